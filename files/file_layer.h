@@ -1,0 +1,26 @@
+// The one road by which data files are read: streams dispatched through a
+// table of operations (archives first, then plain files), and UTF-16 line
+// reading by the byte-order-mark rule.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using FileHandle = int;   // 0 = the open failed
+
+namespace FileLayer {
+
+FileHandle Open(const char16_t* path, int asyncFlag = 0);
+// Reads one line into buffer (capacity in UTF-16 units, terminator included).
+// Returns the units stored, -1 on failure or at a met end of file.
+int ReadLine(char16_t* buffer, int capacity, FileHandle handle);
+int AtEnd(FileHandle handle);      // 1 at the end, 0 before, -1 for a bad handle
+int Close(FileHandle handle);      // 0, -1 for a bad handle
+std::int64_t FileSize(const char16_t* path);   // -1 when it cannot be opened
+
+int SetArchiveExtension(const char16_t* extension);
+int SetArchiveKey(const char16_t* key);
+int EnableArchives(int on);
+
+}  // namespace FileLayer

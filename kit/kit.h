@@ -1,0 +1,179 @@
+// The game kit: window, drawing, pictures, fonts, sound, input and clock.
+// The game calls only these operations; SDL, FreeType and the decoders stay
+// behind this header. Handles are ints: -1 is failure, 0 is "not loaded".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using KitImageHandle = int;
+using KitScreenHandle = int;
+using KitSoundHandle = int;
+using KitFontHandle = int;
+using KitPadBits = std::uint32_t;
+
+// 0x00RRGGBB, so white never equals -1 ("no colour given").
+using KitColor = int;
+
+enum KitBlendMode : int {
+    KitBlendNone = 0,
+    KitBlendAlpha = 1,
+    KitBlendAdd = 2,
+    KitBlendSub = 3,
+    KitBlendMul = 4,
+};
+
+// Key codes are PC set-1 scan codes (1 Escape, 28 Return, 64 F6, ...).
+using KitKeyCode = int;
+namespace KitKey {
+inline constexpr int Escape = 1, Num1 = 2, Num0 = 11, Backspace = 14, Tab = 15,
+    Q = 16, W = 17, E = 18, R = 19, T = 20, Y = 21, U = 22, I = 23, O = 24, P = 25,
+    Return = 28, LControl = 29, A = 30, S = 31, D = 32, F = 33, G = 34, H = 35,
+    J = 36, K = 37, L = 38, LShift = 42, Z = 44, X = 45, C = 46, V = 47, B = 48,
+    N = 49, M = 50, RShift = 54, LAlt = 56, Space = 57, F1 = 59, F2 = 60, F3 = 61,
+    F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68, F11 = 87,
+    F12 = 88, RControl = 157, Up = 200, PageUp = 201, Left = 203, Right = 205,
+    Down = 208, PageDown = 209, Home = 199, End = 207, Insert = 210, Delete = 211;
+}
+
+// Pad bits of KitReadPadButtons.
+namespace KitPad {
+inline constexpr KitPadBits Down = 0x1, Left = 0x2, Right = 0x4, Up = 0x8;
+inline constexpr KitPadBits Button1 = 0x10; // buttons 1..8 are 0x10 << (n - 1)
+inline constexpr int InputKeyPad1 = 4097;   // pad 1 with the keyboard merged in
+inline constexpr int InputPad1 = 1;
+}
+
+inline constexpr int KitBackScreen = -2;
+
+// ---- Settings made before KitStartUp ----
+int KitSetWindowTitle(const char16_t* title);
+int KitSetWindowIcon(int resourceId);
+int KitSetWindowStyle(int style);
+int KitSetDesktopCompositionOff(int off);
+int KitShowMouseCursor(int show);
+int KitSetRunWhenInactive(int run);
+int KitSetLogFile(int on);
+int KitSetHardwareDrawing(int on);
+int KitChangeWindowMode(int windowed);   // 1 window, 0 full screen
+int KitSetScreenFormat(int width, int height, int bits, int hertz);
+int KitSetWaitForVSync(int on);
+
+// ---- Life of the kit ----
+int KitStartUp();                 // 0, or -1 when the window or renderer fails
+int KitShutDown();
+int KitPumpMessages();            // 0, or -1 once the window was closed
+int KitPresent();                 // shows the back screen; pumps events too
+int KitIsWindowActive();
+int KitPendingLoadCount();        // loading is synchronous: always 0
+
+// ---- Clock and random numbers ----
+int KitNowMilliseconds(int reserved = 0);
+// Sleeps (or, on the virtual clock, jumps) until the clock reads at least ms.
+void KitWaitUntil(int ms);
+// 0..n inclusive; n below 0 answers 0.
+int KitRandom(int n);
+void KitSeedRandom(std::uint32_t seed);
+
+// ---- Pictures ----
+KitImageHandle KitLoadImageFile(const char16_t* path, int flags = 0);
+int KitSetImageLoadFlag(int flag);
+KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle parent);
+KitImageHandle KitCreateBlankImage(int w, int h);
+KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);
+int KitQueryImageSize(KitImageHandle h, int* w, int* h2);
+// Releases a picture, sound or font handle. 0 and -1 are refused harmlessly.
+int KitReleaseHandle(int handle, int reserved = 0);
+
+// ---- Drawing ----
+int KitSetDrawTarget(int handle);             // KitBackScreen or a screen image
+int KitClearDrawTarget(const void* rect = nullptr);
+int KitSetBlendMode(int mode, int param);     // param clamped to 0..255
+int KitGetBlendMode(int* mode, int* param);
+int KitSetBrightness(int r, int g, int b);    // per-channel multiply, 0..255
+int KitDrawImage(int x, int y, KitImageHandle h, int trans);
+int KitDrawImageStretched(int x1, int y1, int x2, int y2, KitImageHandle h, int trans);
+int KitDrawImagePartStretched(int x1, int y1, int x2, int y2, int srcX, int srcY,
+                              int srcW, int srcH, KitImageHandle h, int trans);
+// Centre (cx, cy); angles in radians, clockwise on screen.
+int KitDrawImageRotated(int cx, int cy, double scale, double angle, KitImageHandle h,
+                        int trans, int mirror = 0);
+// (x, y) is where the picture's pivot (px, py) lands.
+int KitDrawImageRotatedAtPivot(int x, int y, int px, int py, double scale, double angle,
+                               KitImageHandle h, int trans, int mirror = 0);
+int KitDrawImageRotatedAtPivotXY(int x, int y, int px, int py, double scaleX, double scaleY,
+                                 double angle, KitImageHandle h, int trans, int mirror = 0);
+int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled);
+int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle image);
+inline constexpr KitColor KitMakeColor(int r, int g, int b) {
+    return ((r & 255) << 16) | ((g & 255) << 8) | (b & 255);
+}
+
+// ---- Screen mask: 1 = visible, 0 = hidden ----
+int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible);
+int KitMaskDrawImage(int x, int y, KitImageHandle h);   // opaque pixels become visible
+int KitSetMaskTest(int on);
+
+// ---- Fonts and text ----
+int KitRegisterFontFile(const char16_t* path);          // 0, -1 when unreadable
+KitFontHandle KitCreateFont(const char16_t* face, int size, int thick, int edge);
+int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFontHandle font,
+                KitColor edgeColor = -1);
+int KitMeasureText(const char16_t* text, int length, KitFontHandle font);
+// Modal text entry; returns 0 confirmed, -1 cancelled. buffer holds max + 1 units.
+int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAllowed);
+
+// ---- Sound ----
+KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers = 3);
+int KitStartSound(KitSoundHandle h, int looped, int fromStart);
+int KitHaltSound(KitSoundHandle h);
+int KitIsSoundPlaying(KitSoundHandle h);                // 1, 0, or -1 for a bad handle
+int KitSetSoundVolume(int volume, KitSoundHandle h);    // 0..255, above clamps
+std::int64_t KitGetSoundPlayPosition(KitSoundHandle h); // sample frames
+int KitSetSoundPlayPosition(std::int64_t frames, KitSoundHandle h);
+int KitSetSoundLoopStartTime(int ms, KitSoundHandle h);
+int KitSetSoundLoopStartSample(std::int64_t frames, KitSoundHandle h);
+
+// ---- Input ----
+int KitIsKeyDown(KitKeyCode code);
+KitPadBits KitReadPadButtons(int inputType);
+int KitReadPadStick(int* x, int* y, int inputType);     // -1000..1000
+int KitReadPadHat(int inputType, int hat);              // -1 centred, else 1/100 degree
+int KitGetMousePosition(int* x, int* y);                // picture coordinates
+int KitReadMouseButtons();                              // left 0x1, right 0x2
+int KitReadMouseWheel(int clear);
+
+// ---- Where the kit's loaders get their bytes (the game's file layer) ----
+using KitFileReader = std::function<bool(const char16_t* path, std::vector<std::uint8_t>& out)>;
+void KitSetFileReader(KitFileReader reader);
+bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out);
+
+// ---- Headless mode, for tests and the replay driver ----
+struct KitHeadlessOptions {
+    std::uint32_t seed = 5489;
+    bool virtualClock = true;
+};
+// Must be called before KitStartUp: dummy video and audio drivers, the
+// software renderer, a virtual clock and a fixed seed.
+void KitEnableHeadless(const KitHeadlessOptions& options);
+bool KitIsHeadless();
+void KitAdvanceClock(int ms);
+void KitInjectKey(KitKeyCode code, bool down);
+void KitInjectMouseMove(int x, int y);
+void KitInjectMouseButton(int button, bool down);     // 1 left, 2 right
+void KitInjectMouseWheel(int notches);
+void KitInjectText(const std::u16string& text);
+void KitInjectQuit();
+// Called from KitPresent with the number of frames presented so far,
+// before the frame is shown: the replay driver feeds its script here.
+void KitSetPresentHook(std::function<void(int frame)> hook);
+// The back screen as 0xAARRGGBB pixels, 1280x720 row by row.
+bool KitReadBackScreen(std::vector<std::uint32_t>& pixels);
+bool KitSaveBackScreenPng(const std::string& path);
+
+// ---- Picture files for tools and tests ----
+// Writes 0xAARRGGBB pixels as a PNG file (plain path, not through the file layer).
+bool KitWritePngFile(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& pixels);
