@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using FileHandle = int;   // 0 = the open failed
 
@@ -22,5 +23,14 @@ std::int64_t FileSize(const char16_t* path);   // -1 when it cannot be opened
 int SetArchiveExtension(const char16_t* extension);
 int SetArchiveKey(const char16_t* key);
 int EnableArchives(int on);
+
+// The whole file through the stream table (archives first), for the kit's
+// picture and sound loaders. False when it cannot be opened or read whole.
+bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out);
+
+// Set up and take down the File handles; Open also sets up on first use.
+// Each returns 0, or -1 when already in that state.
+int Initialize();
+int Terminate();
 
 }  // namespace FileLayer

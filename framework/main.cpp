@@ -1,1 +1,3 @@
-int main(){return 0;}
+#include "framework/spine.h"
+
+int main() { return GameMain(); }

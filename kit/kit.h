@@ -177,3 +177,6 @@ bool KitSaveBackScreenPng(const std::string& path);
 // Writes 0xAARRGGBB pixels as a PNG file (plain path, not through the file layer).
 bool KitWritePngFile(const std::string& path, int width, int height,
                      const std::vector<std::uint32_t>& pixels);
+// Reads a PNG file into 0xAARRGGBB pixels; false when it is not a readable PNG.
+bool KitReadPngFile(const std::string& path, int* width, int* height,
+                    std::vector<std::uint32_t>& pixels);

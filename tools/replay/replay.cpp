@@ -1,1 +1,148 @@
-int main(){return 0;}
+// galvorne-replay SCRIPT: plays the game headless from a script of inputs.
+//
+//   seed N                 the random seed
+//   at F key down|up CODE  a kit key code
+//   at F mouse X Y         move the mouse (picture coordinates)
+//   at F click left|right  press at frame F, release at F + 1
+//   at F wheel N           wheel notches (> 0 away from the player)
+//   at F shot FILE.png     save frame F as presented
+//   at F quit              close the window
+//
+// Frames count every presented picture from 0, the logo's included. Each
+// frame takes 17 ms of a virtual clock. The run ends after the last line.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/spine.h"
+#include "kit/kit.h"
+
+namespace {
+
+struct Action {
+    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit } kind;
+    int a = 0, b = 0;
+    std::string file;
+    int line = 0;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "galvorne-replay: %s\n", message.c_str());
+    return 2;
+}
+
+bool ParseInt(const std::string& text, int* out) {
+    try {
+        std::size_t used = 0;
+        const long value = std::stol(text, &used, 10);
+        if (used != text.size() || value < -1000000000L || value > 1000000000L) return false;
+        *out = static_cast<int>(value);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return Fail("usage: galvorne-replay SCRIPT");
+    std::ifstream in(argv[1]);
+    if (!in) return Fail(std::string("cannot read the script ") + argv[1]);
+
+    std::multimap<int, Action> actions;
+    std::uint32_t seed = 5489;
+    int lastFrame = 0;
+    std::string text;
+    for (int lineNo = 1; std::getline(in, text); ++lineNo) {
+        if (const auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        const std::string where = "line " + std::to_string(lineNo) + ": ";
+        if (w[0] == "seed") {
+            int value = 0;
+            if (w.size() != 2 || !ParseInt(w[1], &value)) return Fail(where + "expected: seed N");
+            seed = static_cast<std::uint32_t>(value);
+            continue;
+        }
+        int frame = 0;
+        if (w[0] != "at" || w.size() < 3 || !ParseInt(w[1], &frame) || frame < 0)
+            return Fail(where + "expected: at FRAME COMMAND ...");
+        Action act{};
+        act.line = lineNo;
+        const std::string& cmd = w[2];
+        bool ok = true;
+        if (cmd == "key" && w.size() == 5 && (w[3] == "down" || w[3] == "up")) {
+            act.kind = w[3] == "down" ? Action::KeyDown : Action::KeyUp;
+            ok = ParseInt(w[4], &act.a);
+        } else if (cmd == "mouse" && w.size() == 5) {
+            act.kind = Action::Mouse;
+            ok = ParseInt(w[3], &act.a) && ParseInt(w[4], &act.b);
+        } else if (cmd == "click" && w.size() == 4 && (w[3] == "left" || w[3] == "right")) {
+            act.kind = Action::ButtonDown;
+            act.a = w[3] == "left" ? 1 : 2;
+            Action up = act;
+            up.kind = Action::ButtonUp;
+            actions.emplace(frame + 1, up);
+            lastFrame = std::max(lastFrame, frame + 1);
+        } else if (cmd == "wheel" && w.size() == 4) {
+            act.kind = Action::Wheel;
+            ok = ParseInt(w[3], &act.a);
+        } else if (cmd == "shot" && w.size() == 4) {
+            act.kind = Action::Shot;
+            act.file = w[3];
+        } else if (cmd == "quit" && w.size() == 3) {
+            act.kind = Action::Quit;
+        } else {
+            ok = false;
+        }
+        if (!ok) return Fail(where + "cannot read \"" + text + "\"");
+        actions.emplace(frame, act);
+        lastFrame = std::max(lastFrame, frame);
+    }
+
+    KitHeadlessOptions options;
+    options.seed = seed;
+    KitEnableHeadless(options);
+
+    bool shotFailed = false;
+    int framesSeen = 0;
+    KitSetPresentHook([&](int frame) {
+        framesSeen = frame + 1;
+        const auto [first, end] = actions.equal_range(frame);
+        for (auto it = first; it != end; ++it) {
+            const Action& act = it->second;
+            switch (act.kind) {
+                case Action::KeyDown: KitInjectKey(act.a, true); break;
+                case Action::KeyUp: KitInjectKey(act.a, false); break;
+                case Action::Mouse: KitInjectMouseMove(act.a, act.b); break;
+                case Action::ButtonDown: KitInjectMouseButton(act.a, true); break;
+                case Action::ButtonUp: KitInjectMouseButton(act.a, false); break;
+                case Action::Wheel: KitInjectMouseWheel(act.a); break;
+                case Action::Quit: KitInjectQuit(); break;
+                case Action::Shot:
+                    if (!KitSaveBackScreenPng(act.file)) {
+                        std::fprintf(stderr, "galvorne-replay: line %d: cannot write %s\n", act.line,
+                                     act.file.c_str());
+                        shotFailed = true;
+                    }
+                    break;
+            }
+        }
+        // The script has run to its end: close the window.
+        if (frame >= lastFrame) KitInjectQuit();
+    });
+
+    const int result = GameMain();
+    if (result != 0) return Fail("the game did not start (the kit failed)");
+    if (shotFailed) return 1;
+    if (framesSeen <= lastFrame)
+        std::fprintf(stderr, "galvorne-replay: the game ended by itself at frame %d\n", framesSeen);
+    std::fprintf(stderr, "galvorne-replay: %d frames presented\n", framesSeen);
+    return 0;
+}

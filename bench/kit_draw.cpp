@@ -1,0 +1,68 @@
+// Sprites a second into the back screen on the software renderer (headless).
+#include "kit/kit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 64x64 sprite with a soft round edge, so alpha blending does real work.
+int MakeSprite() {
+    std::vector<std::uint32_t> px(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int dx = x - 32, dy = y - 32, d2 = dx * dx + dy * dy;
+            std::uint32_t a = d2 < 784 ? 255u : d2 < 1024 ? 128u : 0u;
+            px[y * 64 + x] = (a << 24) | (static_cast<std::uint32_t>(x * 4) << 16) |
+                             (static_cast<std::uint32_t>(y * 4) << 8) | 0x80u;
+        }
+    std::string path = "/tmp/bench_kit_sprite_" + std::to_string(::getpid()) + ".png";
+    if (!KitWritePngFile(path, 64, 64, px)) return -1;
+    int h = KitLoadImageFile(std::u16string(path.begin(), path.end()).c_str(), 0);
+    std::remove(path.c_str());
+    return h;
+}
+
+void SpritesAlphaBlended(benchmark::State& state, int mode) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    if (KitStartUp() != 0) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    KitSetDrawTarget(KitBackScreen);
+    int sprite = MakeSprite();
+    if (sprite <= 0) {
+        state.SkipWithError("no sprite");
+        KitShutDown();
+        return;
+    }
+    const int perFrame = 1000;
+    KitSetBlendMode(mode, 200);
+    for (auto _ : state) {
+        for (int i = 0; i < perFrame; ++i)
+            KitDrawImage((i * 97) % (1280 - 64), (i * 61) % (720 - 64), sprite, 1);
+        // Reading one pixel back waits for the drawing to finish.
+        std::vector<std::uint32_t> px;
+        KitReadBackScreen(px);
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetItemsProcessed(state.iterations() * perFrame);
+    state.counters["sprites_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * perFrame, benchmark::Counter::kIsRate);
+    KitSetBlendMode(KitBlendNone, 255);
+    KitShutDown();
+}
+
+void BM_SpritesAlpha(benchmark::State& state) { SpritesAlphaBlended(state, KitBlendAlpha); }
+void BM_SpritesSubtract(benchmark::State& state) { SpritesAlphaBlended(state, KitBlendSub); }
+
+BENCHMARK(BM_SpritesAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesSubtract)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

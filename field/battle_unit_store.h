@@ -1,0 +1,16 @@
+// The battle units of the party and the enemies, kept for the whole run.
+#pragma once
+
+#include <list>
+
+struct BattleUnit {
+    bool used = false;
+};
+
+class BattleUnitStore {
+public:
+    BattleUnit units[200];
+    BattleUnit partyUnits[100];
+    BattleUnit enemyUnits[100];
+    std::list<int> order;
+};

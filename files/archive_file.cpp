@@ -1,0 +1,87 @@
+#include "files/archive_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/lz.h"
+
+int ArchiveFile::Open(ArchiveRecord& archive, const char* innerName) {
+    Close();
+    ArchiveEntry entry;
+    if (!archive.IsOpen() || !Archive::FindEntry(archive, innerName, &entry)) return -1;
+    std::uint64_t at = 0, stored = 0;
+    if (!Archive::StoredRange(archive, entry, &at, &stored)) return -1;
+    if (entry.compressed) {
+        // The packed length must be the entry's stored size and unpack to
+        // exactly the entry's size; the head check caps the size first.
+        std::vector<std::uint8_t> packed;
+        if (stored < Lz::kHeaderSize || stored > Lz::kMaxDecodedSize * 2) return -1;
+        std::uint8_t head[Lz::kHeaderSize];
+        if (Archive::ReadScrambled(archive, head, sizeof head, at,
+                                   Archive::StoredKeyPosition(archive, entry, 0)) != sizeof head)
+            return -1;
+        Lz::Header h;
+        if (!Lz::ReadHeader(head, static_cast<std::size_t>(stored), &h) || h.decodedSize != entry.size)
+            return -1;
+        packed.resize(static_cast<std::size_t>(stored));
+        if (Archive::ReadScrambled(archive, packed.data(), packed.size(), at,
+                                   Archive::StoredKeyPosition(archive, entry, 0)) != packed.size())
+            return -1;
+        std::vector<std::uint8_t> decoded(static_cast<std::size_t>(entry.size));
+        if (Archive::Decompress(packed.data(), packed.size(), decoded.data(), decoded.size()) < 0)
+            return -1;
+        decoded_ = std::move(decoded);
+    }
+    archive_ = &archive;
+    entry_ = entry;
+    storedAt_ = at;
+    atEnd_ = false;
+    position_ = 0;
+    return 0;
+}
+
+std::size_t ArchiveFile::Read(void* buffer, std::size_t length) {
+    if (!archive_ || atEnd_) return 0;
+    if (position_ >= entry_.size) {
+        atEnd_ = true;
+        return 0;
+    }
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, entry_.size - position_));
+    std::size_t got;
+    if (entry_.compressed) {
+        std::memcpy(buffer, decoded_.data() + position_, n);
+        got = n;
+    } else {
+        got = Archive::ReadScrambled(*archive_, buffer, n, storedAt_ + position_,
+                                     Archive::StoredKeyPosition(*archive_, entry_, position_));
+    }
+    position_ += got;
+    atEnd_ = false;
+    return got;
+}
+
+int ArchiveFile::Seek(std::int64_t offset, int origin) {
+    if (!archive_) return -1;
+    std::int64_t base;
+    switch (origin) {
+        case kSeekSet: base = 0; break;
+        case kSeekCur: base = static_cast<std::int64_t>(position_); break;
+        case kSeekEnd: base = static_cast<std::int64_t>(entry_.size); break;
+        default: return -1;
+    }
+    const auto size = static_cast<std::int64_t>(entry_.size);
+    std::int64_t target;
+    if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : size;
+    position_ = static_cast<std::uint64_t>(std::clamp<std::int64_t>(target, 0, size));
+    atEnd_ = false;
+    return 0;
+}
+
+int ArchiveFile::Close() {
+    archive_ = nullptr;
+    entry_ = ArchiveEntry{};
+    std::vector<std::uint8_t>().swap(decoded_);
+    atEnd_ = false;
+    position_ = 0;
+    return 0;
+}

@@ -1,0 +1,53 @@
+// The archive set of stream operations: a path is served from the archive
+// named after one of its leading folders ("Data\gadget\Talk.txt" from
+// Data.dat under the inner name GADGET\TALK.TXT) when that archive holds the
+// file, else from the plain file. Archives stay open once found; the last
+// one found is remembered by its folder so the common case costs one
+// comparison. Open and close run under one lock.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "files/stream_functions.h"
+
+namespace ArchiveFileSystem {
+
+inline constexpr int kMaxArchives = 4096;
+inline constexpr int kMaxFiles = 32768;
+// Limits of the mapping; longer paths are refused, never cut.
+inline constexpr std::size_t kMaxFullPathUnits = 1535;
+inline constexpr std::size_t kMaxArchivePathUnits = 519;
+inline constexpr std::size_t kMaxInnerNameBytes = 1535;
+
+// The 13-slot table of this set.
+const StreamFunctions& Set();
+
+// The plain-file set under this one: archive files and the fallback are
+// opened through it. Null restores the file layer's plain-file set. Tests
+// put a counting set here; never while files are open.
+void SetPlainSet(const StreamFunctions* set);
+
+// A game path made full: "." and empty components dropped, ".." folded,
+// separators made '\'. False for a path that is absolute, leaves the game
+// folder or is too long.
+bool MakeFullPath(std::u16string_view path, std::u16string& out);
+
+// 0 when an archive serves the path: slot receives the archive (with one
+// reference held for the caller) and inner the name inside it, in the
+// archive's code page. -1 otherwise.
+int ResolvePath(const char16_t* path, int* slot, std::string* inner);
+// Releases a reference taken by ResolvePath.
+void ReleaseArchive(int slot);
+// Closes every archive nobody references.
+void Sweep();
+
+int Initialize();
+int Terminate();
+
+// For tests: live archives and open files.
+int OpenArchiveCount();
+int OpenFileCount();
+
+}  // namespace ArchiveFileSystem

@@ -1,0 +1,432 @@
+#include "files/file_layer.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "files/plain_stream.h"
+#include "files/stream_functions.h"
+
+namespace {
+
+// ---- File handles ----
+// handle = kind 4 << 28 | check << 15 | slot. The kind nibble matches the
+// kit's "File" handles, so a picture or sound handle never passes; the
+// check value (a per-slot generation) makes a closed handle miss.
+constexpr int kHandleKind = 4;
+constexpr int kMaxFiles = 32768;
+constexpr int kSlotBits = 15;
+constexpr int kCheckMask = 0x1FFF;
+
+struct FileRecord {
+    StreamFunctions ops{};   // the set the file was opened through
+    StreamHandle stream = 0;
+    int codePage = 0;        // 0 until the BOM rule ran; 1200, 1201, 65001
+};
+
+struct Slot {
+    std::unique_ptr<FileRecord> record;
+    int check = 1;
+};
+
+enum class TableSource { PlainDefault, ArchiveDefault, Caller };
+
+struct LayerState {
+    StreamFunctions current = PlainStream::Set();
+    TableSource source = TableSource::PlainDefault;
+    const StreamFunctions* archiveSet = nullptr;
+    bool archivesOff = false;
+    char16_t extension[64] = {};
+    int extensionLength = 0;
+    char key[13] = {};
+    bool keyOn = false;
+    bool initialized = false;
+    std::vector<Slot> slots;
+    std::vector<int> freeSlots;
+    int open = 0;
+};
+
+// Built on first use, so the archive set may register during static init.
+LayerState& State() {
+    static LayerState state;
+    return state;
+}
+
+void InstallDefault(LayerState& s) {
+    if (!s.archivesOff && s.archiveSet != nullptr) {
+        s.current = *s.archiveSet;
+        s.source = TableSource::ArchiveDefault;
+    } else {
+        s.current = PlainStream::Set();
+        s.source = TableSource::PlainDefault;
+    }
+}
+
+FileRecord* Lookup(FileHandle h) {
+    if (h <= 0 || (h >> 28) != kHandleKind) return nullptr;
+    LayerState& s = State();
+    const int slot = h & (kMaxFiles - 1);
+    const int check = (h >> kSlotBits) & kCheckMask;
+    if (slot >= static_cast<int>(s.slots.size())) return nullptr;
+    Slot& sl = s.slots[static_cast<std::size_t>(slot)];
+    if (!sl.record || sl.check != check) return nullptr;
+    return sl.record.get();
+}
+
+FileHandle NewHandle(std::unique_ptr<FileRecord> rec) {
+    LayerState& s = State();
+    if (s.open >= kMaxFiles) return 0;
+    int slot;
+    if (!s.freeSlots.empty()) {
+        slot = s.freeSlots.back();
+        s.freeSlots.pop_back();
+    } else {
+        slot = static_cast<int>(s.slots.size());
+        s.slots.emplace_back();
+    }
+    Slot& sl = s.slots[static_cast<std::size_t>(slot)];
+    sl.record = std::move(rec);
+    ++s.open;
+    return (kHandleKind << 28) | (sl.check << kSlotBits) | slot;
+}
+
+void DeleteHandle(FileHandle h) {
+    LayerState& s = State();
+    const int slot = h & (kMaxFiles - 1);
+    Slot& sl = s.slots[static_cast<std::size_t>(slot)];
+    sl.record.reset();
+    sl.check = (sl.check % kCheckMask) + 1;   // 1..8191, never 0
+    s.freeSlots.push_back(slot);
+    --s.open;
+}
+
+// ---- Text reading ----
+
+enum class CharRead { Ok, End, Stray };
+
+std::size_t ReadBytes(FileRecord& f, unsigned char* buf, std::size_t n) {
+    const std::size_t got = f.ops.read(buf, 1, n, f.stream);
+    while (f.ops.idle(f.stream) == 0) {
+    }
+    return got;
+}
+
+// One character of the file's code page as UTF-16 units (1 or 2). A file
+// that ends inside a character (a stray byte) is taken as ended there.
+CharRead ReadTextChar(FileRecord& f, char16_t units[2], int& unitCount, char32_t& code) {
+    unsigned char b[4];
+    if (f.codePage == 65001) {
+        if (ReadBytes(f, b, 1) != 1) return CharRead::End;
+        int len;
+        char32_t c, min = 0;
+        if (b[0] < 0x80) { len = 1; c = b[0]; }
+        else if (b[0] >= 0xC2 && b[0] <= 0xDF) { len = 2; c = b[0] & 0x1F; min = 0x80; }
+        else if (b[0] >= 0xE0 && b[0] <= 0xEF) { len = 3; c = b[0] & 0x0F; min = 0x800; }
+        else if (b[0] >= 0xF0 && b[0] <= 0xF4) { len = 4; c = b[0] & 0x07; min = 0x10000; }
+        else { len = 1; c = 0xFFFD; }
+        if (len > 1) {
+            const std::size_t want = static_cast<std::size_t>(len - 1);
+            const std::size_t got = ReadBytes(f, b + 1, want);
+            bool valid = true;
+            for (std::size_t i = 1; i <= got; ++i) {
+                if ((b[i] & 0xC0) != 0x80) {
+                    // Resume at the byte that broke the sequence.
+                    f.ops.seek(f.stream, static_cast<std::int64_t>(i) - 1 - static_cast<std::int64_t>(got),
+                               kSeekCur);
+                    valid = false;
+                    break;
+                }
+                c = (c << 6) | (b[i] & 0x3F);
+            }
+            if (valid && got < want) return CharRead::Stray;
+            if (!valid || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        }
+        code = c;
+    } else {
+        const bool bigEndian = f.codePage == 1201;
+        const std::size_t got = ReadBytes(f, b, 2);
+        if (got == 0) return CharRead::End;
+        if (got == 1) return CharRead::Stray;
+        const char16_t u = bigEndian ? static_cast<char16_t>(b[0] << 8 | b[1])
+                                     : static_cast<char16_t>(b[1] << 8 | b[0]);
+        code = u;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (ReadBytes(f, b + 2, 2) != 2) return CharRead::Stray;
+            const char16_t u2 = bigEndian ? static_cast<char16_t>(b[2] << 8 | b[3])
+                                          : static_cast<char16_t>(b[3] << 8 | b[2]);
+            if (u2 >= 0xDC00 && u2 <= 0xDFFF) {
+                code = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (u2 - 0xDC00);
+            } else {
+                // A lead without its trail stands alone; the next unit is
+                // read again as a character of its own.
+                f.ops.seek(f.stream, -2, kSeekCur);
+            }
+        }
+    }
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+        units[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        unitCount = 2;
+    } else {
+        units[0] = static_cast<char16_t>(code);
+        unitCount = 1;
+    }
+    return CharRead::Ok;
+}
+
+// A read that ends inside a character ends the file: move to its end, so
+// AtEnd reports 1 and a reading loop stops instead of spinning.
+bool ReadChar(FileRecord& f, char16_t units[2], int& unitCount, char32_t& code) {
+    const CharRead r = ReadTextChar(f, units, unitCount, code);
+    if (r == CharRead::Stray) f.ops.seek(f.stream, 0, kSeekEnd);
+    return r == CharRead::Ok;
+}
+
+// The byte-order-mark rule; acts only at position 0. False when not one
+// byte could be read.
+bool DetectTextEncoding(FileRecord& f) {
+    if (f.ops.tell(f.stream) != 0) return true;
+    unsigned char b[3];
+    const std::size_t got = ReadBytes(f, b, 3);
+    if (got == 0) return false;
+    if (got >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        f.codePage = 1200;
+        f.ops.seek(f.stream, 2, kSeekSet);
+    } else if (got >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        f.codePage = 1201;
+        f.ops.seek(f.stream, 2, kSeekSet);
+    } else if (got == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        f.codePage = 65001;
+        f.ops.seek(f.stream, 3, kSeekSet);
+    } else {
+        f.ops.seek(f.stream, 0, kSeekSet);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace FileLayer {
+
+int Initialize() {
+    LayerState& s = State();
+    if (s.initialized) return -1;
+    s.initialized = true;
+    return 0;
+}
+
+int Terminate() {
+    LayerState& s = State();
+    if (!s.initialized) return -1;
+    for (Slot& sl : s.slots) {
+        if (sl.record) sl.record->ops.close(sl.record->stream);
+    }
+    s.slots.clear();
+    s.freeSlots.clear();
+    s.open = 0;
+    s.initialized = false;
+    return 0;
+}
+
+FileHandle Open(const char16_t* path, int asyncFlag) {
+    LayerState& s = State();
+    if (!s.initialized) Initialize();
+    if (path == nullptr || s.open >= 32768) return 0;
+    auto rec = std::make_unique<FileRecord>();
+    rec->ops = s.current;
+    rec->stream = rec->ops.open(path, 0, 1, asyncFlag != 0 ? 1 : 0);
+    if (rec->stream == 0) return 0;
+    const StreamFunctions ops = rec->ops;
+    const StreamHandle stream = rec->stream;
+    const FileHandle h = NewHandle(std::move(rec));
+    if (h == 0) ops.close(stream);
+    return h;
+}
+
+int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr || buffer == nullptr) return -1;
+    if (f->ops.eof(f->stream) == -1) return -1;
+    if (!DetectTextEncoding(*f)) return -1;
+    const int limit = capacity - 1;
+    if (limit <= 0) {
+        if (capacity >= 1) buffer[0] = 0;
+        return 0;
+    }
+    int count = 0;
+    char16_t units[2];
+    int n = 0;
+    char32_t code = 0;
+    while (count < limit) {
+        const std::int64_t p0 = f->ops.tell(f->stream);
+        if (!ReadChar(*f, units, n, code)) break;
+        if (code == 0) break;
+        if (code == 13) {
+            const std::int64_t p1 = f->ops.tell(f->stream);
+            char16_t next[2];
+            int m = 0;
+            char32_t nextCode = 0;
+            if (!ReadChar(*f, next, m, nextCode)) {
+                if (count + 1 <= limit) buffer[count++] = u'\r';
+                else f->ops.seek(f->stream, p0, kSeekSet);
+                break;
+            }
+            if (nextCode == 10) break;
+            if (count + 1 > limit) {
+                f->ops.seek(f->stream, p0, kSeekSet);
+                break;
+            }
+            buffer[count++] = u'\r';
+            if (count + m > limit) {
+                f->ops.seek(f->stream, p1, kSeekSet);
+                break;
+            }
+            for (int i = 0; i < m; ++i) buffer[count++] = next[i];
+            continue;
+        }
+        if (count + n > limit) {
+            f->ops.seek(f->stream, p0, kSeekSet);
+            break;
+        }
+        for (int i = 0; i < n; ++i) buffer[count++] = units[i];
+    }
+    buffer[count] = 0;
+    return count;
+}
+
+int AtEnd(FileHandle handle) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr) return -1;
+    const std::int64_t here = f->ops.tell(f->stream);
+    f->ops.seek(f->stream, 0, kSeekEnd);
+    const std::int64_t end = f->ops.tell(f->stream);
+    f->ops.seek(f->stream, here, kSeekSet);
+    return here == end ? 1 : 0;
+}
+
+int Close(FileHandle handle) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr) return -1;
+    f->ops.close(f->stream);
+    DeleteHandle(handle);
+    return 0;
+}
+
+std::int64_t FileSize(const char16_t* path) {
+    if (path == nullptr) return -1;
+    const StreamFunctions ops = State().current;
+    const StreamHandle stream = ops.open(path, 0, 1, 0);
+    if (stream == 0) return -1;
+    ops.seek(stream, 0, kSeekEnd);
+    const std::int64_t size = ops.tell(stream);
+    ops.close(stream);
+    return size;
+}
+
+bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (path == nullptr) return false;
+    const StreamFunctions ops = State().current;
+    const StreamHandle stream = ops.open(path, 0, 1, 0);
+    if (stream == 0) return false;
+    bool ok = ops.seek(stream, 0, kSeekEnd) == 0;
+    const std::int64_t size = ok ? ops.tell(stream) : -1;
+    ok = ok && size >= 0 && ops.seek(stream, 0, kSeekSet) == 0;
+    if (ok && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = ops.read(out.data(), 1, out.size(), stream) == out.size();
+    }
+    ops.close(stream);
+    if (!ok) out.clear();
+    return ok;
+}
+
+int SetArchiveExtension(const char16_t* extension) {
+    LayerState& s = State();
+    std::size_t n = 0;
+    while (extension != nullptr && n < 64 && extension[n] != 0) ++n;
+    if (n == 0 || n >= 64) {
+        s.extension[0] = 0;
+        s.extensionLength = 0;
+        return 0;
+    }
+    std::memcpy(s.extension, extension, n * sizeof(char16_t));
+    s.extension[n] = 0;
+    s.extensionLength = static_cast<int>(n);
+    return 0;
+}
+
+int SetArchiveKey(const char16_t* key) {
+    // The key string is letters and digits, the same bytes in code page
+    // 932; anything outside ASCII is kept as '?'.
+    char text[4096];
+    std::size_t n = 0;
+    while (key != nullptr && key[n] != 0 && n + 1 < sizeof text) {
+        text[n] = key[n] < 0x80 ? static_cast<char>(key[n]) : '?';
+        ++n;
+    }
+    text[n] = 0;
+    return Archive::StoreKeyString(text);
+}
+
+int EnableArchives(int on) {
+    LayerState& s = State();
+    const bool off = on == 0;
+    if (off == s.archivesOff) return 0;
+    s.archivesOff = off;
+    if (s.source != TableSource::Caller) InstallDefault(s);
+    return 0;
+}
+
+const StreamFunctions* PlainStreamFunctions() { return &PlainStream::Set(); }
+
+void SetArchiveStreamFunctions(const StreamFunctions* set) {
+    LayerState& s = State();
+    s.archiveSet = set;
+    if (s.source != TableSource::Caller) InstallDefault(s);
+}
+
+int SetStreamFunctions(const StreamFunctions* table) {
+    LayerState& s = State();
+    if (table == nullptr) {
+        InstallDefault(s);
+    } else {
+        s.current = *table;
+        s.source = TableSource::Caller;
+    }
+    return 0;
+}
+
+const StreamFunctions& CurrentStreamFunctions() { return State().current; }
+
+const char16_t* ArchiveExtension() {
+    LayerState& s = State();
+    return s.extensionLength > 0 ? s.extension : u"DXA";
+}
+
+bool ArchivesEnabled() { return !State().archivesOff; }
+
+const char* ArchiveKeyString() {
+    LayerState& s = State();
+    return s.keyOn ? s.key : nullptr;
+}
+
+}  // namespace FileLayer
+
+namespace Archive {
+
+int StoreKeyString(const char* text) {
+    LayerState& s = State();
+    if (text == nullptr) {
+        s.keyOn = false;
+        s.key[0] = 0;
+        return 0;
+    }
+    const std::size_t n = ::strnlen(text, 12);
+    std::memcpy(s.key, text, n);
+    s.key[n] = 0;
+    s.keyOn = true;
+    return 0;
+}
+
+}  // namespace Archive

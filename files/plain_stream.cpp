@@ -1,0 +1,249 @@
+#include "files/plain_stream.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "files/game_path.h"
+
+namespace PlainStream {
+
+namespace {
+
+struct Stream {
+    bool atEnd = false;
+    std::int64_t position = 0;
+    std::int64_t size = 0;
+    int asyncFlag = 0;
+    std::FILE* file = nullptr;
+};
+
+Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
+
+StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
+    if (path == nullptr) return 0;
+    std::string real;
+    if (GamePath::ForReading(path, real) != GamePath::Result::Found) return 0;
+    std::FILE* f = std::fopen(real.c_str(), "rb");
+    if (f == nullptr) return 0;
+    struct stat st;
+    // A folder opens on Linux but is no file to read.
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return 0;
+    }
+    auto* s = new Stream;
+    s->size = st.st_size;
+    s->asyncFlag = asyncFlag;
+    s->file = f;
+    return reinterpret_cast<StreamHandle>(s);
+}
+
+int Close(StreamHandle h) {
+    Stream* s = AsStream(h);
+    if (s == nullptr) return -1;
+    if (std::fclose(s->file) != 0) {
+        // The stream is gone all the same on POSIX; do not leak the record.
+        delete s;
+        return -1;
+    }
+    delete s;
+    return 0;
+}
+
+std::int64_t Tell(StreamHandle h) {
+    Stream* s = AsStream(h);
+    return s == nullptr ? -1 : s->position;
+}
+
+int Seek(StreamHandle h, std::int64_t offset, int origin) {
+    Stream* s = AsStream(h);
+    if (s == nullptr) return -1;
+    std::int64_t base;
+    switch (origin) {
+        case kSeekSet: base = 0; break;
+        case kSeekCur: base = s->position; break;
+        case kSeekEnd: base = s->size; break;
+        default: return -1;
+    }
+    std::int64_t target;
+    if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : s->size;
+    target = std::clamp<std::int64_t>(target, 0, s->size);
+    if (::fseeko(s->file, static_cast<off_t>(target), SEEK_SET) != 0) return -1;
+    s->position = target;
+    s->atEnd = false;
+    return 0;
+}
+
+std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, StreamHandle h) {
+    Stream* s = AsStream(h);
+    if (s == nullptr || elementSize == 0) return 0;
+    if (s->position >= s->size) {
+        s->atEnd = true;
+        return 0;
+    }
+    const auto left = static_cast<std::uint64_t>(s->size - s->position);
+    const std::uint64_t fits = left / elementSize;
+    if (count > fits) count = static_cast<std::size_t>(fits);
+    if (count == 0) {
+        s->atEnd = true;
+        return 0;
+    }
+    const std::size_t got = std::fread(buffer, 1, elementSize * count, s->file);
+    s->position += static_cast<std::int64_t>(got);
+    return got / elementSize;
+}
+
+int Eof(StreamHandle h) {
+    Stream* s = AsStream(h);
+    return (s != nullptr && s->atEnd) ? -1 : 0;
+}
+
+int Idle(StreamHandle) { return 1; }
+
+int ChangeDir(const char16_t* path) {
+    if (path == nullptr) return -1;
+    std::string real;
+    if (GamePath::ForReading(path, real) != GamePath::Result::Found) return -1;
+    return ::chdir(real.c_str()) == 0 ? 0 : -1;
+}
+
+int GetDirSized(char16_t* buffer, std::size_t capacityBytes) {
+    if (buffer == nullptr) return -1;
+    std::vector<char> cwd(4096);
+    if (::getcwd(cwd.data(), cwd.size()) == nullptr) return -1;
+    const std::u16string wide = GamePath::ToUtf16(cwd.data());
+    const std::size_t capacity = capacityBytes / 2;
+    if (wide.size() + 1 > capacity) return -1;
+    std::copy(wide.begin(), wide.end(), buffer);
+    buffer[wide.size()] = 0;
+    return 0;
+}
+
+// Without a capacity the classic path limit of 260 units is assumed.
+int GetDir(char16_t* buffer) { return GetDirSized(buffer, 260 * 2); }
+
+// ---- Folder search ----
+
+struct Match {
+    std::string name;
+    std::string fullPath;
+};
+
+struct Search {
+    std::vector<Match> matches;
+    std::size_t next = 0;
+};
+
+// '*' any run, '?' one character; letters match in either case. "*.*"
+// matches every name, dotted or not.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*") pattern = "*";
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+void FillTime(std::time_t t, int out[6]) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    out[0] = tm.tm_year + 1900;
+    out[1] = tm.tm_mon + 1;
+    out[2] = tm.tm_mday;
+    out[3] = tm.tm_hour;
+    out[4] = tm.tm_min;
+    out[5] = tm.tm_sec;
+}
+
+bool Fill(const Match& m, StreamFindRecord* out) {
+    struct stat st;
+    if (::stat(m.fullPath.c_str(), &st) != 0) return false;
+    *out = StreamFindRecord{};
+    const std::u16string wide = GamePath::ToUtf16(m.name);
+    const std::size_t n = std::min<std::size_t>(wide.size(), 259);
+    std::copy_n(wide.begin(), n, out->name);
+    out->name[n] = 0;
+    out->isDirectory = S_ISDIR(st.st_mode) ? 1 : 0;
+    out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
+    FillTime(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime, out->created);
+    FillTime(st.st_mtime, out->written);
+    return true;
+}
+
+int FindNext(FindHandle h, StreamFindRecord* out) {
+    auto* s = reinterpret_cast<Search*>(h);
+    if (s == nullptr || h == -1 || out == nullptr) return -1;
+    while (s->next < s->matches.size()) {
+        if (Fill(s->matches[s->next++], out)) return 0;
+    }
+    return -1;
+}
+
+FindHandle FindFirst(const char16_t* pattern, StreamFindRecord* out) {
+    if (pattern == nullptr || out == nullptr) return -1;
+    std::u16string_view text(pattern);
+    const std::size_t cut = text.find_last_of(u"\\/");
+    const std::u16string_view folder = cut == std::u16string_view::npos ? u"" : text.substr(0, cut);
+    std::string namePattern;
+    if (!GamePath::ToUtf8(cut == std::u16string_view::npos ? text : text.substr(cut + 1),
+                          namePattern))
+        return -1;
+    std::string dir;
+    if (GamePath::ForReading(folder, dir) != GamePath::Result::Found) return -1;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return -1;
+    auto* s = new Search;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        if (!WildcardMatch(namePattern, name)) continue;
+        s->matches.push_back({std::string(name), dir + "/" + std::string(name)});
+    }
+    ::closedir(d);
+    std::sort(s->matches.begin(), s->matches.end(),
+              [](const Match& a, const Match& b) { return a.name < b.name; });
+    const auto h = reinterpret_cast<FindHandle>(s);
+    if (FindNext(h, out) != 0) {
+        delete s;
+        return -1;
+    }
+    return h;
+}
+
+int FindClose(FindHandle h) {
+    if (h == 0 || h == -1) return -1;
+    delete reinterpret_cast<Search*>(h);
+    return 0;
+}
+
+constexpr StreamFunctions kSet = {
+    Open, Close, Tell, Seek, Read, Eof, Idle, ChangeDir, GetDir, GetDirSized,
+    FindFirst, FindNext, FindClose,
+};
+
+}  // namespace
+
+const StreamFunctions& Set() { return kSet; }
+
+}  // namespace PlainStream

@@ -1,0 +1,401 @@
+#include "framework/manager_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/game_path.h"
+#include "framework/sha256.h"
+
+namespace {
+
+constexpr const char16_t* kSaveFolder = u"save";
+constexpr const char16_t* kSystemFile = u"savesys.dat";
+
+std::u16string SlotName(int slot) {
+    const std::string s = "save" + std::to_string(slot) + ".dat";
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string JoinPath(const char16_t* folder, const char16_t* name) {
+    return std::u16string(folder) + u"\\" + name;
+}
+
+std::string Utf8(std::u16string_view text) {
+    std::string out;
+    if (!GamePath::ToUtf8(text, out)) out = "?";
+    return out;
+}
+
+void Report(const char* what, const std::string& path, int err) {
+    std::fprintf(stderr, "save: %s %s: %s\n", what, path.c_str(), std::strerror(err));
+}
+
+// The first `count` bytes of the text's UTF-16LE form (at most all of it).
+std::vector<std::uint8_t> Utf16LePrefix(std::u16string_view text, std::size_t count) {
+    std::vector<std::uint8_t> out;
+    for (char16_t c : text) {
+        if (out.size() >= count) break;
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        if (out.size() >= count) break;
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The file head: tag bytes, digest length, digest bytes, data size.
+std::vector<std::uint8_t> MakeHeader(const void* data, std::uint32_t size, const char16_t* tag) {
+    const std::u16string_view tagText(tag);
+    std::vector<std::uint8_t> head = Utf16LePrefix(tagText, tagText.size());
+    GflSHA256 sha;
+    sha.Reset();
+    sha.Update(data, size);
+    sha.Final();
+    const std::u16string digest = sha.HexDigest();
+    PutU32(head, static_cast<std::uint32_t>(digest.size()));
+    const std::vector<std::uint8_t> digestBytes = Utf16LePrefix(digest, digest.size());
+    head.insert(head.end(), digestBytes.begin(), digestBytes.end());
+    PutU32(head, size);
+    return head;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// Removes a file; a file that is not there counts as removed.
+bool RemoveIfPresent(const std::u16string& gamePath) {
+    std::string real;
+    const GamePath::Result r = GamePath::ForReading(gamePath, real);
+    if (r == GamePath::Result::Missing) return true;
+    if (r != GamePath::Result::Found) return false;
+    if (::unlink(real.c_str()) == 0 || errno == ENOENT) return true;
+    Report("cannot delete", real, errno);
+    return false;
+}
+
+// Renames from -> to; a missing source is skipped.
+bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
+    std::string realFrom, realTo;
+    const GamePath::Result r = GamePath::ForReading(from, realFrom);
+    if (r == GamePath::Result::Missing) return true;
+    if (r != GamePath::Result::Found) return false;
+    if (GamePath::ForWriting(to, realTo) != GamePath::Result::Found) return false;
+    if (::rename(realFrom.c_str(), realTo.c_str()) == 0 || errno == ENOENT) return true;
+    Report("cannot rename", realFrom, errno);
+    return false;
+}
+
+}  // namespace
+
+// ---- Blocks ----
+
+void PlayerChara::ResetCharacter() {
+    std::memset(this, 0, sizeof *this);
+    ints[kEquip0] = -1;
+    ints[kWeaponSlot] = -1;
+    ints[kEquip2] = -1;
+    ints[kEquip3] = -1;
+    ints[kLink] = -1;
+    ints[kLevel] = 1;
+    ints[kInt5196] = 5;
+}
+
+void PlayerChara::InitCharacter() {
+    std::memset(this, 0, sizeof *this);
+    ResetCharacter();
+}
+
+void Player::ResetPlayer() {
+    isEmpty = 0;
+    for (PlayerChara& c : roster) c.ResetCharacter();
+    std::memset(placeVisited, 0, sizeof placeVisited);
+    for (InventorySlot& s : inventory) {
+        s = InventorySlot{};
+        s.item = -1;
+    }
+    std::memset(materials, 0, sizeof materials);
+    std::memset(dungeons, 0, sizeof dungeons);
+    std::memset(funds, 0, sizeof funds);
+    std::memset(kills, 0, sizeof kills);
+    std::memset(records3, 0, sizeof records3);
+    std::memset(bytes100, 0, sizeof bytes100);
+    std::memset(memoUnlocked, 0, sizeof memoUnlocked);
+    std::memset(counters, 0, sizeof counters);
+    std::memset(eventSeen, 0, sizeof eventSeen);
+    std::memset(gameFlags, 0, sizeof gameFlags);
+    spare.ResetCharacter();
+}
+
+void Player::InitPlayer() {
+    std::memset(this, 0, sizeof *this);
+    for (PlayerChara& c : roster) c.InitCharacter();
+    spare.InitCharacter();
+    ResetPlayer();
+}
+
+bool Player::SaveSlot(int slot) const {
+    return ManagerFile::WriteSaveFile(kSaveFolder, SlotName(slot).c_str(), this, sizeof *this,
+                                      SaveFileTag);
+}
+
+bool Player::LoadSlot(int slot) {
+    if (ManagerFile::ReadSaveFile(this, kSaveFolder, SlotName(slot).c_str(), sizeof *this,
+                                  SaveFileTag))
+        return true;
+    ResetPlayer();
+    isEmpty = 1;
+    return false;
+}
+
+void SystemSave::ClearSystemSave() {
+    isEmpty = 0;
+    std::memset(roster, 0, sizeof roster);
+    std::memset(achievements, 0, sizeof achievements);
+    std::memset(bytes350, 0, sizeof bytes350);
+    std::memset(memoRead, 0, sizeof memoRead);
+    std::memset(eventSeen, 0, sizeof eventSeen);
+    std::memset(options, 0, sizeof options);
+    std::memset(switches, 0, sizeof switches);
+    std::memset(enemyViewed, 0, sizeof enemyViewed);
+    std::memset(materialViewed, 0, sizeof materialViewed);
+}
+
+void SystemSave::SetSystemDefaults() {
+    for (int i = 77; i <= 80; ++i) options[i] = 60;
+    for (int i : {76, 56, 55, 57, 15, 18}) options[i] = 0;
+    options[kOptionLanguage] = 1;
+    options[33] = 50;
+    options[17] = 1;
+    options[26] = 2;
+    options[32] = 3;
+    options[27] = 6;
+    options[28] = 7;
+    options[100] = 3;
+    for (int i : {3, 8, 4, 12, 13}) switches[i] = 0;
+    SetSystemDefaults2();
+}
+
+void SystemSave::SetSystemDefaults2() {
+    static constexpr std::int32_t kKeys[17] = {3, 1, 1, 0, 0, 5, 4, 1, 1, 4, 2, 6, 6, 0, 0, 0, 4};
+    for (int i = 0; i < 17; ++i) options[58 + i] = kKeys[i];
+}
+
+bool SystemSave::SaveSystem() const {
+    return ManagerFile::WriteSaveFile(kSaveFolder, kSystemFile, this, sizeof *this, SaveFileTag);
+}
+
+bool SystemSave::LoadSystem() {
+    const SaveReadResult r =
+        ManagerFile::ReadSaveFileDetailed(this, kSaveFolder, kSystemFile, sizeof *this, SaveFileTag);
+    if (r == SaveReadResult::Ok) return true;
+    bool keepOld = false;
+    if (r == SaveReadResult::Unreadable) {
+        // Cross-game progress lives here: never overwrite it unseen.
+        std::string real;
+        if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
+            GamePath::Result::Found) {
+            const std::string aside = real + ".bad";
+            if (::rename(real.c_str(), aside.c_str()) == 0) {
+                std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n",
+                             real.c_str(), aside.c_str());
+            } else {
+                Report("damaged and cannot be kept aside; not overwritten:", real, errno);
+                keepOld = true;
+            }
+        }
+    }
+    ClearSystemSave();
+    SetSystemDefaults();
+    if (!keepOld) SaveSystem();
+    return false;
+}
+
+void PlayerCache::ClearPlayerCacheTail() {
+    std::memset(met, 0, sizeof met);
+    tail = 0;
+}
+
+// ---- ManagerFile ----
+
+ManagerFile::ManagerFile() {
+    std::memset(&playerCache, 0, sizeof playerCache);
+    playerCache.ClearPlayerCacheTail();
+    std::memset(&systemSave, 0, sizeof systemSave);
+    systemSave.ClearSystemSave();
+    player.InitPlayer();
+    spareChara.InitCharacter();
+}
+
+bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, const void* data,
+                                std::uint32_t size, const char16_t* tag) {
+    if (folder == nullptr || name == nullptr || tag == nullptr || (data == nullptr && size != 0))
+        return false;
+    std::string dir, target;
+    if (GamePath::ForWriting(folder, dir) != GamePath::Result::Found ||
+        GamePath::ForWriting(JoinPath(folder, name), target) != GamePath::Result::Found) {
+        std::fprintf(stderr, "save: refused path %s\n", Utf8(JoinPath(folder, name)).c_str());
+        return false;
+    }
+    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        Report("cannot create folder", dir, errno);
+        return false;
+    }
+    const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
+    const std::string temp = target + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Report("cannot create", temp, errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, head.data(), head.size()) &&
+              WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        Report("cannot write", target, err);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the data is already safe on disk.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* folder,
+                                                 const char16_t* name, std::uint32_t size,
+                                                 const char16_t* tag) {
+    if (dest == nullptr || size == 0) return SaveReadResult::Unreadable;
+    auto* out = static_cast<std::uint8_t*>(dest);
+    out[0] = 1;
+    if (folder == nullptr || name == nullptr || tag == nullptr) return SaveReadResult::Unreadable;
+    std::string real;
+    const GamePath::Result where = GamePath::ForReading(JoinPath(folder, name), real);
+    if (where == GamePath::Result::Missing) return SaveReadResult::Absent;
+    if (where != GamePath::Result::Found) return SaveReadResult::Unreadable;
+
+    const std::u16string_view tagText(tag);
+    const std::vector<std::uint8_t> tagBytes = Utf16LePrefix(tagText, tagText.size());
+    const std::size_t headSize = tagBytes.size() + 4 + kSaveDigestBytes + 4;
+    const std::size_t total = headSize + size;
+
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? SaveReadResult::Absent : SaveReadResult::Unreadable;
+    struct stat st;
+    std::vector<std::uint8_t> file;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) == total;
+    if (ok) {
+        file.resize(total);
+        ok = ReadAll(fd, file.data(), total);
+    }
+    ::close(fd);
+    if (!ok) return SaveReadResult::Unreadable;
+
+    const std::uint8_t* p = file.data();
+    if (std::memcmp(p, tagBytes.data(), tagBytes.size()) != 0) return SaveReadResult::Unreadable;
+    p += tagBytes.size();
+    if (GetU32(p) != kSaveDigestChars) return SaveReadResult::Unreadable;
+    p += 4;
+    const std::uint8_t* storedDigest = p;
+    p += kSaveDigestBytes;
+    if (GetU32(p) != size) return SaveReadResult::Unreadable;
+    p += 4;
+    const std::vector<std::uint8_t> expected =
+        Utf16LePrefix(Sha256Hex(p, size), kSaveDigestBytes);
+    if (std::memcmp(storedDigest, expected.data(), kSaveDigestBytes) != 0)
+        return SaveReadResult::Unreadable;
+
+    std::memcpy(out, p, size);
+    out[0] = 0;
+    return SaveReadResult::Ok;
+}
+
+bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_t* name,
+                               std::uint32_t size, const char16_t* tag) {
+    return ReadSaveFileDetailed(dest, folder, name, size, tag) == SaveReadResult::Ok;
+}
+
+bool ManagerFile::AutoSave() {
+    bool rotated = true;
+    for (int n = kAutoSaveLast - 1; n >= kAutoSaveFirst && rotated; --n) {
+        const std::u16string from = JoinPath(kSaveFolder, SlotName(n).c_str());
+        const std::u16string to = JoinPath(kSaveFolder, SlotName(n + 1).c_str());
+        rotated = RemoveIfPresent(to) && RenameIfPresent(from, to);
+    }
+    bool ok = player.SaveSlot(0);
+    if (rotated) {
+        ok = player.SaveSlot(kAutoSaveFirst) && ok;
+    } else {
+        std::fprintf(stderr, "save: autosave history not rotated; slot %d kept\n", kAutoSaveFirst);
+        ok = false;
+    }
+    systemSave.savedOnce() = 1;
+    ok = systemSave.SaveSystem() && ok;
+    return ok;
+}
+
+void ManagerFile::LogSaveCapacity() {
+    char line[200];
+    std::fputs("容量チェック-ManagerFile \n", stderr);
+    std::snprintf(line, sizeof line, "Player\t%d\t%d\n", static_cast<int>(sizeof(Player)),
+                  static_cast<int>(sizeof(Player)));
+    std::fputs(line, stderr);
+    std::snprintf(line, sizeof line, "PlayerCache\t%d\t%d\n", static_cast<int>(sizeof(PlayerCache)),
+                  static_cast<int>(sizeof(PlayerCache)));
+    std::fputs(line, stderr);
+}

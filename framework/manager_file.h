@@ -1,0 +1,66 @@
+// The save data: the working block, the options-and-progress block, the game
+// block and a spare roster member, and the save files they are written to.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/save_blocks.h"
+
+// Save-file version tag; only its first 10 bytes (UTF-16LE) are stored.
+inline constexpr const char16_t* SaveFileTag = u"GAL..00.01";
+
+// Header fields of a save file.
+inline constexpr std::uint32_t kSaveTagBytes = 10;
+inline constexpr std::uint32_t kSaveDigestChars = 64;
+inline constexpr std::uint32_t kSaveDigestBytes = 64;
+inline constexpr std::uint32_t kSaveHeaderBytes = 82;
+inline constexpr int kSaveSlotCount = 30;
+inline constexpr int kAutoSaveFirst = 15;
+inline constexpr int kAutoSaveLast = 29;
+
+// What reading one save file found.
+enum class SaveReadResult {
+    Ok,
+    Absent,       // no such file
+    Unreadable,   // cannot be opened, wrong lengths, tag or digest
+};
+
+class ManagerFile {
+public:
+    ManagerFile();
+
+    PlayerCache playerCache;
+    SystemSave systemSave;
+    Player player;
+    PlayerChara spareChara;
+
+    // The block to "<folder>\<name>": the file is written beside the target
+    // under a temporary name, flushed and renamed over it, so a failed or
+    // interrupted write leaves the previous file whole. False on any failure
+    // (nothing is replaced then).
+    static bool WriteSaveFile(const char16_t* folder, const char16_t* name, const void* data,
+                              std::uint32_t size, const char16_t* tag);
+    // Reads "<folder>\<name>" into dest (size bytes). The tag, the lengths
+    // and the digest are checked; only a sound file touches dest beyond its
+    // empty flag, which is 1 after any failure and 0 after success.
+    static bool ReadSaveFile(void* dest, const char16_t* folder, const char16_t* name,
+                             std::uint32_t size, const char16_t* tag);
+    static SaveReadResult ReadSaveFileDetailed(void* dest, const char16_t* folder,
+                                               const char16_t* name, std::uint32_t size,
+                                               const char16_t* tag);
+
+    bool SaveSystem() { return systemSave.SaveSystem(); }
+    bool LoadSystem() { return systemSave.LoadSystem(); }
+    bool SaveSlot(int slot) { return player.SaveSlot(slot); }
+    static bool LoadSlot(Player& dest, int slot) { return dest.LoadSlot(slot); }
+
+    // The autosave rotation: slots 15..28 move up one (29 drops out), the
+    // game block goes to slots 0 and 15, savedOnce is set and the system
+    // file written. A missing history file is skipped; any other failure
+    // stops the rotation, keeps slot 15 as it is (so no autosave is lost)
+    // and returns false.
+    bool AutoSave();
+
+    // Start-up step "File": the capacity lines on stderr.
+    static void LogSaveCapacity();
+};

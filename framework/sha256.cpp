@@ -1,0 +1,134 @@
+#include "framework/sha256.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kRound[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+}  // namespace
+
+void GflSHA256::Reset() {
+    static constexpr std::uint32_t kInitial[8] = {
+        0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+    };
+    std::memcpy(state_, kInitial, sizeof state_);
+    bitsLow_ = 0;
+    bitsHigh_ = 0;
+    std::memset(buffer_, 0, sizeof buffer_);
+    buffered_ = 0;
+}
+
+void GflSHA256::Update(const void* data, std::uint32_t length) {
+    if (length == 0) return;
+    const std::uint32_t before = bitsLow_;
+    bitsLow_ += length << 3;
+    if (bitsLow_ < before) ++bitsHigh_;
+    bitsHigh_ += length >> 29;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const std::uint32_t room = 64 - buffered_;
+        const std::uint32_t n = length < room ? length : room;
+        std::memcpy(buffer_ + buffered_, p, n);
+        buffered_ += n;
+        p += n;
+        length -= n;
+        if (buffered_ == 64) {
+            Block();
+            buffered_ = 0;
+        }
+    }
+}
+
+void GflSHA256::Final() {
+    std::uint8_t lengthBytes[8];
+    const std::uint32_t words[2] = {bitsHigh_, bitsLow_};
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < 4; ++i) {
+            lengthBytes[w * 4 + i] = static_cast<std::uint8_t>(words[w] >> (24 - 8 * i));
+        }
+    }
+    const std::uint8_t marker = 0x80, zero = 0;
+    Update(&marker, 1);
+    while (buffered_ != 56) Update(&zero, 1);
+    Update(lengthBytes, 8);
+}
+
+std::u16string GflSHA256::HexDigest() const {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    std::u16string out(64, u'0');
+    for (int w = 0; w < 8; ++w) {
+        for (int d = 0; d < 8; ++d) {
+            out[static_cast<std::size_t>(w * 8 + d)] = kHex[(state_[w] >> (28 - 4 * d)) & 0xF];
+        }
+    }
+    return out;
+}
+
+void GflSHA256::Digest(std::uint8_t out[32]) const {
+    for (int w = 0; w < 8; ++w) {
+        for (int i = 0; i < 4; ++i) out[w * 4 + i] = static_cast<std::uint8_t>(state_[w] >> (24 - 8 * i));
+    }
+}
+
+void GflSHA256::Block() {
+    std::uint32_t m[64];
+    for (int i = 0; i < 16; ++i) {
+        m[i] = static_cast<std::uint32_t>(buffer_[i * 4]) << 24 |
+               static_cast<std::uint32_t>(buffer_[i * 4 + 1]) << 16 |
+               static_cast<std::uint32_t>(buffer_[i * 4 + 2]) << 8 | buffer_[i * 4 + 3];
+    }
+    for (int i = 16; i < 64; ++i) {
+        const std::uint32_t s0 = Rotr(m[i - 15], 7) ^ Rotr(m[i - 15], 18) ^ (m[i - 15] >> 3);
+        const std::uint32_t s1 = Rotr(m[i - 2], 17) ^ Rotr(m[i - 2], 19) ^ (m[i - 2] >> 10);
+        m[i] = m[i - 16] + s0 + m[i - 7] + s1;
+    }
+    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) +
+                                 kRound[i] + m[i];
+        const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
+}
+
+std::u16string Sha256Hex(const void* data, std::size_t length) {
+    GflSHA256 sha;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const std::uint32_t n = length > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(length);
+        sha.Update(p, n);
+        p += n;
+        length -= n;
+    }
+    sha.Final();
+    return sha.HexDigest();
+}

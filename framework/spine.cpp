@@ -1,0 +1,194 @@
+#include "framework/spine.h"
+
+#include "files/file_layer.h"
+#include "framework/debug_output.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "tables/text_format.h"
+
+namespace {
+
+SystemSave& System() { return g_managerFile.systemSave; }
+
+template <class Step>
+void TimedStep(const char16_t* label, Step step) {
+    const int start = KitNowMilliseconds(0);
+    step();
+    DebugTimingLine(label, KitNowMilliseconds(0) - start);
+}
+
+void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
+
+void RestartResets() {
+    TimedStep(u"Gadget", [] { g_gadgetSet.ClearRequests(); });
+    TimedStep(u"Scene", [] { g_sceneSet.Reset(); });
+    TimedStep(u"Event", [] { g_managerEvent.Reset(); });
+    TimedStep(u"SceneGadget", [] { g_sceneSet.sceneGadget.Reset(); });
+    TimedStep(u"SceneParam", [] { g_sceneSet.param.Reset(); });
+    g_gadgetSet.wait.counters[20] = 30.0;
+    g_gadgetSet.controller.padLock = 60;
+}
+
+void StartUpSteps() {
+    TimedStep(u"File", [] { g_managerFile.LogSaveCapacity(); });
+    TimedStep(u"Data", [] { g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]); });
+    TimedStep(u"initResource", [] {
+        for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{
+                 &g_gadgetSet.wait, &g_gadgetSet.controller, &g_gadgetSet.character}) {
+            gadget->data = &g_managerGadgetData;
+            gadget->file = &g_managerFile;
+            gadget->initResource();
+        }
+    });
+    TimedStep(u"Sound", [] { g_soundSet.Setup(&g_managerFile, &g_managerGadgetData); });
+    TimedStep(u"Gadget", [] { g_gadgetSet.ClearRequests(); });
+    {
+        // Sheet 13 loads after the line is formatted, so its time is not counted.
+        const int start = KitNowMilliseconds(0);
+        g_managerGraphic.Setup(&g_managerGadgetData);
+        g_managerGraphic.ClearDisplayModeBytes();
+        const int elapsed = KitNowMilliseconds(0) - start;
+        g_managerGraphic.LoadCgSheet(13);
+        DebugTimingLine(u"Graphics", elapsed);
+    }
+    TimedStep(u"Event", [] {
+        g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
+    });
+    TimedStep(u"Scene", [] {
+        g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
+                         &g_managerGadgetData);
+    });
+}
+
+}  // namespace
+
+void PaceFrame(int* last) {
+    WaitFramePeriodFrom(*last);
+    *last = KitNowMilliseconds(0);
+}
+
+bool StartUpSettings(bool initKit) {
+    const std::u16string title = FormatText(u"Galvorne(%s)", {GameVersion});
+    KitSetWindowTitle(title.c_str());
+    KitSetWindowIcon(101);
+    KitSetWindowStyle(5);
+    KitSetDesktopCompositionOff(1);
+    FileLayer::SetArchiveExtension(u"dat");
+    KitShowMouseCursor(1);
+    KitSetRunWhenInactive(1);
+    KitSetLogFile(0);
+    FileLayer::EnableArchives(1);
+    const std::u16string key = FromUtf8(GALVORNE_ARCHIVE_KEY);
+    FileLayer::SetArchiveKey(key.c_str());
+    g_managerGraphic.setFullScreen(initKit, System().switches[SystemSave::kSwitchFullScreen] != 0);
+    KitSetScreenFormat(1280, 720, 32, 60);
+    if (initKit) {
+        KitSetWaitForVSync(0);
+        if (KitStartUp() == -1) return false;
+    }
+    KitSetDrawTarget(KitBackScreen);
+    return true;
+}
+
+void ShowLogo(KitImageHandle logo, KitImageHandle logo2) {
+    int t = KitNowMilliseconds(0);
+    int i = 0;
+    while (KitClearDrawTarget(nullptr) == 0 && KitPendingLoadCount() <= 0 && i < 90) {
+        KitClearDrawTarget(nullptr);
+        WaitFramePeriodFrom(t);
+        t = KitNowMilliseconds(0);
+        const double f = i / 30.0;
+        ApplyBlendMode(KitBlendAlpha, (1.0 - f) * 255);
+        KitDrawImage(0, 0, logo2, 1);
+        ApplyBlendMode(KitBlendAlpha, f * 255);
+        KitDrawImage(0, 0, logo, 1);
+        ++i;
+        KitPresent();
+        KitSetBlendMode(KitBlendAlpha, 255);
+    }
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImage(0, 0, logo, 0);
+    KitPresent();
+}
+
+void HideLogo(KitImageHandle, KitImageHandle logo2) {
+    int t = KitNowMilliseconds(0);
+    int n = 40;
+    while (KitPumpMessages() == 0 && n > 0) {
+        KitClearDrawTarget(nullptr);
+        WaitFramePeriodFrom(t);
+        t = KitNowMilliseconds(0);
+        ApplyBlendMode(KitBlendAlpha, n / 40.0 * 255);
+        KitDrawImage(0, 0, logo2, 1);
+        --n;
+        KitPresent();
+        KitSetBlendMode(KitBlendAlpha, 255);
+    }
+}
+
+int GameMain() {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        return FileLayer::ReadAllBytes(path, out);
+    });
+
+    g_managerFile.LoadSystem();
+    System().switches[SystemSave::kSwitchMute] = 0;
+    System().switches[SystemSave::kSwitchForcedOff] = 0;
+
+    if (!StartUpSettings(true)) return -1;
+
+    KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
+    KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
+    ShowLogo(logo, logo2);
+    StartUpSteps();
+    HideLogo(logo, logo2);
+    KitReleaseHandle(logo, 0);
+    KitReleaseHandle(logo2, 0);
+    g_managerGraphic.currentLanguage = System().options[SystemSave::kOptionLanguage];
+
+    int last = 0;  // so the first frame does not wait
+    int muteCooldown = 0;
+    while (KitPumpMessages() == 0) {
+        PaceFrame(&last);
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+
+        if (KitIsKeyDown(KitKey::Escape)) g_gadgetSet.RestartRequest = 1;
+
+        if (muteCooldown > 0) --muteCooldown;
+        if (KitIsKeyDown(KitKey::F6) && muteCooldown == 0) {
+            std::uint8_t& mute = System().switches[SystemSave::kSwitchMute];
+            mute = mute == 0 ? 1 : 0;
+            muteCooldown = MuteCooldownFrames;
+            g_managerFile.SaveSystem();
+            g_soundSet.bgm.ApplyVolume();
+            g_soundSet.me.ApplyVolume();
+        }
+
+        if (g_gadgetSet.RestartRequest) RestartResets();
+
+        if (g_managerGraphic.recreateRequest) {
+            g_managerGraphic.recreateRequest = 0;
+            g_managerGraphic.ReleaseAll();
+            g_managerGraphic.LoadIcons();
+            for (SceneRecord& record : g_sceneSet.param.records) {
+                record.backdropCaptured = 0;
+                record.captureExtra = 0;
+            }
+        }
+
+        g_sceneSet.Frame();
+        g_sceneSet.sceneGadget.fps.Update();
+        g_gadgetSet.controller.Poll();
+        if (g_gadgetSet.QuitRequest) break;
+
+        g_managerFile.player.counters[Player::kPlayFrames] += 1;
+        System().options[SystemSave::kOptionTotalPlayTime] += 1;
+        System().options[SystemSave::kOptionPlayTimeShown] += 1;
+        KitPresent();
+    }
+
+    g_managerGraphic.ReleaseAll();
+    KitShutDown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Sound file decoding from memory, and conversion to the mixer's rate.
+// Kept apart from the device so tests can decode without one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit::audio {
+
+// The mixer's rate: every sound is converted to it at load.
+inline constexpr int kMixRate = 48000;
+
+// Longest sound accepted, in source frames (a quarter of an hour at 48 kHz):
+// a header claiming more is refused rather than allocated.
+inline constexpr std::int64_t kMaxSourceFrames = 48000LL * 60 * 15;
+
+struct DecodedAudio {
+    std::vector<float> samples;   // interleaved stereo (mono is doubled)
+    std::int64_t frames = 0;
+    int rate = 0;                 // source sample rate
+    // From the "LOOPSTART=" / "LOOPLENGTH=" comments of Ogg Vorbis files,
+    // in source frames; -1 when absent.
+    std::int64_t loopStart = -1;
+    std::int64_t loopLength = -1;
+    const char* format = "";      // "wav", "vorbis" or "opus"
+};
+
+// Tries RIFF WAVE, then Ogg Vorbis, then Ogg Opus, by content. On failure
+// returns false and says why in error.
+bool DecodeAudio(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
+                 std::string& error);
+
+bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
+               std::string& error);
+bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
+                  std::string& error);
+bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
+                std::string& error);
+
+// True when the bytes are a run of whole Ogg pages ending with an
+// end-of-stream page: a cut file fails this.
+bool OggPagesComplete(const std::uint8_t* data, std::size_t size);
+
+// Reads "LOOPSTART=" / "LOOPLENGTH=" out of one comment; false when the
+// comment is neither or its value is not a plain decimal number.
+bool ParseLoopComment(const char* comment, std::int64_t& loopStart, std::int64_t& loopLength);
+
+// Linear-interpolated stereo rate conversion.
+std::vector<float> ResampleStereo(const std::vector<float>& in, std::int64_t frames,
+                                  int fromRate, int toRate);
+
+// Frames at toRate that correspond to n frames at fromRate, and back.
+std::int64_t ConvertFrames(std::int64_t n, int fromRate, int toRate);
+
+} // namespace kit::audio

@@ -1,0 +1,81 @@
+// Fonts inside the kit: registered font files, FreeType faces and the glyph
+// cache (fill and edge coverage packed in texture atlases). KitDrawText and
+// the modal text entry draw through it.
+#pragma once
+
+#include "kit/kit_internal.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kit::text {
+
+struct FontFile;
+
+// Where a glyph's coverage sits in an atlas page, and where it is drawn
+// relative to the pen on the baseline.
+struct GlyphImage {
+    int page = -1;       // -1: nothing to draw (a blank or an oversized glyph)
+    SDL_Rect src{};
+    int dx = 0, dy = 0;
+};
+
+struct Glyph {
+    int advance = 0;     // whole pixels
+    bool rendered = false;
+    GlyphImage fill, edge;
+};
+
+class Font {
+public:
+    // Null when the face cannot be opened.
+    static std::unique_ptr<Font> Open(std::shared_ptr<const FontFile> file, int faceIndex,
+                                      int size, int edge);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    int Measure(const std::u16string& text);
+    int Measure(const char16_t* text, int length);
+    // Draws edge quads in edgeColor (skipped for -1), then fill quads.
+    // y is the top of the line.
+    bool Draw(int x, int y, const std::u16string& text, int color, int edgeColor);
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    Font() = default;
+    Glyph* Metrics(char32_t cp);
+    Glyph* Rendered(char32_t cp);
+    bool Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphImage& out);
+
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        int shelfX = 0, shelfY = 0, shelfH = 0;
+    };
+
+    std::shared_ptr<const FontFile> file_;
+    void* face_ = nullptr;      // FT_Face
+    void* stroker_ = nullptr;   // FT_Stroker
+    int size_ = 0, edge_ = 0, ascender_ = 0, lineHeight_ = 0;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::vector<Page> pages_;
+};
+
+// Decodes UTF-16 into code points up to the length or a NUL; surrogate
+// pairs make one code point and a lone surrogate becomes U+FFFD.
+std::u32string DecodeUtf16(const char16_t* text, std::size_t length);
+
+// Glyph renders since start (cache misses), for tests and benchmarks.
+std::int64_t GlyphCacheMisses();
+
+// A font that belongs to the kit itself (the modal text entry): the first
+// registered face at the given size with a 1-pixel edge; null without one.
+Font* KitOwnFont(int size);
+
+// Names under which a registered file's faces can be asked for.
+std::vector<std::string> RegisteredFaceNames();
+
+} // namespace kit::text

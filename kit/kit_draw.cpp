@@ -1,0 +1,833 @@
+// Kit drawing: pictures, draw targets, blend modes, brightness, the screen
+// mask and presenting the back screen.
+//
+// Everything is drawn with SDL's built-in blend modes, so the software
+// renderer gives the same pixels as a GPU one. Two things SDL cannot do are
+// done on the CPU: subtractive blending (consecutive subtract draws are
+// batched on a copy of the target and written back once) and the mask (the
+// hidden pixels are restored from a snapshot taken when drawing began).
+#include "kit/kit.h"
+#include "kit/kit_gfx.h"
+#include "kit/kit_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kit {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Gfx {
+    SDL_Texture* back = nullptr;
+    SDL_Texture* upload = nullptr; // streaming, for CPU results
+    int uploadW = 0, uploadH = 0;
+
+    int targetHandle = KitBackScreen;
+    SDL_Texture* targetTex = nullptr;
+    int targetW = kScreenW, targetH = kScreenH;
+
+    int mode = KitBlendNone;
+    int param = 255;
+    int br = 255, bg = 255, bb = 255;
+    int loadFlag = 0;
+
+    // Subtract batch: a CPU copy of the whole target.
+    bool cpuActive = false;
+    std::vector<std::uint32_t> cpu;
+    int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
+
+    // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
+    // under the hidden area from before masked drawing began.
+    std::vector<std::uint8_t> mask;
+    bool maskTest = false;
+    bool snapValid = false;
+    SDL_Rect snapRect{0, 0, 0, 0};
+    std::vector<std::uint32_t> snap;
+};
+
+Gfx& G() {
+    static Gfx g;
+    return g;
+}
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+bool ReadRect(const SDL_Rect& r, std::uint32_t* out) {
+    return SDL_RenderReadPixels(Renderer(), &r, SDL_PIXELFORMAT_ARGB8888, out, r.w * 4) == 0;
+}
+
+// Copies CPU pixels onto the current target at r, replacing what is there.
+void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
+    Gfx& g = G();
+    if (r.w <= 0 || r.h <= 0) return;
+    if (!g.upload || g.uploadW < r.w || g.uploadH < r.h) {
+        if (g.upload) SDL_DestroyTexture(g.upload);
+        g.uploadW = std::max({g.uploadW, r.w, kScreenW});
+        g.uploadH = std::max({g.uploadH, r.h, kScreenH});
+        g.upload = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     g.uploadW, g.uploadH);
+        if (!g.upload) {
+            g.uploadW = g.uploadH = 0;
+            return;
+        }
+    }
+    SDL_Rect part{0, 0, r.w, r.h};
+    SDL_UpdateTexture(g.upload, &part, src, pitchPixels * 4);
+    SDL_SetTextureBlendMode(g.upload, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.upload, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.upload, 255);
+    SDL_RenderCopy(Renderer(), g.upload, &part, &r);
+}
+
+void FlushCpu() {
+    Gfx& g = G();
+    if (!g.cpuActive) return;
+    g.cpuActive = false;
+    if (g.dirtyX1 >= g.dirtyX2 || g.dirtyY1 >= g.dirtyY2) return;
+    SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+    UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+}
+
+void TakeSnapshot() {
+    Gfx& g = G();
+    int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
+    int x1 = w, y1 = h, x2 = 0, y2 = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
+        for (int x = 0; x < w; ++x) {
+            if (row[x]) continue;
+            x1 = std::min(x1, x);
+            x2 = std::max(x2, x + 1);
+            y1 = std::min(y1, y);
+            y2 = y + 1;
+        }
+    }
+    g.snapValid = true;
+    g.snapRect = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
+    g.snap.resize(static_cast<std::size_t>(g.snapRect.w) * g.snapRect.h);
+    if (g.snapRect.w > 0 && !ReadRect(g.snapRect, g.snap.data())) g.snapRect = SDL_Rect{0, 0, 0, 0};
+}
+
+// Puts the hidden pixels back as they were when masked drawing began.
+void ComposeMask() {
+    Gfx& g = G();
+    FlushCpu();
+    if (!g.snapValid) return;
+    g.snapValid = false;
+    const SDL_Rect& r = g.snapRect;
+    if (r.w <= 0 || r.h <= 0) return;
+    std::vector<std::uint32_t> now(static_cast<std::size_t>(r.w) * r.h);
+    if (!ReadRect(r, now.data())) return;
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        for (int x = 0; x < r.w; ++x)
+            if (!m[x]) now[static_cast<std::size_t>(y) * r.w + x] = g.snap[static_cast<std::size_t>(y) * r.w + x];
+    }
+    UploadRect(r, now.data(), r.w);
+}
+
+void FlushAll() { ComposeMask(); }
+
+void BeginGpu() {
+    Gfx& g = G();
+    FlushCpu();
+    if (g.maskTest && !g.snapValid) TakeSnapshot();
+}
+
+void BeginCpu() {
+    Gfx& g = G();
+    if (g.cpuActive) return;
+    if (g.maskTest && !g.snapValid) TakeSnapshot();
+    g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
+    SDL_Rect all{0, 0, g.targetW, g.targetH};
+    if (!ReadRect(all, g.cpu.data())) return;
+    g.cpuActive = true;
+    g.dirtyX1 = g.targetW;
+    g.dirtyY1 = g.targetH;
+    g.dirtyX2 = g.dirtyY2 = 0;
+}
+
+void MarkDirty(int x1, int y1, int x2, int y2) {
+    Gfx& g = G();
+    g.dirtyX1 = std::min(g.dirtyX1, x1);
+    g.dirtyY1 = std::min(g.dirtyY1, y1);
+    g.dirtyX2 = std::max(g.dirtyX2, x2);
+    g.dirtyY2 = std::max(g.dirtyY2, y2);
+}
+
+// dst - src x a, per channel, flooring at 0; a on 0..255. Alpha stays.
+inline std::uint32_t Subtract(std::uint32_t dst, int r, int gr, int b, int a) {
+    int dr = static_cast<int>((dst >> 16) & 255) - (r * a + 127) / 255;
+    int dg = static_cast<int>((dst >> 8) & 255) - (gr * a + 127) / 255;
+    int db = static_cast<int>(dst & 255) - (b * a + 127) / 255;
+    return (dst & 0xff000000u) | (static_cast<std::uint32_t>(std::max(dr, 0)) << 16) |
+           (static_cast<std::uint32_t>(std::max(dg, 0)) << 8) | static_cast<std::uint32_t>(std::max(db, 0));
+}
+
+void SetTarget(SDL_Texture* tex) { SDL_SetRenderTarget(Renderer(), tex); }
+
+// Pixels of a picture; screen and blank pictures are read back from the GPU.
+const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
+    if (!img->target) return &img->pixels;
+    scratch.assign(static_cast<std::size_t>(img->w) * img->h, 0);
+    SetTarget(img->tex);
+    SDL_Rect all{0, 0, img->w, img->h};
+    bool ok = ReadRect(all, scratch.data());
+    SetTarget(G().targetTex);
+    if (!ok) return nullptr;
+    if (!img->hasAlpha)
+        for (auto& p : scratch) p |= 0xff000000u;
+    return &scratch;
+}
+
+SDL_Texture* OpaqueTexture(Image* img) {
+    if (img->opaqueTex) return img->opaqueTex;
+    if (img->pixels.empty()) return img->tex;
+    std::vector<std::uint32_t> p = img->pixels;
+    for (auto& v : p) v |= 0xff000000u;
+    img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+    if (!img->opaqueTex) return img->tex;
+    SDL_UpdateTexture(img->opaqueTex, nullptr, p.data(), img->w * 4);
+    SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
+    return img->opaqueTex;
+}
+
+// One textured draw: the source part src placed in dst, turned by angle
+// degrees (clockwise) about dst's point centre, flipped inside dst.
+struct Quad {
+    Image* img;
+    SDL_Rect src;
+    SDL_FRect dst;
+    double angle;
+    SDL_FPoint centre;
+    int flip; // SDL_RendererFlip bits
+    bool trans;
+};
+
+void DrawQuadCpu(const Quad& q) {
+    Gfx& g = G();
+    std::vector<std::uint32_t> scratch;
+    const std::vector<std::uint32_t>* px = PixelsOf(q.img, scratch);
+    if (!px) return;
+    BeginCpu();
+    if (!g.cpuActive) return;
+    double rad = q.angle * kPi / 180.0;
+    double cs = std::cos(rad), sn = std::sin(rad);
+    double cx = q.dst.x + q.centre.x, cy = q.dst.y + q.centre.y;
+    // Bounding box of the turned rectangle.
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        double lx = (i & 1 ? q.dst.x + q.dst.w : q.dst.x) - cx;
+        double ly = (i & 2 ? q.dst.y + q.dst.h : q.dst.y) - cy;
+        double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    int x1 = std::max(0, static_cast<int>(std::floor(minX))), y1 = std::max(0, static_cast<int>(std::floor(minY)));
+    int x2 = std::min(g.targetW, static_cast<int>(std::ceil(maxX))), y2 = std::min(g.targetH, static_cast<int>(std::ceil(maxY)));
+    if (x1 >= x2 || y1 >= y2) return;
+    int p = g.param;
+    int r0 = g.br, g0 = g.bg, b0 = g.bb;
+    bool opaque = !q.trans || !q.img->hasAlpha;
+    bool any = false;
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            double lx = dx * cs + dy * sn + cx - q.dst.x;
+            double ly = -dx * sn + dy * cs + cy - q.dst.y;
+            if (lx < 0 || ly < 0 || lx >= q.dst.w || ly >= q.dst.h) continue;
+            double u = lx * q.src.w / q.dst.w, v = ly * q.src.h / q.dst.h;
+            if (q.flip & SDL_FLIP_HORIZONTAL) u = q.src.w - u;
+            if (q.flip & SDL_FLIP_VERTICAL) v = q.src.h - v;
+            int iu = std::clamp(static_cast<int>(u), 0, q.src.w - 1);
+            int iv = std::clamp(static_cast<int>(v), 0, q.src.h - 1);
+            std::uint32_t s = (*px)[static_cast<std::size_t>(q.src.y + iv) * q.img->w + q.src.x + iu];
+            int a = opaque ? 255 : static_cast<int>(s >> 24);
+            a = (a * p + 127) / 255;
+            if (a == 0) continue;
+            int sr = (static_cast<int>((s >> 16) & 255) * r0 + 127) / 255;
+            int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
+            int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
+            auto& d = g.cpu[static_cast<std::size_t>(y) * g.targetW + x];
+            d = Subtract(d, sr, sg, sb, a);
+            any = true;
+        }
+    }
+    if (any) MarkDirty(x1, y1, x2, y2);
+}
+
+void DrawQuadGpu(const Quad& q) {
+    Gfx& g = G();
+    BeginGpu();
+    SDL_Texture* tex = q.img->tex;
+    SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
+    int alpha = 255;
+    int r = g.br, gr = g.bg, b = g.bb;
+    switch (g.mode) {
+    case KitBlendNone:
+        bm = q.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        break;
+    case KitBlendAlpha:
+        alpha = g.param;
+        break;
+    case KitBlendAdd:
+        bm = SDL_BLENDMODE_ADD;
+        alpha = g.param;
+        break;
+    case KitBlendMul:
+        bm = SDL_BLENDMODE_MUL;
+        r = r * g.param / 255;
+        gr = gr * g.param / 255;
+        b = b * g.param / 255;
+        break;
+    default:
+        break;
+    }
+    // Without transparency the picture's alpha must not thin it out.
+    if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
+    SDL_SetTextureBlendMode(tex, bm);
+    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
+    SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
+    if (q.angle == 0.0 && q.flip == 0)
+        SDL_RenderCopyF(Renderer(), tex, &q.src, &q.dst);
+    else
+        SDL_RenderCopyExF(Renderer(), tex, &q.src, &q.dst, q.angle, &q.centre,
+                          static_cast<SDL_RendererFlip>(q.flip));
+}
+
+int DrawQuad(const Quad& q) {
+    if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
+    if (G().mode == KitBlendSub) DrawQuadCpu(q);
+    else DrawQuadGpu(q);
+    return 0;
+}
+
+Image* DrawableImage(int handle) {
+    if (!IsStarted()) return nullptr;
+    Image* img = LookupImage(handle);
+    // A screen picture cannot be drawn onto itself.
+    if (!img || img->tex == G().targetTex) return nullptr;
+    return img;
+}
+
+int MakeTargetImage(int w, int h, bool screen, bool alpha) {
+    if (!IsStarted() || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return -1;
+    auto img = std::make_unique<Image>();
+    img->w = w;
+    img->h = h;
+    img->target = true;
+    img->screen = screen;
+    img->hasAlpha = alpha;
+    img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                 SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!img->tex) return -1;
+    SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
+    SetTarget(img->tex);
+    SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, alpha ? 0 : 255);
+    SDL_RenderClear(Renderer());
+    SetTarget(G().targetTex);
+    return RegisterHandle(HandleKind::Image, std::move(img));
+}
+
+} // namespace
+
+// ---- Images ----
+Image::~Image() {
+    Gfx& g = G();
+    if (tex && tex == g.targetTex) {
+        // The draw target goes away: forget its pending work, fall back to the back screen.
+        g.cpuActive = false;
+        g.snapValid = false;
+        g.targetHandle = KitBackScreen;
+        g.targetTex = g.back;
+        g.targetW = kScreenW;
+        g.targetH = kScreenH;
+        if (Renderer()) SetTarget(g.back);
+    }
+    if (Renderer()) {
+        if (tex) SDL_DestroyTexture(tex);
+        if (opaqueTex) SDL_DestroyTexture(opaqueTex);
+    }
+}
+
+Image* LookupImage(int handle) { return Lookup<Image>(handle, HandleKind::Image); }
+
+int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
+    if (!IsStarted() || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        pixels.size() != static_cast<std::size_t>(w) * h)
+        return -1;
+    auto img = std::make_unique<Image>();
+    img->w = w;
+    img->h = h;
+    img->pixels = std::move(pixels);
+    bool alpha = false;
+    for (auto& p : img->pixels) {
+        std::uint32_t a = p >> 24;
+        if (a == 0) p = 0; // no colour fringes from hidden pixels under filtering
+        if (a != 255) alpha = true;
+    }
+    img->hasAlpha = alpha;
+    img->tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!img->tex) return -1;
+    SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), w * 4);
+    SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
+    return RegisterHandle(HandleKind::Image, std::move(img));
+}
+
+bool GfxStartUp() {
+    Gfx& g = G();
+    g = Gfx{};
+    g.back = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (!g.back) return false;
+    // Smooth when the window scales the picture.
+    SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
+    g.targetTex = g.back;
+    g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
+    SetTarget(g.back);
+    SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(Renderer());
+    return true;
+}
+
+void GfxShutDown() {
+    Gfx& g = G();
+    if (Renderer()) {
+        SetTarget(nullptr);
+        if (g.back) SDL_DestroyTexture(g.back);
+        if (g.upload) SDL_DestroyTexture(g.upload);
+    }
+    g = Gfx{};
+    g.targetTex = nullptr;
+}
+
+// ---- kit_internal.h drawing access ----
+SDL_Texture* BackScreenTexture() { return G().back; }
+SDL_Texture* DrawTargetTexture() { return G().targetTex; }
+int DrawTargetHandle() { return G().targetHandle; }
+void DrawTargetSize(int* w, int* h) {
+    if (w) *w = G().targetW;
+    if (h) *h = G().targetH;
+}
+
+bool FlushPendingDraws() {
+    if (!IsStarted() || !Renderer()) return false;
+    BeginGpu();
+    return true;
+}
+
+bool ApplyBlendToTexture(SDL_Texture* texture, int r, int g, int b) {
+    Gfx& s = G();
+    if (!texture) return false;
+    SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
+    int alpha = 255;
+    switch (s.mode) {
+    case KitBlendAlpha: alpha = s.param; break;
+    case KitBlendAdd: bm = SDL_BLENDMODE_ADD; alpha = s.param; break;
+    case KitBlendMul:
+        bm = SDL_BLENDMODE_MUL;
+        r = r * s.param / 255;
+        g = g * s.param / 255;
+        b = b * s.param / 255;
+        break;
+    case KitBlendSub: return false;
+    default: break;
+    }
+    SDL_SetTextureBlendMode(texture, bm);
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+    SDL_SetTextureColorMod(texture, static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
+                           static_cast<Uint8>(Clamp255(b)));
+    return true;
+}
+
+} // namespace kit
+
+using namespace kit;
+
+int KitPresent() {
+    if (!IsStarted()) return -1;
+    RunPresentHook();
+    if (!IsStarted()) return -1; // the hook may have shut the kit down
+    Gfx& g = G();
+    FlushAll();
+    SDL_Renderer* ren = Renderer();
+    SetTarget(nullptr);
+    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+    SDL_RenderClear(ren);
+    SDL_Rect lb = LetterboxInWindow();
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(Window(), &ww, &wh);
+    SDL_GetRendererOutputSize(ren, &ow, &oh);
+    if (ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
+        // High-DPI: the drawable is larger than the window.
+        lb.x = lb.x * ow / ww;
+        lb.w = lb.w * ow / ww;
+        lb.y = lb.y * oh / wh;
+        lb.h = lb.h * oh / wh;
+    }
+    SDL_SetTextureBlendMode(g.back, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.back, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.back, 255);
+    SDL_RenderCopy(ren, g.back, nullptr, &lb);
+    SDL_RenderPresent(ren);
+    CountPresentedFrame();
+    SetTarget(g.targetTex);
+    PumpEvents();
+    return 0;
+}
+
+// ---- Pictures ----
+int KitSetImageLoadFlag(int flag) {
+    G().loadFlag = flag;
+    return 0;
+}
+
+KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle parent) {
+    if (!IsStarted()) return -1;
+    Image* p = LookupImage(parent);
+    if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->w - w || y > p->h - h) return -1;
+    if (p->tex == G().targetTex) FlushAll();
+    std::vector<std::uint32_t> scratch;
+    const std::vector<std::uint32_t>* src = PixelsOf(p, scratch);
+    if (!src) return -1;
+    std::vector<std::uint32_t> cut(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row) {
+        auto from = src->begin() + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
+        std::copy(from, from + w, cut.begin() + static_cast<std::ptrdiff_t>(row) * w);
+    }
+    return CreateImageFromPixels(w, h, std::move(cut));
+}
+
+KitImageHandle KitCreateBlankImage(int w, int h) { return MakeTargetImage(w, h, false, true); }
+
+KitScreenHandle KitCreateScreenImage(int w, int h, int alpha) { return MakeTargetImage(w, h, true, alpha != 0); }
+
+int KitQueryImageSize(KitImageHandle handle, int* w, int* h) {
+    Image* img = LookupImage(handle);
+    if (!img) return -1;
+    if (w) *w = img->w;
+    if (h) *h = img->h;
+    return 0;
+}
+
+int KitReleaseHandle(int handle, int) {
+    if (handle <= 0) return -1;
+    return ReleaseHandleOf(handle, KindOfHandle(handle)) ? 0 : -1;
+}
+
+// ---- Drawing ----
+int KitSetDrawTarget(int handle) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    SDL_Texture* tex;
+    int w, h;
+    if (handle == KitBackScreen) {
+        tex = g.back;
+        w = kScreenW;
+        h = kScreenH;
+    } else {
+        Image* img = LookupImage(handle);
+        if (!img || !img->screen) return -1;
+        tex = img->tex;
+        w = img->w;
+        h = img->h;
+    }
+    if (tex != g.targetTex) {
+        FlushAll();
+        g.targetTex = tex;
+        g.targetW = w;
+        g.targetH = h;
+    }
+    g.targetHandle = handle;
+    SetTarget(tex);
+    return 0;
+}
+
+int KitClearDrawTarget(const void* rect) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    FlushAll();
+    SDL_Renderer* ren = Renderer();
+    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+    // Screens with alpha clear to transparent, the rest to black.
+    Uint32 fmt = 0;
+    SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
+    if (!rect) {
+        SDL_RenderClear(ren);
+    } else {
+        // {left, top, right, bottom}
+        const int* r = static_cast<const int*>(rect);
+        SDL_Rect rr{std::min(r[0], r[2]), std::min(r[1], r[3]), std::abs(r[2] - r[0]), std::abs(r[3] - r[1])};
+        SDL_RenderFillRect(ren, &rr);
+    }
+    return 0;
+}
+
+int KitSetBlendMode(int mode, int param) {
+    if (mode < KitBlendNone || mode > KitBlendMul) return -1;
+    Gfx& g = G();
+    // Leaving subtract ends its batch; the next GPU draw would do it anyway.
+    g.mode = mode;
+    g.param = Clamp255(param);
+    return 0;
+}
+
+int KitGetBlendMode(int* mode, int* param) {
+    if (mode) *mode = G().mode;
+    if (param) *param = G().param;
+    return 0;
+}
+
+int KitSetBrightness(int r, int g, int b) {
+    G().br = Clamp255(r);
+    G().bg = Clamp255(g);
+    G().bb = Clamp255(b);
+    return 0;
+}
+
+int KitDrawImage(int x, int y, KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    Quad q{img, {0, 0, img->w, img->h}, {float(x), float(y), float(img->w), float(img->h)}, 0.0, {0, 0}, 0, trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImagePartStretched(int x1, int y1, int x2, int y2, int srcX, int srcY, int srcW, int srcH,
+                              KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (srcW <= 0 || srcH <= 0 || srcX < 0 || srcY < 0 || srcX > img->w - srcW || srcY > img->h - srcH)
+        return -1;
+    if (x1 == x2 || y1 == y2) return 0;
+    // A reversed rectangle mirrors the picture.
+    int flip = 0;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    Quad q{img, {srcX, srcY, srcW, srcH}, {float(x1), float(y1), float(x2 - x1), float(y2 - y1)}, 0.0, {0, 0}, flip, trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImageStretched(int x1, int y1, int x2, int y2, KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    return KitDrawImagePartStretched(x1, y1, x2, y2, 0, 0, img->w, img->h, h, trans);
+}
+
+int KitDrawImageRotatedAtPivotXY(int x, int y, int px, int py, double scaleX, double scaleY, double angle,
+                                 KitImageHandle h, int trans, int mirror) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(angle)) return -1;
+    int flip = 0;
+    if ((mirror != 0) != (scaleX < 0)) flip |= SDL_FLIP_HORIZONTAL;
+    if (scaleY < 0) flip |= SDL_FLIP_VERTICAL;
+    double sx = std::abs(scaleX), sy = std::abs(scaleY);
+    // The pivot is a point of the picture: it stays on that point when mirrored.
+    double lpx = (flip & SDL_FLIP_HORIZONTAL) ? img->w - px : px;
+    double lpy = (flip & SDL_FLIP_VERTICAL) ? img->h - py : py;
+    Quad q{img,
+           {0, 0, img->w, img->h},
+           {float(x - lpx * sx), float(y - lpy * sy), float(img->w * sx), float(img->h * sy)},
+           angle * 180.0 / kPi,
+           {float(lpx * sx), float(lpy * sy)},
+           flip,
+           trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImageRotatedAtPivot(int x, int y, int px, int py, double scale, double angle, KitImageHandle h,
+                               int trans, int mirror) {
+    return KitDrawImageRotatedAtPivotXY(x, y, px, py, scale, scale, angle, h, trans, mirror);
+}
+
+int KitDrawImageRotated(int cx, int cy, double scale, double angle, KitImageHandle h, int trans, int mirror) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (!std::isfinite(scale) || !std::isfinite(angle)) return -1;
+    int flip = mirror ? SDL_FLIP_HORIZONTAL : 0;
+    if (scale < 0) {
+        flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+        scale = -scale;
+    }
+    double w = img->w * scale, hh = img->h * scale;
+    Quad q{img,
+           {0, 0, img->w, img->h},
+           {float(cx - w / 2), float(cy - hh / 2), float(w), float(hh)},
+           angle * 180.0 / kPi,
+           {float(w / 2), float(hh / 2)},
+           flip,
+           trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2) return 0;
+    int r = (((color >> 16) & 255) * g.br + 127) / 255;
+    int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
+    int b = ((color & 255) * g.bb + 127) / 255;
+    if (g.mode == KitBlendSub) {
+        BeginCpu();
+        if (!g.cpuActive) return 0;
+        int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
+        int cx2 = std::min(x2, g.targetW), cy2 = std::min(y2, g.targetH);
+        if (cx1 >= cx2 || cy1 >= cy2) return 0;
+        for (int y = cy1; y < cy2; ++y) {
+            for (int x = cx1; x < cx2; ++x) {
+                bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
+                if (!filled && !edge) continue;
+                auto& d = g.cpu[static_cast<std::size_t>(y) * g.targetW + x];
+                d = Subtract(d, r, gr, b, g.param);
+            }
+        }
+        MarkDirty(cx1, cy1, cx2, cy2);
+        return 0;
+    }
+    BeginGpu();
+    SDL_Renderer* ren = Renderer();
+    SDL_BlendMode bm = SDL_BLENDMODE_NONE;
+    int a = 255;
+    switch (g.mode) {
+    case KitBlendAlpha: bm = SDL_BLENDMODE_BLEND; a = g.param; break;
+    case KitBlendAdd: bm = SDL_BLENDMODE_ADD; a = g.param; break;
+    case KitBlendMul:
+        bm = SDL_BLENDMODE_MUL;
+        r = r * g.param / 255;
+        gr = gr * g.param / 255;
+        b = b * g.param / 255;
+        break;
+    default: break;
+    }
+    SDL_SetRenderDrawBlendMode(ren, bm);
+    SDL_SetRenderDrawColor(ren, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b), static_cast<Uint8>(a));
+    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    if (filled) SDL_RenderFillRect(ren, &rect);
+    else SDL_RenderDrawRect(ren, &rect);
+    return 0;
+}
+
+int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle image) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    Image* img = LookupImage(image);
+    if (!img || img->tex == g.targetTex) return -1;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
+    int cx2 = std::min({x2, g.targetW, cx1 + img->w}), cy2 = std::min({y2, g.targetH, cy1 + img->h});
+    if (cx1 >= cx2 || cy1 >= cy2) return -1;
+    FlushAll();
+    SDL_Rect src{cx1, cy1, cx2 - cx1, cy2 - cy1};
+    SDL_Rect dst{cx1 - x1, cy1 - y1, src.w, src.h};
+    if (dst.x + dst.w > img->w || dst.y + dst.h > img->h) {
+        dst.w = std::min(dst.w, img->w - dst.x);
+        dst.h = std::min(dst.h, img->h - dst.y);
+        src.w = dst.w;
+        src.h = dst.h;
+        if (dst.w <= 0 || dst.h <= 0) return -1;
+    }
+    if (img->target) {
+        SetTarget(img->tex);
+        SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(g.targetTex, 255);
+        SDL_RenderCopy(Renderer(), g.targetTex, &src, &dst);
+        SetTarget(g.targetTex);
+        return 0;
+    }
+    // A loaded picture: read the pixels and refresh its texture and copy.
+    std::vector<std::uint32_t> part(static_cast<std::size_t>(src.w) * src.h);
+    if (!ReadRect(src, part.data())) return -1;
+    for (int y = 0; y < src.h; ++y)
+        std::copy(part.begin() + static_cast<std::ptrdiff_t>(y) * src.w, part.begin() + static_cast<std::ptrdiff_t>(y + 1) * src.w,
+                  img->pixels.begin() + static_cast<std::ptrdiff_t>(dst.y + y) * img->w + dst.x);
+    img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
+    SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
+    if (img->opaqueTex) {
+        SDL_DestroyTexture(img->opaqueTex);
+        img->opaqueTex = nullptr;
+    }
+    return 0;
+}
+
+// ---- Mask ----
+int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    FlushAll();
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, kScreenW);
+    y2 = std::min(y2, kScreenH);
+    for (int y = y1; y < y2; ++y)
+        std::fill_n(g.mask.begin() + static_cast<std::ptrdiff_t>(y) * kScreenW + x1, std::max(0, x2 - x1),
+                    static_cast<std::uint8_t>(visible ? 255 : 0));
+    return 0;
+}
+
+int KitMaskDrawImage(int x, int y, KitImageHandle h) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    Image* img = LookupImage(h);
+    if (!img) return -1;
+    FlushAll();
+    std::vector<std::uint32_t> scratch;
+    const std::vector<std::uint32_t>* px = PixelsOf(img, scratch);
+    if (!px) return -1;
+    for (int j = 0; j < img->h; ++j) {
+        int my = y + j;
+        if (my < 0 || my >= kScreenH) continue;
+        for (int i = 0; i < img->w; ++i) {
+            int mx = x + i;
+            if (mx < 0 || mx >= kScreenW) continue;
+            if ((*px)[static_cast<std::size_t>(j) * img->w + i] >> 24)
+                g.mask[static_cast<std::size_t>(my) * kScreenW + mx] = 255;
+        }
+    }
+    return 0;
+}
+
+int KitSetMaskTest(int on) {
+    if (!IsStarted()) return -1;
+    FlushAll();
+    G().maskTest = on != 0;
+    return 0;
+}
+
+// ---- Headless read-back ----
+bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
+    if (!IsStarted()) return false;
+    Gfx& g = G();
+    FlushAll();
+    pixels.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 0);
+    SetTarget(g.back);
+    SDL_Rect all{0, 0, kScreenW, kScreenH};
+    bool ok = ReadRect(all, pixels.data());
+    SetTarget(g.targetTex);
+    for (auto& p : pixels) p |= 0xff000000u;
+    return ok;
+}
+
+bool KitSaveBackScreenPng(const std::string& path) {
+    std::vector<std::uint32_t> pixels;
+    if (!KitReadBackScreen(pixels)) return false;
+    return KitWritePngFile(path, kScreenW, kScreenH, pixels);
+}

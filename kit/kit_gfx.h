@@ -1,0 +1,43 @@
+// Between the kit's core (window, events) and its drawing code.
+#pragma once
+
+#include "kit/kit_internal.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+// A picture, blank picture or screen picture.
+struct Image : HandleObject {
+    int w = 0, h = 0;
+    SDL_Texture* tex = nullptr;        // ARGB8888 (RGB888 for screens without alpha)
+    SDL_Texture* opaqueTex = nullptr;  // made on demand: the same with alpha forced to 255
+    std::vector<std::uint32_t> pixels; // 0xAARRGGBB copy of pictures; empty for targets
+    bool target = false;               // blank and screen pictures are render targets
+    bool screen = false;               // may become the draw target
+    bool hasAlpha = true;              // some pixel is not fully opaque
+    ~Image() override;
+};
+Image* LookupImage(int handle);
+// Makes a picture from 0xAARRGGBB pixels; -1 on failure.
+int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels);
+
+// Drawing side of start-up and shut-down; called with a live renderer.
+bool GfxStartUp();
+void GfxShutDown();
+
+// The letterbox rectangle of the back screen in window coordinates.
+SDL_Rect LetterboxInWindow();
+
+// Decoders (kit_picture.cpp); false on any fault, never a crash.
+inline constexpr int kMaxPictureSide = 8192;
+bool DecodePicture(const std::vector<std::uint8_t>& bytes, int* w, int* h,
+                   std::vector<std::uint32_t>& pixels);
+
+// Core state the drawing code needs.
+void PumpEvents();
+void RunPresentHook();
+void CountPresentedFrame();
+
+} // namespace kit

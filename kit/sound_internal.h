@@ -1,0 +1,20 @@
+// Sound calls shared inside kit/ and with its tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kit::sound {
+
+// Decodes a sound from bytes and gives it a handle; -1 with a reason.
+int LoadSoundFromMemory(const std::uint8_t* data, std::size_t size, int buffers,
+                        std::string& error);
+// The sound's loop range in source frames ([start, end)).
+bool SoundLoopRange(int handle, std::int64_t* start, std::int64_t* end);
+// How many of the sound's buffers play now; -1 for a bad handle.
+int PlayingVoiceCount(int handle);
+// True when a real device plays (not the clock-driven path).
+bool UsingAudioDevice();
+
+} // namespace kit::sound

@@ -1,0 +1,102 @@
+// The pieces every data table shares: the row head, the four-language text
+// group, the fixed-capacity row array and the column kinds a row is read with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum : std::int32_t {
+    LanguageJapanese = 0,
+    LanguageEnglish = 1,
+    LanguageTraditionalChinese = 2,
+    LanguageSimplifiedChinese = 3,
+};
+
+using TableInt = std::int32_t;
+using TableFlag = std::uint8_t;
+
+struct TableRowHead {
+    std::uint8_t valid = 0;
+    const std::int32_t* language = nullptr;   // the live Language setting
+    std::int32_t id = 0;
+};
+
+// Where a table line came from, for the warnings written to stderr.
+struct TableLineOrigin {
+    std::u16string_view path;
+    int line = 0;
+};
+
+// One translatable text, in the file's column order.
+struct TextGroup {
+    std::u16string english;
+    std::u16string japanese;
+    std::u16string simplifiedChinese;
+    std::u16string traditionalChinese;
+};
+
+// A cell split on "<br>" into three lines, missing lines reading "-".
+using ThreeLines = std::array<std::u16string, 3>;
+
+// The text of the current language; empty for a missing setting or a value
+// outside 0..3.
+std::u16string PickLanguageText(const std::int32_t* language, const std::u16string& english,
+                                const std::u16string& japanese,
+                                const std::u16string& simplifiedChinese,
+                                const std::u16string& traditionalChinese);
+inline std::u16string PickLanguageText(const std::int32_t* language, const TextGroup& group) {
+    return PickLanguageText(language, group.english, group.japanese, group.simplifiedChinese,
+                            group.traditionalChinese);
+}
+
+// The number reading of the data files: leading white space, an optional
+// sign, then decimal digits of any script up to the first other character;
+// no digits give 0, values beyond 32 bits give the nearest limit.
+std::int32_t ReadTableInt(std::u16string_view text);
+// True when the text starts (after white space and a sign) with a digit.
+bool HasLeadingDigits(std::u16string_view text);
+inline std::uint8_t ReadTableFlag(std::u16string_view text) {
+    return ReadTableInt(text) == 1 ? 1 : 0;
+}
+void ReadThreeLines(std::u16string_view text, ThreeLines& lines);
+
+// A table's rows, indexed by id. The rows live on the heap so that the
+// process-wide container stays small; ids outside the table read as one
+// shared empty row and cannot be written.
+template <class Row, int Capacity>
+class Table {
+public:
+    static constexpr int kCapacity = Capacity;
+    using RowType = Row;
+
+    Table() : rows_(std::make_unique<Row[]>(Capacity)) {}
+
+    static constexpr bool Contains(int id) { return id >= 0 && id < Capacity; }
+    const Row& operator[](int id) const { return Contains(id) ? rows_[id] : EmptyRow(); }
+    // The row to write run-time fields into; null for an id outside the table.
+    Row* Edit(int id) { return Contains(id) ? &rows_[id] : nullptr; }
+    static const Row& EmptyRow() {
+        static const Row empty{};
+        return empty;
+    }
+
+    Row* begin() { return rows_.get(); }
+    Row* end() { return rows_.get() + Capacity; }
+    const Row* begin() const { return rows_.get(); }
+    const Row* end() const { return rows_.get() + Capacity; }
+    static constexpr int size() { return Capacity; }
+
+    // Every row back to its cleared state, pointing at the language setting.
+    void Clear(const std::int32_t* language) {
+        for (int i = 0; i < Capacity; ++i) {
+            rows_[i] = Row{};
+            rows_[i].language = language;
+        }
+    }
+
+private:
+    std::unique_ptr<Row[]> rows_;
+};

@@ -1,0 +1,159 @@
+// Reading a table file into its rows: one tab-separated line per row, field 0
+// the id, the other fields taken by the row's columns in file order.
+#pragma once
+
+#include <concepts>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tables/table_base.h"
+
+// One line on stderr: "warning: <path> line <n>: <message>".
+void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
+// Raw UTF-8 text on stderr, the output channel of the timing lines.
+void WriteTableLog(std::string_view text);
+std::string TableTextToUtf8(std::u16string_view text);
+
+// The fields of one line, taken one at a time. Every tab separates two fields,
+// but a tab at the very end of the line adds no empty field.
+class TableFieldCursor {
+public:
+    explicit TableFieldCursor(std::u16string_view line) : rest_(line) {
+        if (!rest_.empty() && rest_.back() == u'\t') rest_.remove_suffix(1);
+    }
+    // False once the line has no more fields.
+    bool Next(std::u16string_view& field) {
+        if (done_) return false;
+        const std::size_t tab = rest_.find(u'\t');
+        if (tab == std::u16string_view::npos) {
+            field = rest_;
+            done_ = true;
+        } else {
+            field = rest_.substr(0, tab);
+            rest_.remove_prefix(tab + 1);
+        }
+        return true;
+    }
+
+private:
+    std::u16string_view rest_;
+    bool done_ = false;
+};
+
+// Fills columns from the cursor; a line that runs out of fields leaves the
+// remaining columns as they were.
+class TableFieldReader {
+public:
+    explicit TableFieldReader(TableFieldCursor& cursor) : cursor_(cursor) {}
+    void Int(TableInt& value) {
+        if (cursor_.Next(field_)) value = ReadTableInt(field_);
+    }
+    void Flag(TableFlag& value) {
+        if (cursor_.Next(field_)) value = ReadTableFlag(field_);
+    }
+    void Double(double& value) {
+        if (cursor_.Next(field_)) value = static_cast<double>(ReadTableInt(field_));
+    }
+    void Text(std::u16string& value) {
+        if (cursor_.Next(field_)) value.assign(field_);
+    }
+    void Lines(ThreeLines& value) {
+        if (cursor_.Next(field_)) ReadThreeLines(field_, value);
+    }
+    void Group(TextGroup& group) {
+        Text(group.english);
+        Text(group.japanese);
+        Text(group.simplifiedChinese);
+        Text(group.traditionalChinese);
+    }
+    // Handles and play state belong to the running game, never to the file.
+    void RunTimeInt(TableInt& value) {
+        cursor_.Next(field_);
+        value = 0;
+    }
+    void RunTimeFlag(TableFlag& value) {
+        cursor_.Next(field_);
+        value = 0;
+    }
+
+private:
+    TableFieldCursor& cursor_;
+    std::u16string_view field_;
+};
+
+// Counts the fields a row's line carries after the id.
+struct TableColumnCounter {
+    int count = 0;
+    void Int(TableInt&) { ++count; }
+    void Flag(TableFlag&) { ++count; }
+    void Double(double&) { ++count; }
+    void Text(std::u16string&) { ++count; }
+    void Lines(ThreeLines&) { ++count; }
+    void Group(TextGroup&) { count += 4; }
+    void RunTimeInt(TableInt&) { ++count; }
+    void RunTimeFlag(TableFlag&) { ++count; }
+};
+
+template <class Row>
+int TableColumnCount() {
+    Row row{};
+    TableColumnCounter counter;
+    row.Columns(counter);
+    return counter.count;
+}
+
+// A row type may check a freshly read line: CheckRow may set neutral values
+// or clear the valid byte, and returns false to drop the line altogether.
+template <class Row>
+concept TableRowWithCheck = requires(Row& row, const TableLineOrigin& origin) {
+    { row.CheckRow(origin) } -> std::same_as<bool>;
+};
+
+// Applies one line (already cut at its first NUL) to the table.
+template <class Row, int Capacity>
+void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
+                    const TableLineOrigin& origin) {
+    if (line.empty()) return;
+    TableFieldCursor cursor(line);
+    std::u16string_view idField;
+    cursor.Next(idField);
+    if (!HasLeadingDigits(idField)) {
+        WriteTableWarning(origin, "the first field has no digits; the line is read as row 0");
+    }
+    const int id = ReadTableInt(idField);
+    Row* row = table.Edit(id);
+    if (row == nullptr) return;
+    TableFieldReader reader(cursor);
+    if constexpr (TableRowWithCheck<Row>) {
+        Row parsed = *row;
+        parsed.valid = 1;
+        parsed.id = id;
+        parsed.Columns(reader);
+        if (!parsed.CheckRow(origin)) return;
+        *row = std::move(parsed);
+    } else {
+        row->valid = 1;
+        row->id = id;
+        row->Columns(reader);
+    }
+}
+
+// Reads a table file line by line through the file layer. A line cut at the
+// 4096-unit buffer is warned about and its rest read as a line of its own.
+using TableLineSink = void (*)(void* context, std::u16string_view line,
+                               const TableLineOrigin& origin);
+void ReadTableFile(const char16_t* path, TableLineSink sink, void* context);
+
+// Clears the table, pointing every row at the language setting, then fills
+// it from the file; a missing file leaves it cleared.
+template <class Row, int Capacity>
+void LoadTable(Table<Row, Capacity>& table, const char16_t* path, const std::int32_t* language) {
+    table.Clear(language);
+    ReadTableFile(
+        path,
+        [](void* context, std::u16string_view line, const TableLineOrigin& origin) {
+            ApplyTableLine(*static_cast<Table<Row, Capacity>*>(context), line, origin);
+        },
+        &table);
+}

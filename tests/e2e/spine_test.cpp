@@ -1,0 +1,133 @@
+// The program's spine played headless: start-up lines, logo, restart, mute.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+#include "framework/save_blocks.h"
+#include "tests/e2e/replay_runner.h"
+
+namespace {
+
+// The logo takes frames 0..89, its last picture 90 and its fade 91..130.
+constexpr int FirstLoopFrame = 131;
+
+std::vector<std::string> TimingLabels(const std::string& err) {
+    std::vector<std::string> labels;
+    static const std::regex line(R"(^([A-Za-z]+)\t\d+$)");
+    std::istringstream in(err);
+    bool inTables = false;  // the table loader's own lines sit inside "Data"
+    for (std::string text; std::getline(in, text);) {
+        if (text.rfind("Data\xE9\x80\x9F", 0) == 0) inTables = true;
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) continue;
+        if (inTables && m[1] != "Data") continue;
+        inTables = false;
+        labels.push_back(m[1]);
+    }
+    return labels;
+}
+
+std::vector<std::string> Without(const std::vector<std::string>& labels, const std::vector<std::string>& keep) {
+    std::vector<std::string> out;
+    for (const std::string& l : labels)
+        for (const std::string& k : keep)
+            if (l == k) out.push_back(l);
+    return out;
+}
+
+int FramesPresented(const std::string& err) {
+    static const std::regex line(R"(galvorne-replay: (\d+) frames presented)");
+    std::smatch m;
+    return std::regex_search(err, m, line) ? std::stoi(m[1]) : -1;
+}
+
+const std::vector<std::string> kSteps = {"File", "Data", "initResource", "Sound", "Gadget",
+                                         "Graphics", "Event", "Scene", "SceneGadget", "SceneParam"};
+
+TEST(Spine, StartUpLinesInOrderThenRestartLines) {
+    ReplayFolder game;
+    const int f = FirstLoopFrame + 5;
+    const ReplayResult r = game.Run("at " + std::to_string(f) + " key down 1\nat " + std::to_string(f + 1) +
+                                    " key up 1\nat " + std::to_string(f + 10) + " quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> expected = {"File",  "Data",  "initResource", "Sound",       "Gadget",
+                                               "Graphics", "Event", "Scene",   // start-up
+                                               "Gadget", "Scene", "Event", "SceneGadget", "SceneParam"};
+    EXPECT_EQ(Without(TimingLabels(r.err), kSteps), expected) << r.err;
+    EXPECT_NE(r.err.find("setFullScreen\n"), std::string::npos);
+}
+
+TEST(Spine, EscapeHeldRestartsEveryFrame) {
+    ReplayFolder game;
+    const int f = FirstLoopFrame + 2;
+    const ReplayResult r = game.Run("at " + std::to_string(f) + " key down 1\nat " + std::to_string(f + 4) +
+                                    " key up 1\nat " + std::to_string(f + 8) + " quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int restarts = 0;
+    for (const std::string& l : TimingLabels(r.err)) restarts += l == "SceneParam";
+    EXPECT_EQ(restarts, 4);
+}
+
+TEST(Spine, ClosingDuringTheLogoEndsNormally) {
+    ReplayFolder game;
+    const ReplayResult r = game.Run("at 10 quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The logo still takes its 90 frames and its last picture; the fade and
+    // the frame loop then stop at their first test.
+    EXPECT_EQ(FramesPresented(r.err), 91) << r.err;
+    // The start-up steps still ran.
+    EXPECT_EQ(Without(TimingLabels(r.err), {"Scene"}).size(), 1u);
+}
+
+TEST(Spine, TitleStandInShowsAfterTheLogo) {
+    ReplayFolder game;
+    const ReplayResult r = game.Run("at 20 shot logo.png\nat 140 shot title.png\nat 141 quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(r.folder / "logo.png"));
+    EXPECT_TRUE(std::filesystem::exists(r.folder / "title.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The mute byte inside "save\savesys.dat": the 82-byte header, then the block.
+int SavedMute(const ReplayResult& r) {
+    const std::string bytes = r.ReadFile("save/savesys.dat");
+    const std::size_t at = 82 + offsetof(SystemSave, switches) + SystemSave::kSwitchMute;
+    return bytes.size() > at ? static_cast<unsigned char>(bytes[at]) : -1;
+}
+
+std::string HoldF6(int fromFrame, int frames, int quitFrame) {
+    return "at " + std::to_string(fromFrame) + " key down 64\nat " + std::to_string(fromFrame + frames) +
+           " key up 64\nat " + std::to_string(quitFrame) + " quit\n";
+}
+
+TEST(Spine, F6HeldTogglesMuteEverySixtyFrames) {
+    // Held from the first loop frame for 130 frames: toggles at 0, 60 and 120.
+    const struct {
+        int lastLoopFrame;
+        int mute;
+    } cases[] = {{0, 1}, {59, 1}, {60, 0}, {119, 0}, {120, 1}, {140, 1}};
+    for (const auto& c : cases) {
+        ReplayFolder game;
+        const ReplayResult r = game.Run(HoldF6(FirstLoopFrame - 1, 130, FirstLoopFrame + c.lastLoopFrame));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(SavedMute(r), c.mute) << "after loop frame " << c.lastLoopFrame;
+    }
+}
+
+TEST(Spine, TheGameAlwaysStartsUnmuted) {
+    ReplayFolder game;
+    const std::string tap = HoldF6(FirstLoopFrame - 1, 1, FirstLoopFrame + 3);
+    ReplayResult r = game.Run(tap);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(SavedMute(r), 1);
+    // Saved muted; the next start forces mute off, so one tap mutes again.
+    r = game.Run(tap);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SavedMute(r), 1);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Picture files: PNG and JPEG decoding, damaged files, the file reader.
+#include "core_fixture.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KitPictureTest : public KitCoreTest {
+protected:
+    void SetUp() override {
+        KitCoreTest::SetUp();
+        dir_ = fs::temp_directory_path() / ("kit_picture_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "sub");
+    }
+    void TearDown() override {
+        KitSetFileReader(nullptr);
+        fs::remove_all(dir_);
+        KitCoreTest::TearDown();
+    }
+    static std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteAll(const fs::path& p, const std::vector<std::uint8_t>& b) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    static int Load(const fs::path& p) { return KitLoadImageFile(kit::Utf8ToUtf16(p.string()).c_str(), 0); }
+    // Pixels of a loaded picture, drawn opaque onto black and read back.
+    std::uint32_t PicturePixel(int pic, int x, int y) {
+        Fill(0, 0, 0);
+        KitDrawImage(0, 0, pic, 0);
+        Reread();
+        return Px(x, y);
+    }
+    fs::path dir_;
+};
+
+TEST_F(KitPictureTest, PngRoundTrip) {
+    std::vector<std::uint32_t> px = {0xffff0000, 0x8000ff00, 0x00123456, 0xff0000ff, 0xffffffff, 0xff000000};
+    fs::path file = dir_ / "sub" / "six.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 3, 2, px));
+    // Backslashes in the game's paths reach the plain file.
+    std::string winPath = file.string();
+    std::replace(winPath.begin(), winPath.end(), '/', '\\');
+    int pic = KitLoadImageFile(kit::Utf8ToUtf16(winPath).c_str(), 0);
+    ASSERT_GT(pic, 0);
+    int w = 0, h = 0;
+    KitQueryImageSize(pic, &w, &h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    kit::Image* img = kit::LookupImage(pic);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->pixels[0], 0xffff0000u);
+    EXPECT_EQ(img->pixels[1], 0x8000ff00u);
+    EXPECT_EQ(img->pixels[2], 0u); // hidden pixels lose their colour
+    EXPECT_EQ(img->pixels[5], 0xff000000u);
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 1, 1), 0xffffff, 0));
+    // The tools' reader gives the same pixels back, colour of hidden pixels included.
+    int rw = 0, rh = 0;
+    std::vector<std::uint32_t> back;
+    ASSERT_TRUE(KitReadPngFile(file.string(), &rw, &rh, back));
+    EXPECT_EQ(rw, 3);
+    EXPECT_EQ(rh, 2);
+    EXPECT_EQ(back, px);
+    EXPECT_FALSE(KitReadPngFile((fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg").string(), &rw, &rh, back));
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 0, 1), 0x0000ff, 0));
+}
+
+TEST_F(KitPictureTest, JpegFixtureDecodes) {
+    int pic = Load(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    ASSERT_GT(pic, 0);
+    int w = 0, h = 0;
+    KitQueryImageSize(pic, &w, &h);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 8, 4), 0xff0000, 6));
+}
+
+TEST_F(KitPictureTest, FileReaderHookServesTheBytes) {
+    std::vector<std::uint8_t> jpeg = ReadAll(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    std::u16string asked;
+    KitSetFileReader([&](const char16_t* path, std::vector<std::uint8_t>& out) {
+        asked = path;
+        if (asked != u"resource\\bg\\bg001.jpg") return false;
+        out = jpeg;
+        return true;
+    });
+    EXPECT_GT(KitLoadImageFile(u"resource\\bg\\bg001.jpg", 0), 0);
+    EXPECT_EQ(KitLoadImageFile(u"resource\\bg\\bg002.jpg", 0), -1);
+    EXPECT_EQ(asked, u"resource\\bg\\bg002.jpg");
+}
+
+// PNG with a valid signature and IHDR claiming w x h, then nothing more.
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    auto be32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    be32(w);
+    be32(h);
+    b.insert(b.end(), {8, 6, 0, 0, 0});
+    be32(static_cast<std::uint32_t>(crc32(0, b.data() + 12, 17)));
+    return b;
+}
+
+TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
+    fs::path good = dir_ / "good.png";
+    std::vector<std::uint32_t> px(64 * 64, 0xff336699);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] ^= static_cast<std::uint32_t>(i * 2654435761u) & 0xffffff;
+    ASSERT_TRUE(KitWritePngFile(good.string(), 64, 64, px));
+    std::vector<std::uint8_t> png = ReadAll(good);
+    std::vector<std::uint8_t> jpeg = ReadAll(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    std::vector<std::uint8_t> hugeJpeg = jpeg;
+    std::size_t sof = 0;
+    for (std::size_t i = 0; i + 1 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xff && hugeJpeg[i + 1] == 0xc0) {
+            sof = i;
+            break;
+        }
+    ASSERT_GT(sof, 0u);
+    hugeJpeg[sof + 5] = 0xfd; // height 65000
+    hugeJpeg[sof + 6] = 0xe8;
+    hugeJpeg[sof + 7] = 0xfd; // width 65000
+    hugeJpeg[sof + 8] = 0xe8;
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"garbage", std::vector<std::uint8_t>(300, 0x5a)},
+        {"png signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
+        {"png cut in half", std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
+        {"png huge", PngHeaderOnly(100000, 100000)},
+        {"png over the cap", PngHeaderOnly(8193, 4)},
+        {"jpeg cut in half", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
+        {"jpeg header only", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+        {"jpeg huge", hugeJpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path f = dir_ / "bad.bin";
+        WriteAll(f, c.bytes);
+        EXPECT_EQ(Load(f), -1);
+    }
+    EXPECT_EQ(Load(dir_ / "missing.png"), -1);
+    EXPECT_GT(Load(good), 0); // and the intact file still loads
+}
+
+} // namespace

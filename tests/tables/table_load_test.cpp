@@ -1,0 +1,187 @@
+// Loading the tables from "Data\gadget" through the file layer.
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tables/manager_gadget_data.h"
+#include "table_test_util.h"
+
+namespace {
+
+const std::vector<std::string> kLoadOrder = {
+    "AchivementCgMode", "AchivementCgModeInfo", "AchivementFund", "AchivementFundGift", 
+    "AchivementHistory", "AchivementHistoryKb", "AchivementMemo", "AchivementMission", 
+    "DesignScreen", "DesignScreenChild", "DevDebug", "Direct", "DirectInfo", "Effect", 
+    "EffectParticleEmitter", "Event", "EventAction", "EventChara", "EventSelecter", "Font", 
+    "FontCache", "FontNumber", "Image", "ImageBackground", "ImageCharaDot", "ImageCharaTatie", 
+    "ImageCharaTatieFace", "ImageEnemy", "ImageGuide", "ImageIcon", "ImageMakeGraph", 
+    "ImageMakeScreen", "ImageMapTipObject", "ImageMapTipQuarter", "ImageStillDetail", 
+    "ImageStillDetailEvent", "Map", "ScenarioEpisodeInfo", "ScenarioEpisodeInfoBattle", 
+    "ScenarioScene", "Scene", "SoundBgm", "SoundMe", "SoundSe", "Stage", "StageDungeon", 
+    "StageDungeonEnemySetting", "StageDungeonMapDesign", "StageDungeonResult", "SystemMessage", 
+    "Talk", "TalkInfo", "TalkReadMemory", "TownPlace", "TownPlaceCommand", "TownUnit", 
+    "TownUnitEvent", "TownUnitUnDisp", "UnitChara", "UnitCharaGinou", "UnitCharaStatus", 
+    "UnitClass", "UnitEnemy", "UnitEnemyIndivid", "UnitItem", "UnitItemKb", "UnitItemRank", 
+    "UnitMaterial", "UnitParty", "UnitSkill", "UnitSkillAction", "UnitSkillPassive", 
+    "UnitSkillTree", "UnitStatusChange", "UnitTrap", "VoiceCommon", "VoiceCommonGroup", 
+    "VoiceCommonGroupInfo", };
+
+class TableLoadTest : public testing::Test {
+protected:
+    // Loads with stderr captured into log_.
+    void Load() {
+        testing::internal::CaptureStderr();
+        data_->Load(&language_);
+        log_ = testing::internal::GetCapturedStderr();
+    }
+    TempDataFolder folder_;
+    std::int32_t language_ = LanguageEnglish;
+    std::unique_ptr<ManagerGadgetData> data_ = std::make_unique<ManagerGadgetData>();
+    std::string log_;
+};
+
+TEST_F(TableLoadTest, MissingFilesLeaveClearedTablesAndStillLogEveryTable) {
+    // A row left over from before the load must be cleared too.
+    data_->SystemMessage.Edit(3)->valid = 1;
+    data_->SystemMessage.Edit(3)->text.english = u"stale";
+    Load();
+
+    std::string expected = "\nData速度チェック2\n";
+    std::string pattern = "\nData速度チェック2\n";
+    for (const std::string& name : kLoadOrder) pattern += name + "\t[0-9]+\n";
+    EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
+
+    int rows = 0;
+#define CHECK_CLEARED(name, row, capacity, fields)                           \
+    for (const row& r : data_->name) {                                       \
+        ++rows;                                                              \
+        EXPECT_EQ(r.valid, 0) << #name;                                      \
+        EXPECT_EQ(r.id, 0) << #name;                                         \
+        EXPECT_EQ(r.language, &language_) << #name;                          \
+    }
+    GALVORNE_TABLES(CHECK_CLEARED)
+#undef CHECK_CLEARED
+    EXPECT_EQ(rows, 78385);
+    EXPECT_EQ(data_->SystemMessageText(3), u"");
+    EXPECT_EQ(data_->CharaName(3), u"");
+}
+
+TEST_F(TableLoadTest, FilesFillTheirRowsAndRunTimeColumnsStartAtZero) {
+    folder_.WriteTable("SystemMessage", JoinLines({u"86\t0\tLast floor\t最下層\t最底层\t最底層",
+                                                   u"87\t1\tNext\t次へ"}));
+    folder_.WriteTable("Image", JoinLines({u"5\t77\t32\t0\t4\t3\t48\t10\t20\tspark"}));
+    folder_.WriteTable("ImageIcon", JoinLines({u"2\t0\t0\t0\t7\t55\t66\t24\t24\t1\t2"}));
+    folder_.WriteTable("ImageStillDetail",
+                       JoinLines({u"9\t0\t0\t0\t1\t2\t3\t99\t8\t9\tresource\\still\\s009.png"}));
+    folder_.WriteTable("SoundBgm", JoinLines({u"37\t1\t1\t0\t0\t1\t4410\t100\t12\t0\t500\t1\t80\tx\t\t"}));
+    folder_.WriteTable("SoundMe", JoinLines({u"2\t0\t0\t1\t100\t12\t0\t600\t0\t0\t90\tme"}));
+    folder_.WriteTable("SoundSe", JoinLines({u"4\t0\t0\t0\t12\t0\t0\t0\t70\tse"}));
+    folder_.WriteTable("Font", JoinLines({u"3\t0\t0\t1\t24\t0\t30\t26\t0\t11\t12\t13\t14\t0\t0\t0\t0\t0\tx\tArial\tMS Gothic"}));
+    folder_.WriteTable("FontNumber", JoinLines({u"2\t1\t0\t40\t0\t0\t30\t28"}));
+    folder_.WriteTable("ImageMapTipQuarter",
+                       JoinLines({u"1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16"}));
+    folder_.WriteTable("EventChara",
+                       JoinLines({u"12\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t7\t0\t0\t0\t0\t3\t20\t\tMina\tミナ\t米娜\t米娜\t\t\t"}));
+    Load();
+
+    EXPECT_EQ(data_->SystemMessageText(86), u"Last floor");
+    language_ = LanguageTraditionalChinese;
+    EXPECT_EQ(data_->SystemMessageText(86), u"最底層");
+    EXPECT_EQ(data_->SystemMessageText(87), u"");   // a short line: the rest stays empty
+    EXPECT_EQ(data_->SystemMessage[87].flag1, 1);
+    language_ = LanguageJapanese;
+    EXPECT_EQ(data_->CharaName(12), u"ミナ");
+    EXPECT_EQ(data_->EventChara[12].available, 1);   // filled from the file, rewritten later
+    EXPECT_EQ(data_->EventChara[12].overlayFrame, 3);
+    EXPECT_EQ(data_->EventChara[12].picture, 7);
+
+    const ImageRow& image = data_->Image[5];
+    EXPECT_EQ(image.graph, 0);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.frames, 4);
+    EXPECT_EQ(image.sheet, 3);
+    EXPECT_EQ(image.sourceY, 20);
+    EXPECT_EQ(image.name, u"spark");
+    EXPECT_EQ(data_->ImageIcon[2].sheet, 7);
+    EXPECT_EQ(data_->ImageIcon[2].graph, 0);
+    EXPECT_EQ(data_->ImageIcon[2].graphM, 0);
+    EXPECT_EQ(data_->ImageIcon[2].height, 24);
+    EXPECT_EQ(data_->ImageStillDetail[9].graph, 0);
+    EXPECT_EQ(data_->ImageStillDetail[9].value8, 8);
+    EXPECT_EQ(data_->ImageStillDetail[9].path, u"resource\\still\\s009.png");
+
+    const SoundBgmRow& bgm = data_->SoundBgm[37];
+    EXPECT_EQ(bgm.keepLoaded, 1);
+    EXPECT_EQ(bgm.spare2, 1);
+    EXPECT_EQ(bgm.playing, 0);
+    EXPECT_EQ(bgm.resumePosition, 4410);
+    EXPECT_EQ(bgm.fadeLevel, 0);
+    EXPECT_EQ(bgm.handle, 0);
+    EXPECT_EQ(bgm.loopStart, 500);
+    EXPECT_EQ(bgm.loopStartIsTime, 1);
+    EXPECT_EQ(bgm.volume, 80);
+    const SoundMeRow& me = data_->SoundMe[2];
+    EXPECT_EQ(me.playing, 0);
+    EXPECT_EQ(me.level, 0);
+    EXPECT_EQ(me.handle, 0);
+    EXPECT_EQ(me.framesLeft, 0);
+    EXPECT_EQ(me.volume, 90);
+    EXPECT_EQ(data_->SoundSe[4].handle, 0);
+    EXPECT_EQ(data_->SoundSe[4].volume, 70);
+
+    const FontRow& font = data_->Font[3];
+    EXPECT_EQ(font.glyphsLoaded, 0);
+    EXPECT_EQ(font.charWidth, 24);
+    EXPECT_EQ(font.lineHeight, 30);
+    EXPECT_EQ(font.size, 26);
+    EXPECT_EQ(font.fontEnglish, 0);
+    EXPECT_EQ(font.fontTraditionalChinese, 0);
+    EXPECT_EQ(font.faceEnglish, u"Arial");
+    EXPECT_EQ(font.faceJapanese, u"MS Gothic");
+    EXPECT_EQ(data_->FontNumber[2].loaded, 0);
+    EXPECT_EQ(data_->FontNumber[2].digitHeight, 40);
+    EXPECT_EQ(data_->FontNumber[2].digitWidth, 30);
+    EXPECT_EQ(data_->FontNumber[2].advance, 28);
+    const ImageMapTipQuarterRow& quarter = data_->ImageMapTipQuarter[1];
+    EXPECT_EQ(quarter.group, 2);
+    for (int k = 2; k <= 14; ++k) EXPECT_EQ(quarter.graph[static_cast<std::size_t>(k)], 0);
+    EXPECT_EQ(quarter.column15, 16);
+    EXPECT_EQ(log_.find("warning"), std::string::npos) << log_;
+}
+
+TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
+    const std::u16string fill(4091, u'A');   // with "3\t0\t" the line fills the buffer
+    folder_.WriteTable("SystemMessage", JoinLines({
+        u"3\t0\t" + fill + u"8\t0\tRest",      // cut: the rest starts a row of its own
+        u"5\t0\t" + std::u16string(4091, u'B'),  // exactly the buffer: not cut
+        u"6\t0\tsix",
+        u"",
+        u"x\t0\tzero",
+    }));
+    Load();
+    EXPECT_EQ(data_->SystemMessage[3].text.english, fill);
+    EXPECT_EQ(data_->SystemMessageText(8), u"Rest");
+    EXPECT_EQ(data_->SystemMessage[5].text.english.size(), 4091u);
+    EXPECT_EQ(data_->SystemMessageText(6), u"six");
+    EXPECT_EQ(data_->SystemMessage[0].valid, 1);
+    EXPECT_EQ(data_->SystemMessageText(0), u"zero");
+
+    std::vector<std::string> warnings;
+    std::size_t at = 0;
+    while ((at = log_.find("warning: ", at)) != std::string::npos) {
+        const std::size_t end = log_.find('\n', at);
+        warnings.push_back(log_.substr(at, end - at));
+        at = end;
+    }
+    ASSERT_EQ(warnings.size(), 2u) << log_;
+    EXPECT_EQ(warnings[0], "warning: Data\\gadget\\SystemMessage.txt line 1: the line is longer than "
+                           "4095 units; its rest is read as a line of its own");
+    EXPECT_EQ(warnings[1], "warning: Data\\gadget\\SystemMessage.txt line 5: the first field has no "
+                           "digits; the line is read as row 0");
+}
+
+}  // namespace
