@@ -75,19 +75,26 @@ void GadgetController::Poll() {
     down = down || stickY > 0;
     left = left || stickX < 0;
     right = right || stickX > 0;
-    const int hat = KitReadPadHat(KitPad::InputPad1, 0);
-    if (hat != -1) {
-        up = up || hat > 30000 || hat < 6000;
-        right = right || (hat > 3000 && hat < 15000);
-        down = down || (hat > 12000 && hat < 24000);
-        left = left || (hat > 21000 && hat < 33000);
-    }
+    bool hat[4];
+    HatDirections(KitReadPadHat(KitPad::InputPad1, 0), hat);
+    up = up || hat[DirUp];
+    right = right || hat[DirRight];
+    down = down || hat[DirDown];
+    left = left || hat[DirLeft];
     dirHeld[DirUp] = up;
     dirHeld[DirRight] = right;
     dirHeld[DirDown] = down;
     dirHeld[DirLeft] = left;
 
     if (++frameCounter > 6000) frameCounter = 0;
+}
+
+void GadgetController::HatDirections(int hat, bool held[4]) {
+    const bool centred = hat == -1;
+    held[DirUp] = !centred && (hat > 30000 || hat < 6000);
+    held[DirRight] = !centred && hat > 3000 && hat < 15000;
+    held[DirDown] = !centred && hat > 12000 && hat < 24000;
+    held[DirLeft] = !centred && hat > 21000 && hat < 33000;
 }
 
 bool GadgetController::DiagonalSwitch() const {

@@ -68,6 +68,9 @@ public:
     int inputLock = 0;
     int dirLock = 0;
 
+    // The directions a pad hat angle holds (up, right, down, left); sectors overlap.
+    static void HatDirections(int hat, bool held[4]);
+
 private:
     bool DiagonalSwitch() const;
 };

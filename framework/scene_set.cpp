@@ -26,6 +26,8 @@ void SceneSet::Reset() {
 void SceneSet::Frame() {
     // Until the scene classes exist the title is the one open scene, and it is
     // always busy taking input, so the program never quits on its own.
+    gadget->controller.BuildCodes();
+    gadget->controller.codesAvailable = 1;
     gadget->QuitRequest = 0;
     DrawTitle();
     ++titleFrame;

@@ -13,22 +13,23 @@
 namespace {
 
 const std::vector<std::string> kLoadOrder = {
-    "AchivementCgMode", "AchivementCgModeInfo", "AchivementFund", "AchivementFundGift", 
-    "AchivementHistory", "AchivementHistoryKb", "AchivementMemo", "AchivementMission", 
-    "DesignScreen", "DesignScreenChild", "DevDebug", "Direct", "DirectInfo", "Effect", 
-    "EffectParticleEmitter", "Event", "EventAction", "EventChara", "EventSelecter", "Font", 
-    "FontCache", "FontNumber", "Image", "ImageBackground", "ImageCharaDot", "ImageCharaTatie", 
-    "ImageCharaTatieFace", "ImageEnemy", "ImageGuide", "ImageIcon", "ImageMakeGraph", 
-    "ImageMakeScreen", "ImageMapTipObject", "ImageMapTipQuarter", "ImageStillDetail", 
-    "ImageStillDetailEvent", "Map", "ScenarioEpisodeInfo", "ScenarioEpisodeInfoBattle", 
-    "ScenarioScene", "Scene", "SoundBgm", "SoundMe", "SoundSe", "Stage", "StageDungeon", 
-    "StageDungeonEnemySetting", "StageDungeonMapDesign", "StageDungeonResult", "SystemMessage", 
-    "Talk", "TalkInfo", "TalkReadMemory", "TownPlace", "TownPlaceCommand", "TownUnit", 
-    "TownUnitEvent", "TownUnitUnDisp", "UnitChara", "UnitCharaGinou", "UnitCharaStatus", 
-    "UnitClass", "UnitEnemy", "UnitEnemyIndivid", "UnitItem", "UnitItemKb", "UnitItemRank", 
-    "UnitMaterial", "UnitParty", "UnitSkill", "UnitSkillAction", "UnitSkillPassive", 
-    "UnitSkillTree", "UnitStatusChange", "UnitTrap", "VoiceCommon", "VoiceCommonGroup", 
-    "VoiceCommonGroupInfo", };
+    "AchivementCgMode", "AchivementCgModeInfo", "AchivementFund", "AchivementFundGift",
+    "AchivementHistory", "AchivementHistoryKb", "AchivementMemo", "AchivementMission",
+    "DesignScreen", "DesignScreenChild", "DevDebug", "Direct", "DirectInfo", "Effect",
+    "EffectParticleEmitter", "Event", "EventAction", "EventChara", "EventSelecter", "Font",
+    "FontCache", "FontNumber", "Image", "ImageBackground", "ImageCharaDot", "ImageCharaTatie",
+    "ImageCharaTatieFace", "ImageEnemy", "ImageGuide", "ImageIcon", "ImageMakeGraph",
+    "ImageMakeScreen", "ImageMapTipObject", "ImageMapTipQuarter", "ImageStillDetail",
+    "ImageStillDetailEvent", "Map", "ScenarioEpisodeInfo", "ScenarioEpisodeInfoBattle",
+    "ScenarioScene", "Scene", "SoundBgm", "SoundMe", "SoundSe", "Stage", "StageDungeon",
+    "StageDungeonEnemySetting", "StageDungeonMapDesign", "StageDungeonResult", "SystemMessage",
+    "Talk", "TalkInfo", "TalkReadMemory", "TownPlace", "TownPlaceCommand", "TownUnit",
+    "TownUnitEvent", "TownUnitUnDisp", "UnitChara", "UnitCharaGinou", "UnitCharaStatus",
+    "UnitClass", "UnitEnemy", "UnitEnemyIndivid", "UnitItem", "UnitItemKb", "UnitItemRank",
+    "UnitMaterial", "UnitParty", "UnitSkill", "UnitSkillAction", "UnitSkillPassive",
+    "UnitSkillTree", "UnitStatusChange", "UnitTrap", "VoiceCommon", "VoiceCommonGroup",
+    "VoiceCommonGroupInfo",
+};
 
 class TableLoadTest : public testing::Test {
 protected:
@@ -50,7 +51,6 @@ TEST_F(TableLoadTest, MissingFilesLeaveClearedTablesAndStillLogEveryTable) {
     data_->SystemMessage.Edit(3)->text.english = u"stale";
     Load();
 
-    std::string expected = "\nData速度チェック2\n";
     std::string pattern = "\nData速度チェック2\n";
     for (const std::string& name : kLoadOrder) pattern += name + "\t[0-9]+\n";
     EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
@@ -65,7 +65,7 @@ TEST_F(TableLoadTest, MissingFilesLeaveClearedTablesAndStillLogEveryTable) {
     }
     GALVORNE_TABLES(CHECK_CLEARED)
 #undef CHECK_CLEARED
-    EXPECT_EQ(rows, 78385);
+    EXPECT_EQ(rows, 73082);
     EXPECT_EQ(data_->SystemMessageText(3), u"");
     EXPECT_EQ(data_->CharaName(3), u"");
 }

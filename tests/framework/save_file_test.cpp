@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/manager_file.h"
+#include "save_temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t U32At(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(d[c >> 4]);
+        out.push_back(d[c & 15]);
+    }
+    return out;
+}
+
+// The digest text the system tool computes for a file.
+std::string ToolDigest(const std::string& path) {
+    const std::string cmd = "sha256sum '" + path + "' 2>/dev/null";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return {};
+    char out[65] = {};
+    const std::size_t n = std::fread(out, 1, 64, p);
+    if (::pclose(p) != 0 || n != 64) return {};
+    return std::string(out, 64);
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+class SaveFileTest : public SaveTempDirTest {
+protected:
+    std::unique_ptr<ManagerFile> files = std::make_unique<ManagerFile>();
+};
+
+TEST_F(SaveFileTest, SlotFileLayout) {
+    files->player.counters[Player::kCurrentDungeon] = 7;
+    files->player.roster[0].name[0] = u'A';
+    files->player.roster[0].name[1] = u'b';
+    ASSERT_TRUE(files->SaveSlot(3));
+    const std::string file = ReadFile("save/save3.dat");
+    ASSERT_EQ(file.size(), 201634u);
+    EXPECT_EQ(file.substr(0, 10), Utf16Le("GAL.."));
+    EXPECT_EQ(U32At(file, 10), 64u);
+    EXPECT_EQ(U32At(file, 78), 201552u);
+    const std::string data = file.substr(82);
+    EXPECT_EQ(0, std::memcmp(data.data(), &files->player, sizeof(Player)));
+    WriteFile("data.bin", data);
+    const std::string tool = ToolDigest("data.bin");
+    if (!tool.empty()) {
+        EXPECT_EQ(file.substr(14, 64), Utf16Le(tool.substr(0, 32)));
+    }
+    // Two-byte name units, little-endian, terminated.
+    EXPECT_EQ(Hex(file.substr(82 + 4 + 5292, 6)), "410062000000");
+    EXPECT_EQ(U32At(file, 82 + 188164), 7u);
+}
+
+TEST_F(SaveFileTest, SystemFileLayout) {
+    ASSERT_TRUE(files->SaveSystem());
+    const std::string file = ReadFile("save/savesys.dat");
+    ASSERT_EQ(file.size(), 57666u);
+    EXPECT_EQ(file.substr(0, 10), Utf16Le("GAL.."));
+    EXPECT_EQ(U32At(file, 10), 64u);
+    EXPECT_EQ(U32At(file, 78), 57584u);
+}
+
+// Fresh blocks against heads computed outside the game: a wrong offset, a
+// stray padding byte or a 4-byte character changes the digest.
+TEST_F(SaveFileTest, FreshBlocksMatchTheFixture) {
+    std::ifstream in(std::string(GALVORNE_TEST_DATA) + "/save_heads.hex");
+    std::string line, systemHead, playerHead;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        (systemHead.empty() ? systemHead : playerHead) = line;
+    }
+    files->systemSave.SetSystemDefaults();
+    ASSERT_TRUE(files->SaveSystem());
+    ASSERT_TRUE(files->SaveSlot(0));
+    EXPECT_EQ(Hex(ReadFile("save/savesys.dat").substr(0, 82)), systemHead);
+    EXPECT_EQ(Hex(ReadFile("save/save0.dat").substr(0, 82)), playerHead);
+}
+
+TEST_F(SaveFileTest, RoundTripByteForByte) {
+    std::mt19937 rng(7);
+    auto* raw = reinterpret_cast<unsigned char*>(&files->player);
+    for (std::size_t i = 0; i < sizeof(Player); ++i) raw[i] = static_cast<unsigned char>(rng());
+    raw[0] = 1;   // the stored empty flag is cleared by a successful read
+    ASSERT_TRUE(files->SaveSlot(12));
+    auto back = std::make_unique<Player>();
+    ASSERT_TRUE(back->LoadSlot(12));
+    EXPECT_EQ(back->isEmpty, 0);
+    EXPECT_EQ(0, std::memcmp(reinterpret_cast<unsigned char*>(back.get()) + 1, raw + 1,
+                             sizeof(Player) - 1));
+
+    auto* sys = reinterpret_cast<unsigned char*>(&files->systemSave);
+    for (std::size_t i = 0; i < sizeof(SystemSave); ++i) sys[i] = static_cast<unsigned char>(rng());
+    sys[0] = 0;
+    ASSERT_TRUE(files->SaveSystem());
+    auto again = std::make_unique<ManagerFile>();
+    ASSERT_TRUE(again->LoadSystem());
+    EXPECT_EQ(0, std::memcmp(&again->systemSave, sys, sizeof(SystemSave)));
+}
+
+TEST_F(SaveFileTest, MissingSlotLoadsAsAResetEmptyBlock) {
+    files->player.counters[5] = 99;
+    files->player.inventory[3].item = 12;
+    EXPECT_FALSE(files->player.LoadSlot(4));
+    EXPECT_EQ(files->player.isEmpty, 1);
+    EXPECT_EQ(files->player.counters[5], 0);
+    EXPECT_EQ(files->player.inventory[3].item, -1);
+    EXPECT_EQ(files->player.roster[2].ints[PlayerChara::kLevel], 1);
+}
+
+// ---- Damaged files ----
+
+struct Damage {
+    const char* name;
+    // Turns a good slot file into the damaged one; "" deletes it.
+    std::string (*make)(std::string good);
+};
+
+std::string SetU32(std::string s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+const Damage kDamages[] = {
+    {"empty", [](std::string) { return std::string(); }},
+    {"short_header", [](std::string g) { return g.substr(0, 40); }},
+    {"header_only", [](std::string g) { return g.substr(0, 82); }},
+    {"short_data", [](std::string g) { return g.substr(0, g.size() - 100); }},
+    {"one_extra_byte", [](std::string g) { return g + "x"; }},
+    {"huge_digest_length", [](std::string g) { return SetU32(g, 10, 0xFFFFFFFFu); }},
+    {"digest_length_20000", [](std::string g) { return SetU32(g, 10, 20000); }},
+    {"huge_data_size", [](std::string g) { return SetU32(g, 78, 0x7FFFFFFFu); }},
+    {"system_size_in_slot", [](std::string g) { return SetU32(g, 78, 57584); }},
+    {"wrong_tag", [](std::string g) { g[2] = 'X'; return g; }},
+    {"flipped_data_byte", [](std::string g) { g[82 + 100000] ^= 1; return g; }},
+    {"flipped_empty_flag", [](std::string g) { g[82] ^= 1; return g; }},
+    {"flipped_digest_byte", [](std::string g) { g[20] ^= 0x20; return g; }},
+};
+
+class DamagedSlot : public SaveFileTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSlot, ReadsAsEmptyAndStaysUntouched) {
+    files->player.counters[0] = 1234;
+    ASSERT_TRUE(files->SaveSlot(5));
+    const std::string bad = GetParam().make(ReadFile("save/save5.dat"));
+    WriteFile("save/save5.dat", bad);
+
+    auto preview = std::make_unique<Player>();
+    preview->InitPlayer();
+    preview->counters[0] = 55;
+    EXPECT_FALSE(preview->LoadSlot(5));
+    EXPECT_EQ(preview->isEmpty, 1);
+    EXPECT_EQ(preview->counters[0], 0) << "reset, not half-read";
+    EXPECT_EQ(ReadFile("save/save5.dat"), bad) << "a read never writes";
+
+    auto raw = std::make_unique<Player>();
+    std::memset(raw.get(), 0xAB, sizeof(Player));
+    EXPECT_FALSE(ManagerFile::ReadSaveFile(raw.get(), u"save", u"save5.dat", sizeof(Player),
+                                           SaveFileTag));
+    EXPECT_EQ(raw->isEmpty, 1);
+    EXPECT_EQ(raw->counters[0], static_cast<std::int32_t>(0xABABABAB)) << "block left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedSlot, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+TEST_F(SaveFileTest, AFolderInPlaceOfTheFileReadsAsEmpty) {
+    fs::create_directories("save/save6.dat");
+    EXPECT_FALSE(files->player.LoadSlot(6));
+    EXPECT_EQ(files->player.isEmpty, 1);
+}
+
+// ---- The system file ----
+
+TEST_F(SaveFileTest, FirstStartWritesTheDefaults) {
+    EXPECT_FALSE(files->LoadSystem());
+    const std::string file = ReadFile("save/savesys.dat");
+    ASSERT_EQ(file.size(), 57666u);
+    const std::string data = file.substr(82);
+    EXPECT_EQ(U32At(data, 52296), 1u) << "language";
+    for (std::size_t at : {52192u, 52196u, 52200u, 52204u}) EXPECT_EQ(U32At(data, at), 60u) << at;
+    EXPECT_EQ(data[55887], 0) << "mute";
+    EXPECT_EQ(files->systemSave.isEmpty, 0);
+    EXPECT_EQ(files->systemSave.mute(), 0);
+    // The next start reads it back as it is.
+    auto next = std::make_unique<ManagerFile>();
+    EXPECT_TRUE(next->LoadSystem());
+    EXPECT_EQ(0, std::memcmp(&next->systemSave, &files->systemSave, sizeof(SystemSave)));
+    EXPECT_EQ(ReadFile("save/savesys.dat"), file) << "a good file is not rewritten";
+}
+
+TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
+    files->systemSave.eventSeen[42] = 1;
+    ASSERT_TRUE(files->SaveSystem());
+    std::string bad = ReadFile("save/savesys.dat");
+    bad[82 + 48884 + 42] = 0;   // progress damaged on disk
+    WriteFile("save/savesys.dat", bad);
+
+    auto next = std::make_unique<ManagerFile>();
+    EXPECT_FALSE(next->LoadSystem());
+    EXPECT_EQ(ReadFile("save/savesys.dat.bad"), bad);
+    EXPECT_EQ(next->systemSave.language(), 1);
+    auto third = std::make_unique<ManagerFile>();
+    EXPECT_TRUE(third->LoadSystem()) << "fresh defaults were written";
+}
+
+TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
+    SystemSave& s = files->systemSave;
+    s.options[12] = 1000;
+    s.options[92] = 2000;
+    s.eventSeen[5] = 1;
+    s.switches[14] = 1;
+    s.switches[13] = 1;
+    s.switches[4] = 1;
+    s.options[78] = 10;
+    s.SetSystemDefaults();
+    EXPECT_EQ(s.options[12], 1000);
+    EXPECT_EQ(s.options[92], 2000);
+    EXPECT_EQ(s.eventSeen[5], 1);
+    EXPECT_EQ(s.switches[14], 1);
+    EXPECT_EQ(s.switches[13], 0);
+    EXPECT_EQ(s.switches[4], 0);
+    EXPECT_EQ(s.options[78], 60);
+    EXPECT_EQ(s.options[58], 3);
+    EXPECT_EQ(s.options[74], 4);
+}
+
+TEST_F(SaveFileTest, ResetPlayerLeavesTheKeptRegions) {
+    Player& p = files->player;
+    p.keep12[0] = 1;
+    p.keep400[0] = 2;
+    p.keep4[3] = 3;
+    p.gameFlags[9] = 1;
+    p.funds[2].d = 1.5;
+    p.roster[31].ints[PlayerChara::kWeaponSlot] = 4;
+    p.spare.name[0] = u'x';
+    p.ResetPlayer();
+    EXPECT_EQ(p.keep12[0], 1);
+    EXPECT_EQ(p.keep400[0], 2);
+    EXPECT_EQ(p.keep4[3], 3);
+    EXPECT_EQ(p.gameFlags[9], 0);
+    EXPECT_EQ(p.funds[2].d, 0.0);
+    EXPECT_EQ(p.roster[31].weaponSlot(), -1);
+    EXPECT_EQ(p.spare.name[0], 0);
+    EXPECT_EQ(p.roster[0].ints[PlayerChara::kInt5196], 5);
+}
+
+// ---- Writing safely ----
+
+TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousFile) {
+    files->player.counters[0] = 1;
+    ASSERT_TRUE(files->SaveSlot(1));
+    const std::string good = ReadFile("save/save1.dat");
+    files->player.counters[0] = 2;
+
+    // The temporary file cannot be made.
+    fs::create_directories("save/save1.dat.tmp/x");
+    EXPECT_FALSE(files->SaveSlot(1));
+    EXPECT_EQ(ReadFile("save/save1.dat"), good);
+    fs::remove_all("save/save1.dat.tmp");
+
+    // The disk fills up in the middle of the block.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = files->SaveSlot(1);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile("save/save1.dat"), good);
+    EXPECT_FALSE(fs::exists("save/save1.dat.tmp")) << "no temporary file left behind";
+
+    // A leftover from an interrupted write changes nothing.
+    WriteFile("save/save1.dat.tmp", "half");
+    auto back = std::make_unique<Player>();
+    ASSERT_TRUE(back->LoadSlot(1));
+    EXPECT_EQ(back->counters[0], 1);
+    EXPECT_TRUE(files->SaveSlot(1));
+    ASSERT_TRUE(back->LoadSlot(1));
+    EXPECT_EQ(back->counters[0], 2);
+}
+
+TEST_F(SaveFileTest, NoFolderNoSave) {
+    WriteFile("save", "a file where the folder should be");
+    EXPECT_FALSE(files->SaveSlot(0));
+    EXPECT_FALSE(files->SaveSystem());
+    EXPECT_EQ(ReadFile("save"), "a file where the folder should be");
+}
+
+TEST_F(SaveFileTest, FolderFoundInAnyCase) {
+    fs::create_directory("SAVE");
+    ASSERT_TRUE(files->SaveSlot(2));
+    EXPECT_TRUE(fs::exists("SAVE/save2.dat"));
+    EXPECT_FALSE(fs::exists("save"));
+    auto back = std::make_unique<Player>();
+    EXPECT_TRUE(back->LoadSlot(2));
+}
+
+// ---- Autosave rotation ----
+
+TEST_F(SaveFileTest, RotationShiftsTheHistoryAcrossGaps) {
+    const int present[] = {15, 16, 18, 22, 28, 29};
+    for (int n : present) WriteFile("save/save" + std::to_string(n) + ".dat", "m" + std::to_string(n));
+    files->player.counters[0] = 77;
+    EXPECT_TRUE(files->AutoSave());
+    auto slot = [this](int n) {
+        const std::string p = "save/save" + std::to_string(n) + ".dat";
+        return fs::exists(p) ? ReadFile(p) : std::string("-");
+    };
+    EXPECT_EQ(slot(16), "m15");
+    EXPECT_EQ(slot(17), "m16");
+    EXPECT_EQ(slot(18), "-");
+    EXPECT_EQ(slot(19), "m18");
+    EXPECT_EQ(slot(22), "-");
+    EXPECT_EQ(slot(23), "m22");
+    EXPECT_EQ(slot(28), "-");
+    EXPECT_EQ(slot(29), "m28");
+    EXPECT_EQ(slot(15), slot(0));
+    EXPECT_EQ(slot(15).size(), 201634u);
+    EXPECT_EQ(files->systemSave.savedOnce(), 1);
+    auto sys = std::make_unique<ManagerFile>();
+    ASSERT_TRUE(sys->LoadSystem());
+    EXPECT_EQ(sys->systemSave.savedOnce(), 1);
+}
+
+TEST_F(SaveFileTest, TenAutosavesInARow) {
+    for (int i = 0; i < 10; ++i) {
+        files->player.counters[0] = i;
+        ASSERT_TRUE(files->AutoSave());
+    }
+    auto p = std::make_unique<Player>();
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(p->LoadSlot(15 + k)) << k;
+        EXPECT_EQ(p->counters[0], 9 - k);
+    }
+    EXPECT_FALSE(fs::exists("save/save25.dat"));
+    EXPECT_EQ(ReadFile("save/save0.dat"), ReadFile("save/save15.dat"));
+}
+
+TEST_F(SaveFileTest, RotationStopsOnARealFailure) {
+    WriteFile("save/save15.dat", "m15");
+    WriteFile("save/save19.dat", "m19");
+    fs::create_directories("save/save29.dat/blocker");   // cannot be deleted
+    EXPECT_FALSE(files->AutoSave());
+    EXPECT_EQ(ReadFile("save/save15.dat"), "m15") << "the history is not overwritten";
+    EXPECT_EQ(ReadFile("save/save19.dat"), "m19");
+    EXPECT_EQ(ReadFile("save/save0.dat").size(), 201634u) << "the latest save is still made";
+}
+
+TEST(SaveCapacity, LogLinesCarryBothValues) {
+    ::testing::internal::CaptureStderr();
+    ManagerFile::LogSaveCapacity();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "容量チェック-ManagerFile \nPlayer\t201552\t201552\nPlayerCache\t272208\t272208\n");
+}
+
+}  // namespace
