@@ -2,6 +2,7 @@
 #include "kit/kit.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -45,7 +46,7 @@ void SpritesAlphaBlended(benchmark::State& state, int mode) {
     for (auto _ : state) {
         for (int i = 0; i < perFrame; ++i)
             KitDrawImage((i * 97) % (1280 - 64), (i * 61) % (720 - 64), sprite, 1);
-        // Reading one pixel back waits for the drawing to finish.
+        // Reading the screen back makes the batched drawing actually happen.
         std::vector<std::uint32_t> px;
         KitReadBackScreen(px);
         benchmark::DoNotOptimize(px.data());
@@ -60,8 +61,30 @@ void SpritesAlphaBlended(benchmark::State& state, int mode) {
 void BM_SpritesAlpha(benchmark::State& state) { SpritesAlphaBlended(state, KitBlendAlpha); }
 void BM_SpritesSubtract(benchmark::State& state) { SpritesAlphaBlended(state, KitBlendSub); }
 
+// A whole-screen tile wipe frame: 880 subtracted 32x32 tiles (the CPU path).
+void BM_TileWipeFrame(benchmark::State& state) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    if (KitStartUp() != 0) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    int tile = MakeSprite();
+    for (auto _ : state) {
+        KitSetBlendMode(KitBlendSub, 128);
+        for (int r = 0; r < 22; ++r)
+            for (int c = 0; c < 40; ++c)
+                KitDrawImageStretched(32 * c, 8 + 32 * r, 32 * c + 32, 8 + 32 * r + 32, tile, 1);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitPresent();
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    KitShutDown();
+}
+
 BENCHMARK(BM_SpritesAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesSubtract)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TileWipeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/archive_file_system.h"
 #include "files/plain_stream.h"
 #include "files/stream_functions.h"
 
@@ -32,9 +33,10 @@ struct Slot {
 enum class TableSource { PlainDefault, ArchiveDefault, Caller };
 
 struct LayerState {
-    StreamFunctions current = PlainStream::Set();
-    TableSource source = TableSource::PlainDefault;
-    const StreamFunctions* archiveSet = nullptr;
+    // The archive set is the table's initial content.
+    StreamFunctions current = ArchiveFileSystem::Set();
+    TableSource source = TableSource::ArchiveDefault;
+    const StreamFunctions* archiveSet = &ArchiveFileSystem::Set();
     bool archivesOff = false;
     char16_t extension[64] = {};
     int extensionLength = 0;
@@ -385,6 +387,8 @@ void SetArchiveStreamFunctions(const StreamFunctions* set) {
     s.archiveSet = set;
     if (s.source != TableSource::Caller) InstallDefault(s);
 }
+
+const StreamFunctions* ArchiveStreamFunctions() { return State().archiveSet; }
 
 int SetStreamFunctions(const StreamFunctions* table) {
     LayerState& s = State();

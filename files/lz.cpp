@@ -1,6 +1,7 @@
 #include "files/lz.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -113,7 +114,24 @@ std::int64_t Archive::Decompress(const std::uint8_t* stored, std::size_t storedL
 namespace {
 
 constexpr int kHashBits = 16;
-constexpr int kChainDepth = 48;
+constexpr int kChainDepth = 24;
+// A match this long is taken without looking further or one byte later.
+constexpr std::size_t kNiceLength = 64;
+
+// Length of the common run of a and b, at most limit.
+static_assert(std::endian::native == std::endian::little, "the word compare below counts from the low byte");
+std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+    std::size_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
 
 std::uint32_t Hash4(const std::uint8_t* p) {
     return (Load32(p) * 2654435761u) >> (32 - kHashBits);
@@ -194,24 +212,21 @@ std::vector<std::uint8_t> Lz::Encode(const std::uint8_t* data, std::size_t lengt
         // The distance one above the previous one costs no distance bytes.
         std::size_t cheap = emit.previousDistance + 1;
         if (cheap <= pos) {
-            std::size_t n = 0;
             const std::uint8_t* a = data + pos;
-            const std::uint8_t* b = a - cheap;
-            while (n < limit && a[n] == b[n]) ++n;
+            const std::size_t n = CommonLength(a, a - cheap, limit);
             if (n >= kMinMatch) {
                 best = n;
                 *bestDistance = cheap;
             }
         }
         std::int32_t cand = head[Hash4(data + pos)];
-        for (int depth = 0; cand >= 0 && depth < kChainDepth && best < limit; ++depth) {
+        for (int depth = 0; cand >= 0 && depth < kChainDepth && best < limit && best < kNiceLength; ++depth) {
             std::size_t distance = pos - static_cast<std::size_t>(cand);
             if (distance > kMaxDistance) break;
             const std::uint8_t* a = data + pos;
             const std::uint8_t* b = data + cand;
             if (b[best] == a[best]) {
-                std::size_t n = 0;
-                while (n < limit && a[n] == b[n]) ++n;
+                const std::size_t n = CommonLength(a, b, limit);
                 if (n > best) {
                     best = n;
                     *bestDistance = distance;
@@ -236,7 +251,7 @@ std::vector<std::uint8_t> Lz::Encode(const std::uint8_t* data, std::size_t lengt
             // One step of lazy matching: a longer match at the next byte wins.
             std::size_t nextDistance = 0;
             insert(pos);
-            std::size_t nextLen = pos + 1 < length ? longest(pos + 1, &nextDistance) : 0;
+            std::size_t nextLen = len < kNiceLength && pos + 1 < length ? longest(pos + 1, &nextDistance) : 0;
             if (nextLen > len + 1) {
                 emit.Literal(data[pos]);
                 ++pos;

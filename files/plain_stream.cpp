@@ -1,11 +1,14 @@
 #include "files/plain_stream.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,12 +19,20 @@ namespace PlainStream {
 
 namespace {
 
+// Reads go through a window of the file kept in memory: the text reader
+// takes a few bytes at a time and AtEnd seeks twice a line, so positions
+// are plain numbers and the disk is read in large pieces (pread).
+constexpr std::size_t kWindow = 64 * 1024;
+
 struct Stream {
     bool atEnd = false;
     std::int64_t position = 0;
     std::int64_t size = 0;
     int asyncFlag = 0;
-    std::FILE* file = nullptr;
+    int fd = -1;
+    std::int64_t windowStart = 0;
+    std::size_t windowLength = 0;
+    std::unique_ptr<unsigned char[]> window;
 };
 
 Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
@@ -30,31 +41,28 @@ StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int
     if (path == nullptr) return 0;
     std::string real;
     if (GamePath::ForReading(path, real) != GamePath::Result::Found) return 0;
-    std::FILE* f = std::fopen(real.c_str(), "rb");
-    if (f == nullptr) return 0;
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
     struct stat st;
     // A folder opens on Linux but is no file to read.
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return 0;
     }
     auto* s = new Stream;
     s->size = st.st_size;
     s->asyncFlag = asyncFlag;
-    s->file = f;
+    s->fd = fd;
     return reinterpret_cast<StreamHandle>(s);
 }
 
 int Close(StreamHandle h) {
     Stream* s = AsStream(h);
     if (s == nullptr) return -1;
-    if (std::fclose(s->file) != 0) {
-        // The stream is gone all the same on POSIX; do not leak the record.
-        delete s;
-        return -1;
-    }
+    // The descriptor is released whatever close answers; keep no record.
+    const int r = ::close(s->fd);
     delete s;
-    return 0;
+    return r == 0 ? 0 : -1;
 }
 
 std::int64_t Tell(StreamHandle h) {
@@ -74,11 +82,38 @@ int Seek(StreamHandle h, std::int64_t offset, int origin) {
     }
     std::int64_t target;
     if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : s->size;
-    target = std::clamp<std::int64_t>(target, 0, s->size);
-    if (::fseeko(s->file, static_cast<off_t>(target), SEEK_SET) != 0) return -1;
-    s->position = target;
+    s->position = std::clamp<std::int64_t>(target, 0, s->size);
     s->atEnd = false;
     return 0;
+}
+
+// Reads n bytes at the position; fewer only when the platform fails.
+std::size_t ReadAt(Stream& s, unsigned char* out, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const std::int64_t at = s.position + static_cast<std::int64_t>(done);
+        if (at >= s.windowStart && at < s.windowStart + static_cast<std::int64_t>(s.windowLength)) {
+            const auto from = static_cast<std::size_t>(at - s.windowStart);
+            const std::size_t take = std::min(n - done, s.windowLength - from);
+            std::memcpy(out + done, s.window.get() + from, take);
+            done += take;
+            continue;
+        }
+        if (n - done >= kWindow) {
+            const ssize_t r = ::pread(s.fd, out + done, n - done, static_cast<off_t>(at));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            done += static_cast<std::size_t>(r);
+            continue;
+        }
+        if (!s.window) s.window.reset(new unsigned char[kWindow]);
+        const ssize_t r = ::pread(s.fd, s.window.get(), kWindow, static_cast<off_t>(at));
+        if (r < 0 && errno == EINTR) continue;
+        s.windowStart = at;
+        s.windowLength = r > 0 ? static_cast<std::size_t>(r) : 0;
+        if (r <= 0) break;
+    }
+    return done;
 }
 
 std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, StreamHandle h) {
@@ -95,9 +130,11 @@ std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, Strea
         s->atEnd = true;
         return 0;
     }
-    const std::size_t got = std::fread(buffer, 1, elementSize * count, s->file);
-    s->position += static_cast<std::int64_t>(got);
-    return got / elementSize;
+    const std::size_t got = ReadAt(*s, static_cast<unsigned char*>(buffer), elementSize * count);
+    // Only whole elements count as read.
+    const std::size_t whole = got / elementSize;
+    s->position += static_cast<std::int64_t>(whole * elementSize);
+    return whole;
 }
 
 int Eof(StreamHandle h) {

@@ -57,6 +57,8 @@ const StreamFunctions* PlainStreamFunctions();
 // the archive set becomes the current set; until one is registered the
 // plain-file set serves every path.
 void SetArchiveStreamFunctions(const StreamFunctions* set);
+// The registered archive set, or null.
+const StreamFunctions* ArchiveStreamFunctions();
 
 // Installs a copy of the caller's table, or with null the default set for
 // the current archives setting. Start-up only: never while files are open.

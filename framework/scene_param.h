@@ -2,19 +2,147 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <string>
 
+#include "field/dungeon_floor.h"
+
+// One record per scene id: requests, fades, input and menu cursors.
 struct SceneRecord {
+    std::uint8_t captureTaken = 0;
     std::uint8_t openRequest = 0;
+    std::uint8_t hasInput = 0;
     std::uint8_t closeRequest = 0;
-    std::uint8_t open = 0;
-    std::uint8_t backdropCaptured = 0;
-    std::uint8_t captureExtra = 0;
-    void Reset() { *this = SceneRecord{}; }
+    std::uint8_t closeStarted = 0;
+    int frames600 = 0;
+    int frames6000 = 0;
+    std::uint8_t isOpen = 0;
+    std::uint8_t isVisible = 0;
+    std::uint8_t takesInput = 0;
+    std::uint8_t fadingIn = 0;
+    std::uint8_t closing = 0;
+    double fadeCounter = 0;
+    double fadeLength = 0;
+    double fadeAlpha = 0;
+    int sceneId = 0;
+    int listId = 0;
+    int listExtra = 0;
+    int menuDepth = 0;
+    int openValue = 0;
+    int cursor[80][20] = {};
+    int lastIndex[80][20] = {};
+    int inputFrames = 0;
+    int backdropCaptured = 0;
+    int captureExtra = 0;
+    std::uint8_t busy = 0;
+    int fadeAlpha255 = 0;
+    int askAnswer = 0;
+};
+
+// The encounter record: which enemy groups the battle is to be fought with.
+struct BattleRequest {
+    std::uint8_t byte0 = 0;
+    std::uint8_t BattleActive = 0;
+    std::uint8_t setupRequest = 0;
+    std::uint8_t byte3 = 0;
+    std::uint8_t flags[9] = {};
+    int groupLevel[3] = {};
+    int groupEnemy[3] = {};
+    int groupCount[3] = {};
+    double groupValues[3] = {};
+    int values[2] = {};
+    std::uint8_t bytes[2] = {};
+    std::uint8_t raiseLevels = 0;
+    std::uint8_t byteAfterRaise = 0;
+    std::u16string music;
+    std::uint8_t laterBytes[3] = {};
+    int laterInts[8] = {};
+
+    // Leaves byte 0, the setup request and byte 3 as they are.
+    void Reset();
+};
+
+// A town place's pending episodes.
+struct TownPlaceState {
+    int first = 0;
+    int episode = -1;
+    std::list<int> lists[3];
+    std::uint8_t bytes[3] = {};
+    int last = 0;
+    void Reset();
+};
+
+struct DirectRequest {
+    int directId = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// The line the top overlay shows.
+struct UpperLogText {
+    std::u16string text;
+    std::uint8_t changed = 0;
+    std::uint8_t shown = 0;
+    void Set(const std::u16string& t) {
+        text = t;
+        changed = 1;
+        shown = 1;
+    }
+};
+
+// The control guide lines the second overlay shows.
+struct ControlGuide {
+    ControlGuide() {
+        Clear();
+        for (int& s : slide) s = 500;
+    }
+    void Clear() {
+        for (std::u16string& line : lines) line.clear();
+        changed = 0;
+        locked = 0;
+    }
+    std::u16string lines[4];
+    std::uint8_t changed = 0;
+    std::uint8_t locked = 0;
+    int slide[4];
+};
+
+// Values menus and dialogs hand each other.
+struct MenuHandover {
+    int values[3] = {};
+    std::u16string text;
+    int fourth;  // keeps its value across resets
+    int sixth[2] = {};
+    std::uint8_t PartyChanged = 0;
 };
 
 class SceneParam {
 public:
+    SceneParam();
+
     SceneRecord records[100];
-    // Restart step "SceneParam": the state after the records.
-    void Reset() {}
+    int mood[4] = {};
+    BattleRequest battle;
+    TownPlaceState townPlaces[80];
+    std::uint8_t messageBytes[2] = {};
+    std::uint8_t dungeonListFresh = 0;
+    int mainValues[3] = {};
+    std::uint8_t newFlags[30] = {};
+    DungeonFloor floor;
+    std::uint8_t DungeonRequest[9] = {};
+    int dungeonValue = 0;
+    std::uint8_t FieldResume = 0;
+    std::uint8_t CoverResume = 0;
+    std::list<int> resumeList;
+    std::list<DirectRequest> directRequests;
+    std::uint8_t directStop = 0;
+    UpperLogText upperLog;
+    ControlGuide controlGuide;
+    MenuHandover handover;
+    int battleValues[2] = {};
+
+    // The run-time state after the records; restart, start-up and loading a game.
+    void Reset();
+    // x -1 stands for 640 and y -1 for 360, the screen centre.
+    void PushDirectRequest(int directId, int x, int y);
 };

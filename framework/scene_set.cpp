@@ -16,9 +16,9 @@ void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet
 }
 
 void SceneSet::Reset() {
-    for (SceneRecord& record : param.records) record.Reset();
+    for (SceneRecord& record : param.records) record = SceneRecord{};
     param.records[SceneIdTitle].openRequest = 1;
-    param.records[SceneIdTitle].open = 1;
+    param.records[SceneIdTitle].isOpen = 1;
     ++titleOpenings;
     titleFrame = 0;
 }

@@ -39,6 +39,13 @@ void GflSHA256::Update(const void* data, std::uint32_t length) {
     bitsHigh_ += length >> 29;
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (length > 0) {
+        if (buffered_ == 0 && length >= 64) {
+            // Whole blocks straight from the caller's bytes.
+            Block(p);
+            p += 64;
+            length -= 64;
+            continue;
+        }
         const std::uint32_t room = 64 - buffered_;
         const std::uint32_t n = length < room ? length : room;
         std::memcpy(buffer_ + buffered_, p, n);
@@ -46,7 +53,7 @@ void GflSHA256::Update(const void* data, std::uint32_t length) {
         p += n;
         length -= n;
         if (buffered_ == 64) {
-            Block();
+            Block(buffer_);
             buffered_ = 0;
         }
     }
@@ -83,12 +90,12 @@ void GflSHA256::Digest(std::uint8_t out[32]) const {
     }
 }
 
-void GflSHA256::Block() {
+void GflSHA256::Block(const std::uint8_t* block) {
     std::uint32_t m[64];
     for (int i = 0; i < 16; ++i) {
-        m[i] = static_cast<std::uint32_t>(buffer_[i * 4]) << 24 |
-               static_cast<std::uint32_t>(buffer_[i * 4 + 1]) << 16 |
-               static_cast<std::uint32_t>(buffer_[i * 4 + 2]) << 8 | buffer_[i * 4 + 3];
+        m[i] = static_cast<std::uint32_t>(block[i * 4]) << 24 |
+               static_cast<std::uint32_t>(block[i * 4 + 1]) << 16 |
+               static_cast<std::uint32_t>(block[i * 4 + 2]) << 8 | block[i * 4 + 3];
     }
     for (int i = 16; i < 64; ++i) {
         const std::uint32_t s0 = Rotr(m[i - 15], 7) ^ Rotr(m[i - 15], 18) ^ (m[i - 15] >> 3);

@@ -22,7 +22,7 @@ public:
     void Digest(std::uint8_t out[32]) const;
 
 private:
-    void Block();
+    void Block(const std::uint8_t* block);
 
     std::uint32_t state_[8];
     std::uint32_t bitsLow_;

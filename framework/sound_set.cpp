@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 void SoundSet::Setup(ManagerFile* f, ManagerGadgetData* d) {
-    for (GadgetSoundBase* player : std::initializer_list<GadgetSoundBase*>{&bgm, &se, &me, &voice}) {
-        player->file = f;
-        player->data = d;
+    for (GadgetSoundBase* player : std::initializer_list<GadgetSoundBase*>{&se, &bgm, &me, &voice}) {
+        player->Bind(f, d);
+        player->StopAll();
     }
 }

@@ -1,36 +1,21 @@
 // The four sound players: music, sound effects, jingles and voices.
 #pragma once
 
-#include <list>
-
-#include "kit/kit.h"
+#include "framework/gadget_sound.h"
 
 class ManagerFile;
 class ManagerGadgetData;
 
-class GadgetSoundBase {
-public:
-    virtual ~GadgetSoundBase() = default;
-    // Re-applies the option volumes to what is playing.
-    virtual void ApplyVolume() {}
-
-    ManagerFile* file = nullptr;
-    ManagerGadgetData* data = nullptr;
-    int currentId = 0;
-};
-
-class GadgetSoundBgm : public GadgetSoundBase {};
-class GadgetSoundSe : public GadgetSoundBase {};
-class GadgetSoundMe : public GadgetSoundBase {};
-class GadgetSoundVoice : public GadgetSoundBase {
-public:
-    std::list<KitSoundHandle> handles;
-};
-
 class SoundSet {
 public:
-    // Start-up step "Sound".
+    // Start-up step "Sound": binds the players (effects, music, jingles,
+    // voices) and stops whatever each of them plays.
     void Setup(ManagerFile* file, ManagerGadgetData* data);
+    // The scene set's per-frame step: music fades, then jingle fades.
+    void UpdateFades() {
+        bgm.Update();
+        me.Update();
+    }
 
     GadgetSoundBgm bgm;
     GadgetSoundSe se;

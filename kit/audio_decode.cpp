@@ -198,6 +198,8 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     if (vorbis_comment* vc = ov_comment(&vf, -1))
         ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, out);
     out.samples.clear();
+    ogg_int64_t total = ov_pcm_total(&vf, -1);
+    if (total > 0 && total <= kMaxSourceFrames) out.samples.reserve(size_t(total) * 2);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -236,6 +238,8 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     OggOpusFile* of = op_open_memory(data, size, &err);
     if (!of) return Fail(error, "not an Ogg Opus stream");
     out.samples.clear();
+    ogg_int64_t total = op_pcm_total(of, -1);
+    if (total > 0 && total <= kMaxSourceFrames) out.samples.reserve(size_t(total) * 2);
     std::vector<float> buffer(5760 * 2);
     bool ok = true;
     for (;;) {

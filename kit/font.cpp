@@ -16,7 +16,7 @@
 namespace kit::text {
 namespace {
 
-constexpr int kPageSize = 1024;
+constexpr int kPageSize = 512;   // 1 MB a page; a font opens more as it needs them
 constexpr int kPad = 1;   // keeps linear filtering from reaching a neighbour
 
 struct Library {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ struct Slot {
 
 struct Registry {
     std::vector<Slot> slots;
-    std::vector<int> freeList;
+    // Oldest freed slot first: spreads reuse so generations wrap late.
+    std::deque<int> freeList;
 };
 
 Registry& Reg() {
@@ -278,8 +280,8 @@ int RegisterHandle(HandleKind kind, std::unique_ptr<HandleObject> obj) {
     Registry& r = Reg();
     int index;
     if (!r.freeList.empty()) {
-        index = r.freeList.back();
-        r.freeList.pop_back();
+        index = r.freeList.front();
+        r.freeList.pop_front();
     } else {
         if (r.slots.size() > static_cast<std::size_t>(kIndexMask)) return -1;
         index = static_cast<int>(r.slots.size());
@@ -489,6 +491,8 @@ int KitStartUp() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Dummy windows never get focus, and SDL drops pad presses without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

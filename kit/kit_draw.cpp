@@ -213,6 +213,41 @@ void DrawQuadCpu(const Quad& q) {
     if (!px) return;
     BeginCpu();
     if (!g.cpuActive) return;
+    int p = g.param;
+    int r0 = g.br, g0 = g.bg, b0 = g.bb;
+    bool opaque = !q.trans || !q.img->hasAlpha;
+    if (q.angle == 0.0) {
+        // Unturned (the tile wipe): source columns and rows looked up once.
+        int x1 = std::max(0, static_cast<int>(std::ceil(q.dst.x - 0.5)));
+        int y1 = std::max(0, static_cast<int>(std::ceil(q.dst.y - 0.5)));
+        int x2 = std::min(g.targetW, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
+        int y2 = std::min(g.targetH, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
+        if (x1 >= x2 || y1 >= y2) return;
+        auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
+            double u = (i + 0.5 - start) * srcLen / len;
+            if (flipped) u = srcLen - u;
+            return std::clamp(static_cast<int>(u), 0, srcLen - 1);
+        };
+        std::vector<int> cols(static_cast<std::size_t>(x2 - x1));
+        for (int x = x1; x < x2; ++x)
+            cols[static_cast<std::size_t>(x - x1)] = q.src.x + sourceIndex(x, q.dst.x, q.dst.w, q.src.w, q.flip & SDL_FLIP_HORIZONTAL);
+        for (int y = y1; y < y2; ++y) {
+            int v = q.src.y + sourceIndex(y, q.dst.y, q.dst.h, q.src.h, q.flip & SDL_FLIP_VERTICAL);
+            const std::uint32_t* srow = px->data() + static_cast<std::size_t>(v) * q.img->w;
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+            for (int x = x1; x < x2; ++x) {
+                std::uint32_t s = srow[cols[static_cast<std::size_t>(x - x1)]];
+                int a = ((opaque ? 255 : static_cast<int>(s >> 24)) * p + 127) / 255;
+                if (a == 0) continue;
+                int sr = (static_cast<int>((s >> 16) & 255) * r0 + 127) / 255;
+                int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
+                int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
+                drow[x] = Subtract(drow[x], sr, sg, sb, a);
+            }
+        }
+        MarkDirty(x1, y1, x2, y2);
+        return;
+    }
     double rad = q.angle * kPi / 180.0;
     double cs = std::cos(rad), sn = std::sin(rad);
     double cx = q.dst.x + q.centre.x, cy = q.dst.y + q.centre.y;
@@ -230,9 +265,6 @@ void DrawQuadCpu(const Quad& q) {
     int x1 = std::max(0, static_cast<int>(std::floor(minX))), y1 = std::max(0, static_cast<int>(std::floor(minY)));
     int x2 = std::min(g.targetW, static_cast<int>(std::ceil(maxX))), y2 = std::min(g.targetH, static_cast<int>(std::ceil(maxY)));
     if (x1 >= x2 || y1 >= y2) return;
-    int p = g.param;
-    int r0 = g.br, g0 = g.bg, b0 = g.bb;
-    bool opaque = !q.trans || !q.img->hasAlpha;
     bool any = false;
     for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {

@@ -82,7 +82,7 @@ void CloseAudio() {
 bool UsesDevice() {
     if (KitIsHeadless()) return false;
     const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0;
+    return driver && std::strcmp(driver, "dummy") != 0;
 }
 
 // Opens the device on first use; failure leaves the clock-driven path.

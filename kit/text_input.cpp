@@ -168,13 +168,14 @@ int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAl
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
+    // A shut-down kit took the renderer and its textures with it.
     if (IsStarted()) {
         // Leave the screen as the game drew it.
         if (snap && FlushPendingDraws()) SDL_RenderCopy(Renderer(), snap, nullptr, nullptr);
         KitSetBlendMode(savedMode, savedParam);
         KitSetDrawTarget(savedTarget);
+        if (snap) SDL_DestroyTexture(snap);
     }
-    if (snap) SDL_DestroyTexture(snap);
     if (entry.cancelled) return -1;
     std::copy(entry.text.begin(), entry.text.end(), buffer);
     buffer[entry.text.size()] = 0;

@@ -49,10 +49,13 @@ struct AchivementFundRow : TableRowHead {
     TableInt materialKind1 = 0, materialKind2 = 0, materialKind3 = 0;
     TableInt spare8 = 0, spare9 = 0;
     TableInt incomeRate = 0;
+    // The fund list shows the first as the fund's description and the second
+    // as its name; the fund rules call them the other way round. Same columns.
     TextGroup name;
     TextGroup text2;
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, text2); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(itemKind1); v.Int(itemKind2); v.Int(itemKind3);
         v.Int(unlockFlag);
@@ -66,6 +69,7 @@ struct AchivementFundRow : TableRowHead {
 
 struct AchivementFundGiftRow : TableRowHead {
     TableInt fund = 0, level = 0, item = 0, spare4 = 0, spare5 = 0;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(fund); v.Int(level); v.Int(item); v.Int(spare4); v.Int(spare5);
     }
@@ -73,12 +77,15 @@ struct AchivementFundGiftRow : TableRowHead {
 
 struct AchivementHistoryRow : TableRowHead {
     TableFlag spare1 = 0;
-    TableInt skillPoints = 0, flagNumber = 0, kind = 0, spare5 = 0, enemy = 0, spare7 = 0;
+    TableInt skillPoints = 0;
+    TableInt flagNumber = 0;   // kind 1: a per-game flag number; the progress rules test it as a seen event id
+    TableInt kind = 0, spare5 = 0, enemy = 0, spare7 = 0;
     TableInt target = 0;
     TextGroup name;
     TextGroup description;
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, description); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1);
         v.Int(skillPoints); v.Int(flagNumber); v.Int(kind); v.Int(spare5); v.Int(enemy);
@@ -203,6 +210,7 @@ struct EffectRow : TableRowHead {
     double spare6 = 0.0, spare7 = 0.0, alphaEnd = 0.0, alphaStart = 0.0;
     TableInt blend = 0, blue = 0, green = 0, red = 0, image = 0, life = 0;
     std::u16string spareText16;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(looping); v.Flag(centred); v.Flag(spare4); v.Flag(alphaCurve);
         v.Double(spare6); v.Double(spare7); v.Double(alphaEnd); v.Double(alphaStart);
@@ -232,6 +240,7 @@ struct EffectParticleEmitterRow : TableRowHead {
     TableInt blueHigh = 0, blueLow = 0, greenHigh = 0, greenLow = 0, redHigh = 0, redLow = 0;
     TableInt offsetXHigh = 0, offsetXLow = 0, offsetYHigh = 0, offsetYLow = 0;
     TableInt delayHigh = 0, delayLow = 0;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(enabled); v.Flag(fullScreen); v.Flag(keepParticles);
         v.Flag(uniformScale); v.Flag(randomImage); v.Flag(jitter); v.Flag(alphaCurve);
@@ -527,18 +536,29 @@ struct MapRow : TableRowHead {
 };
 
 struct ScenarioEpisodeInfoRow : TableRowHead {
-    TableFlag presetScene = 0, battleEpisode = 0, eventInBattle = 0, spare4 = 0, spare5 = 0;
-    // Columns 6..8 and 16..18 are further event ids, 11 a fund, 19 a town
-    // place and 23 a dungeon for the town and dungeon rules; the table itself
-    // calls them unread. Stored as read either way.
-    TableInt spare6 = 0, spare7 = 0, spare8 = 0, spare9 = 0;
+    TableFlag presetScene = 0, battleEpisode = 0, eventInBattle = 0;
+    TableFlag spare4 = 0;   // the town's episode rules: a flag of condition kind 5
+    TableFlag spare5 = 0;
+    // The episode table calls the columns named spare unread; the town and
+    // dungeon rules read them as noted. Stored as read.
+    TableInt spare6 = 0, spare7 = 0, spare8 = 0;   // town: events that exclude the episode
+    TableInt spare9 = 0;
     TableInt event = 0;
-    TableInt spare11 = 0, spare12 = 0, spare13 = 0, spare14 = 0;
+    TableInt spare11 = 0;   // town: fund id, 0 none
+    TableInt spare12 = 0;   // town: lowest fund level
+    TableInt spare13 = 0;   // town: condition kind
+    TableInt spare14 = 0;   // town: 1 only while game flag 132 is clear, 2 only while set
     TableInt next = 0;
-    TableInt spare16 = 0, spare17 = 0, spare18 = 0, spare19 = 0;
-    TableInt progressSlot = 0;   // also read as a dungeon id by the dungeon rules
+    TableInt spare16 = 0, spare17 = 0, spare18 = 0;   // town: events that must be seen
+    TableInt spare19 = 0;   // town: the place of the episode
+    // Episode table: a story progress counter and the value it reaches.
+    // Progress rules: the dungeon whose open floors rise, and to how many.
+    TableInt progressSlot = 0;
     TableInt progressValue = 0;
-    TableInt spare22 = 0, spare23 = 0, spare24 = 0;
+    TableInt spare22 = 0;
+    TableInt spare23 = 0;   // town: dungeon id
+    TableInt spare24 = 0;   // town: floor
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(presetScene); v.Flag(battleEpisode); v.Flag(eventInBattle);
         v.Flag(spare4); v.Flag(spare5);
@@ -697,6 +717,7 @@ struct StageDungeonRow : TableRowHead {
     TableInt columns = 0, rows = 0;   // floor width and height in cells
     TextGroup name;
     std::u16string GetName() const { return PickLanguageText(language, name); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(bgm); v.Int(enemyCount); v.Int(area); v.Int(floors); v.Int(titleImage);
         v.Int(column6); v.Int(column7); v.Int(column8);
@@ -789,6 +810,7 @@ struct TownPlaceRow : TableRowHead {
         return PickLanguageText(language, nameEnglish, nameJapanese, nameSimplifiedChinese,
                                 nameTraditionalChinese);
     }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4); v.Flag(spare5);
         v.Flag(spare6); v.Flag(spare7);
@@ -809,6 +831,7 @@ struct TownPlaceCommandRow : TableRowHead {
     TextGroup caption;
     std::u16string GetName() const { return PickLanguageText(language, help); }
     std::u16string GetText2() const { return PickLanguageText(language, caption); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(disabled);
         v.Int(needEvent); v.Int(place);
@@ -824,6 +847,7 @@ struct TownUnitRow : TableRowHead {
     std::array<TableInt, 5> places{};
     TableInt spare17 = 0, spare18 = 0, spare19 = 0, spare20 = 0, spare21 = 0;
     std::u16string spareText22, spareText23;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.Int(chara);
@@ -849,6 +873,7 @@ struct TownUnitEventRow : TableRowHead {
     TableInt stageMax = 0, stageMin = 0;
     TableInt unit = 0;
     std::u16string spareText21;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(noPicture); v.Flag(once); v.Flag(spare3);
         v.Int(timeType);
@@ -868,6 +893,7 @@ struct TownUnitEventRow : TableRowHead {
 
 struct TownUnitUnDispRow : TableRowHead {
     TableInt untilEvent = 0, fromEvent = 0, unit = 0;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(untilEvent); v.Int(fromEvent); v.Int(unit);
     }
@@ -878,6 +904,7 @@ struct TownUnitUnDispRow : TableRowHead {
 struct UnitCharaRow : TableRowHead {
     TableFlag excluded = 0, unlocked = 0;
     TableInt eventChara = 0, joinEvent = 0, triggerEvent = 0;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(excluded); v.Flag(unlocked);
         v.Int(eventChara); v.Int(joinEvent); v.Int(triggerEvent);
@@ -900,6 +927,7 @@ struct UnitCharaGinouRow : TableRowHead {
     }
     std::u16string GetText2() const { return PickLanguageText(language, explanation); }
     std::u16string GetText4() const { return PickLanguageText(language, choiceLabel); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(selectable);
         v.Int(spare2); v.Int(baseClass); v.Int(icon);
@@ -917,6 +945,7 @@ struct UnitCharaStatusRow : TableRowHead {
     TextGroup name;
     std::u16string shortLabel;   // one text for every language
     std::u16string GetName() const { return PickLanguageText(language, name); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(scale); v.Int(spare2);
         v.Group(name);
@@ -937,6 +966,7 @@ struct UnitClassRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, description); }
     std::u16string GetText2() const { return PickLanguageText(language, hoverLine); }
     std::u16string GetText3() const { return PickLanguageText(language, name); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.Int(startWeapon); v.Int(startEquip1); v.Int(startEquip3); v.Int(startEquip4);
@@ -957,6 +987,7 @@ struct UnitPartyRow : TableRowHead {
 struct UnitEnemyRow : TableRowHead {
     TableFlag spare1 = 0;
     TableInt placement = 0, dot = 0, kind = 0;
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1);
         v.Int(placement); v.Int(dot); v.Int(kind);
@@ -975,6 +1006,7 @@ struct UnitEnemyIndividRow : TableRowHead {
     TextGroup name;   // "-" = no enemy
     std::u16string GetName() const { return PickLanguageText(language, description); }
     std::u16string GetText2() const { return PickLanguageText(language, name); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.Int(rank); v.Int(spare4); v.Int(objectKind); v.Int(libraryGroup); v.Int(pose);
@@ -997,6 +1029,7 @@ struct UnitTrapRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, description); }
     std::u16string GetText3() const { return PickLanguageText(language, label); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(seen); v.Flag(showNotice); v.Flag(detectByPassive86); v.Flag(skipsSecondPage);
         v.Int(damage); v.Int(detectDifficulty); v.Int(disarmDifficulty); v.Int(sound);
@@ -1017,6 +1050,7 @@ struct UnitItemRow : TableRowHead {
     TableInt rank = 0, stat10 = 0;
     TextGroup name;
     std::u16string GetName() const { return PickLanguageText(language, name); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.Int(stat1); v.Int(stat4); v.Int(price); v.Int(stat5); v.Int(stat7); v.Int(stat9);
@@ -1039,6 +1073,7 @@ struct UnitItemKbRow : TableRowHead {
     TextGroup group1;   // not shown
     TextGroup kindName;
     std::u16string GetText2() const { return PickLanguageText(language, kindName); }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(attackType); v.Int(category); v.Int(spare3); v.Int(fundValue);
         v.Int(spare5); v.Int(spare6); v.Int(spare7);
@@ -1059,7 +1094,8 @@ struct UnitItemRankRow : TableRowHead {
 
 struct UnitMaterialRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0, spare3 = 0, spare4 = 0;
-    TableInt listValue = 0, category = 0, level = 0;
+    TableInt listValue = 0;   // the item lists copy it; the library draws it as an icon id
+    TableInt category = 0, level = 0;
     TableInt spare8 = 0, spare9 = 0, spare10 = 0, spare11 = 0;
     // The description: English and Japanese come before the first-find line,
     // the two Chinese texts after it.
@@ -1092,7 +1128,9 @@ struct UnitSkillRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0, statusOnSelf = 0;
     TableInt action = 0, kind = 0, power = 0, evasionBonus = 0, criticalRate = 0;
     TableInt coolDown = 0, defenceBonus = 0, attackClass = 0, family = 0, accuracyClass = 0;
-    TableInt icon = 0, spare15 = 0, category = 0;
+    TableInt icon = 0;
+    TableInt spare15 = 0;   // unread here; the skill screen draws it as a connector picture (Image id, -1 default)
+    TableInt category = 0;
     TableInt maxLevel = 0;   // the skill screen raises a value below 1 to 1
     TableInt prerequisite1 = 0, prerequisite2 = 0, prerequisite3 = 0;
     TableInt prerequisiteLevel1 = 0, prerequisiteLevel2 = 0, prerequisiteLevel3 = 0;
@@ -1114,11 +1152,12 @@ struct UnitSkillRow : TableRowHead {
         return PickLanguageText(language, nameEnglish, nameJapanese, nameSimplifiedChinese,
                                 nameTraditionalChinese);
     }
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(statusOnSelf);
         v.Int(action); v.Int(kind); v.Int(power); v.Int(evasionBonus); v.Int(criticalRate);
         v.Int(coolDown); v.Int(defenceBonus); v.Int(attackClass); v.Int(family);
-        v.Int(accuracyClass); v.Int(icon); v.Int(spare15); v.Int(category); v.Int(maxLevel);
+        v.Int(accuracyClass); v.Int(spare15); v.Int(icon); v.Int(category); v.Int(maxLevel);
         v.Int(prerequisite1); v.Int(prerequisite2); v.Int(prerequisite3);
         v.Int(prerequisiteLevel1); v.Int(prerequisiteLevel2); v.Int(prerequisiteLevel3);
         v.Int(passive); v.Int(valueMax); v.Int(valueMin); v.Int(grade); v.Int(specialHitRate);
@@ -1157,6 +1196,7 @@ struct UnitSkillPassiveRow : TableRowHead {
 struct UnitSkillTreeRow : TableRowHead {
     TableInt family = 0, gridLine = 0;
     std::array<TableInt, 15> slots{};   // in grid-column order
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Int(family); v.Int(gridLine);
         // The file lists the grid columns as 0, 9..14, 1..8.

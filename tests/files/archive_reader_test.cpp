@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -279,6 +280,46 @@ TEST(ArchiveFileRead, RunsEndFlagAndSeek) {
         EXPECT_EQ(e.Read(buf, sizeof buf), 0u);
         EXPECT_EQ(e.AtEof(), -1);
     }
+}
+
+// An archive file cut short after it was opened.
+class ShrinkingSource final : public ArchiveSource {
+public:
+    ShrinkingSource(Bytes bytes, const std::uint64_t& limit) : bytes_(std::move(bytes)), limit_(limit) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::size_t ReadAt(std::uint64_t position, void* buffer, std::size_t length) override {
+        const std::uint64_t end = std::min<std::uint64_t>(limit_, bytes_.size());
+        if (position >= end) return 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, end - position));
+        std::memcpy(buffer, bytes_.data() + position, n);
+        return n;
+    }
+
+private:
+    Bytes bytes_;
+    const std::uint64_t& limit_;
+};
+
+TEST(ArchiveFileRead, ShortReadReportsOnlyWhatWasRead) {
+    ArchiveWriteOptions o;
+    o.compress = false;
+    Bytes data(100);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i);
+    std::uint64_t limit = ~std::uint64_t{0};
+    ArchiveRecord a;
+    ASSERT_EQ(Archive::OpenFromSource(
+                  a, std::make_unique<ShrinkingSource>(BuildArchive(Folder("", {File("f", data)}), o), limit),
+                  nullptr),
+              0);
+    ArchiveFile f;
+    ASSERT_EQ(f.Open(a, "f"), 0);
+    limit = a.dataStart + 40;
+    Bytes buf(100, 0xEE);
+    EXPECT_EQ(f.Read(buf.data(), buf.size()), 40u);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 40, buf.begin()));
+    EXPECT_EQ(f.Tell(), 40u);
+    EXPECT_EQ(f.Read(buf.data(), buf.size()), 0u);
+    EXPECT_EQ(f.Tell(), 40u);
 }
 
 TEST(ArchiveSearch, WildcardsAndDots) {

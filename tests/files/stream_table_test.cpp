@@ -122,12 +122,18 @@ int FakeClose(StreamHandle) { return 0; }
 
 class StreamTableTest : public TempDirTest {
 protected:
-    void TearDown() override {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        registered_ = FileLayer::ArchiveStreamFunctions();
         FileLayer::SetArchiveStreamFunctions(nullptr);
+    }
+    void TearDown() override {
+        FileLayer::SetArchiveStreamFunctions(registered_);
         FileLayer::EnableArchives(1);
         FileLayer::SetStreamFunctions(nullptr);
         TempDirTest::TearDown();
     }
+    const StreamFunctions* registered_ = nullptr;
 };
 
 TEST_F(StreamTableTest, ArchiveSetServesWhileArchivesAreOn) {

@@ -55,6 +55,57 @@ TEST_F(KitCoreTest, KeyboardMergesIntoPadBits) {
     EXPECT_EQ(KitReadPadHat(KitPad::InputPad1, 0), -1); // no pad: centred
 }
 
+// SDL's virtual controller: buttons a b x y back guide start ls rs lb rb up down left right.
+TEST_F(KitCoreTest, FirstPadButtonsStickAndHat) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    if (index < 0) GTEST_SKIP() << "no virtual pads here";
+    KitPumpMessages(); // the kit opens the pad that was plugged in
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(joy, nullptr);
+    auto press = [&](std::initializer_list<int> buttons) {
+        for (int b = 0; b < 15; ++b) SDL_JoystickSetVirtualButton(joy, b, 0);
+        for (int b : buttons) SDL_JoystickSetVirtualButton(joy, b, 1);
+        KitPumpMessages();
+    };
+    const struct {
+        int sdlButton;
+        KitPadBits bit;
+    } buttons[] = {{0, 0x10}, {1, 0x20}, {2, 0x40}, {3, 0x80}, {9, 0x100}, {10, 0x200}, {4, 0x400}, {6, 0x800},
+                   {12, KitPad::Down}, {13, KitPad::Left}, {14, KitPad::Right}, {11, KitPad::Up}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.sdlButton);
+        press({b.sdlButton});
+        EXPECT_EQ(KitReadPadButtons(KitPad::InputPad1), b.bit);
+        EXPECT_EQ(KitReadPadButtons(KitPad::InputKeyPad1), b.bit);
+    }
+    const struct {
+        std::initializer_list<int> dpad;
+        int angle;
+    } hats[] = {{{}, -1}, {{11}, 0}, {{11, 14}, 4500}, {{14}, 9000}, {{12}, 18000}, {{12, 13}, 22500}, {{13}, 27000}};
+    for (const auto& h : hats) {
+        press(h.dpad);
+        EXPECT_EQ(KitReadPadHat(KitPad::InputPad1, 0), h.angle);
+    }
+    const struct {
+        int axis, want;
+    } sticks[] = {{0, 0}, {4000, 0}, {-4000, 0}, {-20000, -610}, {32767, 1000}, {-32768, -1000}};
+    for (const auto& st : sticks) {
+        SCOPED_TRACE(st.axis);
+        SDL_JoystickSetVirtualAxis(joy, 0, static_cast<Sint16>(st.axis));
+        SDL_JoystickSetVirtualAxis(joy, 1, static_cast<Sint16>(st.axis));
+        KitPumpMessages();
+        int x = 9, y = 9;
+        KitReadPadStick(&x, &y, KitPad::InputKeyPad1);
+        EXPECT_EQ(x, st.want);
+        EXPECT_EQ(y, st.want);
+    }
+    press({0});
+    SDL_JoystickDetachVirtual(index);
+    KitPumpMessages();
+    EXPECT_EQ(KitReadPadButtons(KitPad::InputPad1), 0u); // unplugged
+    EXPECT_EQ(KitReadPadHat(KitPad::InputPad1, 0), -1);
+}
+
 TEST_F(KitCoreTest, MousePositionButtonsAndWheel) {
     KitInjectMouseMove(640, 360);
     int x = 0, y = 0;

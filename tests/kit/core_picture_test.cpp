@@ -74,6 +74,20 @@ TEST_F(KitPictureTest, PngRoundTrip) {
     EXPECT_TRUE(NearRgb(PicturePixel(pic, 0, 1), 0x0000ff, 0));
 }
 
+TEST_F(KitPictureTest, BackScreenSavesAsPng) {
+    Fill(0, 0, 0);
+    KitDrawRectangle(10, 20, 11, 21, KitMakeColor(1, 2, 3), 1);
+    fs::path file = dir_ / "shot.png";
+    ASSERT_TRUE(KitSaveBackScreenPng(file.string()));
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    ASSERT_TRUE(KitReadPngFile(file.string(), &w, &h, px));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    EXPECT_EQ(px[20 * 1280 + 10], 0xff010203u);
+    EXPECT_EQ(px[0], 0xff000000u);
+}
+
 TEST_F(KitPictureTest, JpegFixtureDecodes) {
     int pic = Load(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
     ASSERT_GT(pic, 0);
@@ -143,6 +157,7 @@ TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
         {"png over the cap", PngHeaderOnly(8193, 4)},
         {"jpeg cut in half", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
         {"jpeg header only", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+        {"jpeg cut in its picture data", std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 6)},
         {"jpeg huge", hugeJpeg},
     };
     for (const auto& c : cases) {

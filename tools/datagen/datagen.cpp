@@ -1,55 +1,82 @@
-// galvorne-datagen GAME_DIR: draws the sample data's pictures into the game folder.
+// galvorne-datagen DATA_DIR GAME_DIR: makes the sample game data from the
+// readable sources in DATA_DIR: pictures, sounds and the 78 table files.
+// galvorne-datagen --tables SOURCE_DIR OUT_DIR: only converts the table
+// sources in SOURCE_DIR into OUT_DIR/Data/gadget.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
 
-#include "kit/kit.h"
-#include "tools/datagen/canvas.h"
+#include "tools/datagen/output.h"
+#include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Save(const fs::path& root, const std::string& relative, const Canvas& canvas) {
-    const fs::path path = root / relative;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!KitWritePngFile(path.string(), canvas.width, canvas.height, canvas.pixels)) {
-        std::fprintf(stderr, "galvorne-datagen: cannot write %s\n", path.string().c_str());
-        return false;
+// Every table gets a file, empty or not, so the game finds all 78.
+void WriteTables(Output& out, const fs::path& sources) {
+    std::set<std::string> known;
+    for (const TableSchema& table : AllTables()) {
+        known.insert(std::string(table.name) + ".tsv");
+        const fs::path source = sources / (std::string(table.name) + ".tsv");
+        std::vector<TableRow> rows;
+        const auto generated = out.tables.find(std::string(table.name));
+        if (generated != out.tables.end()) {
+            if (fs::exists(source))
+                throw std::runtime_error(source.string() + ": " + std::string(table.name) +
+                                         " is made by the generator from its own list; remove this file");
+            CheckGeneratedRows(generated->second, table);
+            rows = generated->second;
+        } else if (fs::exists(source)) {
+            rows = ReadTableSource(source, table);
+        }
+        out.SaveBytes("Data/gadget/" + std::string(table.name) + ".txt", EncodeTableFile(rows));
     }
-    return true;
-}
-
-// The studio card shown first, then the title card that fades in over it.
-Canvas StudioLogo() {
-    Canvas c(1280, 720);
-    c.Gradient(0xFF101820, 0xFF203040);
-    c.Frame(440, 250, 400, 220, 6, 0xFFE0C070);
-    c.TextCentred(640, 300, "SAMPLE", 10, 0xFFF0E0B0);
-    c.TextCentred(640, 400, "WORKS", 6, 0xFFB0C8E0);
-    return c;
-}
-
-Canvas TitleLogo() {
-    Canvas c(1280, 720);
-    c.Gradient(0xFF301020, 0xFF100818);
-    c.Fill(0, 330, 1280, 4, 0xFFE0A040);
-    c.TextCentred(640, 240, "GALVORNE", 14, 0xFFFFE8B0);
-    c.TextCentred(640, 370, "A DUNGEON TOWN TALE", 5, 0xFFE0C0A0);
-    return c;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sources, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".tsv" && !known.count(name))
+            throw std::runtime_error(entry.path().string() + ": no table has this name");
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: galvorne-datagen GAME_DIR\n");
+    const bool tablesOnly = argc == 4 && std::strcmp(argv[1], "--tables") == 0;
+    if (argc != 3 && !tablesOnly) {
+        std::fprintf(stderr,
+                     "usage: galvorne-datagen DATA_DIR GAME_DIR\n"
+                     "       galvorne-datagen --tables SOURCE_DIR OUT_DIR\n");
         return 2;
     }
-    const fs::path root = argv[1];
-    bool ok = true;
-    ok &= Save(root, "resource/bg/logo.png", TitleLogo());
-    ok &= Save(root, "resource/bg/logo2.png", StudioLogo());
-    return ok ? 0 : 1;
+    Output out;
+    out.data = argv[tablesOnly ? 2 : 1];
+    out.game = argv[tablesOnly ? 3 : 2];
+    out.scratch = fs::temp_directory_path() / ("galvorne-datagen-" + std::to_string(::getpid()));
+    int status = 0;
+    try {
+        fs::create_directories(out.scratch);
+        if (tablesOnly) {
+            WriteTables(out, out.data);
+        } else {
+            MakePictures(out);
+            MakeSounds(out);
+            WriteTables(out, out.data / "tables");
+        }
+    } catch (const TableError& e) {
+        std::fprintf(stderr, "galvorne-datagen: %s\n", e.message.c_str());
+        status = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "galvorne-datagen: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(out.scratch, ec);
+    return status;
 }

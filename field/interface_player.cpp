@@ -1,0 +1,7 @@
+#include "field/interface_player.h"
+
+#include "tables/manager_gadget_data.h"
+
+std::u16string InterfacePlayer::GetSystemMessage(int id) const {
+    return GetSystemMessageText(context.data, id);
+}

@@ -1,0 +1,62 @@
+#include "framework/scene_param.h"
+
+void BattleRequest::Reset() {
+    BattleActive = 0;
+    for (std::uint8_t& f : flags) f = 0;
+    for (int i = 0; i < 3; ++i) {
+        groupLevel[i] = groupEnemy[i] = groupCount[i] = 0;
+        groupValues[i] = 0;
+    }
+    values[0] = values[1] = 0;
+    bytes[0] = bytes[1] = 0;
+    raiseLevels = 0;
+    byteAfterRaise = 0;
+    music = u"-";
+    for (std::uint8_t& b : laterBytes) b = 0;
+    for (int& v : laterInts) v = 0;
+}
+
+void TownPlaceState::Reset() {
+    first = 0;
+    episode = -1;
+    for (std::list<int>& l : lists) l.clear();
+    for (std::uint8_t& b : bytes) b = 0;
+    last = 0;
+}
+
+SceneParam::SceneParam() {
+    for (SceneRecord& r : records) {
+        r.closeRequest = 0;
+        r.closeStarted = 0;
+        r.askAnswer = 0;
+    }
+    for (TownPlaceState& place : townPlaces) place.Reset();
+    handover.fourth = 0;
+    Reset();
+}
+
+void SceneParam::Reset() {
+    for (int& m : mood) m = 0;
+    battle.Reset();
+    messageBytes[0] = messageBytes[1] = 0;
+    dungeonListFresh = 1;
+    for (int& v : mainValues) v = 0;
+    floor.Clear();
+    FieldResume = 0;
+    resumeList.clear();
+    directRequests.clear();
+    directStop = 0;
+    upperLog.text.clear();
+    upperLog.changed = 0;
+    upperLog.shown = 0;
+    controlGuide.Clear();
+    for (int& v : handover.values) v = 0;
+    handover.sixth[0] = handover.sixth[1] = 0;
+    handover.text.clear();
+    handover.PartyChanged = 0;
+    battleValues[0] = battleValues[1] = 0;
+}
+
+void SceneParam::PushDirectRequest(int directId, int x, int y) {
+    directRequests.push_back({directId, x == -1 ? 640 : x, y == -1 ? 360 : y});
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/archive_file_system.h"
+#include "files/archive_writer.h"
+#include "files/file_layer.h"
+#include "files/stream_functions.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr const char* kKey = "K7Q2M9XD4PLW8RT3VB6NZ1HC5J";
+
+// The plain-file set with every open counted by path.
+struct Counting {
+    static inline std::map<std::u16string, int> opens;
+    static StreamHandle Open(const char16_t* path, int a, int b, int c) {
+        ++opens[path];
+        return FileLayer::PlainStreamFunctions()->open(path, a, b, c);
+    }
+    static int ArchiveOpens() {
+        int n = 0;
+        for (const auto& [path, count] : opens)
+            if (path.size() > 4 && path.substr(path.size() - 4) == u".dat") n += count;
+        return n;
+    }
+};
+
+ArchiveNode Node(const std::string& name, const std::string& text) {
+    ArchiveNode n;
+    n.name = name;
+    n.data.assign(text.begin(), text.end());
+    return n;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::string ArchiveOf(std::vector<ArchiveNode> gadgetFiles) {
+    ArchiveNode gadget;
+    gadget.name = "gadget";
+    gadget.folder = true;
+    gadget.children = std::move(gadgetFiles);
+    ArchiveNode root;
+    root.folder = true;
+    root.children = {gadget, Node("seven.bin", "1234567")};
+    ArchiveWriteOptions o;
+    o.keyString = kKey;
+    Bytes b = BuildArchive(root, o);
+    return std::string(b.begin(), b.end());
+}
+
+class ArchivePathTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        Counting::opens.clear();
+        counting_ = *FileLayer::PlainStreamFunctions();
+        counting_.open = Counting::Open;
+        ArchiveFileSystem::Sweep();
+        ArchiveFileSystem::SetPlainSet(&counting_);
+        FileLayer::SetArchiveStreamFunctions(&ArchiveFileSystem::Set());
+        FileLayer::EnableArchives(1);
+        FileLayer::SetStreamFunctions(nullptr);
+        FileLayer::SetArchiveExtension(u"dat");
+        Archive::StoreKeyString(kKey);
+        WriteFile("Data.dat", ArchiveOf({Node("Talk.txt", Utf16Le("talk line\r\nsecond\r\n")),
+                                         Node("UnitChara.txt", Utf16Le("unit\r\n"))}));
+    }
+    void TearDown() override {
+        EXPECT_EQ(ArchiveFileSystem::OpenFileCount(), 0);
+        ArchiveFileSystem::Sweep();
+        ArchiveFileSystem::SetPlainSet(nullptr);
+        FileLayer::SetArchiveExtension(u"");
+        Archive::StoreKeyString(nullptr);
+        TempDirTest::TearDown();
+    }
+
+    // Every line of a text file through the file layer.
+    static std::vector<std::u16string> Lines(const char16_t* path) {
+        std::vector<std::u16string> out;
+        FileHandle h = FileLayer::Open(path);
+        char16_t buf[4096];
+        while (FileLayer::AtEnd(h) == 0) {
+            if (FileLayer::ReadLine(buf, 4096, h) < 0) break;
+            out.emplace_back(buf);
+        }
+        FileLayer::Close(h);
+        return out;
+    }
+
+    StreamFunctions counting_{};
+};
+
+using TextLines = std::vector<std::u16string>;
+
+TEST_F(ArchivePathTest, ArchiveOpenedOnceThenCached) {
+    EXPECT_EQ(Lines(u"Data\\gadget\\Talk.txt"), (TextLines{u"talk line", u"second"}));
+    EXPECT_EQ(Counting::ArchiveOpens(), 1);
+    EXPECT_EQ(Lines(u"data/GADGET/unitchara.txt"), (TextLines{u"unit"}));
+    EXPECT_EQ(Lines(u"Data\\..\\Data\\.\\gadget\\\\Talk.txt"), (TextLines{u"talk line", u"second"}));
+    EXPECT_EQ(Counting::ArchiveOpens(), 1);
+    EXPECT_EQ(ArchiveFileSystem::OpenArchiveCount(), 1);
+    EXPECT_EQ(FileLayer::FileSize(u"Data\\gadget\\UnitChara.txt"), 14);   // BOM and six units
+    // Nothing came from the disk but the archive itself.
+    EXPECT_EQ(Counting::opens.size(), 1u);
+}
+
+TEST_F(ArchivePathTest, FileMissingFromTheArchiveFallsBackToThePlainFile) {
+    WriteFile("Data/gadget/Extra.txt", Utf16Le("from disk\r\n"));
+    EXPECT_EQ(Lines(u"Data\\gadget\\Extra.txt"), (TextLines{u"from disk"}));
+    EXPECT_EQ(Counting::opens[u"Data\\gadget\\Extra.txt"], 1);
+    // The archive's reference was given back: a sweep closes it.
+    ArchiveFileSystem::Sweep();
+    EXPECT_EQ(ArchiveFileSystem::OpenArchiveCount(), 0);
+}
+
+TEST_F(ArchivePathTest, PathsWithoutAnArchiveArePlainFiles) {
+    WriteFile("save/savesys.dat", "sys");
+    EXPECT_EQ(FileLayer::FileSize(u"save\\savesys.dat"), 3);
+    EXPECT_EQ(Counting::opens[u"save.dat"], 1);   // the one candidate tried
+    EXPECT_EQ(FileLayer::FileSize(u"missing\\nothing.txt"), -1);
+    EXPECT_EQ(FileLayer::FileSize(u"top.txt"), -1);   // a bare name is never an archive
+    EXPECT_EQ(Counting::opens.count(u"top.txt.dat"), 0u);
+}
+
+TEST_F(ArchivePathTest, ArchiveFoundWhateverTheCaseOnDisk) {
+    std::filesystem::rename("Data.dat", "dATA.Dat");
+    EXPECT_EQ(Lines(u"DATA\\gadget\\Talk.txt"), (TextLines{u"talk line", u"second"}));
+    EXPECT_EQ(Lines(u"data\\gadget\\UnitChara.txt"), (TextLines{u"unit"}));
+    EXPECT_EQ(Counting::ArchiveOpens(), 1);
+}
+
+TEST_F(ArchivePathTest, CorruptArchiveIsPassedOver) {
+    std::string bytes = ReadFile("Data.dat");
+    bytes.resize(bytes.size() - 5);   // the tables now pass the end
+    WriteFile("Data.dat", bytes);
+    WriteFile("Data/gadget/Talk.txt", Utf16Le("plain talk\r\n"));
+    EXPECT_EQ(Lines(u"Data\\gadget\\Talk.txt"), (TextLines{u"plain talk"}));
+    EXPECT_EQ(ArchiveFileSystem::OpenArchiveCount(), 0);
+}
+
+TEST_F(ArchivePathTest, WrongKeyFallsBackToThePlainFile) {
+    Archive::StoreKeyString("SOMEOTHERKEY");
+    WriteFile("Data/gadget/Talk.txt", Utf16Le("plain talk\r\n"));
+    EXPECT_EQ(Lines(u"Data\\gadget\\Talk.txt"), (TextLines{u"plain talk"}));
+}
+
+TEST_F(ArchivePathTest, ShortestFolderFirstAndTheDefaultExtension) {
+    WriteFile("Data/gadget.dat", ArchiveOf({Node("Talk.txt", Utf16Le("inner\r\n"))}));
+    EXPECT_EQ(Lines(u"Data\\gadget\\Talk.txt"), (TextLines{u"talk line", u"second"}));
+    FileLayer::SetArchiveExtension(u"");
+    EXPECT_EQ(Lines(u"Other\\gadget\\Talk.txt"), TextLines{});
+    std::filesystem::copy_file("Data.dat", "Other.DXA");
+    EXPECT_EQ(Lines(u"Other\\gadget\\Talk.txt"), (TextLines{u"talk line", u"second"}));
+}
+
+TEST_F(ArchivePathTest, StreamOperationsOfTheSet) {
+    const StreamFunctions& set = ArchiveFileSystem::Set();
+    StreamHandle s = set.open(u"Data\\seven.bin", 0, 1, 0);
+    ASSERT_NE(s, 0);
+    char buf[16];
+    EXPECT_EQ(set.read(buf, 3, 4, s), 2u);   // whole elements only: 6 of 7 bytes
+    EXPECT_EQ(std::string(buf, 6), "123456");
+    EXPECT_EQ(set.tell(s), 6);
+    EXPECT_EQ(set.eof(s), 0);
+    EXPECT_EQ(set.read(buf, 3, 1, s), 0u);
+    EXPECT_EQ(set.eof(s), -1);
+    EXPECT_EQ(set.tell(s), 6) << "a part of an element is never consumed";
+    EXPECT_EQ(set.seek(s, -1, 2), 0);
+    EXPECT_EQ(set.eof(s), 0);
+    EXPECT_EQ(set.read(buf, 1, 16, s), 1u);
+    EXPECT_EQ(buf[0], '7');
+    EXPECT_EQ(set.seek(s, 0, 3), -1);
+    EXPECT_EQ(set.idle(s), 1);
+    EXPECT_EQ(set.close(s), 0);
+    EXPECT_EQ(set.close(s), -1);
+    EXPECT_EQ(set.read(buf, 1, 1, s), 0u);
+    EXPECT_EQ(set.tell(0), -1);
+    EXPECT_EQ(set.close(12345), -1);
+}
+
+TEST_F(ArchivePathTest, OverlongPathsAreRefusedNotCut) {
+    std::u16string longName(2000, u'a');
+    std::u16string path = u"Data\\gadget\\" + longName;
+    int slot = -1;
+    EXPECT_EQ(ArchiveFileSystem::ResolvePath(path.c_str(), &slot, nullptr), -1);
+    EXPECT_EQ(FileLayer::Open(path.c_str()), 0);
+    std::u16string longFolder = std::u16string(600, u'd') + u"\\x.txt";
+    EXPECT_EQ(ArchiveFileSystem::ResolvePath(longFolder.c_str(), &slot, nullptr), -1);
+    std::u16string full;
+    EXPECT_FALSE(ArchiveFileSystem::MakeFullPath(u"..\\Data\\x", full));
+    EXPECT_FALSE(ArchiveFileSystem::MakeFullPath(u"/etc/passwd", full));
+    EXPECT_TRUE(ArchiveFileSystem::MakeFullPath(u"a/./b/../c/", full));
+    EXPECT_EQ(full, u"a\\c");
+}
+
+TEST_F(ArchivePathTest, FolderSearchInsideTheArchive) {
+    const StreamFunctions& set = ArchiveFileSystem::Set();
+    StreamFindRecord r;
+    FindHandle f = set.findFirst(u"Data\\gadget\\*.txt", &r);
+    ASSERT_NE(f, -1);
+    std::vector<std::u16string> names{r.name};
+    while (set.findNext(f, &r) == 0) names.emplace_back(r.name);
+    EXPECT_EQ(set.findClose(f), 0);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Talk.txt", u"UnitChara.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,491 @@
+// Pictures drawn from the lists in data/pictures: every list row names one
+// picture and the table row that describes it is made from the same row, so
+// the rows always match the sheets.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "tools/datagen/output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small fixed random sequence, so every build draws the same pictures.
+struct Random {
+    std::uint32_t state;
+    explicit Random(std::uint32_t seed) : state(seed * 2654435761u + 12345u) {}
+    std::uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int Range(int lo, int hi) { return lo + int(Next() % std::uint32_t(hi - lo + 1)); }
+};
+
+std::uint32_t Lighter(std::uint32_t c, int amount) { return MixColour(c, (c & 0xFF000000u) | 0xFFFFFF, amount); }
+std::uint32_t Darker(std::uint32_t c, int amount) { return MixColour(c, c & 0xFF000000u, amount); }
+std::uint32_t WithAlpha(std::uint32_t c, int alpha) { return (c & 0xFFFFFFu) | (std::uint32_t(alpha) << 24); }
+
+std::vector<std::string> SplitLines(const std::string& label) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = label.find('|', start);
+        lines.push_back(label.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) return lines;
+        start = bar + 1;
+    }
+}
+
+// The label centred in the box, as large as fits, in lines split at '|'.
+void Label(Canvas& c, const std::string& label, std::uint32_t colour, std::uint32_t edge, int maxScale = 6) {
+    if (label.empty() || label == "-") return;
+    const std::vector<std::string> lines = SplitLines(label);
+    int scale = maxScale;
+    for (const std::string& line : lines) scale = std::min(scale, Canvas::FitScale(line, c.width - 8, maxScale));
+    while (scale > 1 && int(lines.size()) * 9 * scale > c.height - 4) --scale;
+    const int total = int(lines.size()) * 9 * scale - 2 * scale;
+    int y = (c.height - total) / 2;
+    for (const std::string& line : lines) {
+        c.TextOutlined(c.width / 2 - Canvas::TextWidth(line, scale) / 2, y, line, scale, colour, edge);
+        y += 9 * scale;
+    }
+}
+
+// ---- Interface pictures ----
+
+struct ImageSpec {
+    int id = 0, sheet = 0, width = 0, height = 0;
+    std::string style, name, label;
+    std::uint32_t colour = 0, colour2 = 0;
+};
+
+void DrawSky(Canvas& c, const ImageSpec& s) {
+    c.Gradient(s.colour, s.colour2);
+    Random r(std::uint32_t(s.id));
+    for (int i = 0; i < 140; ++i) {
+        const int x = r.Range(0, c.width - 1), y = r.Range(0, c.height * 2 / 3);
+        c.Disc(x, y, r.Range(1, 3) * 0.6, WithAlpha(0xFFFFF0D0, r.Range(90, 230)));
+    }
+    // A far ridge and the town's towers in front of it.
+    const std::uint32_t ridge = MixColour(s.colour2, 0xFF000000, 150);
+    for (int x = 0; x < c.width; ++x) {
+        const int h = int(90 + 40 * std::sin(x * 0.006) + 18 * std::sin(x * 0.023 + 1));
+        c.Fill(x, c.height - h, 1, h, ridge);
+    }
+    const std::uint32_t town = MixColour(s.colour2, 0xFF000000, 210);
+    int x = 0;
+    while (x < c.width) {
+        const int w = r.Range(40, 90), h = r.Range(40, 120);
+        c.Fill(x, c.height - h, w, h, town);
+        if (r.Range(0, 2) == 0) {
+            const int tw = w / 3, th = h + r.Range(40, 90);
+            c.Fill(x + w / 3, c.height - th, tw, th, town);
+            c.Diamond(x + w / 3 + tw / 2, c.height - th, tw / 2 + 2, town);
+        }
+        for (int k = 0; k < 3; ++k)
+            c.Fill(x + r.Range(6, std::max(7, w - 12)), c.height - r.Range(16, std::max(17, h - 8)), 5, 7, 0xFFF0C060);
+        x += w + r.Range(0, 12);
+    }
+}
+
+void DrawRays(Canvas& c, const ImageSpec& s) {
+    Random r(std::uint32_t(s.id));
+    for (int i = 0; i < 9; ++i) {
+        const int cx = r.Range(60, c.width - 60), w = r.Range(40, 140);
+        for (int y = 0; y < c.height; ++y) {
+            const int fade = 255 - y * 255 / c.height;
+            for (int dx = -w / 2; dx <= w / 2; ++dx) {
+                const int edge = 255 - std::abs(dx) * 510 / std::max(1, w);
+                const int a = std::max(0, edge) * fade / 255 * int(s.colour >> 24) / 255 / 3;
+                c.Blend(cx + dx + (y * (i % 3 - 1)) / 8, y, WithAlpha(s.colour, a));
+            }
+        }
+    }
+}
+
+void DrawLogo(Canvas& c, const ImageSpec& s) {
+    const std::vector<std::string> lines = SplitLines(s.label);
+    int y = c.height / 4;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int scale = i == 0 ? Canvas::FitScale(lines[i], c.width - 80, 18) : Canvas::FitScale(lines[i], c.width - 200, 5);
+        const int w = Canvas::TextWidth(lines[i], scale);
+        c.TextOutlined((c.width - w) / 2, y, lines[i], scale, i == 0 ? s.colour : Lighter(s.colour, 120), s.colour2);
+        y += 7 * scale + (i == 0 ? 30 : 20);
+        if (i == 0) {
+            c.Fill((c.width - w) / 2, y - 16, w, 4, s.colour2);
+            c.Diamond(c.width / 2, y - 14, 10, s.colour);
+        }
+    }
+}
+
+void DrawEdge(Canvas& c, const ImageSpec& s, bool top) {
+    for (int y = 0; y < c.height; ++y) {
+        const int d = top ? y : c.height - 1 - y;
+        const int a = std::max(0, 160 - d * 160 / std::max(1, c.height));
+        c.Fill(0, y, c.width, 1, WithAlpha(s.colour2, a * int(s.colour2 >> 24) / 255));
+    }
+    const int lineY = top ? 2 : c.height - 5;
+    c.Fill(0, lineY, c.width, 3, s.colour);
+    for (int x = 80; x < c.width; x += 160) c.Diamond(x, lineY + 1, 6, s.colour);
+}
+
+void DrawPicture(Canvas& c, const ImageSpec& s) {
+    const std::string& st = s.style;
+    if (st == "solid") {
+        c.Fill(0, 0, c.width, c.height, s.colour);
+        Label(c, s.label, s.colour2, 0xFF000000);
+    } else if (st == "panel") {
+        c.GradientRect(0, 0, c.width, c.height, Lighter(s.colour, 30), Darker(s.colour, 40));
+        c.Frame(0, 0, c.width, c.height, std::max(1, std::min(c.width, c.height) / 16), s.colour2);
+        Label(c, s.label, 0xFFFFFFFF, Darker(s.colour, 150));
+    } else if (st == "button") {
+        c.GradientRect(0, 0, c.width, c.height, Lighter(s.colour, 70), Darker(s.colour, 60));
+        c.Fill(2, 2, c.width - 4, 2, WithAlpha(0xFFFFFFFF, 120));
+        c.Frame(0, 0, c.width, c.height, 2, s.colour2);
+        Label(c, s.label, 0xFFFFFFFF, Darker(s.colour, 160), 4);
+    } else if (st == "band") {
+        c.GradientRect(0, 0, c.width, c.height, s.colour, s.colour2);
+        c.Fill(0, 0, c.width, 1, Lighter(s.colour, 60));
+        c.Fill(0, c.height - 1, c.width, 1, Lighter(s.colour2, 60));
+    } else if (st == "row") {
+        c.GradientRectH(0, 0, c.width / 2, c.height, WithAlpha(s.colour, 0), s.colour);
+        c.GradientRectH(c.width / 2, 0, c.width - c.width / 2, c.height, s.colour, WithAlpha(s.colour, 0));
+        c.GradientRectH(0, c.height - 2, c.width / 2, 2, WithAlpha(s.colour2, 0), s.colour2);
+        c.GradientRectH(c.width / 2, c.height - 2, c.width - c.width / 2, 2, s.colour2, WithAlpha(s.colour2, 0));
+    } else if (st == "guide") {
+        c.GradientRectH(0, 0, c.width, c.height, WithAlpha(s.colour, 0), s.colour);
+        c.GradientRectH(0, 0, c.width, 2, WithAlpha(s.colour2, 0), s.colour2);
+        c.Diamond(12, c.height / 2, std::max(2, c.height / 5), s.colour2);
+    } else if (st == "frame") {
+        c.Frame(0, 0, c.width, c.height, 4, s.colour);
+        c.Frame(6, 6, c.width - 12, c.height - 12, 1, s.colour2);
+        for (int cx : {4, c.width - 5})
+            for (int cy : {4, c.height - 5}) c.Diamond(cx, cy, 7, s.colour2);
+        Label(c, s.label, s.colour, 0xFF000000, 3);
+    } else if (st == "edgetop") {
+        DrawEdge(c, s, true);
+    } else if (st == "edgebottom") {
+        DrawEdge(c, s, false);
+    } else if (st == "sky") {
+        DrawSky(c, s);
+    } else if (st == "rays") {
+        DrawRays(c, s);
+    } else if (st == "logo") {
+        DrawLogo(c, s);
+    } else {
+        throw std::runtime_error("picture " + std::to_string(s.id) + ": unknown style \"" + st + "\"");
+    }
+}
+
+// Shelf packing in a fixed order: tallest first, then by id.
+struct Placed {
+    const ImageSpec* spec;
+    int x = 0, y = 0;
+};
+
+constexpr int kGap = 2;   // keeps neighbours apart when a sheet is scaled
+
+std::vector<Placed> Pack(std::vector<const ImageSpec*> specs, int& sheetWidth, int& sheetHeight) {
+    std::stable_sort(specs.begin(), specs.end(), [](const ImageSpec* a, const ImageSpec* b) {
+        return a->height != b->height ? a->height > b->height : a->id < b->id;
+    });
+    sheetWidth = 1024;
+    for (const ImageSpec* s : specs) sheetWidth = std::max(sheetWidth, s->width);
+    std::vector<Placed> placed;
+    int x = 0, y = 0, shelf = 0;
+    for (const ImageSpec* s : specs) {
+        if (x > 0 && x + s->width > sheetWidth) {
+            x = 0;
+            y += shelf + kGap;
+            shelf = 0;
+        }
+        placed.push_back({s, x, y});
+        x += s->width + kGap;
+        shelf = std::max(shelf, s->height);
+    }
+    sheetHeight = std::max(1, y + shelf);
+    return placed;
+}
+
+void MakeInterfacePictures(Output& out) {
+    const fs::path list = out.data / "pictures" / "images.tsv";
+    std::vector<ImageSpec> specs;
+    std::map<int, int> ids;
+    for (const TableRow& row : ReadListSource(list, 9)) {
+        ImageSpec s;
+        s.id = ListInt(list, row, 0);
+        s.sheet = ListInt(list, row, 1);
+        s.width = ListInt(list, row, 2);
+        s.height = ListInt(list, row, 3);
+        s.style = row.fields[4];
+        s.colour = ListColour(list, row, 5);
+        s.colour2 = ListColour(list, row, 6);
+        s.name = row.fields[7];
+        s.label = row.fields[8];
+        const std::string where = list.string() + ":" + std::to_string(row.line) + ": ";
+        if (s.id < 1 || s.id >= 1400) throw std::runtime_error(where + "picture ids lie in 1..1399 (row 0 is never cut)");
+        if (s.sheet < 0 || s.sheet > 99) throw std::runtime_error(where + "sheets are numbered 0..99");
+        if (s.width < 1 || s.height < 1 || s.width > 4096 || s.height > 4096)
+            throw std::runtime_error(where + "a picture is 1..4096 pixels on each side");
+        if (s.name.empty()) throw std::runtime_error(where + "every picture needs a name");
+        if (!ids.emplace(s.id, row.line).second) throw std::runtime_error(where + "picture id appears twice");
+        specs.push_back(s);
+    }
+    std::map<int, std::vector<const ImageSpec*>> sheets;
+    for (const ImageSpec& s : specs) sheets[s.sheet].push_back(&s);
+
+    std::vector<TableRow>& rows = out.tables["Image"];
+    for (const auto& [sheet, members] : sheets) {
+        int w = 0, h = 0;
+        const std::vector<Placed> placed = Pack(members, w, h);
+        Canvas page(w, h);
+        for (const Placed& p : placed) {
+            Canvas picture(p.spec->width, p.spec->height);
+            DrawPicture(picture, *p.spec);
+            page.Paste(picture, p.x, p.y);
+            rows.push_back({{std::to_string(p.spec->id), "0", std::to_string(p.spec->height), "0", "1",
+                             std::to_string(sheet), std::to_string(p.spec->width), std::to_string(p.x),
+                             std::to_string(p.y), p.spec->name},
+                            0});
+        }
+        out.SavePng(Numbered("resource/cg/imagearchive_%02d.png", sheet), page);
+    }
+    std::sort(rows.begin(), rows.end(), [](const TableRow& a, const TableRow& b) {
+        return std::stoi(a.fields[0]) < std::stoi(b.fields[0]);
+    });
+}
+
+// ---- Icons ----
+
+void DrawIcon(Canvas& c, const std::string& shape, std::uint32_t col, std::uint32_t accent, int id) {
+    const double n = c.width;
+    const double m = n / 2;
+    const std::uint32_t dark = Darker(col, 140);
+    if (shape == "sword") {
+        c.Line(n * 0.25, n * 0.75, n * 0.8, n * 0.2, n * 0.14, dark);
+        c.Line(n * 0.25, n * 0.75, n * 0.8, n * 0.2, n * 0.08, col);
+        c.Line(n * 0.2, n * 0.55, n * 0.45, n * 0.8, n * 0.1, accent);
+        c.Line(n * 0.12, n * 0.88, n * 0.28, n * 0.72, n * 0.1, Darker(accent, 80));
+    } else if (shape == "shield") {
+        for (int y = int(n * 0.15); y < int(n * 0.9); ++y) {
+            const double t = (y - n * 0.15) / (n * 0.75);
+            const double half = t < 0.5 ? n * 0.35 : n * 0.35 * (1 - (t - 0.5) * 2);
+            c.Fill(int(m - half), y, int(half * 2), 1, col);
+        }
+        c.Line(m, n * 0.2, m, n * 0.8, n * 0.08, accent);
+        c.Line(n * 0.25, n * 0.4, n * 0.75, n * 0.4, n * 0.08, accent);
+    } else if (shape == "potion") {
+        c.Disc(m, n * 0.62, n * 0.28, dark);
+        c.Disc(m, n * 0.62, n * 0.24, col);
+        c.Fill(int(m - n * 0.08), int(n * 0.15), int(n * 0.16), int(n * 0.25), accent);
+        c.Disc(m - n * 0.08, n * 0.55, n * 0.06, WithAlpha(0xFFFFFFFF, 170));
+    } else if (shape == "gem") {
+        c.Diamond(int(m), int(m), int(n * 0.4), dark);
+        c.Diamond(int(m), int(m), int(n * 0.33), col);
+        c.Diamond(int(m - n * 0.08), int(m - n * 0.08), int(n * 0.1), WithAlpha(accent, 200));
+    } else if (shape == "coin") {
+        c.Disc(m, m, n * 0.4, dark);
+        c.Disc(m, m, n * 0.34, col);
+        c.Disc(m, m, n * 0.22, accent);
+    } else if (shape == "stairs") {
+        for (int k = 0; k < 4; ++k)
+            c.Fill(int(n * 0.15 + k * n * 0.17), int(n * 0.2 + k * n * 0.17), int(n * 0.7 - k * n * 0.17),
+                   int(n * 0.17), k % 2 ? col : accent);
+    } else if (shape == "chest") {
+        c.Fill(int(n * 0.15), int(n * 0.4), int(n * 0.7), int(n * 0.42), col);
+        c.Fill(int(n * 0.15), int(n * 0.25), int(n * 0.7), int(n * 0.15), Lighter(col, 60));
+        c.Frame(int(n * 0.15), int(n * 0.25), int(n * 0.7), int(n * 0.57), std::max(1, int(n / 24)), dark);
+        c.Fill(int(m - n * 0.06), int(n * 0.38), int(n * 0.12), int(n * 0.14), accent);
+    } else if (shape == "leaf") {
+        c.Disc(m - n * 0.08, m, n * 0.26, col);
+        c.Disc(m + n * 0.08, m, n * 0.26, col);
+        c.Line(n * 0.2, n * 0.8, n * 0.75, n * 0.25, n * 0.05, accent);
+    } else if (shape == "flag") {
+        c.Line(n * 0.25, n * 0.1, n * 0.25, n * 0.9, n * 0.07, dark);
+        c.Fill(int(n * 0.28), int(n * 0.12), int(n * 0.5), int(n * 0.32), col);
+        c.Fill(int(n * 0.28), int(n * 0.36), int(n * 0.5), int(n * 0.06), accent);
+    } else if (shape == "mark") {
+        c.Disc(m, m, n * 0.4, col);
+        c.Disc(m, m, n * 0.3, accent);
+        c.Disc(m, m, n * 0.18, col);
+    } else {
+        throw std::runtime_error("icon " + std::to_string(id) + ": unknown shape \"" + shape + "\"");
+    }
+}
+
+void MakeIcons(Output& out) {
+    const fs::path list = out.data / "pictures" / "icons.tsv";
+    struct Spec {
+        int id, sheet, size;
+        std::string shape, label;
+        std::uint32_t colour, accent;
+    };
+    std::map<int, std::vector<Spec>> sheets;
+    std::map<int, int> ids;
+    for (const TableRow& row : ReadListSource(list, 7)) {
+        Spec s{ListInt(list, row, 0), ListInt(list, row, 1), ListInt(list, row, 2), row.fields[3], row.fields[6],
+               ListColour(list, row, 4), ListColour(list, row, 5)};
+        const std::string where = list.string() + ":" + std::to_string(row.line) + ": ";
+        if (s.id < 0 || s.id >= 1000) throw std::runtime_error(where + "icon ids lie in 0..999");
+        if (s.sheet < 1 || s.sheet > 20) throw std::runtime_error(where + "icon sheets are numbered 1..20");
+        if (s.size < 8 || s.size > 256) throw std::runtime_error(where + "icons are 8..256 pixels");
+        if (!ids.emplace(s.id, row.line).second) throw std::runtime_error(where + "icon id appears twice");
+        sheets[s.sheet].push_back(s);
+    }
+    std::vector<TableRow>& rows = out.tables["ImageIcon"];
+    for (auto& [sheet, icons] : sheets) {
+        // Icons of one sheet sit in a grid of the largest icon's cell, ten across.
+        int cell = 0;
+        for (const Spec& s : icons) cell = std::max(cell, s.size);
+        const int across = 10;
+        const int down = (int(icons.size()) + across - 1) / across;
+        Canvas page(across * cell, down * cell);
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            const Spec& s = icons[i];
+            const int x = int(i % across) * cell, y = int(i / across) * cell;
+            Canvas icon(s.size, s.size);
+            DrawIcon(icon, s.shape, s.colour, s.accent, s.id);
+            if (s.label != "-") {
+                const int scale = std::max(1, s.size / 24);
+                icon.TextOutlined(s.size - Canvas::TextWidth(s.label, scale) - 1, s.size - 7 * scale - 1, s.label,
+                                  scale, 0xFFFFFFFF, 0xFF000000);
+            }
+            page.Paste(icon, x, y);
+            rows.push_back({{std::to_string(s.id), "0", "0", "0", std::to_string(sheet), "0", "0",
+                             std::to_string(s.size), std::to_string(s.size), std::to_string(x), std::to_string(y)},
+                            0});
+        }
+        out.SavePng(Numbered("resource/icon/iconlist_%02d.png", sheet), page);
+    }
+    std::sort(rows.begin(), rows.end(), [](const TableRow& a, const TableRow& b) {
+        return std::stoi(a.fields[0]) < std::stoi(b.fields[0]);
+    });
+}
+
+// ---- Number fonts: ten digits side by side ----
+
+void MakeNumberFonts(Output& out) {
+    const fs::path list = out.data / "pictures" / "numbers.tsv";
+    std::vector<TableRow>& rows = out.tables["FontNumber"];
+    for (const TableRow& row : ReadListSource(list, 4)) {
+        const int id = ListInt(list, row, 0), scale = ListInt(list, row, 1);
+        const std::uint32_t colour = ListColour(list, row, 2), edge = ListColour(list, row, 3);
+        if (id < 0 || id >= 30 || scale < 1 || scale > 12)
+            throw std::runtime_error(list.string() + ":" + std::to_string(row.line) +
+                                     ": number fonts are 0..29, scales 1..12");
+        const int border = std::max(1, scale / 2);
+        const int digitWidth = 5 * scale + 2 * border + 1, digitHeight = 7 * scale + 2 * border;
+        Canvas strip(digitWidth * 10, digitHeight);
+        for (int d = 0; d < 10; ++d) {
+            const std::string digit(1, char('0' + d));
+            Canvas glyph(digitWidth, digitHeight);
+            glyph.TextOutlined(border, border, digit, scale, colour, edge);
+            // A lighter top half gives the digits some body.
+            for (int y = 0; y < digitHeight / 2; ++y)
+                for (int x = 0; x < digitWidth; ++x)
+                    if (glyph.Get(x, y) == colour) glyph.Set(x, y, Lighter(colour, 90));
+            strip.Paste(glyph, d * digitWidth, 0);
+        }
+        out.SavePng(Numbered("font/image_number_%02d.png", id), strip);
+        rows.push_back({{std::to_string(id), "0", "0", std::to_string(digitHeight), "0", "0",
+                         std::to_string(digitWidth), std::to_string(digitWidth - border)},
+                        0});
+    }
+}
+
+// ---- Backgrounds ----
+
+void DrawBackground(Canvas& c, const std::string& style, std::uint32_t col, std::uint32_t col2, int id) {
+    Random r(std::uint32_t(id) * 7 + 3);
+    if (style == "town") {
+        c.Gradient(col, col2);
+        for (int layer = 0; layer < 2; ++layer) {
+            const std::uint32_t tone = MixColour(col2, 0xFF201810, layer == 0 ? 120 : 200);
+            int x = -20;
+            const int base = layer == 0 ? 470 : 560;
+            while (x < c.width) {
+                const int w = r.Range(70, 150), h = r.Range(80, 200);
+                c.Fill(x, base - h + 160, w, c.height, tone);
+                for (int k = 0; k < w / 2; ++k) c.Fill(x + w / 2 - k, base - h + 160 - w / 4 + k / 2, 2 * k, 1, Darker(tone, 40));
+                for (int wy = base - h + 180; wy < base + 120; wy += 40)
+                    for (int wx = x + 14; wx < x + w - 20; wx += 34)
+                        if (r.Range(0, 2) > 0) c.Fill(wx, wy, 12, 16, layer == 0 ? 0xFFE8C070 : 0xFFF0D890);
+                x += w + r.Range(4, 30);
+            }
+        }
+        c.GradientRect(0, 640, c.width, 80, 0xFF5A4A38, 0xFF3A3026);
+    } else if (style == "dungeon") {
+        c.Gradient(col, col2);
+        for (int y = 0; y < c.height; y += 40)
+            for (int x = -((y / 40) % 2) * 40; x < c.width; x += 80) {
+                const std::uint32_t stone = MixColour(col, col2, r.Range(60, 200));
+                c.Fill(x + 2, y + 2, 76, 36, stone);
+                c.Fill(x + 2, y + 2, 76, 3, Lighter(stone, 30));
+            }
+        for (int i = 0; i < 2; ++i) {
+            const double cx = i == 0 ? 240 : 1040;
+            for (int k = 6; k > 0; --k) c.Disc(cx, 260, k * 30.0, WithAlpha(0xFFFFB040, 22));
+            c.Fill(int(cx) - 6, 260, 12, 80, 0xFF3A2A1A);
+            c.Disc(cx, 250, 14, 0xFFFFD080);
+        }
+    } else if (style == "hall") {
+        c.Gradient(col, col2);
+        for (int x = 0; x < c.width; x += 160) {
+            c.GradientRectH(x + 20, 0, 40, 560, Lighter(col, 40), Darker(col, 60));
+        }
+        c.GradientRect(0, 560, c.width, 160, Lighter(col2, 30), Darker(col2, 80));
+        for (int x = 0; x < c.width; x += 128) c.Fill(x, 560, 2, 160, Darker(col2, 100));
+    } else if (style == "plain") {
+        c.Gradient(col, col2);
+    } else {
+        throw std::runtime_error("background " + std::to_string(id) + ": unknown style \"" + style + "\"");
+    }
+}
+
+void MakeBackgrounds(Output& out) {
+    const fs::path list = out.data / "pictures" / "backgrounds.tsv";
+    std::vector<TableRow>& rows = out.tables["ImageBackground"];
+    for (const TableRow& row : ReadListSource(list, 6)) {
+        const int id = ListInt(list, row, 0), tone = ListInt(list, row, 4);
+        if (id < 1 || id >= 140)
+            throw std::runtime_error(list.string() + ":" + std::to_string(row.line) + ": backgrounds are 1..139");
+        Canvas c(1280, 720);
+        DrawBackground(c, row.fields[1], ListColour(list, row, 2), ListColour(list, row, 3), id);
+        const std::string& label = row.fields[5];
+        if (label != "-") c.TextOutlined(24, 24, label, 3, 0xFFF8F0E0, 0xFF101010);
+        out.SaveJpeg(Numbered("resource/bg/bg%03d.jpg", id), c);
+        rows.push_back({{std::to_string(id), "0", "0", "0", "0", "0", "0", "0", std::to_string(tone)}, 0});
+    }
+}
+
+// The studio card shown first, then the title card that fades in over it.
+Canvas StudioLogo() {
+    Canvas c(1280, 720);
+    c.Gradient(0xFF101820, 0xFF203040);
+    c.Frame(440, 250, 400, 220, 6, 0xFFE0C070);
+    c.TextCentred(640, 300, "SAMPLE", 10, 0xFFF0E0B0);
+    c.TextCentred(640, 400, "WORKS", 6, 0xFFB0C8E0);
+    return c;
+}
+
+Canvas TitleLogo() {
+    Canvas c(1280, 720);
+    c.Gradient(0xFF301020, 0xFF100818);
+    c.Fill(0, 330, 1280, 4, 0xFFE0A040);
+    c.TextCentred(640, 240, "GALVORNE", 14, 0xFFFFE8B0);
+    c.TextCentred(640, 370, "A DUNGEON TOWN TALE", 5, 0xFFE0C0A0);
+    return c;
+}
+
+}  // namespace
+
+void MakePictures(Output& out) {
+    out.SavePng("resource/bg/logo.png", TitleLogo());
+    out.SavePng("resource/bg/logo2.png", StudioLogo());
+    MakeInterfacePictures(out);
+    MakeIcons(out);
+    MakeNumberFonts(out);
+    MakeBackgrounds(out);
+}
