@@ -91,11 +91,11 @@ std::size_t EntrySize(const ArchiveRecord& a) {
 }
 std::size_t FolderRecordSize(const ArchiveRecord& a) { return a.newLayout ? 32 : 16; }
 
-struct FolderRecord {
+struct ArchiveDirectoryEntry {
     std::uint64_t own, parent, count, firstEntry;
 };
 
-bool ReadFolder(const ArchiveRecord& a, std::uint64_t offset, FolderRecord* out) {
+bool ReadFolder(const ArchiveRecord& a, std::uint64_t offset, ArchiveDirectoryEntry* out) {
     const std::uint64_t block = a.tables.size();
     if (!FitsWithin(a.directoryTableOffset, offset, block)) return false;
     const std::uint64_t at = a.directoryTableOffset + offset;
@@ -111,7 +111,7 @@ bool ReadFolder(const ArchiveRecord& a, std::uint64_t offset, FolderRecord* out)
     return true;
 }
 
-bool ReadEntryAt(const ArchiveRecord& a, std::uint64_t offset, ArchiveEntry* out) {
+bool ReadEntryAt(const ArchiveRecord& a, std::uint64_t offset, ArchiveFileEntry* out) {
     const std::uint64_t block = a.tables.size();
     if (!FitsWithin(a.fileTableOffset, offset, block)) return false;
     const std::uint64_t at = a.fileTableOffset + offset;
@@ -141,7 +141,7 @@ bool ReadEntryAt(const ArchiveRecord& a, std::uint64_t offset, ArchiveEntry* out
 }
 
 // The i-th entry of a folder; false past a damaged table.
-bool FolderEntry(const ArchiveRecord& a, const FolderRecord& f, std::uint64_t i, ArchiveEntry* out) {
+bool FolderEntry(const ArchiveRecord& a, const ArchiveDirectoryEntry& f, std::uint64_t i, ArchiveFileEntry* out) {
     const std::uint64_t size = EntrySize(a);
     if (i > a.tables.size() / size) return false;
     const std::uint64_t step = i * size;
@@ -168,7 +168,7 @@ bool ReadName(const ArchiveRecord& a, std::uint64_t offset, NameView* out) {
     return true;
 }
 
-bool NameMatches(const ArchiveRecord& a, const ArchiveEntry& e, const NameKey& key) {
+bool NameMatches(const ArchiveRecord& a, const ArchiveFileEntry& e, const NameKey& key) {
     if (!key.fits) return false;
     NameView n;
     if (!ReadName(a, e.nameOffset, &n)) return false;
@@ -184,17 +184,17 @@ std::string TextOf(const std::uint8_t* p, std::size_t capacity) {
 
 // Looks for an entry of the folder by key; folders or files only.
 bool Lookup(const ArchiveRecord& a, std::uint64_t folder, const NameKey& key, bool wantFolder,
-            ArchiveEntry* out) {
+            ArchiveFileEntry* out) {
     if (!key.fits) return false;
-    FolderRecord f;
+    ArchiveDirectoryEntry f;
     if (!ReadFolder(a, folder, &f)) return false;
     for (std::uint64_t i = 0; i < f.count; ++i) {
-        ArchiveEntry e;
+        ArchiveFileEntry e;
         if (!FolderEntry(a, f, i, &e)) return false;
         if (e.IsFolder() != wantFolder) continue;
         if (!NameMatches(a, e, key)) continue;
         if (wantFolder) {
-            FolderRecord sub;
+            ArchiveDirectoryEntry sub;
             if (!ReadFolder(a, e.dataOffset, &sub)) return false;
         }
         *out = e;
@@ -204,7 +204,7 @@ bool Lookup(const ArchiveRecord& a, std::uint64_t folder, const NameKey& key, bo
 }
 
 bool Enter(const ArchiveRecord& a, std::uint64_t& folder, const NameKey& key) {
-    ArchiveEntry e;
+    ArchiveFileEntry e;
     if (!Lookup(a, folder, key, true, &e)) return false;
     folder = e.dataOffset;
     return true;
@@ -408,10 +408,10 @@ int WalkPath(ArchiveRecord& archive, const char* path, bool restore, NameKey* ou
         return 0;
     }
     if (std::strcmp(path, "..") == 0) {
-        FolderRecord f;
+        ArchiveDirectoryEntry f;
         if (!ReadFolder(archive, archive.currentFolder, &f) || f.parent == ArchiveRecord::kNoParent)
             return -1;
-        FolderRecord parent;
+        ArchiveDirectoryEntry parent;
         if (!ReadFolder(archive, f.parent, &parent)) return -1;
         archive.currentFolder = f.parent;
         return 0;
@@ -429,7 +429,7 @@ int WalkPath(ArchiveRecord& archive, const char* path, bool restore, NameKey* ou
     return -1;
 }
 
-bool FindEntry(ArchiveRecord& archive, const char* path, ArchiveEntry* out) {
+bool FindEntry(ArchiveRecord& archive, const char* path, ArchiveFileEntry* out) {
     if (path == nullptr) return false;
     // Nothing here moves the archive's current folder, so a search never
     // disturbs another.
@@ -451,14 +451,14 @@ std::size_t ReadScrambled(ArchiveRecord& archive, void* buffer, std::size_t leng
     return got;
 }
 
-std::uint64_t StoredKeyPosition(const ArchiveRecord& archive, const ArchiveEntry& entry,
+std::uint64_t StoredKeyPosition(const ArchiveRecord& archive, const ArchiveFileEntry& entry,
                                 std::uint64_t offset) {
     if (archive.version <= 4) return archive.dataStart + entry.dataOffset + offset;
     if (archive.version == 5) return static_cast<std::uint32_t>(entry.size + offset);
     return entry.size + offset;
 }
 
-bool StoredRange(const ArchiveRecord& archive, const ArchiveEntry& entry, std::uint64_t* position,
+bool StoredRange(const ArchiveRecord& archive, const ArchiveFileEntry& entry, std::uint64_t* position,
                  std::uint64_t* length) {
     if (!archive.source) return false;
     const std::uint64_t fileSize = archive.source->Size();
@@ -473,7 +473,7 @@ bool StoredRange(const ArchiveRecord& archive, const ArchiveEntry& entry, std::u
 
 bool ListFolder(const ArchiveRecord& archive, std::uint64_t folder, std::vector<FolderItem>& out) {
     out.clear();
-    FolderRecord f;
+    ArchiveDirectoryEntry f;
     if (!ReadFolder(archive, folder, &f)) return false;
     for (std::uint64_t i = 0; i < f.count; ++i) {
         FolderItem item;
@@ -585,7 +585,7 @@ Search* FindFirst(ArchiveRecord& archive, const char* pattern, StreamFindRecord*
     }
     if (!ListFolder(archive, folder, s->items)) return nullptr;
     FolderItem dot;
-    dot.entry.attributes = ArchiveEntry::kFolder;
+    dot.entry.attributes = ArchiveFileEntry::kFolder;
     dot.name = ".";
     s->items.push_back(dot);
     if (folder != 0) {

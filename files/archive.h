@@ -29,7 +29,7 @@ std::unique_ptr<ArchiveSource> OpenStreamSource(const StreamFunctions& set, cons
 std::unique_ptr<ArchiveSource> MakeMemorySource(std::vector<std::uint8_t> bytes);
 
 // A file or folder entry of the file table, widened to 64 bits.
-struct ArchiveEntry {
+struct ArchiveFileEntry {
     std::uint64_t nameOffset = 0;
     std::uint64_t attributes = 0;
     std::uint64_t created = 0;
@@ -96,24 +96,24 @@ int MakeNameKey(const char* text, const ArchiveRecord& archive, NameKey* out,
 int EnterFolder(ArchiveRecord& archive, const NameKey& key);
 int WalkPath(ArchiveRecord& archive, const char* path, bool restore, NameKey* out);
 // The file entry a path inside the archive names (archive code page).
-bool FindEntry(ArchiveRecord& archive, const char* path, ArchiveEntry* out);
+bool FindEntry(ArchiveRecord& archive, const char* path, ArchiveFileEntry* out);
 
 // Reads a run of the archive and unscrambles it at keyPosition. Returns the
 // bytes read.
 std::size_t ReadScrambled(ArchiveRecord& archive, void* buffer, std::size_t length,
                           std::uint64_t archivePosition, std::uint64_t keyPosition);
 // Where the key stands for byte `offset` of an entry's stored bytes.
-std::uint64_t StoredKeyPosition(const ArchiveRecord& archive, const ArchiveEntry& entry,
+std::uint64_t StoredKeyPosition(const ArchiveRecord& archive, const ArchiveFileEntry& entry,
                                 std::uint64_t offset);
 // Absolute position of an entry's stored bytes and their length; false when
 // they do not lie inside the archive.
-bool StoredRange(const ArchiveRecord& archive, const ArchiveEntry& entry,
+bool StoredRange(const ArchiveRecord& archive, const ArchiveFileEntry& entry,
                  std::uint64_t* position, std::uint64_t* length);
 
 // The entries of a folder (a directory-table offset), in table order, with
 // their names as written; false when the folder's records are damaged.
 struct FolderItem {
-    ArchiveEntry entry;
+    ArchiveFileEntry entry;
     std::string name;   // archive code page
 };
 bool ListFolder(const ArchiveRecord& archive, std::uint64_t folder, std::vector<FolderItem>& out);

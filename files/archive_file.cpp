@@ -7,7 +7,7 @@
 
 int ArchiveFile::Open(ArchiveRecord& archive, const char* innerName) {
     Close();
-    ArchiveEntry entry;
+    ArchiveFileEntry entry;
     if (!archive.IsOpen() || !Archive::FindEntry(archive, innerName, &entry)) return -1;
     std::uint64_t at = 0, stored = 0;
     if (!Archive::StoredRange(archive, entry, &at, &stored)) return -1;
@@ -79,7 +79,7 @@ int ArchiveFile::Seek(std::int64_t offset, int origin) {
 
 int ArchiveFile::Close() {
     archive_ = nullptr;
-    entry_ = ArchiveEntry{};
+    entry_ = ArchiveFileEntry{};
     std::vector<std::uint8_t>().swap(decoded_);
     atEnd_ = false;
     position_ = 0;

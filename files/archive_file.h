@@ -28,7 +28,7 @@ public:
 
 private:
     ArchiveRecord* archive_ = nullptr;
-    ArchiveEntry entry_{};
+    ArchiveFileEntry entry_{};
     std::uint64_t storedAt_ = 0;   // absolute position of the stored bytes
     std::vector<std::uint8_t> decoded_;
     bool atEnd_ = false;

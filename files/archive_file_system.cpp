@@ -50,6 +50,7 @@ struct State {
     std::size_t cachedFolderLength = 0;
     std::u16string cachedDiskPath;
     int cachedSlot = -1;
+    bool initialized = false;
 };
 
 State& S() {
@@ -63,8 +64,6 @@ const StreamFunctions& Plain() {
 }
 
 char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // The game folder as the start of every key, so that a change of the
 // current directory never lets an archive of another folder answer.
@@ -275,38 +274,12 @@ const StreamFunctions& Set() {
 
 void SetPlainSet(const StreamFunctions* set) { S().plainSet = set; }
 
-bool MakeFullPath(std::u16string_view path, std::u16string& out) {
-    out.clear();
-    if (path.empty() || IsSeparator(path[0])) return false;
-    if (path.size() >= 2 && path[1] == u':') return false;
-    std::vector<std::size_t> starts;   // where each component of out begins
-    std::size_t p = 0;
-    while (p <= path.size()) {
-        std::size_t end = p;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
-        std::u16string_view part = path.substr(p, end - p);
-        p = end + 1;
-        if (part.empty() || part == u".") continue;
-        if (part == u"..") {
-            if (starts.empty()) return false;   // above the game folder
-            out.resize(starts.back() == 0 ? 0 : starts.back() - 1);
-            starts.pop_back();
-            continue;
-        }
-        if (!out.empty()) out.push_back(u'\\');
-        starts.push_back(out.size());
-        out.append(part);
-        if (out.size() > kMaxFullPathUnits) return false;
-    }
-    return !out.empty();
-}
-
 int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
     if (path == nullptr) return -1;
     State& s = S();
     std::lock_guard<std::recursive_mutex> hold(s.lock);
     std::u16string full;
-    if (!MakeFullPath(path, full)) return -1;
+    if (!FileLayer::MakeFullPath(path, full)) return -1;
     const std::u16string folder = GameFolder();
     std::u16string key = folder + u'/';
     const std::size_t base = key.size();
@@ -377,12 +350,20 @@ void Sweep() {
 }
 
 int Initialize() {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    if (s.initialized) return -1;
+    s.initialized = true;
     Sweep();
     return 0;
 }
 
 int Terminate() {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    if (!s.initialized) return -1;
     Sweep();
+    s.initialized = false;
     return 0;
 }
 
@@ -397,3 +378,33 @@ int OpenFileCount() {
 }
 
 }  // namespace ArchiveFileSystem
+
+namespace FileLayer {
+
+bool MakeFullPath(std::u16string_view path, std::u16string& out) {
+    out.clear();
+    if (path.empty() || path[0] == u'\\' || path[0] == u'/') return false;
+    if (path.size() >= 2 && path[1] == u':') return false;
+    std::vector<std::size_t> starts;   // where each component of out begins
+    std::size_t p = 0;
+    while (p <= path.size()) {
+        std::size_t end = p;
+        while (end < path.size() && path[end] != u'\\' && path[end] != u'/') ++end;
+        std::u16string_view part = path.substr(p, end - p);
+        p = end + 1;
+        if (part.empty() || part == u".") continue;
+        if (part == u"..") {
+            if (starts.empty()) return false;   // above the game folder
+            out.resize(starts.back() == 0 ? 0 : starts.back() - 1);
+            starts.pop_back();
+            continue;
+        }
+        if (!out.empty()) out.push_back(u'\\');
+        starts.push_back(out.size());
+        out.append(part);
+        if (out.size() > ArchiveFileSystem::kMaxFullPathUnits) return false;
+    }
+    return !out.empty();
+}
+
+}  // namespace FileLayer

@@ -29,11 +29,6 @@ const StreamFunctions& Set();
 // put a counting set here; never while files are open.
 void SetPlainSet(const StreamFunctions* set);
 
-// A game path made full: "." and empty components dropped, ".." folded,
-// separators made '\'. False for a path that is absolute, leaves the game
-// folder or is too long.
-bool MakeFullPath(std::u16string_view path, std::u16string& out);
-
 // 0 when an archive serves the path: slot receives the archive (with one
 // reference held for the caller) and inner the name inside it, in the
 // archive's code page. -1 otherwise.
@@ -43,6 +38,8 @@ void ReleaseArchive(int slot);
 // Closes every archive nobody references.
 void Sweep();
 
+// At the kit's start and end: each sweeps; -1 when already in that state.
+// Nothing needs them first: the set works from the first open.
 int Initialize();
 int Terminate();
 
@@ -51,3 +48,12 @@ int OpenArchiveCount();
 int OpenFileCount();
 
 }  // namespace ArchiveFileSystem
+
+namespace FileLayer {
+
+// A game path made full, relative to the game folder: "." and empty
+// components dropped, ".." folded, separators made '\'. False for a path
+// that is absolute, leaves the game folder or is too long.
+bool MakeFullPath(std::u16string_view path, std::u16string& out);
+
+}  // namespace FileLayer

@@ -1,11 +1,67 @@
 #include "framework/manager_graphic.h"
 
+#include <cmath>
+
 #include "framework/debug_output.h"
-#include "kit/kit.h"
+#include "framework/helpers.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
+
+namespace {
+
+constexpr int kImageRows = 1400;
+constexpr int kIconRows = 1000;
+constexpr int kIconSheets = 20;
+constexpr int kBackgrounds = 140;   // ids 1..139 are drawn
+constexpr int kBodyWidth = 1300;
+constexpr int kBodyHeight = 840;
+
+std::u16string PathOf(const char16_t* format, std::initializer_list<FormatArg> args) {
+    return FormatText(format, args);
+}
+
+KitImageHandle Load(const std::u16string& path) { return KitLoadImageFile(path.c_str(), 0); }
+
+// A cut from a sheet that failed to load is a failed picture too.
+KitImageHandle Cut(int x, int y, int w, int h, KitImageHandle sheet) {
+    if (sheet == -1 || sheet == 0) return -1;
+    return KitCreateSubImage(x, y, w, h, sheet);
+}
+
+template <std::size_t N>
+void ReleaseEach(KitImageHandle (&handles)[N]) {
+    for (KitImageHandle& h : handles) ReleaseImageHandle(&h);
+}
+
+double RoundTo10Places(double v) { return std::round(v * 1e10) / 1e10; }
+
+}  // namespace
 
 ManagerGraphic::ManagerGraphic() = default;
 
-void ManagerGraphic::Setup(ManagerGadgetData* d) { data = d; }
+void ManagerGraphic::Setup(ManagerGadgetData* d) {
+    data = d;
+    for (int n = 0; n < 100; ++n) {
+        curveA[n] = RoundTo10Places(1.0 - std::pow(0.8, n));
+        curveB[n] = RoundTo10Places(1.0 - std::pow(0.5, n));
+    }
+    offsetX = 0;
+    offsetY = 0;
+    language = 0;
+    CreateFonts();
+    ReleaseNumberFonts(-1);
+    UnloadStill(-1);
+    UnloadCgSheet(-1);
+    textScale = 1.0;
+    iconsLoaded = 0;
+    for (auto& f : sheetLoaded) f = 0;
+    for (auto& f : tileSetLoaded) f = 0;
+    for (auto& f : flags) f = 0;
+    ReleaseMapTipQuarter(-1);
+    ReleaseFaces();
+    ReleaseCharaTatie(-1);
+    ReleaseEnemyGraph(-1);
+}
 
 void ManagerGraphic::setFullScreen(bool initKit, bool fullScreen) {
     const bool changed = (fullScreenStored != 0) != fullScreen;
@@ -28,15 +84,392 @@ void ManagerGraphic::setFullScreen(bool initKit, bool fullScreen) {
     }
 }
 
-void ManagerGraphic::ReleaseAll() {}
-
-void ManagerGraphic::LoadIcons() {}
-
-void ManagerGraphic::LoadCgSheet(int) {}
-
 void ManagerGraphic::ClearDisplayModeBytes() {
     fullScreenStored = 0;
+    displayModeSpare = 0;
     hardwareDrawing = 0;
     recreateRequest = 0;
-    displayModeSpare = 0;
+}
+
+// ---- Loading ----
+
+void ManagerGraphic::LoadCgSheet(int sheet) {
+    if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet]) return;
+    sheetLoaded[sheet] = 1;
+    if (!data) return;
+    KitSetImageLoadFlag(1);
+    KitImageHandle picture = Load(PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet}));
+    for (int id = 1; id < kImageRows; ++id) {
+        ImageRow* row = data->Image.Edit(id);
+        if (row->sheet != sheet || row->graph > 0) continue;
+        row->graph = Cut(row->sourceX, row->sourceY, row->width, row->height, picture);
+    }
+    ReleaseImageHandle(&picture);
+}
+
+void ManagerGraphic::LoadIcons() {
+    if (iconsLoaded || !data) return;
+    iconsLoaded = 1;
+    KitImageHandle sheets[kIconSheets + 1] = {};
+    for (int n = 1; n <= kIconSheets; ++n)
+        sheets[n] = Load(PathOf(u"resource\\icon\\iconlist_%02d.png", {n}));
+    for (int id = 0; id < kIconRows; ++id) {
+        ImageIconRow* row = data->ImageIcon.Edit(id);
+        const int n = row->sheet;
+        row->graph = (n >= 1 && n <= kIconSheets)
+                         ? Cut(row->sourceX, row->sourceY, row->width, row->height, sheets[n])
+                         : -1;
+    }
+    for (int n = 1; n <= kIconSheets; ++n) ReleaseImageHandle(&sheets[n]);
+}
+
+void ManagerGraphic::LoadBackground(int id) {
+    if (!data || id < 1 || id >= kBackgrounds) return;
+    ImageBackgroundRow* row = data->ImageBackground.Edit(id);
+    if (row->graph == 0) row->graph = Load(PathOf(u"resource\\bg\\bg%03d.jpg", {id}));
+}
+
+void ManagerGraphic::LoadBackgroundF(int id) {
+    if (!data || id < 1 || id >= kBackgrounds) return;
+    ImageBackgroundRow* row = data->ImageBackground.Edit(id);
+    if (row->graphF == 0) row->graphF = Load(PathOf(u"resource\\bg\\bg%03df.jpg", {id}));
+}
+
+void ManagerGraphic::DrawBackground(int id) {
+    if (!data || id < 1 || id >= kBackgrounds) return;
+    LoadBackground(id);
+    const KitImageHandle h = data->ImageBackground[id].graph;
+    if (h != -1) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
+}
+
+void ManagerGraphic::DrawBackgroundF(int id) {
+    if (!data || id < 1 || id >= kBackgrounds) return;
+    LoadBackgroundF(id);
+    const KitImageHandle h = data->ImageBackground[id].graphF;
+    if (h != -1) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
+}
+
+TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
+    if (chara < 0 || chara >= kTatieSlots) return nullptr;
+    TatieSlot& slot = tatieSlots[chara];
+    if (slot.loaded || !data) return &slot;
+    const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
+    if (row.custom) {
+        slot.body = Load(PathOf(u"custom\\chara_t\\%03d.png", {row.customNumber}));
+    } else {
+        KitImageHandle sheet = Load(PathOf(u"resource\\chara_t\\t%03d.png", {chara}));
+        slot.body = Cut(0, 0, kBodyWidth, kBodyHeight, sheet);
+        const int w = row.partWidth, h = row.partHeight;
+        slot.partWidth = w;
+        slot.partHeight = h;
+        slot.faceX = row.faceX;
+        slot.faceY = row.faceY;
+        slot.shiftX = row.offsetX;
+        slot.shiftY = row.offsetY;
+        for (int i = 0; i < 4; ++i) {
+            slot.base[i] = Cut(kBodyWidth, i * h, w, h, sheet);
+            slot.mouth[i] = Cut(kBodyWidth + w, i * h, w, h, sheet);
+        }
+        for (int c = 2; c <= 5; ++c)
+            for (int r = 0; r < 6; ++r)
+                slot.eyes[(c - 2) * 6 + r] = Cut(kBodyWidth + c * w, r * h, w, h, sheet);
+        ReleaseImageHandle(&sheet);
+        KitImageHandle alt = Load(PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}));
+        if (alt != -1) {
+            slot.bodyAlt = Cut(0, 0, kBodyWidth, kBodyHeight, alt);
+            ReleaseImageHandle(&alt);
+        }
+    }
+    int w = 0, h = 0;
+    if (slot.body > 0 && KitQueryImageSize(slot.body, &w, &h) == 0) {
+        slot.bodyWidth = w;
+        slot.bodyHeight = h;
+    }
+    slot.loaded = 1;
+    return &slot;
+}
+
+KitImageHandle ManagerGraphic::GetCharaFace(int chara, int variant) {
+    if (variant < 1 || variant > 50 || chara < 0 || chara >= 500) return -1;
+    KitImageHandle& h = faceCache[chara].faces[variant - 1];
+    if (h == 0) h = Load(PathOf(u"resource\\chara_f\\i%03d_%02d.png", {chara, variant}));
+    return h;
+}
+
+void ManagerGraphic::LoadEnemyGraph(int id) {
+    if (id < 0 || id >= kEnemySlots) return;
+    EnemySlot& slot = enemySlots[id];
+    slot.requested = 1;
+    if (slot.loaded || !data) return;
+    slot.loaded = 1;
+    slot.shadow = Load(PathOf(u"resource\\enemy\\shadow_%03d.png", {id}));
+    const ImageEnemyRow& row = data->ImageEnemy[id];
+    const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
+    for (int s = 1; s <= 10; ++s) {
+        for (int k = 1; k <= 6; ++k) {
+            if (!poses[k - 1]) continue;
+            KitImageHandle& h = slot.poses[s - 1][k - 1];
+            h = Load(PathOf(u"resource\\enemy\\%03d_%02d_%02d.png", {id, s, k}));
+            int w = 0, ht = 0;
+            if (h != -1 && KitQueryImageSize(h, &w, &ht) == 0) {
+                slot.width = w;
+                slot.height = ht;
+            }
+        }
+    }
+}
+
+KitImageHandle ManagerGraphic::GetCapture(int index) {
+    if (index < 0 || index >= kCaptures) return -1;
+    if (captures[index] == 0) captures[index] = KitCreateBlankImage(1280, 720);
+    return captures[index];
+}
+
+KitImageHandle ManagerGraphic::GetMakeGraph(int row) {
+    ImageMakeGraphRow* r = data ? data->ImageMakeGraph.Edit(row) : nullptr;
+    if (!r) return -1;
+    if (r->graph == 0) r->graph = KitCreateBlankImage(1280, 720);
+    return r->graph;
+}
+
+KitScreenHandle ManagerGraphic::GetMakeScreen(int row) {
+    ImageMakeScreenRow* r = data ? data->ImageMakeScreen.Edit(row) : nullptr;
+    if (!r) return -1;
+    if (r->graph == 0) r->graph = KitCreateScreenImage(1280, 720, 1);
+    return r->graph;
+}
+
+// ---- Releasing ----
+
+void ManagerGraphic::UnloadCgSheet(int sheet) {
+    if (!data) return;
+    for (int s = 1; s < kSheets; ++s) {
+        if (sheet != -1 && sheet != s) continue;
+        for (ImageRow& row : data->Image)
+            if (row.sheet == s) ReleaseImageHandle(&row.graph);
+        sheetLoaded[s] = 0;
+    }
+}
+
+void ManagerGraphic::ReleaseIcons() {
+    if (data) {
+        for (ImageIconRow& row : data->ImageIcon) {
+            ReleaseImageHandle(&row.graph);
+            ReleaseImageHandle(&row.graphM);
+        }
+    }
+    iconsLoaded = 0;
+}
+
+void ManagerGraphic::UnloadBackground(int id) {
+    if (!data) return;
+    for (int i = 1; i < kBackgrounds; ++i)
+        if (id == -1 || id == i) ReleaseImageHandle(&data->ImageBackground.Edit(i)->graph);
+}
+
+void ManagerGraphic::UnloadBackgroundF(int id) {
+    if (!data) return;
+    for (int i = 1; i < kBackgrounds; ++i)
+        if (id == -1 || id == i) ReleaseImageHandle(&data->ImageBackground.Edit(i)->graphF);
+}
+
+void ManagerGraphic::UnloadStill(int id) {
+    if (!data) return;
+    for (int i = 1; i < data->ImageStillDetail.size(); ++i)
+        if (id == -1 || id == i) ReleaseImageHandle(&data->ImageStillDetail.Edit(i)->graph);
+}
+
+void ManagerGraphic::ReleaseGuides(int id) {
+    if (!data) return;
+    for (int i = 1; i < data->ImageGuide.size(); ++i)
+        if (id == -1 || id == i) ReleaseImageHandle(&data->ImageGuide.Edit(i)->graph);
+}
+
+void ManagerGraphic::ReleaseMapTipQuarter(int row) {
+    if (!data) return;
+    for (int group = 0; group < 6; ++group) {
+        if (row != -1 && data->ImageMapTipQuarter[row].group != group) continue;
+        if (!tileSetLoaded[group]) continue;
+        tileSetLoaded[group] = 0;
+        for (ImageMapTipQuarterRow& r : data->ImageMapTipQuarter) {
+            if (r.group != group) continue;
+            for (int i = 2; i <= 14; ++i) ReleaseImageHandle(&r.graph[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+void ManagerGraphic::ReleaseMapTips() {
+    for (auto& block : mapTips.pieces) ReleaseEach(block);
+    ReleaseImageHandle(&mapTips.extra);
+    ReleaseEach(mapTips.stairs);
+    mapTips.loaded = 0;
+}
+
+void ManagerGraphic::ReleaseMapTipObjects() {
+    ReleaseMapTips();
+    if (!data) return;
+    for (ImageMapTipObjectRow& row : data->ImageMapTipObject) ReleaseImageHandle(&row.graph);
+}
+
+void ManagerGraphic::ReleaseCharaTatie(int id) {
+    for (int i = 1; i < kTatieSlots; ++i) {
+        if (id != -1 && id != i) continue;
+        TatieSlot& s = tatieSlots[i];
+        if (!s.loaded) continue;
+        ReleaseImageHandle(&s.body);
+        ReleaseImageHandle(&s.bodyAlt);
+        ReleaseImageHandle(&s.appearance);
+        ReleaseEach(s.base);
+        ReleaseEach(s.eyes);
+        ReleaseEach(s.mouth);
+        ReleaseEach(s.further);
+        ReleaseImageHandle(&s.topLayer);
+        s.loaded = 0;
+    }
+}
+
+void ManagerGraphic::ReleaseEnemyGraph(int id) {
+    for (int i = 1; i < kEnemySlots; ++i) {
+        if (id != -1 && id != i) continue;
+        EnemySlot& s = enemySlots[i];
+        ReleaseImageHandle(&s.shadow);
+        for (auto& set : s.poses) ReleaseEach(set);
+        s.width = 0;
+        s.height = 0;
+        s.requested = 0;
+        s.loaded = 0;
+    }
+}
+
+void ManagerGraphic::ReleaseCharaDots() {
+    for (DotCacheEntry& e : dotCache) ReleaseEach(e.frames);
+}
+
+void ManagerGraphic::ReleaseFaces() {
+    for (FaceCacheEntry& e : faceCache) {
+        ReleaseEach(e.faces);
+        ReleaseImageHandle(&e.extra);
+    }
+}
+
+void ManagerGraphic::ReleaseMakeGraphs() {
+    if (data)
+        for (ImageMakeGraphRow& row : data->ImageMakeGraph) ReleaseImageHandle(&row.graph);
+    ReleaseEach(captures);
+}
+
+void ManagerGraphic::ReleaseMakeScreens() {
+    if (data)
+        for (ImageMakeScreenRow& row : data->ImageMakeScreen) ReleaseImageHandle(&row.graph);
+}
+
+void ManagerGraphic::ReleaseAll() {
+    ReleaseIcons();
+    UnloadBackground(-1);
+    UnloadBackgroundF(-1);
+    ReleaseNumberFonts(-1);
+    UnloadStill(-1);
+    UnloadCgSheet(-1);
+    ReleaseMapTipQuarter(-1);
+    ReleaseFaces();
+    ReleaseCharaDots();
+    ReleaseCharaTatie(-1);
+    ReleaseEnemyGraph(-1);
+    ReleaseGuides(-1);
+    ReleaseMakeGraphs();
+    ReleaseMakeScreens();
+    ReleaseMapTipObjects();
+}
+
+// ---- Draw state ----
+
+void ManagerGraphic::ResetDrawState() {
+    easeStep = 0;
+    easeStepSpare = 0;
+    userValueA = 0;
+    userValueB = 0;
+    for (int e = 0; e < 4; ++e) {
+        easeAmplitude[e] = 0;
+        easeFast[e] = 1;
+    }
+    KitSetBlendMode(KitBlendNone, 0);
+    KitSetBrightness(255, 255, 255);
+}
+
+void ManagerGraphic::InitColors() {
+    textColour = KitMakeColor(255, 255, 255);
+    edgeColour = KitMakeColor(155, 255, 144);
+    textScale = 1.0;
+}
+
+void ManagerGraphic::Reset() {
+    ResetDrawState();
+    InitColors();
+}
+
+int ManagerGraphic::EaseOffset(double step, int amplitude, bool fast) const {
+    double k = step - 1;
+    int index = k < 0 ? 0 : (k > 99 ? 99 : static_cast<int>(k));
+    const double* curve = fast ? curveB : curveA;
+    return static_cast<int>((1.0 - curve[index]) * amplitude);
+}
+
+void ManagerGraphic::ShakeRect(int* left, int* top, int* right, int* bottom) const {
+    *left = x1 + EaseOffset(easeStep, easeAmplitude[0], easeFast[0] != 0);
+    *top = y1 + EaseOffset(easeStep, easeAmplitude[1], easeFast[1] != 0);
+    *right = x2 + EaseOffset(easeStep, easeAmplitude[2], easeFast[2] != 0);
+    *bottom = y2 + EaseOffset(easeStep, easeAmplitude[3], easeFast[3] != 0);
+}
+
+void ManagerGraphic::DrawRect() {
+    int l, t, r, b;
+    ShakeRect(&l, &t, &r, &b);
+    KitDrawImageStretched(l + offsetX, t + offsetY, r + offsetX, b + offsetY, image, 1);
+}
+
+void ManagerGraphic::DrawRectBox(bool filled, KitColor colour) {
+    int l, t, r, b;
+    ShakeRect(&l, &t, &r, &b);
+    KitDrawRectangle(l + offsetX, t + offsetY, r + offsetX, b + offsetY, colour, filled ? 1 : 0);
+}
+
+void ManagerGraphic::DrawRectClipped() {
+    int l, t, r, b;
+    ShakeRect(&l, &t, &r, &b);
+    int srcX = 0, w = r - l, drawX = l;
+    if (l < clipLeft) {
+        srcX = clipLeft - l;
+        w -= srcX;
+        drawX = clipLeft;
+    }
+    if (drawX + w > clipRight) w = clipRight - drawX;
+    int srcY = 0, h = b - t, drawY = t;
+    if (t < clipTop) {
+        srcY = clipTop - t;
+        h -= srcY;
+        drawY = clipTop;
+    }
+    if (drawY + h > clipBottom) h = clipBottom - drawY;
+    if (w <= 0 || h <= 0) return;
+    KitDrawImagePartStretched(drawX + offsetX, drawY + offsetY, drawX + w + offsetX, drawY + h + offsetY,
+                              srcX, srcY, w, h, image, 1);
+}
+
+void ManagerGraphic::DrawImage(int imageId) {
+    if (!data) return;
+    const ImageRow& row = data->Image[imageId];
+    image = row.graph;
+    x2 = x1 + row.width;
+    y2 = y1 + row.height;
+    DrawRect();
+}
+
+void ManagerGraphic::SetPulseAddBlend(bool pulse, double strength, int frame) {
+    if (pulse) {
+        int f = frame % 120;
+        if (f < 0) f += 120;
+        ApplyBlendMode(KitBlendAdd, strength * 200.0 * TriangleCurve(f, 120));
+    } else {
+        ApplyBlendMode(KitBlendAdd, strength * 100.0);
+    }
 }

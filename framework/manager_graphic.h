@@ -1,32 +1,186 @@
-// Every kit picture kept between frames, and the draw state pictures go through.
+// Every kit picture kept between frames, the fonts, and the draw state
+// pictures and texts go through.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
 
 class ManagerGadgetData;
 
-struct MapTipsRecord {
-    int current = -1;
+// The current dungeon tile set; field play fills it.
+struct MapTipSet {
+    KitImageHandle pieces[3][70] = {};
+    KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
+    KitImageHandle stairs[2] = {};
+};
+
+struct FaceCacheEntry {
+    std::uint8_t unused = 0;
+    KitImageHandle faces[50] = {};   // variants 1..50
+    KitImageHandle extra = 0;
+};
+
+struct DotCacheEntry {
+    std::uint8_t flag = 0;
+    KitImageHandle frames[16] = {};   // 4 x 4
+};
+
+// One character's standing picture and the expression parts cut beside it.
+struct TatieSlot {
+    static constexpr int kBaseParts = 4;    // part column 0
+    static constexpr int kEyeParts = 24;    // part columns 2..5, six rows each
+    static constexpr int kMouthParts = 4;   // part column 1: brows and mouth frames
+
+    std::uint8_t loaded = 0;
+    int faceX = 0, faceY = 0;
+    int partWidth = 0, partHeight = 0;
+    KitImageHandle body = 0;
+    KitImageHandle bodyAlt = 0;
+    KitImageHandle appearance = 0;
+    KitImageHandle base[4] = {};
+    KitImageHandle eyes[30] = {};
+    KitImageHandle mouth[4] = {};
+    KitImageHandle further[6] = {};
+    KitImageHandle topLayer = 0;
+    int shiftX = 0, shiftY = 0;
+    int bodyHeight = 0, bodyWidth = 0;
+};
+
+struct EnemySlot {
+    std::uint8_t requested = 0;
+    std::uint8_t loaded = 0;
+    KitImageHandle shadow = 0;
+    KitImageHandle poses[10][6] = {};   // picture set 1..10, pose 1..6
+    int width = 0, height = 0;
+};
+
+// Where and how ManagerGraphic::DrawDesignText places one text.
+struct TextPlacement {
+    int child = 0;              // DesignScreenChild row
+    std::u16string text;
+    int column = 0;
+    int row = 0;
+    KitColor colour = -1;       // -1: the child row's colour
+    std::uint8_t bright = 1;
+    int pageX = -1;             // -1: no paging
+    int pageY = -1;
 };
 
 class ManagerGraphic {
 public:
+    static constexpr int kSheets = 100;
+    static constexpr int kTatieSlots = 500;
+    static constexpr int kEnemySlots = 200;
+    static constexpr int kCaptures = 100;
+
     ManagerGraphic();
+    ManagerGraphic(const ManagerGraphic&) = delete;
+    ManagerGraphic& operator=(const ManagerGraphic&) = delete;
+
     // Start-up step "Graphics".
     void Setup(ManagerGadgetData* data);
     // Chooses window or full screen; at start-up only the choice is made.
     void setFullScreen(bool initKit, bool fullScreen);
-    void ReleaseAll();
-    void LoadIcons();
-    void LoadCgSheet(int sheet);
     void ClearDisplayModeBytes();
 
+    // ---- Loading and caching ----
+    void LoadCgSheet(int sheet);
+    void LoadIcons();
+    void LoadBackground(int id);
+    void LoadBackgroundF(int id);
+    void DrawBackground(int id);
+    void DrawBackgroundF(int id);
+    TatieSlot* LoadCharaTatie(int chara);   // null for an id outside the slots
+    KitImageHandle GetCharaFace(int chara, int variant);
+    void LoadEnemyGraph(int id);
+    KitImageHandle GetCapture(int index);
+    KitImageHandle GetMakeGraph(int row);
+    KitScreenHandle GetMakeScreen(int row);
+
+    // ---- Releasing: an id, or -1 for all ----
+    void UnloadCgSheet(int sheet);
+    void ReleaseIcons();
+    void UnloadBackground(int id);
+    void UnloadBackgroundF(int id);
+    void UnloadStill(int id);
+    void ReleaseGuides(int id);
+    void ReleaseMapTipQuarter(int row);
+    void ReleaseMapTips();
+    void ReleaseMapTipObjects();
+    void ReleaseCharaTatie(int id);
+    void ReleaseEnemyGraph(int id);
+    void ReleaseCharaDots();
+    void ReleaseFaces();
+    void ReleaseMakeGraphs();
+    void ReleaseMakeScreens();
+    void ReleaseAll();
+
+    // ---- Draw state ----
+    void ResetDrawState();
+    void InitColors();
+    void Reset();
+    int EaseOffset(double step, int amplitude, bool fast) const;
+    void ShakeRect(int* left, int* top, int* right, int* bottom) const;
+    void DrawRect();
+    void DrawRectBox(bool filled, KitColor colour);
+    void DrawRectClipped();
+    void DrawImage(int imageId);
+    void SetPulseAddBlend(bool pulse, double strength, int frame);
+
+    // ---- Fonts, text, numbers and layout ----
+    void CreateFonts();
+    int DrawText(int fontRow, const std::u16string& text, bool draw, int shift);
+    int DrawTextAligned(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
+    int DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
+    void LoadNumberFont(int row);
+    void ReleaseNumberFonts(int row);
+    void DrawNumber(int row, int value, int minDigits, bool zeroPad, int oldValue, int rollFrame,
+                    int rollLength);
+    int PlaceChildX(int child, int column, int pageX);
+    int PlaceChildY(int child, int row, int pageY);
+    void DrawDesignImage(int child, int column, int row, int imageId, bool bright, int pulseFrame,
+                         int pageX, int pageY);
+
+    void DrawDesignText(TextPlacement placement);
+
+    // ---- Members ----
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    KitImageHandle image = 0;
+    double easeStep = 0;
+    double easeStepSpare = 0;
+    int easeAmplitude[4] = {};        // left, top, right, bottom
+    std::uint8_t easeFast[4] = {1, 1, 1, 1};
+    double curveA[100] = {};
+    double curveB[100] = {};
+    int animationCounter = 0;
+    int longAnimationCounter = 0;
+    int offsetX = 0, offsetY = 0;
     ManagerGadgetData* data = nullptr;
-    MapTipsRecord mapTips;
+    int userValueA = 0, userValueB = 0;
+    int language = 0;
+    KitColor textColour = KitMakeColor(255, 255, 255);
+    KitColor edgeColour = KitMakeColor(155, 255, 144);
+    double textScale = 1.0;
+    std::uint8_t iconsLoaded = 0;
+    std::uint8_t sheetLoaded[kSheets] = {};
+    std::uint8_t tileSetLoaded[6] = {};
+    FaceCacheEntry faceCache[500];
+    std::uint8_t flags[6] = {};
+    DotCacheEntry dotCache[500];
+    TatieSlot tatieSlots[kTatieSlots];
+    std::u16string fieldText;
+    EnemySlot enemySlots[kEnemySlots];
+    KitImageHandle captures[kCaptures] = {};
+    MapTipSet mapTips;
     std::uint8_t fullScreenStored = 0;
+    std::uint8_t displayModeSpare = 0;
     std::uint8_t hardwareDrawing = 0;
     std::uint8_t recreateRequest = 0;
-    std::uint8_t displayModeSpare = 0;
-    int currentLanguage = 0;
+
+private:
+    void DrawBackgroundHandle(int* handle, const char16_t* format, int id);
 };

@@ -9,7 +9,7 @@
 #include "framework/game_context.h"
 #include "framework/scene_param.h"
 
-struct UIButton;
+class UIButton;
 class GadgetSet;
 class GadgetController;
 class ManagerEvent;

@@ -1,33 +1,41 @@
 // The screen-wide helpers that outlive any one scene.
 #pragma once
 
-class GadgetSet;
-class ManagerEvent;
-class ManagerGraphic;
-class SoundSet;
-class ManagerFile;
-class SceneParam;
-class ManagerGadgetData;
+#include "framework/damage_number.h"
+#include "framework/scene_gadget.h"
+#include "framework/scene_gadget_background.h"
+#include "framework/scene_gadget_base.h"
+#include "framework/scene_gadget_chara_graph.h"
+#include "framework/scene_gadget_selecter.h"
+#include "framework/scroll_message.h"
 
-// The frame-rate display, drawn over everything.
-class SceneGadgetFps {
-public:
-    void Update() {}
-};
 
 class SceneGadgetSet {
 public:
+    // Start-up step "Scene": binds every gadget, which runs its Reset and Clear.
     void Setup(GadgetSet* gadget, ManagerEvent* event, ManagerGraphic* graphic, SoundSet* sound,
                ManagerFile* file, SceneParam* param, ManagerGadgetData* data);
-    // Restart step "SceneGadget".
-    void Reset() {}
+    // Restart step "SceneGadget", new game and loaded game: every gadget
+    // forgets its content (the third event picture is kept).
+    void Reset();
 
+    SceneGadgetDamage damage;
+    SceneGadgetLog log;
     SceneGadgetFps fps;
-    GadgetSet* gadget = nullptr;
-    ManagerEvent* event = nullptr;
-    ManagerGraphic* graphic = nullptr;
-    SoundSet* sound = nullptr;
-    ManagerFile* file = nullptr;
-    SceneParam* param = nullptr;
-    ManagerGadgetData* data = nullptr;
+    SceneGadgetBackground background1;
+    SceneGadgetBackground background2;   // the one event scripts drive
+    SceneGadgetBackgroundEventCg eventCg[3];
+    SceneGadgetCharaGraph charaGraph;
+    SceneGadgetAutoSaver autoSaver;
+    SceneGadgetScene scene;
+    SceneGadgetEffectMood mood;
+    SceneGadgetEffectSunShine sunShine;
+    SceneGadgetCommonUI_NM001 commonUi;
+    SceneGadgetScrollMessageGroup scrollGroup;
+    SceneGadgetScrollMessageQueue scrollQueue;
+    SceneGadgetSelecterFlex selecterAlert;
+    SceneGadgetSelecterFlex selecterEvent;
+    SceneGadgetSelecterFlex selecterMenu;
+    SceneGadgetEventTown eventTown;
+    SceneGadgetVoiceCommon voiceCommon;
 };

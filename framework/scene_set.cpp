@@ -1,10 +1,38 @@
 #include "framework/scene_set.h"
 
 #include "framework/gadget_set.h"
-#include "kit/kit.h"
+#include "framework/manager_graphic.h"
+#include "framework/sound_set.h"
+#include "scenario/manager_event.h"
 
-void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet* s,
-                     ManagerFile* f, ManagerGadgetData* d) {
+namespace {
+
+// Scene ids by position in the draw order, bottom (1) to top (32).
+constexpr int kIds[SceneCount] = {
+    SceneId::Title,        SceneId::Main,       SceneId::Start,        SceneId::FileLoad,    SceneId::FileSave,
+    SceneId::Tactics,      SceneId::LibraryEnemy, SceneId::LibraryItem, SceneId::Chara,      SceneId::DungeonMap,
+    SceneId::InputName,    SceneId::SkillAction, SceneId::Position,    SceneId::LvUp,        SceneId::Class,
+    SceneId::Skill,        SceneId::Memo,       SceneId::Option,       SceneId::MenuChoice,  SceneId::Alert,
+    SceneId::History,      SceneId::EventChoice, SceneId::Message,     SceneId::MessageLog,  SceneId::UpperLog,
+    SceneId::UpperControl, SceneId::StaffRoll,  SceneId::DungeonFloor, SceneId::BattleTitle, SceneId::GameOver,
+    SceneId::DungeonResult, SceneId::UpperCommonDirect,
+};
+
+}  // namespace
+
+int SceneSet::SceneIdAt(int position) { return kIds[position - 1]; }
+
+SceneSet::SceneSet()
+    : order_{&title,           &main,           &start,           &dialogFileLoad,     &dialogFileSave,
+             &dialogTactics,   &dialogLibraryEnemy, &dialogLibraryItem, &dialogChara,    &dialogDungeonMap,
+             &dialogInputName, &dialogSkillAction, &dialogPosition, &dialogLvUp,         &dialogClass,
+             &dialogSkill,     &dialogMemo,     &dialogOption,    &dialogMenuChoice,   &dialogAlert,
+             &dialogHistory,   &dialogEventChoice, &message,      &messageLog,         &upperLog,
+             &upperControl,    &coverStaffRoll, &coverDungeonFloor, &coverBattleTitle, &coverGameOver,
+             &coverDungeonResult, &upperCommonDirect} {}
+
+void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet* s, ManagerFile* f,
+                     ManagerGadgetData* d) {
     gadget = g;
     event = e;
     graphic = gr;
@@ -12,37 +40,80 @@ void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet
     file = f;
     data = d;
     sceneGadget.Setup(g, e, gr, s, f, &param, d);
+    for (int position = SceneCount; position >= 1; --position)
+        ScenesInDrawOrder(position)->Setup(SceneIdAt(position), g, e, gr, s, f, d, &sceneGadget, &param);
+    const GameContext context{nullptr, g, e, gr, &sceneGadget, s, f, &param, d};
+    player.SetContext(context);
+    player.Reset();
+    eventSelecter.SetContext(context);
+    eventSelecter.Reset();
     Reset();
 }
 
 void SceneSet::Reset() {
-    for (SceneRecord& record : param.records) record = SceneRecord{};
-    param.records[SceneIdTitle].openRequest = 1;
-    param.records[SceneIdTitle].isOpen = 1;
-    ++titleOpenings;
-    titleFrame = 0;
+    for (SceneRecord& r : param.records) {
+        r.fadeCounter = 0;
+        r.closing = 0;
+        r.fadingIn = 0;
+        r.isVisible = 0;
+        r.isOpen = 0;
+        r.takesInput = 1;
+        r.frames600 = 0;
+        r.inputFrames = 0;
+    }
+    message.state = 0;
+    graphic->LoadCgSheet(4);
+    title.Open();
 }
 
 void SceneSet::Frame() {
-    // Until the scene classes exist the title is the one open scene, and it is
-    // always busy taking input, so the program never quits on its own.
-    gadget->controller.BuildCodes();
-    gadget->controller.codesAvailable = 1;
-    gadget->QuitRequest = 0;
-    DrawTitle();
-    ++titleFrame;
+    if (event->IsIdle()) eventSelecter.Update();
+    PumpEventQueue();
+    RunScenes();
+    KeepOverlaysOpen();
+    sound->bgm.Update();
+    sound->me.Update();
+    if (++graphic->animationCounter > 600) graphic->animationCounter = 0;
+    if (++graphic->longAnimationCounter > 6000) graphic->longAnimationCounter = 0;
 }
 
-void SceneSet::DrawTitle() {
-    KitSetBlendMode(KitBlendNone, 0);
-    KitSetBrightness(255, 255, 255);
-    for (int band = 0; band < 18; ++band) {
-        const int shade = 24 + band * 3;
-        KitDrawRectangle(0, band * 40, 1280, band * 40 + 40, KitMakeColor(shade / 2, shade / 2, shade), 1);
+void SceneSet::PumpEventQueue() {
+    if (!event->pendingAlerts.empty()) {
+        param.records[SceneId::Alert].openRequest = 1;
+    } else if (!event->messages.empty()) {
+        param.records[SceneId::Message].openRequest = 1;
+    } else if (!event->commands.empty()) {
+        event->messages.splice(event->messages.end(), event->commands);
+        param.records[SceneId::Message].openRequest = 1;
     }
-    // A slow pulse on the emblem shows that frames are running.
-    const int pulse = (titleFrame % 120) < 60 ? titleFrame % 60 : 60 - titleFrame % 60;
-    KitDrawRectangle(440, 260, 840, 400, KitMakeColor(200, 160, 60), 1);
-    KitDrawRectangle(452, 272, 828, 388, KitMakeColor(40 + pulse, 30, 70), 1);
-    KitDrawRectangle(440, 260, 840, 400, KitMakeColor(255, 230, 150), 0);
+}
+
+void SceneSet::RunScenes() {
+    gadget->controller.BuildCodes();
+    gadget->controller.codesAvailable = 1;
+    gadget->QuitRequest = UpdateScenes() ? 0 : 1;
+    param.upperLog.text.clear();
+    param.upperLog.changed = 0;
+    param.upperLog.shown = 0;
+    param.controlGuide.Clear();
+    DrawScenes();
+}
+
+bool SceneSet::UpdateScenes() {
+    bool blocked = false;
+    for (int position = SceneCount; position >= 1; --position)
+        blocked = ScenesInDrawOrder(position)->UpdateInOrder(blocked);
+    return blocked;
+}
+
+void SceneSet::DrawScenes() {
+    for (int position = 1; position <= SceneCount; ++position) ScenesInDrawOrder(position)->DrawInSet();
+}
+
+void SceneSet::KeepOverlaysOpen() {
+    for (SceneBase* overlay : {static_cast<SceneBase*>(&upperLog), static_cast<SceneBase*>(&upperControl),
+                               static_cast<SceneBase*>(&upperCommonDirect)})
+        if (!overlay->Record().isOpen) overlay->Open();
+    param.CoverResume = 1;
+    param.FieldResume = 1;
 }

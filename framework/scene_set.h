@@ -1,8 +1,17 @@
-// The scenes in their fixed order, bound to the managers, run once a frame.
+// The 32 scenes in their fixed order, bound to the managers, run once a frame.
 #pragma once
 
+#include <array>
+
+#include "field/interface_player.h"
+#include "field/scene_main.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
+#include "menus/scene_dialog_selecter_flex.h"
+#include "menus/scene_standins.h"
+#include "menus/scene_title.h"
+#include "scenario/interface_event_selecter.h"
+#include "scenario/scene_message.h"
 
 class GadgetSet;
 class ManagerEvent;
@@ -11,10 +20,25 @@ class SoundSet;
 class ManagerFile;
 class ManagerGadgetData;
 
-inline constexpr int SceneIdTitle = 4;
+namespace SceneId {
+enum : int {
+    EventChoice = 1, FileLoad = 2, Option = 3, Title = 4, FileSave = 5, UpperControl = 6, Memo = 8,
+    Start = 10, Message = 13, LvUp = 19, StaffRoll = 20, History = 22, MessageLog = 23, MenuChoice = 24,
+    DungeonResult = 26, Main = 29, SkillAction = 31, Alert = 55, GameOver = 57, DungeonFloor = 61,
+    DungeonMap = 62, UpperCommonDirect = 67, LibraryEnemy = 68, LibraryItem = 69, UpperLog = 74,
+    Chara = 75, InputName = 76, Class = 77, Skill = 78, BattleTitle = 79, Tactics = 80, Position = 81,
+};
+}
+
+inline constexpr int SceneIdTitle = SceneId::Title;
+inline constexpr int SceneCount = 32;
 
 class SceneSet {
 public:
+    SceneSet();
+    SceneSet(const SceneSet&) = delete;
+    SceneSet& operator=(const SceneSet&) = delete;
+
     // Start-up step "Scene": binds every scene and gadget, then resets.
     void Setup(GadgetSet* gadget, ManagerEvent* event, ManagerGraphic* graphic, SoundSet* sound,
                ManagerFile* file, ManagerGadgetData* data);
@@ -22,6 +46,49 @@ public:
     void Reset();
     // The scene system's part of one frame.
     void Frame();
+    void PumpEventQueue();
+    void RunScenes();
+    bool UpdateScenes();
+    void DrawScenes();
+    void KeepOverlaysOpen();
+
+    // Position 1 (drawn first, updated last) .. position 32.
+    SceneBase* ScenesInDrawOrder(int position) const { return order_[static_cast<std::size_t>(position - 1)]; }
+    static int SceneIdAt(int position);
+
+    // The scenes, top (position 32) first, constructed in this order.
+    SceneUpperCommonDirect upperCommonDirect;
+    SceneCoverDungeonResult coverDungeonResult;
+    SceneCoverGameOver coverGameOver;
+    SceneCoverBattleTitle coverBattleTitle;
+    SceneCoverDungeonFloor coverDungeonFloor;
+    SceneCoverStaffRoll coverStaffRoll;
+    SceneUpperControl upperControl;
+    SceneUpperLog upperLog;
+    SceneMessageLog messageLog;
+    SceneMessage message;
+    SceneDialogSelecterFlex dialogEventChoice;
+    SceneDialogHistory dialogHistory;
+    SceneDialogSelecterFlex dialogAlert;
+    SceneDialogSelecterFlex dialogMenuChoice;
+    SceneDialogOption dialogOption;
+    SceneDialogMemo dialogMemo;
+    SceneDialogSkill dialogSkill;
+    SceneDialogClass dialogClass;
+    SceneDialogLvUp dialogLvUp;
+    SceneDialogPosition dialogPosition;
+    SceneDialogSkillAction dialogSkillAction;
+    SceneDialogInputName dialogInputName;
+    SceneDialogDungeonMap dialogDungeonMap;
+    SceneDialogChara dialogChara;
+    SceneDialogLibraryItem dialogLibraryItem;
+    SceneDialogLibraryEnemy dialogLibraryEnemy;
+    SceneDialogTactics dialogTactics;
+    SceneDialogFile dialogFileSave;
+    SceneDialogFile dialogFileLoad;
+    SceneStart start;
+    SceneMain main;
+    SceneTitle title;
 
     GadgetSet* gadget = nullptr;
     ManagerEvent* event = nullptr;
@@ -31,10 +98,9 @@ public:
     ManagerGadgetData* data = nullptr;
     SceneGadgetSet sceneGadget;
     SceneParam param;
-
-    int titleOpenings = 0;  // how often the title scene was opened
-    int titleFrame = 0;
+    InterfacePlayer player;
+    InterfaceEventSelecter eventSelecter;
 
 private:
-    void DrawTitle();
+    std::array<SceneBase*, SceneCount> order_{};
 };

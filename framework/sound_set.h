@@ -11,11 +11,6 @@ public:
     // Start-up step "Sound": binds the players (effects, music, jingles,
     // voices) and stops whatever each of them plays.
     void Setup(ManagerFile* file, ManagerGadgetData* data);
-    // The scene set's per-frame step: music fades, then jingle fades.
-    void UpdateFades() {
-        bgm.Update();
-        me.Update();
-    }
 
     GadgetSoundBgm bgm;
     GadgetSoundSe se;

@@ -144,7 +144,7 @@ int GameMain() {
     HideLogo(logo, logo2);
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);
-    g_managerGraphic.currentLanguage = System().options[SystemSave::kOptionLanguage];
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;

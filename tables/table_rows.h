@@ -2,6 +2,8 @@
 // order, in Columns(); the loader, the clearing and the tests all walk that
 // one list. A column marked RunTime* is a handle or play state that the game
 // fills while it runs: its file field is skipped and it starts at 0.
+// CheckRow, where a row has one, fixes values used as ids, slots or divisors
+// once at load (table_checks.cpp).
 #pragma once
 
 #include <array>
@@ -1157,7 +1159,7 @@ struct UnitSkillRow : TableRowHead {
         v.Flag(spare1); v.Flag(spare2); v.Flag(statusOnSelf);
         v.Int(action); v.Int(kind); v.Int(power); v.Int(evasionBonus); v.Int(criticalRate);
         v.Int(coolDown); v.Int(defenceBonus); v.Int(attackClass); v.Int(family);
-        v.Int(accuracyClass); v.Int(spare15); v.Int(icon); v.Int(category); v.Int(maxLevel);
+        v.Int(accuracyClass); v.Int(icon); v.Int(spare15); v.Int(category); v.Int(maxLevel);
         v.Int(prerequisite1); v.Int(prerequisite2); v.Int(prerequisite3);
         v.Int(prerequisiteLevel1); v.Int(prerequisiteLevel2); v.Int(prerequisiteLevel3);
         v.Int(passive); v.Int(valueMax); v.Int(valueMin); v.Int(grade); v.Int(specialHitRate);

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;       // -1 = none
     int precision = -1;   // -1 = none
@@ -56,12 +56,12 @@ void AppendAscii(std::u16string& out, const std::string& text) {
     for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
 }
 
-std::string NarrowSpec(const Spec& spec, const char* length) {
-    std::string s = "%" + spec.flags;
-    if (spec.width >= 0) s += std::to_string(spec.width);
-    if (spec.precision >= 0) s += "." + std::to_string(spec.precision);
+std::string NarrowDirective(const Directive& directive, const char* length) {
+    std::string s = "%" + directive.flags;
+    if (directive.width >= 0) s += std::to_string(directive.width);
+    if (directive.precision >= 0) s += "." + std::to_string(directive.precision);
     s += length;
-    s += spec.conversion;
+    s += directive.conversion;
     return s;
 }
 
@@ -75,26 +75,26 @@ std::string Print(const std::string& narrow, T value) {
     return out;
 }
 
-void AppendPadded(std::u16string& out, std::u16string_view text, const Spec& spec) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void AppendPadded(std::u16string& out, std::u16string_view text, const Directive& directive) {
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    const bool left = spec.flags.find('-') != std::string::npos;
+    const bool left = directive.flags.find('-') != std::string::npos;
     if (!left) out.append(pad, u' ');
     out.append(text);
     if (left) out.append(pad, u' ');
 }
 
-void AppendText(std::u16string& out, std::u16string_view text, const Spec& spec) {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) {
-        std::size_t keep = static_cast<std::size_t>(spec.precision);
+void AppendText(std::u16string& out, std::u16string_view text, const Directive& directive) {
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision)) {
+        std::size_t keep = static_cast<std::size_t>(directive.precision);
         // Never keep half of a surrogate pair.
         if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
         text = text.substr(0, keep);
     }
-    AppendPadded(out, text, spec);
+    AppendPadded(out, text, directive);
 }
 
-void AppendChar(std::u16string& out, std::int64_t code, const Spec& spec) {
+void AppendChar(std::u16string& out, std::int64_t code, const Directive& directive) {
     std::u16string unit;
     if (code > 0 && code < 0x10000) {
         unit += static_cast<char16_t>(code);
@@ -103,7 +103,7 @@ void AppendChar(std::u16string& out, std::int64_t code, const Spec& spec) {
         unit += static_cast<char16_t>(0xD800 + (v >> 10));
         unit += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     }
-    AppendPadded(out, unit, spec);
+    AppendPadded(out, unit, directive);
 }
 
 }  // namespace
@@ -129,11 +129,11 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         // Parse the whole conversion first; arguments are taken only if every
         // part of it matches.
         std::size_t j = i + 1;
-        Spec spec;
+        Directive directive;
         const FormatArg* arg = next;
         bool ok = true;
         while (j < format.size() && IsFlag(format[j])) {
-            spec.flags += static_cast<char>(format[j]);
+            directive.flags += static_cast<char>(format[j]);
             ++j;
         }
         if (j < format.size() && format[j] == u'*') {
@@ -142,15 +142,15 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
                 std::int64_t w = arg->integer();
                 ++arg;
                 if (w < 0) {
-                    spec.flags += '-';
+                    directive.flags += '-';
                     w = -w;
                 }
-                spec.width = static_cast<int>(std::min<std::int64_t>(w, kFormatMaxWidth));
+                directive.width = static_cast<int>(std::min<std::int64_t>(w, kFormatMaxWidth));
             } else {
                 ok = false;
             }
         } else if (j < format.size() && IsDigit(format[j])) {
-            spec.width = std::min(ReadCount(format, j), kFormatMaxWidth);
+            directive.width = std::min(ReadCount(format, j), kFormatMaxWidth);
         }
         if (ok && j < format.size() && format[j] == u'.') {
             ++j;
@@ -159,12 +159,12 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
                 if (arg != last && arg->kind() == FormatArg::Kind::Int) {
                     const std::int64_t p = arg->integer();
                     ++arg;
-                    spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, kFormatMaxWidth));
+                    directive.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, kFormatMaxWidth));
                 } else {
                     ok = false;
                 }
             } else {
-                spec.precision = std::min(ReadCount(format, j), kFormatMaxWidth);
+                directive.precision = std::min(ReadCount(format, j), kFormatMaxWidth);
             }
         }
         SkipLength(format, j);
@@ -179,11 +179,11 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         const bool integer = kind == FormatArg::Kind::Int || kind == FormatArg::Kind::Int64;
         bool done = false;
         if (haveArg && conv < 0x80) {
-            spec.conversion = static_cast<char>(conv);
+            directive.conversion = static_cast<char>(conv);
             switch (conv) {
             case u'd': case u'i':
                 if (integer) {
-                    AppendAscii(out, Print(NarrowSpec(spec, "ll"), static_cast<long long>(arg->integer())));
+                    AppendAscii(out, Print(NarrowDirective(directive, "ll"), static_cast<long long>(arg->integer())));
                     done = true;
                 }
                 break;
@@ -194,25 +194,25 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
                         kind == FormatArg::Kind::Int
                             ? static_cast<unsigned long long>(static_cast<std::uint32_t>(arg->integer()))
                             : static_cast<unsigned long long>(arg->integer());
-                    AppendAscii(out, Print(NarrowSpec(spec, "ll"), v));
+                    AppendAscii(out, Print(NarrowDirective(directive, "ll"), v));
                     done = true;
                 }
                 break;
             case u'f': case u'F': case u'e': case u'E': case u'g': case u'G':
                 if (kind == FormatArg::Kind::Double) {
-                    AppendAscii(out, Print(NarrowSpec(spec, ""), arg->real()));
+                    AppendAscii(out, Print(NarrowDirective(directive, ""), arg->real()));
                     done = true;
                 }
                 break;
             case u'c': case u'C':
                 if (integer) {
-                    AppendChar(out, arg->integer(), spec);
+                    AppendChar(out, arg->integer(), directive);
                     done = true;
                 }
                 break;
             case u's': case u'S':
                 if (kind == FormatArg::Kind::Text) {
-                    AppendText(out, arg->text(), spec);
+                    AppendText(out, arg->text(), directive);
                     done = true;
                 }
                 break;

@@ -16,6 +16,9 @@ public:
     FormatArg(unsigned value) : kind_(Kind::Int64), int_(value) {}
     FormatArg(long value) : kind_(Kind::Int64), int_(value) {}
     FormatArg(long long value) : kind_(Kind::Int64), int_(value) {}
+    FormatArg(unsigned long value) : kind_(Kind::Int64), int_(static_cast<std::int64_t>(value)) {}
+    FormatArg(unsigned long long value)
+        : kind_(Kind::Int64), int_(static_cast<std::int64_t>(value)) {}
     FormatArg(double value) : kind_(Kind::Double), double_(value) {}
     FormatArg(std::u16string_view value) : kind_(Kind::Text), text_(value) {}
     FormatArg(const std::u16string& value) : kind_(Kind::Text), text_(value) {}

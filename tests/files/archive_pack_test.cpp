@@ -130,6 +130,22 @@ TEST_F(PackRoundTrip, PackerToolPacksAndUnpacks) {
     EXPECT_TRUE(std::filesystem::exists("out/empty.bin"));
     WriteFile("junk.dat", "DX not really an archive");
     EXPECT_NE(std::system((t + " unpack junk.dat out2 2>/dev/null").c_str()), 0);
+
+    // Names that would climb out of the target folder are refused.
+    for (const char* name : {"..", "../escaped", "a/b", "x\\y"}) {
+        ArchiveNode evil;
+        evil.name = name;
+        evil.data = {'!'};
+        ArchiveNode root;
+        root.folder = true;
+        root.children = {evil};
+        ArchiveWriteOptions o;
+        o.keyString = GALVORNE_ARCHIVE_KEY;
+        const Bytes b = BuildArchive(root, o);
+        WriteFile("evil.dat", std::string(b.begin(), b.end()));
+        EXPECT_NE(std::system((t + " unpack evil.dat inner/out3 2>/dev/null").c_str()), 0) << name;
+        EXPECT_FALSE(std::filesystem::exists("inner/escaped")) << name;
+    }
 }
 
 }  // namespace

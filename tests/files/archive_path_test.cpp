@@ -199,9 +199,9 @@ TEST_F(ArchivePathTest, OverlongPathsAreRefusedNotCut) {
     std::u16string longFolder = std::u16string(600, u'd') + u"\\x.txt";
     EXPECT_EQ(ArchiveFileSystem::ResolvePath(longFolder.c_str(), &slot, nullptr), -1);
     std::u16string full;
-    EXPECT_FALSE(ArchiveFileSystem::MakeFullPath(u"..\\Data\\x", full));
-    EXPECT_FALSE(ArchiveFileSystem::MakeFullPath(u"/etc/passwd", full));
-    EXPECT_TRUE(ArchiveFileSystem::MakeFullPath(u"a/./b/../c/", full));
+    EXPECT_FALSE(FileLayer::MakeFullPath(u"..\\Data\\x", full));
+    EXPECT_FALSE(FileLayer::MakeFullPath(u"/etc/passwd", full));
+    EXPECT_TRUE(FileLayer::MakeFullPath(u"a/./b/../c/", full));
     EXPECT_EQ(full, u"a\\c");
 }
 

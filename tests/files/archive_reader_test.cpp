@@ -85,7 +85,7 @@ TEST_P(EveryVersion, ReadsBackWhatWasWritten) {
     EXPECT_EQ(ReadWhole(*a, "readme.txt"), Text("plain"));
     EXPECT_EQ(ReadWhole(*a, "abcd"), Text("four"));
     EXPECT_EQ(ReadWhole(*a, "ABC"), Text("three"));
-    ArchiveEntry e;
+    ArchiveFileEntry e;
     ASSERT_TRUE(Archive::FindEntry(*a, "gadget\\talk.txt", &e));
     EXPECT_EQ(e.compressed, version >= 2);
 }
@@ -189,7 +189,7 @@ TEST(ArchiveReader, NameLookups) {
         {"nope\\talk.txt", false},     {"", false},                  {"\\", false},
     };
     for (const Case& c : cases) {
-        ArchiveEntry e;
+        ArchiveFileEntry e;
         EXPECT_EQ(Archive::FindEntry(*a, c.path, &e), c.found) << c.path;
         EXPECT_EQ(a->currentFolder, 0u) << "a search leaves the root current";
     }
@@ -206,6 +206,19 @@ TEST(ArchiveReader, NameKeyWords) {
     EXPECT_EQ(k.checksum, 'A' + 'B' + 'C' + 'D');
     Archive::MakeNameKey("abc", a, &k, &length);
     EXPECT_EQ(k.words, 1);
+}
+
+TEST(ArchiveReader, DoubleByteNamesKeepTheirTrailByte) {
+    // In code page 932 the trail byte of a character may be 0x5C, the
+    // backslash: it is part of the name, not a separator.
+    const std::string name = "\x95\x5C.txt";
+    ArchiveWriteOptions o;
+    o.version = 4;
+    o.codePage = 932;
+    auto a = OpenMemory(BuildArchive(Folder("", {Folder("d", {File(name, Text("sjis"))})}), o), nullptr);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(ReadWhole(*a, ("D\\" + name).c_str()), Text("sjis"));
+    EXPECT_FALSE(ReadWhole(*a, "D\\\x95"));
 }
 
 TEST(ArchiveReader, NamePartLongerThanTheKeyFindsNothing) {
@@ -233,7 +246,7 @@ TEST(ArchiveReader, StoredBytesKeyedByPositionBeforeVersion5) {
         Bytes bytes = BuildArchive(Folder("", {File("a", same), File("b", same)}), o);
         auto a = OpenMemory(bytes, kKey);
         ASSERT_TRUE(a);
-        ArchiveEntry ea, eb;
+        ArchiveFileEntry ea, eb;
         std::uint64_t pa, pb, n;
         ASSERT_TRUE(Archive::FindEntry(*a, "a", &ea) && Archive::FindEntry(*a, "b", &eb));
         ASSERT_TRUE(Archive::StoredRange(*a, ea, &pa, &n) && Archive::StoredRange(*a, eb, &pb, &n));

@@ -32,7 +32,9 @@ std::vector<std::uint8_t> MakeWav(int frames) {
         w.push_back(std::uint8_t(v));
         w.push_back(std::uint8_t(v >> 8));
     };
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w.push_back(std::uint8_t(t[i]));
+    };
     tag("RIFF");
     put32(36 + std::uint32_t(frames));
     tag("WAVE");
@@ -115,11 +117,13 @@ protected:
         KitShutDown();
     }
 
-    // Frames of the game loop: the clock moves on, then the fades advance.
+    // Frames of the game loop: the clock moves on, then the scene set's
+    // per-frame steps advance music and jingle fades.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             KitAdvanceClock(kFrameMs);
-            sound_.UpdateFades();
+            sound_.bgm.Update();
+            sound_.me.Update();
         }
     }
     static int LastVolume(int handle) {

@@ -37,6 +37,26 @@ void ReadEverything(ArchiveRecord& archive, std::uint64_t folder, const std::str
     }
 }
 
+void FuzzArchive(std::vector<std::uint8_t> bytes) {
+    ArchiveRecord archive;
+    if (Archive::OpenFromSource(archive, MakeMemorySource(std::move(bytes)), GALVORNE_ARCHIVE_KEY) != 0) return;
+    std::set<std::uint64_t> visited;
+    ReadEverything(archive, 0, "", visited);
+    for (const char* name : {"gadget\\Talk.txt", "A/B/C", "\\x", "..", ".", "\\", "a\\\\b"}) {
+        ArchiveFileEntry entry;
+        Archive::FindEntry(archive, name, &entry);
+        Archive::WalkPath(archive, name, true, nullptr);
+    }
+    archive.currentFolder = 0;
+    StreamFindRecord record;
+    if (Archive::Search* s = Archive::FindFirst(archive, "*", &record)) {
+        for (int i = 0; i < 64 && Archive::FindNext(s, &record) == 0; ++i) {
+        }
+        Archive::FindClose(s);
+    }
+    Archive::Close(archive);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,23 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Archive::Decompress(data, size, out.data(), out.size());
     }
 
-    // As an archive.
-    ArchiveRecord archive;
-    if (Archive::OpenFromSource(archive, MakeMemorySource(std::move(bytes)), GALVORNE_ARCHIVE_KEY) != 0) return 0;
-    std::set<std::uint64_t> visited;
-    ReadEverything(archive, 0, "", visited);
-    for (const char* name : {"gadget\\Talk.txt", "A/B/C", "\\x", "..", ".", "\\", "a\\\\b"}) {
-        ArchiveEntry entry;
-        Archive::FindEntry(archive, name, &entry);
-        Archive::WalkPath(archive, name, true, nullptr);
-    }
-    archive.currentFolder = 0;
-    StreamFindRecord record;
-    if (Archive::Search* s = Archive::FindFirst(archive, "*", &record)) {
-        for (int i = 0; i < 64 && Archive::FindNext(s, &record) == 0; ++i) {
-        }
-        Archive::FindClose(s);
-    }
-    Archive::Close(archive);
+    // As an archive, and as the plain bytes of one: keyed whole from 0, as
+    // versions before 5 key every byte, so old headers are easy to reach.
+    FuzzArchive(bytes);
+    ArchiveKey::Create(GALVORNE_ARCHIVE_KEY).Apply(bytes.data(), bytes.size(), 0);
+    FuzzArchive(std::move(bytes));
     return 0;
 }

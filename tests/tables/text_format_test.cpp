@@ -32,6 +32,7 @@ TEST(FormatText, PrintsLikePrintfForMatchingArguments) {
         {FormatText(u"100%% sure", {}), u"100% sure"},
         {FormatText(u"%s %s", {u"最下層", std::u16string(u"层")}), u"最下層 层"},
         {FormatText(u"no conversions", {1, 2}), u"no conversions"},
+        {FormatText(u"%u items", {std::size_t{3}}), u"3 items"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.format, c.expected) << Narrow(c.format);
 }

@@ -112,10 +112,10 @@ void DrawLogo(Canvas& c, const ImageSpec& s) {
         const int scale = i == 0 ? Canvas::FitScale(lines[i], c.width - 80, 18) : Canvas::FitScale(lines[i], c.width - 200, 5);
         const int w = Canvas::TextWidth(lines[i], scale);
         c.TextOutlined((c.width - w) / 2, y, lines[i], scale, i == 0 ? s.colour : Lighter(s.colour, 120), s.colour2);
-        y += 7 * scale + (i == 0 ? 30 : 20);
+        y += 7 * scale + (i == 0 ? 50 : 20);
         if (i == 0) {
-            c.Fill((c.width - w) / 2, y - 16, w, 4, s.colour2);
-            c.Diamond(c.width / 2, y - 14, 10, s.colour);
+            c.Fill((c.width - w) / 2, y - 30, w, 4, s.colour2);
+            c.Diamond(c.width / 2, y - 28, 10, s.colour);
         }
     }
 }
@@ -456,6 +456,9 @@ void MakeBackgrounds(Output& out) {
         const std::string& label = row.fields[5];
         if (label != "-") c.TextOutlined(24, 24, label, 3, 0xFFF8F0E0, 0xFF101010);
         out.SaveJpeg(Numbered("resource/bg/bg%03d.jpg", id), c);
+        // The variant shown while a background changes: the same place, dimmed.
+        for (std::uint32_t& p : c.pixels) p = MixColour(p, 0xFF000000, 110);
+        out.SaveJpeg(Numbered("resource/bg/bg%03df.jpg", id), c);
         rows.push_back({{std::to_string(id), "0", "0", "0", "0", "0", "0", "0", std::to_string(tone)}, 0});
     }
 }

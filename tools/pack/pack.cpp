@@ -137,10 +137,14 @@ struct Unpacker {
         std::error_code ec;
         fs::create_directories(target, ec);
         if (ec) Refuse(target.string() + ": cannot be made");
+        std::set<std::string> seen;
         for (const Archive::FolderItem& item : items) {
             std::string name;
             if (!GamePathName(item.name, name) || !SafeName(name))
                 Refuse(archiveName + ": refused: unsafe name \"" + name + "\"");
+            // The reader finds only the first of two such names.
+            if (!seen.insert(Upper(name)).second)
+                Refuse(archiveName + ": refused: two names differ only in case: \"" + name + "\"");
             const std::string path = inner.empty() ? item.name : inner + "\\" + item.name;
             if (item.entry.IsFolder()) {
                 Folder(item.entry.dataOffset, path, target / name);

@@ -1,0 +1,219 @@
+// Fonts, texts, picture-digit numbers and layout placement of ManagerGraphic.
+#include "framework/helpers.h"
+#include "framework/manager_graphic.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
+
+namespace {
+
+constexpr const char16_t* kFontFile = u"font\\SourceHanSans-Medium.otf";
+constexpr const char16_t* kCjkFace = u"SourceHanSans-Medium";
+constexpr int kDefaultEdge = -1;
+
+int Red(KitColor c) { return (c >> 16) & 255; }
+int Green(KitColor c) { return (c >> 8) & 255; }
+int Blue(KitColor c) { return c & 255; }
+
+int DecimalDigits(int m) {
+    int n = 1;
+    while (m >= 10) {
+        m /= 10;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void ManagerGraphic::CreateFonts() {
+    KitRegisterFontFile(kFontFile);
+    if (data) {
+        for (int j = 0; j < data->Font.size(); ++j) {
+            FontRow* row = data->Font.Edit(j);
+            const int size = row->size;
+            row->fontTraditionalChinese = KitCreateFont(kCjkFace, size, 10, kDefaultEdge);
+            row->fontSimplifiedChinese = KitCreateFont(kCjkFace, size, 10, kDefaultEdge);
+            row->fontEnglish =
+                KitCreateFont(row->faceEnglish.c_str(), j == 3 ? size - 2 : size, 8, kDefaultEdge);
+            row->fontJapanese = KitCreateFont(row->faceJapanese.c_str(), size - 2, 8, kDefaultEdge);
+        }
+    }
+    textColour = KitMakeColor(255, 255, 255);
+}
+
+int ManagerGraphic::DrawText(int fontRow, const std::u16string& text, bool draw, int shift) {
+    if (text.empty() || text == u"-") return 0;
+    if (!data || !data->Font.Contains(fontRow)) return 0;
+    const FontRow& row = data->Font[fontRow];
+    KitFontHandle drawFont, measureFont;
+    switch (language) {
+    case 0: drawFont = measureFont = row.fontJapanese; break;
+    case 1: drawFont = measureFont = row.fontEnglish; break;
+    case 2: drawFont = measureFont = row.fontTraditionalChinese; break;
+    case 3:
+        drawFont = row.fontTraditionalChinese;
+        measureFont = row.fontSimplifiedChinese;
+        break;
+    default: return 0;
+    }
+    int x = x1 + shift, y = y1;
+    if (draw) {
+        x += EaseOffset(easeStep, easeAmplitude[0], easeFast[0] != 0);
+        y += EaseOffset(easeStep, easeAmplitude[1], easeFast[1] != 0);
+    }
+    x += offsetX;
+    y += offsetY;
+    KitSetBrightness(Red(textColour), Green(textColour), Blue(textColour));
+    edgeColour = KitMakeColor(0, 0, 0);
+    if (draw) KitDrawText(x, y, text, textColour, drawFont, edgeColour);
+    return KitMeasureText(text.c_str(), static_cast<int>(text.size()), measureFont);
+}
+
+int ManagerGraphic::DrawTextAligned(int fontRow, const std::u16string& text, bool draw,
+                                    bool rightAligned) {
+    if (!rightAligned) return DrawText(fontRow, text, draw, 0);
+    const int width = DrawText(fontRow, text, false, 0);
+    return DrawText(fontRow, text, draw, -width);
+}
+
+int ManagerGraphic::DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned) {
+    return DrawTextAligned(fontRow, text, draw, rightAligned);
+}
+
+void ManagerGraphic::LoadNumberFont(int row) {
+    FontNumberRow* r = data ? data->FontNumber.Edit(row) : nullptr;
+    if (!r || !r->valid || r->loaded) return;
+    KitImageHandle sheet = KitLoadImageFile(FormatText(u"font\\image_number_%02d.png", {row}).c_str(), 0);
+    for (int i = 0; i < 10; ++i) {
+        r->digits[static_cast<std::size_t>(i)] =
+            sheet > 0 ? KitCreateSubImage(i * r->digitWidth, 0, r->digitWidth, r->digitHeight, sheet) : -1;
+    }
+    ReleaseImageHandle(&sheet);
+    r->loaded = 1;
+}
+
+void ManagerGraphic::ReleaseNumberFonts(int row) {
+    if (!data) return;
+    for (int i = 1; i < data->FontNumber.size(); ++i) {
+        if (row != -1 && row != i) continue;
+        FontNumberRow* r = data->FontNumber.Edit(i);
+        if (!r->valid || !r->loaded) continue;
+        for (TableInt& d : r->digits) ReleaseImageHandle(&d);
+        r->loaded = 0;
+    }
+}
+
+void ManagerGraphic::DrawNumber(int row, int value, int minDigits, bool zeroPad, int oldValue,
+                                int rollFrame, int rollLength) {
+    KitSetBrightness(Red(textColour), Green(textColour), Blue(textColour));
+    const int keptX = x1, keptY = y1;
+    // A roll needs a length to divide by; without one the value just changes.
+    if (rollLength <= 0 && rollFrame != 0 && rollFrame != -1) rollFrame = 0;
+    const bool rolling = rollFrame != 0 && rollFrame != -1;
+    if (data && data->FontNumber.Contains(row)) {
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0 && rollFrame < 1) continue;
+            // The digit pictures are 0..9: a value below 0 is drawn as 0.
+            int m = pass == 0 ? oldValue : value;
+            int o = pass == 0 ? value : oldValue;
+            if (m < 0) m = 0;
+            LoadNumberFont(row);
+            const FontNumberRow& font = data->FontNumber[row];
+            const int n = DecimalDigits(m);
+            int shift = minDigits != -1 ? minDigits - n : 0;
+            int count = n, padding = 0;
+            if (zeroPad && minDigits != -1) {
+                count = minDigits;
+                padding = minDigits - n;
+                shift = 0;
+            }
+            for (int k = count; k >= 1; --k) {
+                const int d = m % 10;
+                const int e = o % 10;
+                image = font.digits[static_cast<std::size_t>(d)];
+                x1 = static_cast<int>(keptX + (shift + k - 1) * font.advance * textScale);
+                x2 = static_cast<int>(font.digitWidth * textScale + x1);
+                if (rolling && d != e) {
+                    const int h = static_cast<int>(font.digitHeight * textScale);
+                    const int split = static_cast<int>(static_cast<long long>(h) * rollFrame / rollLength);
+                    if (pass == 0) {
+                        y1 = keptY;
+                        y2 = keptY + split;
+                    } else {
+                        y1 = keptY + split;
+                        y2 = keptY + h;
+                    }
+                } else {
+                    y1 = keptY;
+                    y2 = static_cast<int>(font.digitHeight * textScale + keptY);
+                }
+                if (padding >= k)
+                    KitSetBrightness(static_cast<int>(Red(textColour) / 2.5),
+                                     static_cast<int>(Green(textColour) / 2.5),
+                                     static_cast<int>(Blue(textColour) * 1.2 / 2.5));
+                else
+                    KitSetBrightness(Red(textColour), Green(textColour), Blue(textColour));
+                DrawRect();
+                x1 = keptX;
+                y1 = keptY;
+                m /= 10;
+                o /= 10;
+            }
+        }
+    }
+    x1 = keptX;
+    y1 = keptY;
+    KitSetBrightness(255, 255, 255);
+}
+
+int ManagerGraphic::PlaceChildX(int child, int column, int pageX) {
+    if (!data) return x1;
+    const DesignScreenChildRow& c = data->DesignScreenChild[child];
+    const DesignScreenRow& s = data->DesignScreen[c.screen];
+    x1 = column * c.stepX + c.x + s.x;
+    if (pageX != -1) x1 += pageX * s.pageStepX;
+    return x1;
+}
+
+int ManagerGraphic::PlaceChildY(int child, int row, int pageY) {
+    if (!data) return y1;
+    const DesignScreenChildRow& c = data->DesignScreenChild[child];
+    const DesignScreenRow& s = data->DesignScreen[c.screen];
+    y1 = row * c.stepY + c.y + s.y;
+    if (pageY != -1) y1 += pageY * s.pageStepY;
+    return y1;
+}
+
+void ManagerGraphic::DrawDesignImage(int child, int column, int row, int imageId, bool bright,
+                                     int pulseFrame, int pageX, int pageY) {
+    if (!data) return;
+    const DesignScreenChildRow& c = data->DesignScreenChild[child];
+    PlaceChildX(child, column, pageX);
+    PlaceChildY(child, row, pageY);
+    const ImageRow& picture = data->Image[imageId == -1 ? c.image : imageId];
+    x2 = x1 + picture.width + c.extraWidth;
+    y2 = y1 + picture.height + c.extraHeight;
+    image = picture.graph;
+    DrawRect();
+    if (!bright) KitSetBrightness(144, 144, 144);
+    DrawRect();
+    if (pulseFrame != -1) {
+        int f = pulseFrame % 120;
+        if (f < 0) f += 120;
+        ApplyBlendMode(KitBlendAdd, TriangleCurve(f, 120) * 200.0);
+        DrawRect();
+        KitSetBlendMode(KitBlendNone, 0);
+    }
+    KitSetBrightness(255, 255, 255);
+}
+
+void ManagerGraphic::DrawDesignText(TextPlacement p) {
+    if (p.text.empty() || p.text == u"-" || !data) return;
+    const DesignScreenChildRow& c = data->DesignScreenChild[p.child];
+    textColour = p.colour != -1 ? p.colour : KitMakeColor(c.colourRed, c.colourGreen, c.colourBlue);
+    if (!p.bright) textColour = KitMakeColor(144, 144, 144);
+    x1 = PlaceChildX(p.child, p.column, p.pageX);
+    y1 = PlaceChildY(p.child, p.row, p.pageY);
+    DrawString(c.font, p.text, true, c.alignRight != 0);
+    InitColors();
+}

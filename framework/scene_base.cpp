@@ -1,0 +1,303 @@
+#include "framework/scene_base.h"
+
+#include <algorithm>
+
+#include "framework/gadget_set.h"
+#include "framework/helpers.h"
+#include "framework/manager_graphic.h"
+#include "framework/sound_set.h"
+#include "framework/ui_button.h"
+#include "kit/kit.h"
+#include "tables/manager_gadget_data.h"
+
+namespace {
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 720;
+constexpr int kHoverSound = 58;
+constexpr int kBlurSteps = 5;
+
+const SceneRow& EmptySceneRow() {
+    static const SceneRow row{};
+    return row;
+}
+
+}  // namespace
+
+void SceneBase::Setup(int id, GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet* s, ManagerFile* f,
+                      ManagerGadgetData* d, SceneGadgetSet* sg, SceneParam* p) {
+    gadget = g;
+    event = e;
+    graphic = gr;
+    sound = s;
+    file = f;
+    data = d;
+    sceneGadget = sg;
+    param = p;
+    record = &p->records[id];
+    record->sceneId = id;
+    record->closing = 0;
+    record->fadingIn = 0;
+    record->isVisible = 0;
+    record->isOpen = 0;
+    record->fadeCounter = 0;
+    record->takesInput = 1;
+    record->frames600 = 0;
+    record->inputFrames = 0;
+    player.SetContext(Context());
+    player.Reset();
+    navigation.SetContext(Context());
+    navigation.Reset();
+    Reset();
+}
+
+GameContext SceneBase::Context() const {
+    return GameContext{record, gadget, event, graphic, sceneGadget, sound, file, param, data};
+}
+
+const SceneRow& SceneBase::Row() const {
+    if (data == nullptr || record == nullptr) return EmptySceneRow();
+    return data->Scene[record->sceneId];
+}
+
+double SceneBase::FadeFrames(int frames) const { return std::clamp(static_cast<double>(frames), 1.0, 15.0); }
+
+void SceneBase::StartOpen() {
+    const double length = FadeFrames(Row().openFrames);
+    SceneRecord& r = *record;
+    r.fadeAlpha255 = 0;
+    r.fadeCounter = 0;
+    r.fadeLength = 1;
+    if (r.closing) {
+        // Opened again during the closing fade: back at once, fully visible.
+        r.fadingIn = 1;
+        r.closing = 0;
+        r.isOpen = 1;
+        r.isVisible = 1;
+    } else if (!r.isOpen) {
+        r.fadingIn = 1;
+        r.closing = 0;
+        r.fadeCounter = length;
+        r.fadeLength = length;
+        r.isOpen = 1;
+        r.isVisible = 1;
+    }
+    for (auto& list : r.cursor)
+        for (int& c : list) c = 0;
+    r.listId = 0;
+    r.listExtra = 0;
+    r.cursor[0][r.menuDepth] = 0;
+    r.lastIndex[0][std::clamp(r.menuDepth, 0, 19)] = 0;
+    r.menuDepth = 0;
+    r.openValue = 9;
+    r.backdropCaptured = 0;
+    r.captureExtra = 0;
+    r.captureTaken = 0;
+    r.closeStarted = 0;
+    if (graphic) graphic->LoadCgSheet(Row().cgSheet);
+}
+
+void SceneBase::StartClose() {
+    SceneRecord& r = *record;
+    r.closeStarted = 1;
+    const double length = FadeFrames(Row().closeFrames);
+    r.closing = 1;
+    r.isOpen = 0;
+    r.fadeLength = length;
+    r.fadeCounter = length;
+}
+
+void SceneBase::AfterClose() {
+    ClearButtonGroups();
+    if (!Row().keepCgSheet && graphic) graphic->UnloadCgSheet(Row().cgSheet);
+}
+
+void SceneBase::UpdateCounters() {
+    if (++record->frames600 >= 600) record->frames600 = 0;
+    if (++record->frames6000 >= 6000) record->frames6000 = 0;
+}
+
+bool SceneBase::Update(bool blocked) {
+    SceneRecord& r = *record;
+    if (r.openRequest) {
+        r.openRequest = 0;
+        Open();
+    } else if (r.closeRequest) {
+        r.closeRequest = 0;
+        Close();
+    }
+    if (r.fadeCounter > 0) r.fadeCounter = std::max(0.0, r.fadeCounter - 1);
+
+    bool opening = false;
+    if (r.fadingIn) {
+        opening = true;
+        // The threshold is the single-precision 0.3, so a 10-frame fade ends at 3.
+        if (static_cast<double>(0.3f) * r.fadeLength > r.fadeCounter) r.fadingIn = 0;
+    }
+    if (r.closing && r.fadeCounter <= 0) {
+        r.closing = 0;
+        r.isVisible = 0;
+        r.isOpen = 0;
+        AfterClose();
+        return false;
+    }
+    if (blocked || opening) return true;
+    if (!r.isOpen) return false;
+    if (r.takesInput) CollectCodes();
+    UpdateCounters();
+
+    bool busy = false;
+    for (int code : pendingCodes) {
+        if (r.takesInput && code == 0) HoverButtonGroups();
+        if (Command(code)) busy = true;
+    }
+    // A scene that stopped taking input keeps its codes, to be handed them again.
+    if (r.takesInput) pendingCodes.clear();
+    if (r.fadeCounter > 0) return true;
+    return busy;
+}
+
+bool SceneBase::UpdateInOrder(bool blocked) {
+    const bool busy = Update(blocked);
+    record->busy = busy;
+    record->hasInput = blocked ? 0 : busy;
+    return busy || blocked;
+}
+
+void SceneBase::CollectCodes() {
+    SceneRecord& r = *record;
+    if (!r.takesInput) return;
+    pendingCodes.clear();
+    if (r.inputFrames < 100) ++r.inputFrames;
+    pendingCodes.push_back(0);
+    const GadgetController& pad = gadget->controller;
+    if (pad.codesAvailable && !(r.fadeCounter > 0) && !r.fadingIn)
+        pendingCodes.insert(pendingCodes.end(), pad.codes.begin(), pad.codes.end());
+}
+
+void SceneBase::HoverButtonGroups() {
+    if (!record->takesInput) return;
+    for (auto& [buttons, count] : buttonGroups) HoverButtonGroup(buttons, count);
+}
+
+void SceneBase::HoverButtonGroup(UIButton* buttons, int count) {
+    if (count < 1 || buttons == nullptr) return;
+    bool found = false;
+    bool scratch = false;
+    for (int i = 0; i < count; ++i) {
+        UIButton& b = buttons[i];
+        const bool wasFocused = b.focused;
+        b.UpdateHover(&gadget->controller, scratch, true);
+        if (found) b.focused = 0;
+        if (b.focused && !wasFocused && sound) sound->se.Play(kHoverSound, 1.0);
+        found = found || b.focused;
+    }
+}
+
+void SceneBase::AddButtonGroup(UIButton* buttons, int count) { buttonGroups.emplace_back(buttons, count); }
+
+void SceneBase::ClearButtonGroups() { buttonGroups.clear(); }
+
+void SceneBase::InvalidateButtonGroups() {
+    for (auto& [buttons, count] : buttonGroups)
+        for (int i = 0; i < count; ++i) buttons[i].stale = 1;
+}
+
+void SceneBase::DrawInSet() {
+    SceneRecord& r = *record;
+    if (!r.isVisible) return;
+    if (r.captureTaken) {
+        ApplyBlendMode(KitBlendAlpha, r.fadeLength > 0 ? r.fadeCounter / r.fadeLength * 255 : 0);
+        if (Row().drawCaptureWhileClosing)
+            KitDrawImageStretched(0, 0, kScreenW, kScreenH, graphic->GetCapture(r.sceneId), 1);
+        KitSetBlendMode(KitBlendNone, 0);
+        return;
+    }
+    graphic->LoadCgSheet(Row().cgSheet);
+    InvalidateButtonGroups();
+    ApplyFadeAlpha();
+    Draw();
+    CaptureOnClose();
+}
+
+void SceneBase::ApplyFadeAlpha() {
+    SceneRecord& r = *record;
+    graphic->LoadCgSheet(r.sceneId);
+    // Opening counts up as (length - counter) / length: 2/10 gives 51, not 50.
+    double a = 0;
+    if (r.fadeLength > 0) a = r.closing ? r.fadeCounter / r.fadeLength : (r.fadeLength - r.fadeCounter) / r.fadeLength;
+    r.fadeAlpha255 = static_cast<int>(a * 255);
+    KitSetBlendMode(KitBlendAlpha, r.fadeAlpha255);
+    r.fadeAlpha = r.fadeAlpha255 / 255.0;
+    KitSetBrightness(255, 255, 255);
+    graphic->easeStep = r.closing ? r.fadeCounter : r.fadeLength - r.fadeCounter;
+    graphic->easeStepSpare = r.fadeLength;
+    for (int& amplitude : graphic->easeAmplitude) amplitude = 0;
+}
+
+void SceneBase::CaptureOnClose() {
+    KitSetBrightness(255, 255, 255);
+    KitSetBlendMode(KitBlendNone, 0);
+    SceneRecord& r = *record;
+    if (r.closing && !r.captureTaken) {
+        r.captureTaken = 1;
+        KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, graphic->GetCapture(r.sceneId));
+    }
+}
+
+void SceneBase::DrawBlurredBackdrop(double alpha) {
+    SceneRecord& r = *record;
+    const KitImageHandle image = graphic->GetCapture(r.sceneId);
+    if (!r.backdropCaptured) {
+        blurCount = 0;
+        r.backdropCaptured = 1;
+        KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
+    }
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImageStretched(0, 0, kScreenW, kScreenH, image, 0);
+    KitSetBlendMode(KitBlendAlpha, static_cast<int>(alpha * 30));
+    KitDrawImageStretched(0, 0, kScreenW, kScreenH, image, 0);
+    if (++blurCount > kBlurSteps) {
+        blurCount = kBlurSteps;
+        KitSetBlendMode(KitBlendNone, 0);
+        return;
+    }
+    static constexpr int kOdd[4] = {10, 5, 0, -5};
+    static constexpr int kEven[4] = {-10, -5, 0, 5};
+    const int* shifts = (blurCount % 2 == 1) ? kOdd : kEven;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const int dx = shifts[i], dy = shifts[j];
+            KitDrawImageStretched(dx, dy, dx + kScreenW, dy + kScreenH, image, 0);
+        }
+    KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
+    KitSetBrightness(255, 255, 255);
+    KitSetBlendMode(KitBlendNone, 0);
+}
+
+void SceneCoverBase::UpdateTimers() {
+    for (int i : {2, 0, 1})
+        if (timers[i] > 0) {
+            timers[i] -= 1.0;
+            return;
+        }
+}
+
+void SceneDialogBase::DrawFrame(int imageId, int layoutId) {
+    DrawBlurredBackdrop(record->fadeAlpha);
+    const ImageRow& image = data->Image[imageId];
+    const int height = image.height;
+    const int target = openLength > 0 ? static_cast<int>((1.0 - static_cast<double>(openCountdown) / openLength) * height)
+                                      : height;
+    const DesignScreenChildRow& child = data->DesignScreenChild[layoutId];
+    const int y = data->DesignScreen[child.screen].y + child.y;
+    graphic->y1 = y;
+    Approach(&bandHeight, target, 3.0);
+    if (bandHeight < height && openCountdown < 1) openCountdown = 1;
+    graphic->x1 = 0;
+    graphic->x2 = kScreenW;
+    graphic->y1 = y + height / 2 - bandHeight / 2;
+    graphic->y2 = graphic->y1 + bandHeight;
+    graphic->image = image.graph;
+    graphic->DrawRect();
+}

@@ -1,0 +1,96 @@
+// The small screen-wide gadgets: log, frame rate, autosave countdown, moods,
+// town events and common voices.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "framework/scene_gadget_base.h"
+
+class SceneGadgetLog : public SceneGadgetBase {
+public:
+    struct Line {
+        int kind = 0;
+        std::u16string text;
+        int values[3] = {};
+        std::u16string second;
+    };
+    static constexpr int kLines = 300;
+    void Clear() override;
+
+    Line lines[kLines];
+};
+
+// The frame-rate display, drawn over everything while the option is on.
+class SceneGadgetFps : public SceneGadgetBase {
+public:
+    static constexpr int kWindowFrames = 50;   // one measurement spans 49 intervals
+    void Clear() override;
+    void Update();
+
+    double fps = 0;
+    int frameCount = 0;
+    std::uint8_t flag = 0;
+    int start = 0, end = 0;
+};
+
+// The town's autosave: every 10,801 frames while the party is in town.
+class SceneGadgetAutoSaver : public SceneGadgetBase {
+public:
+    static constexpr int kInterval = 10800;
+    void Clear() override;
+    bool Tick();
+    // The save rotation; false when it failed.
+    bool AutoSave();
+
+    int countdown = kInterval;
+    int interval = kInterval;
+};
+
+class SceneGadgetScene : public SceneGadgetBase {
+public:
+    void Reset() override {}
+};
+
+class SceneGadgetEffectMood : public SceneGadgetBase {
+public:
+    void Reset() override;
+    void Clear() override;
+
+    int kind = 0;
+    int red = 255, green = 255, blue = 255, alpha = 255;
+    int values[3] = {};
+};
+
+class SceneGadgetEffectSunShine : public SceneGadgetBase {
+public:
+    void Reset() override;
+    void Clear() override;
+
+    int kind = 0;
+    int red = 255, green = 255, blue = 255, alpha = 255;
+    int values[3] = {};
+};
+
+class SceneGadgetCommonUI_NM001 : public SceneGadgetBase {
+public:
+    void Reset() override {}
+};
+
+// The town's event queue; the scenario's town rules fill and consume it.
+class SceneGadgetEventTown : public SceneGadgetBase {
+public:
+    void Clear() override;
+
+    std::list<int> episodeQueue;
+    std::list<int> episodeBattles;
+    std::list<int> spareLists[4];
+    int unitsPlaced = 0;
+};
+
+// The common voice lines; their playing belongs to the scenario.
+class SceneGadgetVoiceCommon : public SceneGadgetBase {
+public:
+    void Reset() override;
+};

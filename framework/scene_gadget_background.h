@@ -1,0 +1,59 @@
+// Full-screen backgrounds and their changes: cut, tile wipe and cross-fade.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "framework/scene_gadget_base.h"
+#include "kit/kit.h"
+
+// The Image rows of the tile wipe: covering (380..391) and uncovering (392..403).
+int WipeImageOut(double progress);
+int WipeImageIn(double progress);
+
+class SceneGadgetBackground : public SceneGadgetBase {
+public:
+    enum Mode : int { Cut = 0, TileWipe = 1, CrossFade = 2 };
+    static constexpr int kTileColumns = 40;
+    static constexpr int kTileRows = 22;
+
+    SceneGadgetBackground() { sheet = 14; }   // the wipe tiles live on sheet 14
+    void Reset() override {}
+    void Clear() override;
+    void Start(int id, int mode);
+    void Update(bool resetDraw);
+    void DrawWipe();
+    void DrawFade();
+
+    int phase1 = 0, phase2 = 0, phase3 = 0;
+    double length1 = 30.0, length2 = 10.0, length3 = 20.0;
+    int tileSize = 32;
+    int tileRows = 22;
+    int previousId = 0;
+    int currentId = 0;
+    int mode = 0;
+};
+
+// An event picture; the scenario's picture commands drive the fields after
+// the transition ones.
+class SceneGadgetBackgroundEventCg : public SceneGadgetBase {
+public:
+    void Reset() override;
+    void Clear() override;
+
+    int phase1 = 0, phase2 = 0, phase3 = 0;
+    double length1 = 30.0, length2 = 10.0, length3 = 20.0;
+    int tileSize = 0;
+    int tileRows = 0;
+    int previousId = 0;
+    int currentId = 0;
+    int mode = 0;
+    std::list<int> queue;
+    std::uint8_t effectSwitch = 0;
+    std::uint8_t effectLatched = 0;
+    std::uint8_t shown = 1;
+    int marks[4] = {-1, -1, -1, -1};
+    int counters[4] = {};
+    double position = 0;
+    KitImageHandle pictures[2] = {};
+};

@@ -1,0 +1,42 @@
+// Characters' standing pictures with their expressions, blinking and talking.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "framework/scene_gadget_base.h"
+
+class SceneGadgetBackground;
+
+// One portrait on screen; the scenario's portrait drawing adds and moves them.
+struct CharaGraphEntry {
+    int chara = 0;
+    int face = 0;
+    std::uint8_t shown = 0;
+    int side = 0;        // 1 left, 2 right
+    int startX = 0;
+    int fade = 0;        // counts down once a frame
+    double x = 0;
+    double alpha = 0;
+};
+
+class SceneGadgetCharaGraph : public SceneGadgetBase {
+public:
+    static constexpr int kNoFace = 28;
+
+    void Clear() override;
+    void TickFades();
+    void DrawChara(int chara, int x, int y, int face, int clock, bool blink, bool talk, int blinkPhase,
+                   double scale, double angle, bool upright, bool alternate);
+
+    // The mouth and eye frames (0..2) for an animation clock.
+    static int MouthPhase(int clock);
+    static int EyePhase(int clock, int blinkPhase);
+
+    SceneGadgetBackground* background = nullptr;
+    int mode = 0;
+    std::list<CharaGraphEntry> entries;
+    int level = 255, red = 255, green = 255, blue = 255;
+    std::uint8_t fixedMouth = 0;
+    std::uint8_t frameFlag = 0;
+};

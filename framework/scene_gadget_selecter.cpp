@@ -1,0 +1,85 @@
+#include "framework/scene_gadget_selecter.h"
+
+#include "framework/helpers.h"
+#include "framework/scene_param.h"
+
+void SelecterText::Set(const std::u16string& t, int s, int d) {
+    LineBlock block;
+    block.SplitLines(t);
+    lines = std::move(block.lines);
+    text = t;
+    split = 1;
+    sound = s;
+    direct = d;
+}
+
+void SceneGadgetSelecterFlex::Clear() {
+    title.Reset();
+    choices.clear();
+    cancelAllowed = 0;
+    unusedFlag = 0;
+    optionA = 0;
+    optionB = 0;
+    noHighlight = 0;
+    centreX = 0;
+    centreY = 0;
+    soundFlag = 1;
+}
+
+void SceneGadgetSelecterFlex::Begin(std::uint8_t a, std::uint8_t b, std::uint8_t noHighlightFlag,
+                                    std::uint8_t cancel) {
+    pages.clear();
+    choices.clear();
+    optionA = a;
+    optionB = b;
+    noHighlight = noHighlightFlag;
+    cancelAllowed = cancel;
+    askerOpen = nullptr;
+    askerTakesInput = nullptr;
+    title.Reset();
+    soundFlag = 1;
+}
+
+void SceneGadgetSelecterFlex::SetTitle(const std::u16string& text, int sound, int direct) {
+    title.Reset();
+    title.Set(text, sound, direct);
+}
+
+void SceneGadgetSelecterFlex::AddText(const std::u16string& text, int sound, int direct) {
+    SelecterText page;
+    page.Set(text, sound, direct);
+    pages.push_back(std::move(page));
+}
+
+void SceneGadgetSelecterFlex::AddChoice(const SelecterChoice& c) {
+    SelecterChoiceEntry entry;
+    entry.label = c.label;
+    entry.value = c.value;
+    entry.detail = c.detail;
+    entry.flag = c.flag;
+    entry.extra = c.extra;
+    entry.decideSound = c.decideSound;
+    entry.decideDirect = c.decideDirect;
+    choices.push_back(std::move(entry));
+    soundFlag = 1;
+}
+
+int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {
+    askValue = value;
+    SceneRecord& dialog = param->records[SceneIdMenuSelecter];
+    if (dialog.closeStarted) {
+        dialog.closeStarted = 0;
+        asking.takesInput = 1;
+        asking.askAnswer = answerIndex;
+        unusedFlag = 0;
+        return answer;
+    }
+    dialog.openRequest = 1;
+    askerOpen = &asking.isOpen;
+    askerTakesInput = &asking.takesInput;
+    asking.askAnswer = 0;
+    asking.takesInput = 0;
+    answerIndex = 0;
+    answer = 0;
+    return 0;
+}

@@ -1,0 +1,80 @@
+// A question put to the player: a title, text pages and up to ten choices,
+// shown by the choice dialog and answered through the asking scene's record.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "framework/scene_gadget_base.h"
+
+struct SceneRecord;
+
+// The record a caller hands to AddChoice.
+struct SelecterChoice {
+    std::u16string label;
+    int value = -1;
+    std::u16string detail;
+    std::uint8_t flag = 0;
+    int extra = 0;
+    int decideSound = 16;
+    int decideDirect = -1;
+};
+
+// A title or one text page.
+struct SelecterText {
+    std::vector<std::u16string> lines;
+    std::u16string text;
+    std::uint8_t split = 0;
+    std::uint8_t shown = 0;
+    int sound = 16;
+    int direct = -1;
+
+    void Reset() { *this = SelecterText{}; }
+    void Set(const std::u16string& t, int s, int d);
+};
+
+struct SelecterChoiceEntry {
+    std::u16string label;
+    std::u16string detail;
+    std::uint8_t byte = 0;
+    int value = -1;
+    std::uint8_t flag = 0;
+    int extra = 0;
+    int decideSound = 16;
+    int decideDirect = -1;
+};
+
+class SceneGadgetSelecterFlex : public SceneGadgetBase {
+public:
+    void Clear() override;
+
+    void Begin(std::uint8_t a, std::uint8_t b, std::uint8_t noHighlightFlag, std::uint8_t cancel);
+    void SetTitle(const std::u16string& text, int sound, int direct);
+    void AddText(const std::u16string& text, int sound, int direct);
+    void AddChoice(const SelecterChoice& choice);
+    // 0 while the question is open (the first call opens the menu dialog),
+    // then the decided choice's value, or -1 when cancelled or without choices.
+    int Ask(SceneRecord& asking, int value);
+
+    SelecterText title;
+    std::list<SelecterChoiceEntry> choices;
+    std::list<SelecterText> pages;
+    std::uint8_t cancelAllowed = 0;
+    std::uint8_t unusedFlag = 0;
+    std::uint8_t optionA = 0;
+    std::uint8_t optionB = 0;
+    std::uint8_t noHighlight = 0;
+    int centreX = 0;
+    int centreY = 0;
+    std::uint8_t* askerOpen = nullptr;
+    std::uint8_t* askerTakesInput = nullptr;
+    std::uint8_t soundFlag = 0;
+    int askValue = 0;
+    std::u16string spareText;
+    int answerIndex = 0;
+    int answer = 0;
+};
+
+inline constexpr int SceneIdMenuSelecter = 24;

@@ -1,0 +1,72 @@
+// Menu, dialog and cover scenes whose screens are not built yet: each has
+// its place in the scene set and the shape of a scene, and shows nothing.
+#pragma once
+
+#include "framework/scene_base.h"
+
+// A dialog that is not built yet closes again as soon as it is opened.
+class SceneDialogStandIn : public SceneDialogBase {
+public:
+    bool Command(int code) override {
+        (void)code;
+        Close();
+        return false;
+    }
+};
+
+class SceneCoverStandIn : public SceneCoverBase {
+public:
+    bool Command(int code) override {
+        (void)code;
+        Close();
+        return false;
+    }
+};
+
+class SceneStart : public SceneBase {
+public:
+    bool Command(int code) override {
+        (void)code;
+        Close();
+        return false;
+    }
+};
+class SceneDialogFile : public SceneDialogStandIn {};
+class SceneDialogTactics : public SceneDialogStandIn {};
+class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
+class SceneDialogLibraryItem : public SceneDialogStandIn {};
+class SceneDialogChara : public SceneDialogStandIn {};
+class SceneDialogDungeonMap : public SceneDialogStandIn {};
+class SceneDialogInputName : public SceneDialogStandIn {};
+class SceneDialogSkillAction : public SceneDialogStandIn {};
+class SceneDialogPosition : public SceneDialogStandIn {};
+class SceneDialogLvUp : public SceneDialogStandIn {};
+class SceneDialogClass : public SceneDialogStandIn {};
+class SceneDialogSkill : public SceneDialogStandIn {};
+class SceneDialogMemo : public SceneDialogStandIn {};
+class SceneDialogOption : public SceneDialogStandIn {};
+class SceneDialogHistory : public SceneDialogStandIn {};
+class SceneCoverStaffRoll : public SceneBase {
+public:
+    bool Command(int code) override {
+        (void)code;
+        Close();
+        return false;
+    }
+};
+class SceneCoverDungeonFloor : public SceneCoverStandIn {};
+class SceneCoverBattleTitle : public SceneCoverStandIn {};
+class SceneCoverGameOver : public SceneBase {
+public:
+    bool Command(int code) override {
+        (void)code;
+        Close();
+        return false;
+    }
+};
+class SceneCoverDungeonResult : public SceneCoverStandIn {};
+
+// The three always-open overlays never block the scenes below them.
+class SceneUpperLog : public SceneBase {};
+class SceneUpperControl : public SceneBase {};
+class SceneUpperCommonDirect : public SceneBase {};

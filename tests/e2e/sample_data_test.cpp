@@ -1,0 +1,455 @@
+// The generated sample game folder: table files in the game's format, pictures
+// that match their rows, sounds with loop ranges, the files that start-up and
+// the title screen name, the archive, and the converter's refusals.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/file_layer.h"
+#include "kit/audio_decode.h"
+#include "kit/kit.h"
+#include "tables/manager_gadget_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = GALVORNE_GAME_DIR;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+// A table file cut into lines and fields the way the game reads it: CR LF
+// ends a line, every tab separates two fields, a tab at the very end adds none.
+struct TableFile {
+    bool bom = false;
+    bool crlfOnly = true;     // no lone CR or LF anywhere
+    bool endsWithCrLf = true;
+    std::vector<std::vector<std::u16string>> rows;
+    std::map<int, std::size_t> byId;
+
+    const std::vector<std::u16string>* Row(int id) const {
+        const auto it = byId.find(id);
+        return it == byId.end() ? nullptr : &rows[it->second];
+    }
+    int Int(int id, std::size_t column) const {
+        const auto* row = Row(id);
+        return row && column < row->size() ? std::stoi(Narrow((*row)[column])) : -1;
+    }
+};
+
+TableFile ReadTableFile(const fs::path& path) {
+    const std::string bytes = ReadBytes(path);
+    TableFile file;
+    file.bom = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += char16_t(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(u"\r\n", start);
+        std::u16string line = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (end == std::u16string::npos) file.endsWithCrLf = false;
+        if (line.find(u'\r') != std::u16string::npos || line.find(u'\n') != std::u16string::npos)
+            file.crlfOnly = false;
+        if (!line.empty() && line.back() == u'\t') line.pop_back();
+        std::vector<std::u16string> fields;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t tab = line.find(u'\t', from);
+            fields.push_back(line.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from));
+            if (tab == std::u16string::npos) break;
+            from = tab + 1;
+        }
+        file.byId[std::stoi(Narrow(fields[0]))] = file.rows.size();
+        file.rows.push_back(std::move(fields));
+        start = end == std::u16string::npos ? text.size() : end + 2;
+    }
+    return file;
+}
+
+const TableFile& GameTable(const std::string& name) {
+    static std::map<std::string, TableFile> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, ReadTableFile(kGame / "Data" / "gadget" / (name + ".txt"))).first;
+    return it->second;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+};
+
+Picture PngSize(const fs::path& path) {
+    Picture p;
+    std::vector<std::uint32_t> pixels;
+    if (!KitReadPngFile(path.string(), &p.width, &p.height, pixels)) p = {};
+    return p;
+}
+
+std::string Numbered(const char* pattern, int value) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+}  // namespace
+
+TEST(SampleDataTables, EveryTableFileHasBomCrLfAndItsFieldCount) {
+    int filled = 0;
+#define CHECK_TABLE(name, row, capacity, fields)                                              \
+    {                                                                                         \
+        SCOPED_TRACE(#name);                                                                  \
+        ASSERT_TRUE(fs::exists(kGame / "Data" / "gadget" / (#name ".txt")));                  \
+        const TableFile& file = GameTable(#name);                                                 \
+        EXPECT_TRUE(file.bom);                                                                \
+        EXPECT_TRUE(file.crlfOnly);                                                           \
+        EXPECT_TRUE(file.endsWithCrLf);                                                       \
+        for (const auto& r : file.rows) {                                                     \
+            EXPECT_EQ(r.size(), std::size_t(fields)) << "row " << Narrow(r[0]);               \
+            const int id = std::stoi(Narrow(r[0]));                                           \
+            EXPECT_TRUE(id >= 0 && id < capacity) << "row " << id;                            \
+        }                                                                                     \
+        EXPECT_EQ(file.byId.size(), file.rows.size()) << "an id appears twice";               \
+        filled += file.rows.empty() ? 0 : 1;                                                  \
+    }
+    GALVORNE_TABLES(CHECK_TABLE)
+#undef CHECK_TABLE
+    EXPECT_GE(filled, 10);
+}
+
+TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
+    std::map<int, Picture> sheets;
+    const TableFile& image = GameTable("Image");
+    ASSERT_FALSE(image.rows.empty());
+    for (const auto& [id, index] : image.byId) {
+        SCOPED_TRACE("Image " + std::to_string(id));
+        const int height = image.Int(id, 2), sheet = image.Int(id, 5), width = image.Int(id, 6);
+        const int x = image.Int(id, 7), y = image.Int(id, 8);
+        EXPECT_EQ(image.Int(id, 1), 0) << "the handle column must start at 0";
+        if (!sheets.count(sheet))
+            sheets[sheet] = PngSize(kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet));
+        const Picture page = sheets[sheet];
+        ASSERT_GT(page.width, 0) << "sheet " << sheet << " is missing or unreadable";
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + width <= page.width && y + height <= page.height);
+    }
+}
+
+TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
+    const TableFile& icon = GameTable("ImageIcon");
+    ASSERT_FALSE(icon.rows.empty());
+    for (const auto& [id, index] : icon.byId) {
+        SCOPED_TRACE("ImageIcon " + std::to_string(id));
+        const int sheet = icon.Int(id, 4);
+        ASSERT_TRUE(sheet >= 1 && sheet <= 20);
+        const Picture page = PngSize(kGame / "resource" / "icon" / Numbered("iconlist_%02d.png", sheet));
+        const int h = icon.Int(id, 7), w = icon.Int(id, 8), x = icon.Int(id, 9), y = icon.Int(id, 10);
+        EXPECT_TRUE(w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= page.width && y + h <= page.height);
+    }
+    const TableFile& number = GameTable("FontNumber");
+    ASSERT_FALSE(number.rows.empty());
+    for (const auto& [id, index] : number.byId) {
+        SCOPED_TRACE("FontNumber " + std::to_string(id));
+        const Picture strip = PngSize(kGame / "font" / Numbered("image_number_%02d.png", id));
+        const int height = number.Int(id, 3), width = number.Int(id, 6), advance = number.Int(id, 7);
+        EXPECT_GT(width, 0);
+        EXPECT_GT(advance, 0);
+        EXPECT_GE(strip.width, 10 * width);
+        EXPECT_GE(strip.height, height);
+    }
+}
+
+// What the framework's start-up and the title screen name: files and rows.
+TEST(SampleDataFiles, StartUpAndTitleFindEverythingTheyName) {
+    const char* files[] = {
+        "resource/bg/logo.png", "resource/bg/logo2.png", "font/SourceHanSans-Medium.otf",
+        "resource/icon/iconlist_01.png", "resource/cg/imagearchive_00.png", "resource/cg/imagearchive_04.png",
+        "resource/cg/imagearchive_13.png", "bgm/bgm037.ogg", "voice/sample.wav", "Data.dat",
+    };
+    for (const char* f : files) EXPECT_TRUE(fs::exists(kGame / f)) << f;
+    for (const char* logo : {"resource/bg/logo.png", "resource/bg/logo2.png"}) {
+        const Picture p = PngSize(kGame / logo);
+        EXPECT_EQ(p.width, 1280) << logo;
+        EXPECT_EQ(p.height, 720) << logo;
+    }
+
+    struct Needed {
+        const char* table;
+        std::vector<int> ids;
+    };
+    const Needed rows[] = {
+        {"Font", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"FontNumber", {2, 3, 5, 12, 13, 14}},
+        {"DesignScreenChild", {270, 275, 276, 279, 280, 313, 314}},
+        {"Image", {705, 706, 707, 708, 709, 710, 711, 712, 713, 735, 736, 817}},
+        {"SystemMessage", {156, 157, 289, 344, 347, 348, 349, 350, 353, 354, 358}},
+        {"SoundSe", {16, 17, 28, 29, 32, 46, 48, 58, 61, 62}},
+        {"SoundBgm", {37}},
+        {"Scene", {4}},
+    };
+    for (const Needed& n : rows)
+        for (int id : n.ids) EXPECT_NE(GameTable(n.table).Row(id), nullptr) << n.table << " " << id;
+
+    for (int id : rows[0].ids) {
+        EXPECT_GT(GameTable("Font").Int(id, 7), 0) << "Font " << id << " needs a size";
+        EXPECT_EQ((*GameTable("Font").Row(id))[20], u"SourceHanSans-Medium");
+    }
+    for (int id : rows[2].ids) {
+        const int screen = GameTable("DesignScreenChild").Int(id, 15);
+        EXPECT_NE(GameTable("DesignScreen").Row(screen), nullptr) << "child " << id << " lacks its screen " << screen;
+        const int picture = GameTable("DesignScreenChild").Int(id, 9);
+        if (picture > 0) {
+            EXPECT_NE(GameTable("Image").Row(picture), nullptr) << "child " << id;
+        }
+    }
+    for (int id : rows[5].ids) {
+        EXPECT_EQ(GameTable("SoundSe").Int(id, 8), 100) << "SoundSe " << id;
+        EXPECT_TRUE(fs::exists(kGame / "resource" / "se" / Numbered("se%03d.ogg", id))) << id;
+    }
+    EXPECT_EQ(GameTable("SoundBgm").Int(37, 12), 100);
+    // The title's full-screen layers and the sheet its scene row names.
+    for (int id : {705, 707}) {
+        EXPECT_EQ(GameTable("Image").Int(id, 6), 1280) << id;
+        EXPECT_EQ(GameTable("Image").Int(id, 2), 720) << id;
+    }
+    for (int id : {705, 706, 707, 708}) EXPECT_EQ(GameTable("Image").Int(id, 5), GameTable("Scene").Int(4, 7)) << id;
+}
+
+TEST(SampleDataFiles, BackgroundsAreJpegFilesWithTheirRows) {
+    const TableFile& background = GameTable("ImageBackground");
+    ASSERT_FALSE(background.rows.empty());
+    for (const auto& [id, index] : background.byId) {
+        for (const char* pattern : {"bg%03d.jpg", "bg%03df.jpg"}) {
+            const std::string bytes = ReadBytes(kGame / "resource" / "bg" / Numbered(pattern, id));
+            ASSERT_GT(bytes.size(), 3u) << Numbered(pattern, id);
+            EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << Numbered(pattern, id);
+        }
+        EXPECT_EQ(background.Int(id, 5), 0) << "the handle column must start at 0";
+    }
+}
+
+TEST(SampleDataSounds, MusicAndEffectsDecodeWithTheirLoopRange) {
+    struct Sound {
+        std::string path;
+        const char* format;
+        bool loopTags;
+    };
+    std::vector<Sound> sounds{{"bgm/bgm037.ogg", "vorbis", true}, {"voice/sample.wav", "wav", false}};
+    for (const auto& [id, index] : GameTable("SoundSe").byId)
+        sounds.push_back({"resource/se/" + Numbered("se%03d.ogg", id), "vorbis", true});
+    for (const Sound& s : sounds) {
+        SCOPED_TRACE(s.path);
+        const std::string bytes = ReadBytes(kGame / s.path);
+        kit::audio::DecodedAudio audio;
+        std::string error;
+        ASSERT_TRUE(kit::audio::DecodeAudio(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                            audio, error))
+            << error;
+        EXPECT_STREQ(audio.format, s.format);
+        EXPECT_GT(audio.frames, 0);
+        if (!s.loopTags) continue;
+        EXPECT_GE(audio.loopStart, 0);
+        EXPECT_GT(audio.loopLength, 0);
+        EXPECT_LE(audio.loopStart + audio.loopLength, audio.frames);
+    }
+}
+
+namespace {
+
+// A folder holding only the named entries of the game folder, for loading
+// the tables from the plain files alone or from the archive alone.
+class OnlyFolder {
+public:
+    explicit OnlyFolder(const std::vector<std::string>& entries) {
+        char pattern[] = "/tmp/galvorne-sample-XXXXXX";
+        path_ = mkdtemp(pattern);
+        for (const std::string& e : entries) fs::create_symlink(kGame / e, path_ / e);
+    }
+    ~OnlyFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    // Loads every table from this folder, as start-up does.
+    void Load(ManagerGadgetData& data, const std::int32_t* language, std::string& log) const {
+        const fs::path before = fs::current_path();
+        fs::current_path(path_);
+        FileLayer::Initialize();
+        FileLayer::SetArchiveExtension(u"dat");
+        FileLayer::EnableArchives(1);
+        std::u16string key;
+        for (const char* c = GALVORNE_ARCHIVE_KEY; *c; ++c) key += char16_t(*c);
+        FileLayer::SetArchiveKey(key.c_str());
+        testing::internal::CaptureStderr();
+        data.Load(language);
+        log = testing::internal::GetCapturedStderr();
+        FileLayer::Terminate();
+        fs::current_path(before);
+    }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+TEST(SampleDataLoader, TablesLoadTheSameFromTheArchiveAsFromPlainFiles) {
+    static ManagerGadgetData plain, packed;
+    std::int32_t language = LanguageEnglish;
+    std::string plainLog, packedLog;
+    OnlyFolder({"Data"}).Load(plain, &language, plainLog);
+    OnlyFolder({"Data.dat"}).Load(packed, &language, packedLog);
+    EXPECT_EQ(plainLog.find("warning"), std::string::npos) << plainLog;
+    EXPECT_EQ(packedLog.find("warning"), std::string::npos) << packedLog;
+
+    int rows = 0;
+    for (int id = 0; id < 500; ++id) {
+        ASSERT_EQ(plain.SystemMessage[id].valid, packed.SystemMessage[id].valid) << id;
+        EXPECT_EQ(plain.SystemMessage[id].GetText(), packed.SystemMessage[id].GetText()) << id;
+        rows += plain.SystemMessage[id].valid;
+    }
+    EXPECT_GT(rows, 10);
+    for (int id = 0; id < 1400; ++id) {
+        const ImageRow &a = plain.Image[id], &b = packed.Image[id];
+        ASSERT_EQ(a.valid, b.valid) << id;
+        EXPECT_TRUE(a.width == b.width && a.height == b.height && a.sheet == b.sheet && a.sourceX == b.sourceX &&
+                    a.sourceY == b.sourceY && a.name == b.name)
+            << id;
+    }
+    EXPECT_TRUE(packed.Image[705].valid);
+    EXPECT_EQ(packed.Font[3].faceEnglish, u"SourceHanSans-Medium");
+    EXPECT_EQ(packed.SoundBgm[37].volume, 100);
+
+    // Written in four languages, and English copied where only English is given.
+    language = LanguageJapanese;
+    EXPECT_EQ(packed.SystemMessage[348].GetText(), u"はじめから");
+    EXPECT_EQ(packed.SystemMessage[344].GetText(), u"Skip the prologue?");
+    language = LanguageSimplifiedChinese;
+    EXPECT_EQ(packed.SystemMessage[348].GetText(), u"新游戏");
+    language = LanguageTraditionalChinese;
+    EXPECT_EQ(packed.SystemMessage[348].GetText(), u"新遊戲");
+}
+
+namespace {
+
+struct Conversion {
+    int status = -1;
+    std::string err;
+    fs::path out;
+};
+
+// Runs the generator's table converter on a folder of the given sources.
+Conversion Convert(const std::map<std::string, std::string>& sources, const fs::path& work) {
+    fs::create_directories(work / "src");
+    for (const auto& [name, text] : sources) std::ofstream(work / "src" / name, std::ios::binary) << text;
+    const fs::path tool = kGame.parent_path() / "tools" / "datagen" / "galvorne-datagen";
+    const std::string command = "'" + tool.string() + "' --tables '" + (work / "src").string() + "' '" +
+                                (work / "out").string() + "' 2> '" + (work / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    Conversion c;
+    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.err = ReadBytes(work / "err.txt");
+    c.out = work / "out";
+    return c;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/galvorne-convert-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+TEST(SampleDataConverter, RefusesABadSourceNamingFileAndLine) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* where;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Scene.tsv", "# scenes\n1\t0\t1\n", "Scene.tsv:2:", "3 fields"},
+        {"SystemMessage.tsv", "1\t0\tOne\n\n600\t0\tToo far\n", "SystemMessage.tsv:3:", "outside"},
+        {"SystemMessage.tsv", "5\t0\tA\n5\t0\tB\n", "SystemMessage.tsv:2:", "twice"},
+        {"SystemMessage.tsv", "5\t0\t\xFF\xFE\n", "SystemMessage.tsv:1:", "UTF-8"},
+        {"SystemMessage.tsv", "x5\t0\tA\n", "SystemMessage.tsv:1:", "not a plain number"},
+        {"SystemMessage.tsv", "5\t0\tA\tB\n", "SystemMessage.tsv:1:", "4 fields"},
+        {"Sytsem.tsv", "1\t0\n", "Sytsem.tsv", "no table has this name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        const Conversion result = Convert({{c.file, c.text}}, dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.where), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.what), std::string::npos) << result.err;
+    }
+}
+
+TEST(SampleDataConverter, WidensEnglishOnlyRowsAndKeepsAnEmptyLastText) {
+    TempDir dir;
+    const Conversion result = Convert(
+        {{"SystemMessage.tsv", "# comment\r\n\r\n7\t0\tHello\r\n8\t0\tA\tB\tC\t\n"}}, dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = ReadBytes(result.out / "Data" / "gadget" / "SystemMessage.txt");
+    std::string expected = "\xFF\xFE";
+    for (char c : std::string("7\t0\tHello\tHello\tHello\tHello\r\n8\t0\tA\tB\tC\t\t\r\n")) {
+        expected += c;
+        expected += '\0';
+    }
+    EXPECT_EQ(bytes, expected);
+    // A table without a source still gets its (empty) file.
+    EXPECT_EQ(ReadBytes(result.out / "Data" / "gadget" / "UnitSkill.txt"), "\xFF\xFE");
+}
+
+// A second run over the same sources gives the same bytes as the build did:
+// no dates, random serials or other drift end up in the files.
+TEST(SampleDataGenerator, MakesTheSameFilesEveryRun) {
+    TempDir dir;
+    const fs::path sources = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data";
+    const fs::path tool = kGame.parent_path() / "tools" / "datagen" / "galvorne-datagen";
+    const std::string command = "'" + tool.string() + "' '" + sources.string() + "' '" + dir.path().string() +
+                                "' 2> '" + (dir.path() / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(dir.path() / "err.txt");
+    fs::remove(dir.path() / "err.txt");
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), dir.path());
+        EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(kGame / relative)) << relative.string();
+        ++files;
+    }
+    EXPECT_GT(files, 100);
+}

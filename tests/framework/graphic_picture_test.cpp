@@ -1,0 +1,225 @@
+// Pictures, sheets, backgrounds and the draw state of the graphics manager.
+#include <filesystem>
+
+#include "graphic_fixture.h"
+
+namespace {
+
+using PictureTest = GraphicTest;
+
+TEST_F(PictureTest, SheetIsCutOnceAndServedFromItsRows) {
+    WritePng("resource/cg/imagearchive_05.png", 16, 8,
+             [](int x, int) { return x < 8 ? Argb(255, 0, 0) : Argb(0, 0, 255); });
+    Image(10, 5, 0, 0, 8, 8);
+    Image(11, 5, 8, 0, 8, 8);
+    Image(0, 5, 0, 0, 8, 8);   // row 0 is never cut
+    Image(12, 6, 0, 0, 8, 8);  // another sheet
+    SetupGraphic();
+
+    graphic_->LoadCgSheet(5);
+    const int red = data_->Image[10].graph, blue = data_->Image[11].graph;
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(data_->Image[0].graph, 0);
+    EXPECT_EQ(data_->Image[12].graph, 0);
+
+    // A second load, even with the file gone, keeps the cut pictures.
+    std::filesystem::remove("resource/cg/imagearchive_05.png");
+    graphic_->LoadCgSheet(5);
+    EXPECT_EQ(data_->Image[10].graph, red);
+    EXPECT_EQ(data_->Image[11].graph, blue);
+
+    graphic_->x1 = 100;
+    graphic_->y1 = 50;
+    graphic_->DrawImage(11);
+    EXPECT_EQ(Px(104, 54), 0x0000ffu);
+    EXPECT_EQ(Px(109, 54), 0u);
+
+    // Unloading every sheet forgets the cuts; the next load cuts again.
+    WritePng("resource/cg/imagearchive_05.png", 16, 8, [](int, int) { return Argb(0, 255, 0); });
+    graphic_->UnloadCgSheet(-1);
+    EXPECT_EQ(data_->Image[10].graph, 0);
+    EXPECT_EQ(graphic_->sheetLoaded[5], 0);
+    graphic_->LoadCgSheet(5);
+    EXPECT_GT(data_->Image[10].graph, 0);
+}
+
+TEST_F(PictureTest, MissingPictureIsStoredAsFailedAndNeverRetried) {
+    SetupGraphic();
+    graphic_->DrawBackground(3);
+    EXPECT_EQ(data_->ImageBackground[3].graph, -1);
+
+    // The file appears later: the stored failure still stands.
+    WriteSolid("resource/bg/bg003.jpg", 4, 4, Argb(255, 0, 0));
+    graphic_->DrawBackground(3);
+    EXPECT_EQ(data_->ImageBackground[3].graph, -1);
+    EXPECT_EQ(Px(640, 360), 0u);
+
+    // Released, it loads again on its next use.
+    graphic_->UnloadBackground(3);
+    EXPECT_EQ(data_->ImageBackground[3].graph, 0);
+    graphic_->DrawBackground(3);
+    EXPECT_GT(data_->ImageBackground[3].graph, 0);
+    EXPECT_EQ(Px(640, 360), 0xff0000u);
+    EXPECT_EQ(Px(1279, 719), 0xff0000u);
+
+    // A missing sheet still counts as loaded: its rows hold failures.
+    Image(20, 7, 0, 0, 4, 4);
+    graphic_->LoadCgSheet(7);
+    EXPECT_EQ(data_->Image[20].graph, -1);
+    EXPECT_EQ(graphic_->sheetLoaded[7], 1);
+}
+
+TEST_F(PictureTest, IdsOutsideTheTablesLoadNothing) {
+    SetupGraphic();
+    for (int id : {0, 140, -1, 1000}) {
+        graphic_->DrawBackground(id);
+        graphic_->DrawBackgroundF(id);
+        graphic_->LoadBackground(id);
+    }
+    EXPECT_EQ(data_->ImageBackground[0].graph, 0);
+    for (int sheet : {100, -1}) graphic_->LoadCgSheet(sheet);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(graphic_->sheetLoaded[i], 0) << i;
+    struct Case { int chara, variant; } faces[] = {{1, 0}, {1, 51}, {-1, 1}, {500, 1}};
+    for (const Case& c : faces) EXPECT_EQ(graphic_->GetCharaFace(c.chara, c.variant), -1);
+    EXPECT_EQ(graphic_->faceCache[1].faces[0], 0);
+    EXPECT_EQ(graphic_->LoadCharaTatie(500), nullptr);
+    EXPECT_EQ(graphic_->LoadCharaTatie(-1), nullptr);
+    EXPECT_EQ(graphic_->GetCapture(100), -1);
+    EXPECT_EQ(graphic_->GetMakeGraph(5), -1);
+    graphic_->LoadEnemyGraph(200);
+    graphic_->LoadEnemyGraph(-3);
+}
+
+TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
+    WriteSolid("resource/chara_f/i004_02.png", 4, 4, Argb(0, 255, 0));
+    SetupGraphic();
+    const int h = graphic_->GetCharaFace(4, 2);
+    EXPECT_GT(h, 0);
+    std::filesystem::remove("resource/chara_f/i004_02.png");
+    EXPECT_EQ(graphic_->GetCharaFace(4, 2), h);
+    EXPECT_EQ(graphic_->GetCharaFace(4, 3), -1);
+    EXPECT_EQ(graphic_->faceCache[4].faces[2], -1);
+}
+
+TEST_F(PictureTest, EaseOffsetFollowsItsCurves) {
+    SetupGraphic();
+    struct Case { double step; int amplitude; bool fast; int want; } cases[] = {
+        {1, 100, false, 100}, {2, 100, false, 80}, {3, 100, false, 64}, {0, 100, false, 100},
+        {100, 100, false, 0}, {200, 100, false, 0}, {2, 100, true, 50}, {35, 1000, true, 0},
+        {2, -100, false, -80},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphic_->EaseOffset(c.step, c.amplitude, c.fast), c.want) << c.step << " " << c.amplitude;
+}
+
+TEST_F(PictureTest, ShakenRectangleMovesEachEdgeAndTheOffset) {
+    WriteSolid("resource/cg/imagearchive_09.png", 10, 10, Argb(255, 255, 255));
+    Image(30, 9, 0, 0, 10, 10);
+    SetupGraphic();
+    graphic_->LoadCgSheet(9);
+    graphic_->image = data_->Image[30].graph;
+    graphic_->x1 = 100;
+    graphic_->y1 = 100;
+    graphic_->x2 = 110;
+    graphic_->y2 = 110;
+    graphic_->offsetX = 5;
+    graphic_->easeStep = 1;
+    graphic_->easeAmplitude[0] = -20;   // the left edge only: the picture stretches
+    graphic_->DrawRect();
+    EXPECT_EQ(Px(84, 105), 0u);
+    EXPECT_EQ(Px(85, 105), 0xffffffu);
+    EXPECT_EQ(Px(114, 105), 0xffffffu);
+    EXPECT_EQ(Px(115, 105), 0u);
+}
+
+TEST_F(PictureTest, ClippedDrawingShowsOnlyTheVisiblePart) {
+    WritePng("resource/cg/imagearchive_09.png", 20, 10,
+             [](int x, int) { return x < 10 ? Argb(0, 255, 0) : Argb(255, 0, 0); });
+    Image(31, 9, 0, 0, 20, 10);
+    SetupGraphic();
+    graphic_->LoadCgSheet(9);
+    graphic_->image = data_->Image[31].graph;
+    graphic_->x1 = 95;
+    graphic_->x2 = 115;
+    graphic_->y1 = 200;
+    graphic_->y2 = 210;
+    graphic_->clipLeft = 100;
+    graphic_->clipRight = 112;
+    graphic_->clipTop = 0;
+    graphic_->clipBottom = 720;
+    graphic_->DrawRectClipped();
+    EXPECT_EQ(Px(99, 205), 0u);           // left of the clip
+    EXPECT_EQ(Px(100, 205), 0x00ff00u);   // source column 5
+    EXPECT_EQ(Px(104, 205), 0x00ff00u);
+    EXPECT_EQ(Px(105, 205), 0xff0000u);
+    EXPECT_EQ(Px(111, 205), 0xff0000u);
+    EXPECT_EQ(Px(112, 205), 0u);          // right of the clip
+}
+
+TEST_F(PictureTest, ReleaseAllThenIconsLeavesOnlyFreshIcons) {
+    WriteSolid("resource/icon/iconlist_01.png", 16, 16, Argb(0, 0, 255));
+    WriteSolid("resource/cg/imagearchive_05.png", 16, 16, Argb(0, 0, 255));
+    WriteSolid("resource/bg/bg002.jpg", 4, 4, Argb(0, 0, 255));
+    ImageIconRow& icon = *data_->ImageIcon.Edit(3);
+    icon.sheet = 1;
+    icon.width = icon.height = 8;
+    Image(10, 5, 0, 0, 8, 8);
+    SetupGraphic();
+    graphic_->LoadIcons();
+    const int first = data_->ImageIcon[3].graph;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(data_->ImageIcon[4].graph, -1);   // sheet 0 is no icon sheet
+    graphic_->LoadCgSheet(5);
+    graphic_->LoadBackground(2);
+    EXPECT_GT(graphic_->GetCapture(7), 0);
+
+    graphic_->ReleaseAll();
+    EXPECT_EQ(data_->ImageIcon[3].graph, 0);
+    EXPECT_EQ(data_->Image[10].graph, 0);
+    EXPECT_EQ(data_->ImageBackground[2].graph, 0);
+    EXPECT_EQ(graphic_->captures[7], 0);
+    graphic_->LoadIcons();
+    EXPECT_GT(data_->ImageIcon[3].graph, 0);
+    EXPECT_EQ(data_->Image[10].graph, 0);
+}
+
+TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
+    const int w = 10, h = 8;
+    WritePng("resource/chara_t/t002.png", 1300 + 6 * w, 840,
+             [](int x, int) { return x < 1300 ? Argb(200, 200, 200) : Argb(0, 0, 255); });
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = w;
+    row.partHeight = h;
+    row.faceX = 600;
+    row.faceY = 300;
+    WriteSolid("custom/chara_t/007.png", 50, 60, Argb(9, 9, 9));
+    ImageCharaTatieRow& custom = *data_->ImageCharaTatie.Edit(3);
+    custom.custom = 1;
+    custom.customNumber = 7;
+    SetupGraphic();
+
+    TatieSlot* slot = graphic_->LoadCharaTatie(2);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->loaded, 1);
+    EXPECT_GT(slot->body, 0);
+    EXPECT_EQ(slot->bodyWidth, 1300);
+    EXPECT_EQ(slot->bodyAlt, 0);   // no alternative body file
+    for (int i = 0; i < 4; ++i) EXPECT_GT(slot->base[i], 0);
+    for (int i = 0; i < 4; ++i) EXPECT_GT(slot->mouth[i], 0);
+    for (int i = 0; i < 24; ++i) EXPECT_GT(slot->eyes[i], 0) << i;
+    EXPECT_EQ(slot->faceX, 600);
+    EXPECT_EQ(graphic_->LoadCharaTatie(2)->body, slot->body);
+
+    TatieSlot* whole = graphic_->LoadCharaTatie(3);
+    EXPECT_GT(whole->body, 0);
+    EXPECT_EQ(whole->bodyWidth, 50);
+    EXPECT_EQ(whole->base[0], 0);
+
+    graphic_->ReleaseCharaTatie(-1);
+    EXPECT_EQ(slot->loaded, 0);
+    EXPECT_EQ(slot->body, 0);
+    EXPECT_EQ(slot->eyes[5], 0);
+}
+
+}  // namespace

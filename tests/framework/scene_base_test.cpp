@@ -1,0 +1,197 @@
+// A scene's requests, fades and input delivery, frame by frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/gadget_set.h"
+#include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_base.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/sound_set.h"
+#include "kit/kit.h"
+#include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+
+namespace {
+
+constexpr int kId = 40;
+
+// Records the codes each update hands it; busy as long as told.
+class ProbeScene : public SceneBase {
+public:
+    bool Command(int code) override {
+        frameCodes.back().push_back(code);
+        return busyResult;
+    }
+    void Draw() override { drawAlphas.push_back(record->fadeAlpha255); }
+
+    std::vector<std::vector<int>> frameCodes;
+    std::vector<int> drawAlphas;
+    bool busyResult = false;
+};
+
+class SceneBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KitEnableHeadless(KitHeadlessOptions{});
+        ASSERT_EQ(KitStartUp(), 0);
+        file = std::make_unique<ManagerFile>();
+        data = std::make_unique<ManagerGadgetData>();
+        gadget = std::make_unique<GadgetSet>();
+        graphic = std::make_unique<ManagerGraphic>();
+        graphic->Setup(data.get());
+        param = std::make_unique<SceneParam>();
+        SetFades(10, 4, true);
+        scene.Setup(kId, gadget.get(), &event, graphic.get(), &sound, file.get(), data.get(), &sceneGadget,
+                    param.get());
+    }
+    void TearDown() override { KitShutDown(); }
+
+    void SetFades(int open, int close, bool drawCapture) {
+        SceneRow* row = data->Scene.Edit(kId);
+        row->valid = 1;
+        row->openFrames = open;
+        row->closeFrames = close;
+        row->drawCaptureWhileClosing = drawCapture;
+    }
+    // One frame: codes offered by the controller, the update, the draw.
+    bool Frame(std::vector<int> codes = {}) {
+        gadget->controller.codes.assign(codes.begin(), codes.end());
+        gadget->controller.codesAvailable = 1;
+        scene.frameCodes.emplace_back();
+        const bool busy = scene.Update(false);
+        KitClearDrawTarget(nullptr);
+        scene.DrawInSet();
+        return busy;
+    }
+    SceneRecord& Rec() { return param->records[kId]; }
+
+    std::unique_ptr<ManagerFile> file;
+    std::unique_ptr<ManagerGadgetData> data;
+    std::unique_ptr<GadgetSet> gadget;
+    std::unique_ptr<ManagerGraphic> graphic;
+    std::unique_ptr<SceneParam> param;
+    ManagerEvent event;
+    SoundSet sound;
+    SceneGadgetSet sceneGadget;
+    ProbeScene scene;
+};
+
+TEST_F(SceneBaseTest, OpeningFadeHoldsCodesBackThenDelivers) {
+    Rec().openRequest = 1;
+    std::vector<bool> busy;
+    for (int f = 0; f < 11; ++f) busy.push_back(Frame({InputCode::Decide}));
+    // No commands in the first seven updates.
+    for (int f = 0; f < 7; ++f) EXPECT_TRUE(scene.frameCodes[f].empty()) << f;
+    // The tick alone in the 8th and 9th, which still report busy.
+    EXPECT_EQ(scene.frameCodes[7], std::vector<int>{InputCode::None});
+    EXPECT_EQ(scene.frameCodes[8], std::vector<int>{InputCode::None});
+    EXPECT_TRUE(busy[7]);
+    EXPECT_TRUE(busy[8]);
+    // The frame's codes from the 10th.
+    EXPECT_EQ(scene.frameCodes[9], (std::vector<int>{InputCode::None, InputCode::Decide}));
+    EXPECT_FALSE(busy[9]);
+    EXPECT_EQ(scene.drawAlphas, (std::vector<int>{25, 51, 76, 102, 127, 153, 178, 204, 229, 255, 255}));
+    EXPECT_EQ(Rec().openRequest, 0);
+}
+
+TEST_F(SceneBaseTest, ClosingDrawsOnceThenFadesItsCapture) {
+    Rec().openRequest = 1;
+    for (int f = 0; f < 12; ++f) Frame();
+    scene.drawAlphas.clear();
+    Rec().closeRequest = 1;
+    Frame();  // the close is taken; the scene still draws itself, then is captured
+    EXPECT_EQ(scene.drawAlphas, std::vector<int>{191});
+    EXPECT_EQ(Rec().captureTaken, 1);
+    EXPECT_EQ(Rec().closeStarted, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(scene.drawAlphas.size(), 1u);  // only the capture is drawn now
+    EXPECT_EQ(Rec().isVisible, 1);
+    Frame();
+    EXPECT_EQ(Rec().isVisible, 0);
+    EXPECT_EQ(Rec().isOpen, 0);
+}
+
+TEST_F(SceneBaseTest, OpenDuringTheClosingFadeIsBackAtOnce) {
+    Rec().openRequest = 1;
+    for (int f = 0; f < 12; ++f) Frame();
+    Rec().closeRequest = 1;
+    Frame();
+    Rec().openRequest = 1;
+    EXPECT_TRUE(Frame());  // busy in the update that took the request
+    EXPECT_EQ(Rec().isOpen, 1);
+    EXPECT_EQ(Rec().isVisible, 1);
+    scene.frameCodes.clear();
+    Frame({InputCode::Cancel});
+    EXPECT_EQ(scene.frameCodes.back(), (std::vector<int>{InputCode::None, InputCode::Cancel}));
+}
+
+TEST_F(SceneBaseTest, FadeFramesAreClampedToOneToFifteen) {
+    for (const auto& [frames, expected] : {std::pair{0, 1.0}, std::pair{-3, 1.0}, std::pair{40, 15.0}}) {
+        SetFades(frames, frames, true);
+        Rec() = SceneRecord{};
+        Rec().sceneId = kId;
+        scene.Open();
+        EXPECT_EQ(Rec().fadeLength, expected) << frames;
+    }
+}
+
+TEST_F(SceneBaseTest, ASceneThatStopsTakingInputIsHandedItsCodesAgain) {
+    class Asker : public ProbeScene {
+    public:
+        bool Command(int code) override {
+            ProbeScene::Command(code);
+            if (code == InputCode::Decide) record->takesInput = 0;
+            return false;
+        }
+    } asker;
+    asker.Setup(41, gadget.get(), &event, graphic.get(), &sound, file.get(), data.get(), &sceneGadget, param.get());
+    param->records[41].openRequest = 1;
+    gadget->controller.codesAvailable = 1;
+    for (int f = 0; f < 3; ++f) {  // a one-frame fade
+        asker.frameCodes.emplace_back();
+        gadget->controller.codes.clear();
+        asker.Update(false);
+    }
+    asker.frameCodes.emplace_back();
+    gadget->controller.codes = {InputCode::Decide};
+    asker.Update(false);
+    gadget->controller.codes = {InputCode::Cancel};
+    asker.frameCodes.emplace_back();
+    asker.Update(false);
+    EXPECT_EQ(asker.frameCodes.back(), (std::vector<int>{InputCode::None, InputCode::Decide}));
+}
+
+TEST_F(SceneBaseTest, OpeningResetsCursorsButKeepsOtherLastIndexes) {
+    Rec().cursor[3][2] = 7;
+    Rec().lastIndex[3][2] = 9;
+    Rec().listId = 3;
+    Rec().menuDepth = 2;
+    scene.Open();
+    EXPECT_EQ(Rec().cursor[3][2], 0);
+    EXPECT_EQ(Rec().lastIndex[3][2], 9);
+    EXPECT_EQ(Rec().listId, 0);
+    EXPECT_EQ(Rec().menuDepth, 0);
+    EXPECT_EQ(Rec().openValue, 9);
+}
+
+TEST(SceneCoverBase, TimersCountDownThirdFirstSecond) {
+    SceneCoverBase cover;
+    cover.timers[0] = 2;
+    cover.timers[1] = 1;
+    cover.timers[2] = 1;
+    cover.UpdateTimers();
+    EXPECT_EQ(cover.timers[2], 0);
+    EXPECT_EQ(cover.timers[0], 2);
+    cover.UpdateTimers();
+    cover.UpdateTimers();
+    EXPECT_EQ(cover.timers[0], 0);
+    EXPECT_EQ(cover.timers[1], 1);
+    cover.UpdateTimers();
+    EXPECT_EQ(cover.timers[1], 0);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Background changes (cut, tile wipe, cross-fade) and the scene gadget set.
+#include <memory>
+
+#include "framework/manager_file.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/scene_param.h"
+#include "graphic_fixture.h"
+
+namespace {
+
+class BackgroundTest : public GraphicTest {
+protected:
+    void SetUp() override {
+        GraphicTest::SetUp();
+        WriteSolid("resource/bg/bg001.jpg", 8, 8, Argb(255, 0, 0));
+        WriteSolid("resource/bg/bg001f.jpg", 8, 8, Argb(0, 255, 0));
+        WriteSolid("resource/bg/bg002.jpg", 8, 8, Argb(0, 0, 255));
+        // Wipe tiles as greys: covering 380 (none) .. 391 (white), uncovering 392 (white) .. 403 (none).
+        WritePng("resource/cg/imagearchive_14.png", 24 * 32, 32, [](int x, int) {
+            const int i = x / 32;
+            const int g = i < 12 ? i * 255 / 11 : 255 - (i - 12) * 255 / 11;
+            return Argb(g, g, g);
+        });
+        for (int id = 380; id <= 403; ++id) Image(id, 14, (id - 380) * 32, 0, 32, 32);
+        SetupGraphic();
+        bg_.Setup(nullptr, nullptr, graphic_.get(), nullptr, nullptr, data_.get(), nullptr);
+    }
+    // One frame of the loop: a cleared screen, then the gadget.
+    void Frame() {
+        ClearScreen();
+        bg_.Update(false);
+    }
+
+    SceneGadgetBackground bg_;
+};
+
+TEST_F(BackgroundTest, CutShowsTheNewPictureInTheNextFrame) {
+    bg_.Start(1, SceneGadgetBackground::Cut);
+    Frame();
+    EXPECT_EQ(Px(640, 360), 0xff0000u);
+    bg_.Start(2, SceneGadgetBackground::Cut);
+    Frame();
+    EXPECT_EQ(Px(0, 0), 0x0000ffu);
+    EXPECT_EQ(Px(1279, 719), 0x0000ffu);
+    EXPECT_EQ(bg_.previousId, 1);
+}
+
+TEST_F(BackgroundTest, TileWipeDarkensFromTheLeftHoldsAndUncovers) {
+    bg_.Start(1, SceneGadgetBackground::Cut);
+    Frame();
+    bg_.Start(2, SceneGadgetBackground::TileWipe);
+    struct Probe { int frame; int leftRed, rightRed, leftBlue, rightBlue; } probes[] = {
+        // Covering: the left column is fully covered at half strength, the right not yet.
+        {15, 127, 255, 0, 0},
+        {29, 8, 8, 0, 0},
+        // Covered: only the tiles, at full strength.
+        {31, 0, 0, 0, 0},
+        {50, 0, 0, 0, 0},
+        // Uncovering: the new picture under tiles at phase2 / 10, the left column first.
+        {51, 0, 0, 25, 25},
+        {52, 0, 0, 106, 51},
+        {60, 0, 0, 255, 255},
+    };
+    int frame = 0;
+    for (const Probe& p : probes) {
+        while (frame < p.frame) {
+            Frame();
+            ++frame;
+        }
+        const std::uint32_t left = Px(16, 300), right = Px(1270, 300);
+        EXPECT_NEAR(R(left), p.leftRed, 2) << "frame " << p.frame;
+        EXPECT_NEAR(R(right), p.rightRed, 2) << "frame " << p.frame;
+        EXPECT_NEAR(B(left), p.leftBlue, 2) << "frame " << p.frame;
+        EXPECT_NEAR(B(right), p.rightBlue, 2) << "frame " << p.frame;
+    }
+    EXPECT_EQ(bg_.phase1 + bg_.phase2 + bg_.phase3, 0);
+}
+
+TEST_F(BackgroundTest, TileWipeLeftColumnDarkensFirst) {
+    bg_.Start(1, SceneGadgetBackground::Cut);
+    Frame();
+    bg_.Start(2, SceneGadgetBackground::TileWipe);
+    for (int f = 0; f < 10; ++f) Frame();
+    int previous = -1;
+    for (int column = 0; column < 40; column += 3) {
+        const int red = R(Px(column * 32 + 16, 360));
+        EXPECT_GE(red, previous) << column;
+        previous = red;
+    }
+    EXPECT_LT(R(Px(16, 360)), R(Px(1270, 360)));
+}
+
+TEST_F(BackgroundTest, CrossFadeShowsThePreviousVariantUnderTheNewPicture) {
+    bg_.Start(1, SceneGadgetBackground::Cut);
+    Frame();
+    bg_.Start(2, SceneGadgetBackground::CrossFade);
+    struct Probe { int frame; int green, blue; } probes[] = {
+        {1, 247, 8}, {15, 127, 127}, {29, 8, 246}, {30, 0, 255}, {40, 0, 255}};
+    int frame = 0;
+    for (const Probe& p : probes) {
+        while (frame < p.frame) {
+            Frame();
+            ++frame;
+        }
+        const std::uint32_t px = Px(640, 360);
+        EXPECT_NEAR(G(px), p.green, 2) << "frame " << p.frame;
+        EXPECT_NEAR(B(px), p.blue, 2) << "frame " << p.frame;
+        EXPECT_EQ(R(px), 0) << "frame " << p.frame;
+    }
+    // A change to picture 0 leaves the old variant for 30 frames, then nothing.
+    bg_.Start(0, SceneGadgetBackground::CrossFade);
+    EXPECT_EQ(bg_.currentId, 0);
+}
+
+TEST_F(BackgroundTest, StartingTheCurrentPictureChangesNothing) {
+    bg_.Start(1, SceneGadgetBackground::CrossFade);
+    Frame();
+    const int phase = bg_.phase1;
+    bg_.Start(1, SceneGadgetBackground::TileWipe);
+    EXPECT_EQ(bg_.phase1, phase);
+    EXPECT_EQ(bg_.mode, SceneGadgetBackground::CrossFade);
+}
+
+TEST_F(BackgroundTest, WipePicturesFollowTheProgress) {
+    struct Case { double p; int out, in; } cases[] = {
+        {-0.5, 380, 392}, {0.0, 380, 392}, {0.01, 381, 393}, {0.08, 381, 393}, {0.09, 382, 394},
+        {0.5, 386, 398},  {0.83, 390, 402}, {0.84, 391, 403}, {1.0, 391, 403}, {7.0, 391, 403},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WipeImageOut(c.p), c.out) << c.p;
+        EXPECT_EQ(WipeImageIn(c.p), c.in) << c.p;
+    }
+}
+
+TEST_F(BackgroundTest, ClearReleasesBothPictures) {
+    bg_.Start(1, SceneGadgetBackground::Cut);
+    Frame();
+    bg_.Start(2, SceneGadgetBackground::CrossFade);
+    Frame();
+    EXPECT_GT(data_->ImageBackground[1].graphF, 0);
+    EXPECT_GT(data_->ImageBackground[2].graph, 0);
+    WriteSolid("resource/bg/bg005.jpg", 8, 8, Argb(1, 1, 1));
+    graphic_->LoadBackground(5);
+    bg_.Clear();
+    EXPECT_EQ(data_->ImageBackground[2].graph, 0);
+    EXPECT_GT(data_->ImageBackground[5].graph, 0);   // only the gadget's own pictures
+}
+
+class GadgetSetTest : public GraphicTest {
+protected:
+    void SetUp() override {
+        GraphicTest::SetUp();
+        SetupGraphic();
+        file_ = std::make_unique<ManagerFile>();
+        param_ = std::make_unique<SceneParam>();
+        set_ = std::make_unique<SceneGadgetSet>();
+        set_->Setup(nullptr, nullptr, graphic_.get(), nullptr, file_.get(), param_.get(), data_.get());
+    }
+    std::unique_ptr<ManagerFile> file_;
+    std::unique_ptr<SceneParam> param_;
+    std::unique_ptr<SceneGadgetSet> set_;
+};
+
+TEST_F(GadgetSetTest, SetupBindsAndResetsEveryGadget) {
+    EXPECT_EQ(set_->damage.graphic, graphic_.get());
+    EXPECT_EQ(set_->voiceCommon.param, param_.get());
+    EXPECT_EQ(set_->voiceCommon.sheet, 30);
+    EXPECT_EQ(set_->eventCg[2].sheet, 14);
+    EXPECT_EQ(set_->background2.sheet, 14);
+    EXPECT_EQ(set_->mood.kind, 53);
+    EXPECT_EQ(set_->autoSaver.countdown, 10800);
+    EXPECT_EQ(set_->eventCg[0].marks[0], -1);
+}
+
+TEST_F(GadgetSetTest, ResetClearsAllButTheThirdEventPicture) {
+    set_->damage.Add(1, 2, 3, 0, 0, 0);
+    set_->log.lines[4].text = u"x";
+    set_->autoSaver.countdown = 5;
+    set_->charaGraph.entries.push_back({});
+    set_->scrollGroup.lines.push_back({});
+    set_->eventTown.unitsPlaced = 3;
+    for (auto& cg : set_->eventCg) {
+        cg.queue.push_back(1);
+        cg.length1 = 99;
+    }
+    set_->Reset();
+    EXPECT_TRUE(set_->damage.entries.empty());
+    EXPECT_TRUE(set_->log.lines[4].text.empty());
+    EXPECT_EQ(set_->autoSaver.countdown, 10800);
+    EXPECT_TRUE(set_->charaGraph.entries.empty());
+    EXPECT_TRUE(set_->scrollGroup.lines.empty());
+    EXPECT_EQ(set_->eventTown.unitsPlaced, 0);
+    EXPECT_TRUE(set_->eventCg[0].queue.empty());
+    EXPECT_TRUE(set_->eventCg[1].queue.empty());
+    EXPECT_EQ(set_->eventCg[1].length1, 30.0);
+    EXPECT_EQ(set_->eventCg[2].queue.size(), 1u);
+    EXPECT_EQ(set_->eventCg[2].length1, 99);
+}
+
+TEST_F(GadgetSetTest, FrameRateDividesByTheMeasuredIntervals) {
+    SceneGadgetFps& fps = set_->fps;
+    for (int frame = 0; frame < 50; ++frame) {
+        fps.Update();
+        KitAdvanceClock(20);
+    }
+    EXPECT_DOUBLE_EQ(fps.fps, 50.0);   // 49 intervals of 20 ms
+    // A clock that did not move keeps the last rate.
+    for (int frame = 0; frame < 50; ++frame) fps.Update();
+    EXPECT_DOUBLE_EQ(fps.fps, 50.0);
+}
+
+TEST_F(GadgetSetTest, AutoSaverRunsOutEveryIntervalPlusOne) {
+    SceneGadgetAutoSaver& saver = set_->autoSaver;
+    saver.countdown = 2;
+    saver.interval = 3;
+    saver.file = nullptr;   // no save files in this test
+    const bool want[] = {false, false, true, false, false, false, true};
+    for (bool w : want) EXPECT_EQ(saver.Tick(), w);
+}
+
+TEST_F(GadgetSetTest, StandingPicturePhasesCycle) {
+    struct Mouth { int clock, phase; } mouths[] = {{0, 1}, {2, 1}, {3, 2}, {8, 2}, {9, 1}, {11, 0},
+                                                   {15, 1}, {19, 2}, {27, 1}, {31, 0}, {35, 0}, {36, 1}, {-1, 0}};
+    for (const Mouth& m : mouths) EXPECT_EQ(SceneGadgetCharaGraph::MouthPhase(m.clock), m.phase) << m.clock;
+    struct Eye { int clock, blinkPhase, phase; } eyes[] = {
+        {0, 0, 1}, {3, 0, 1}, {4, 0, 2}, {10, 0, 2}, {11, 0, 1}, {13, 0, 1}, {14, 0, 0}, {239, 0, 0},
+        {240, 0, 1}, {120, 1, 1}, {0, 1, 0}};
+    for (const Eye& e : eyes)
+        EXPECT_EQ(SceneGadgetCharaGraph::EyePhase(e.clock, e.blinkPhase), e.phase) << e.clock << " " << e.blinkPhase;
+}
+
+TEST_F(GadgetSetTest, StandingPictureSkipsFacePartsOutsideTheCutParts) {
+    const int w = 10, h = 10;
+    // Body grey, part column 0 red, column 1 green, eye columns blue.
+    WritePng("resource/chara_t/t002.png", 1300 + 6 * w, 840, [](int x, int) {
+        if (x < 1300) return Argb(90, 90, 90);
+        if (x < 1310) return Argb(255, 0, 0);
+        if (x < 1320) return Argb(0, 255, 0);
+        return Argb(0, 0, 255);
+    });
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = w;
+    row.partHeight = h;
+    row.faceX = 650;
+    row.faceY = 420;
+    EventCharaRow& chara = *data_->EventChara.Edit(7);
+    chara.picture = 2;
+    ImageCharaTatieFaceRow& face = *data_->ImageCharaTatieFace.Edit(3);
+    SceneGadgetCharaGraph& g = set_->charaGraph;
+    struct Case { int base, mouth, eyes, brows; std::uint32_t want; } cases[] = {
+        {0, 9, 9, 9, 0xff0000u},   // base part 0 in range, the rest beyond the parts
+        {4, 9, 9, 9, 0x5a5a5au},   // base 4 names no cut part: only the body
+        {4, 0, 9, 9, 0x00ff00u},   // mouth set 0
+        {4, 9, 7, 9, 0x0000ffu},   // eye set 7 is the last cut one
+        {4, 9, 8, 9, 0x5a5a5au},   // eye set 8 would be parts 24..26
+        {4, 9, 9, 3, 0x00ff00u},   // brow part 3
+        {4, 9, 9, 4, 0x5a5a5au},
+    };
+    for (const Case& c : cases) {
+        face.base = c.base;
+        face.mouth = c.mouth;
+        face.eyes = c.eyes;
+        face.brows = c.brows;
+        ClearScreen();
+        g.DrawChara(7, 640, 360, 3, 20, false, false, 0, 1.0, 0, true, false);
+        EXPECT_EQ(Px(645, 364), c.want) << c.base << " " << c.mouth << " " << c.eyes << " " << c.brows;
+    }
+    ClearScreen();
+    g.DrawChara(7, 640, 360, SceneGadgetCharaGraph::kNoFace, 0, false, false, 0, 1.0, 0, true, false);
+    EXPECT_EQ(Px(640, 360), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The scene set's frame: update order, the input-taking rule, overlays,
+// the quit request and questions put through the choice selecter.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/gadget_set.h"
+#include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_set.h"
+#include "framework/sound_set.h"
+#include "kit/kit.h"
+#include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+
+namespace {
+
+struct World {
+    ManagerFile file;
+    ManagerGadgetData data;
+    GadgetSet gadget;
+    ManagerEvent event;
+    ManagerGraphic graphic;
+    SoundSet sound;
+    SceneSet scenes;
+};
+
+class SceneSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KitEnableHeadless(KitHeadlessOptions{});
+        ASSERT_EQ(KitStartUp(), 0);
+        w = std::make_unique<World>();
+        w->file.systemSave.ClearSystemSave();
+        w->file.systemSave.SetSystemDefaults();
+        w->gadget.controller.file = &w->file;
+        w->graphic.Setup(&w->data);
+        w->sound.Setup(&w->file, &w->data);
+        w->event.Init(&w->gadget, &w->data, &w->file, &w->sound);
+        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+    }
+    void TearDown() override {
+        w.reset();
+        KitShutDown();
+    }
+
+    // One frame as the frame loop runs it.
+    void Frame() {
+        KitPumpMessages();
+        KitClearDrawTarget(nullptr);
+        w->scenes.Frame();
+        w->gadget.controller.Poll();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Tap(int key) {
+        KitInjectKey(key, true);
+        Frame();
+        KitInjectKey(key, false);
+        Frames(3);
+    }
+    SceneRecord& Rec(int id) { return w->scenes.param.records[id]; }
+
+    std::unique_ptr<World> w;
+};
+
+TEST_F(SceneSetTest, StartsWithTheTitleOpeningAndTheOverlaysOpen) {
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
+    EXPECT_EQ(Rec(SceneId::Title).fadingIn, 1);
+    Frame();
+    for (int id : {SceneId::UpperLog, SceneId::UpperControl, SceneId::UpperCommonDirect})
+        EXPECT_EQ(Rec(id).isOpen, 1) << id;
+    EXPECT_EQ(w->gadget.QuitRequest, 0);
+}
+
+TEST_F(SceneSetTest, OverlaysBlockOnlyDuringTheirOpeningFade) {
+    Frame();  // the overlays open at the end of the first frame
+    Frame();
+    EXPECT_EQ(Rec(SceneId::UpperLog).busy, 1);
+    EXPECT_EQ(Rec(SceneId::Title).hasInput, 0);  // blocked by the opening overlays
+    Frames(30);
+    for (int id : {SceneId::UpperLog, SceneId::UpperControl, SceneId::UpperCommonDirect})
+        EXPECT_EQ(Rec(id).busy, 0) << id;
+    EXPECT_EQ(Rec(SceneId::Title).hasInput, 1);
+}
+
+TEST_F(SceneSetTest, AnOpenDialogTakesTheInputFromTheScenesBelow) {
+    Frames(30);
+    Tap(KitKey::Return);  // the title asks whether to end the game
+    Frames(20);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).hasInput, 1);
+    EXPECT_EQ(Rec(SceneId::Title).hasInput, 0);
+    EXPECT_EQ(Rec(SceneId::Title).takesInput, 0);
+}
+
+TEST_F(SceneSetTest, AnsweringNoKeepsTheTitle) {
+    Frames(30);
+    Tap(KitKey::Return);
+    Frames(20);
+    Tap(KitKey::Down);
+    Tap(KitKey::Return);
+    Frames(30);
+    EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, 2);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).isVisible, 0);
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
+    EXPECT_EQ(Rec(SceneId::Title).takesInput, 1);
+    EXPECT_EQ(w->gadget.QuitRequest, 0);
+}
+
+TEST_F(SceneSetTest, CancelAnswersMinusOne) {
+    Frames(30);
+    Tap(KitKey::Return);
+    Frames(20);
+    Tap(KitKey::X);  // the default cancel button
+    Frames(30);
+    EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, -1);
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
+}
+
+TEST_F(SceneSetTest, QuitIsRaisedInTheFirstFrameWithNoBusyScene) {
+    Frames(30);
+    Tap(KitKey::Return);
+    Frames(20);
+    Tap(KitKey::Return);  // Yes: the title closes itself
+    int frames = 0;
+    while (!w->gadget.QuitRequest && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(w->gadget.QuitRequest, 1);
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 0);
+    for (int p = 1; p <= SceneCount; ++p) EXPECT_EQ(w->scenes.ScenesInDrawOrder(p)->Record().busy, 0) << p;
+}
+
+TEST_F(SceneSetTest, AQuestionWithoutChoicesAnswersMinusOne) {
+    Frames(30);
+    SceneGadgetSelecterFlex& selecter = w->scenes.sceneGadget.selecterMenu;
+    selecter.Begin(1, 1, 1, 1);
+    selecter.SetTitle(u"Nothing to choose", 16, -1);
+    SceneRecord& asker = Rec(SceneId::Main);
+    EXPECT_EQ(selecter.Ask(asker, 0), 0);
+    EXPECT_EQ(selecter.Ask(asker, 0), 0);  // asked twice before it opened: opened once
+    Frames(30);
+    EXPECT_EQ(selecter.Ask(asker, 0), -1);
+    EXPECT_EQ(asker.takesInput, 1);
+}
+
+TEST_F(SceneSetTest, RequestsOnIdsWithoutAScene) {
+    Rec(59).openRequest = 1;
+    Frames(3);
+    EXPECT_EQ(Rec(59).openRequest, 1);
+    EXPECT_EQ(Rec(59).isOpen, 0);
+}
+
+TEST_F(SceneSetTest, ResetClosesEverythingAndOpensTheTitleAgain) {
+    Frames(30);
+    Tap(KitKey::Return);
+    Frames(20);
+    w->scenes.Reset();
+    EXPECT_EQ(Rec(SceneId::MenuChoice).isOpen, 0);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).isVisible, 0);
+    EXPECT_EQ(Rec(SceneId::Title).fadingIn, 1);
+    Frame();
+    EXPECT_EQ(Rec(SceneId::UpperLog).isOpen, 1);
+}
+
+}  // namespace
