@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/save_blocks.h"
+#include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
 
 namespace {
@@ -128,6 +129,60 @@ TEST(Spine, TheGameAlwaysStartsUnmuted) {
     r = game.Run(tap);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(SavedMute(r), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Tap(int frame, int key) {
+    return "at " + std::to_string(frame) + " key down " + std::to_string(key) + "\nat " + std::to_string(frame + 2) +
+           " key up " + std::to_string(key) + "\n";
+}
+
+TEST(Spine, EndingTheGameFromTheTitleQuitsByItself) {
+    ReplayFolder game;
+    const int f = FirstLoopFrame + 30;
+    // Return asks; Return again answers the highlighted "Yes".
+    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 40, 28) + "at 600 quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("the game ended by itself"), std::string::npos) << r.err;
+    EXPECT_LT(FramesPresented(r.err), 600);
+}
+
+TEST(Spine, AnsweringNoKeepsPlaying) {
+    ReplayFolder game;
+    const int f = FirstLoopFrame + 30;
+    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 40, 208) + Tap(f + 50, 28) + "at 400 quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("the game ended by itself"), std::string::npos) << r.err;
+    EXPECT_EQ(FramesPresented(r.err), 401);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t Pixel(const std::filesystem::path& png, int x, int y) {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    if (!KitReadPngFile(png.string(), &w, &h, pixels) || x >= w || y >= h) return 0;
+    return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
+}
+
+TEST(Spine, TitleAndQuestionAsSeen) {
+    ReplayFolder game;
+    const int f = FirstLoopFrame + 30;
+    const ReplayResult r = game.Run("at " + std::to_string(f - 1) + " shot title.png\n" + Tap(f, 28) + "at " +
+                                    std::to_string(f + 30) + " shot question.png\nat " + std::to_string(f + 31) +
+                                    " quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The title's emblem: its gold frame around a dark centre.
+    EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xC8A03Cu);
+    // The question: a dark band across the screen, the first answer highlighted.
+    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x141828u);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xE6BE50u);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 388), 0x46506Eu);
 }
 
 }  // namespace

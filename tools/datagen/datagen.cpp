@@ -45,6 +45,20 @@ void WriteTables(Output& out, const fs::path& sources) {
     }
 }
 
+// Files left from an earlier run whose list line has since gone would linger
+// in the game folder; only files of the kinds made here are removed.
+void RemoveEarlierOutput(const fs::path& game) {
+    const std::pair<const char*, const char*> made[] = {
+        {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
+        {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
+    };
+    for (const auto& [folder, extension] : made) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(game / folder, ec))
+            if (entry.is_regular_file() && entry.path().extension() == extension) fs::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
         if (tablesOnly) {
             WriteTables(out, out.data);
         } else {
+            RemoveEarlierOutput(out.game);
             MakePictures(out);
             MakeSounds(out);
             WriteTables(out, out.data / "tables");

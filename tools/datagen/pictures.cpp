@@ -168,6 +168,16 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         DrawEdge(c, s, true);
     } else if (st == "edgebottom") {
         DrawEdge(c, s, false);
+    } else if (st == "wipe") {
+        // The label is the share of the tile covered, in percent.
+        int percent = 0;
+        try {
+            percent = std::stoi(s.label);
+        } catch (...) {
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a wipe tile needs a percent as label");
+        }
+        const int reach = (c.width + c.height) * std::clamp(percent, 0, 100) / 200;
+        if (percent > 0) c.Diamond(c.width / 2, c.height / 2, reach, s.colour);
     } else if (st == "sky") {
         DrawSky(c, s);
     } else if (st == "rays") {
