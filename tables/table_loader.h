@@ -13,7 +13,6 @@
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
 void WriteTableLog(std::string_view text);
-std::string TableTextToUtf8(std::u16string_view text);
 
 // The fields of one line, taken one at a time. Every tab separates two fields,
 // but a tab at the very end of the line adds no empty field.

@@ -180,8 +180,8 @@ TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     }
 }
 
-// What the framework's start-up and the title screen name: files and rows.
-TEST(SampleDataFiles, StartUpAndTitleFindEverythingTheyName) {
+// What the framework, its start-up and the title screen name: files and rows.
+TEST(SampleDataFiles, FrameworkAndTitleFindEverythingTheyName) {
     const char* files[] = {
         "resource/bg/logo.png", "resource/bg/logo2.png", "font/SourceHanSans-Medium.otf",
         "resource/icon/iconlist_01.png", "resource/cg/imagearchive_00.png", "resource/cg/imagearchive_04.png",
@@ -200,9 +200,9 @@ TEST(SampleDataFiles, StartUpAndTitleFindEverythingTheyName) {
     };
     const Needed rows[] = {
         {"Font", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"FontNumber", {2, 3, 5, 12, 13, 14}},
+        {"FontNumber", {2, 3, 5, 6, 7, 8, 12, 13, 14, 15}},
         {"DesignScreenChild", {270, 275, 276, 279, 280, 313, 314}},
-        {"Image", {705, 706, 707, 708, 709, 710, 711, 712, 713, 735, 736, 817}},
+        {"Image", {705, 706, 707, 708, 709, 710, 711, 712, 713, 735, 736, 817, 183, 1212, 1213, 1214, 1224, 1225}},
         {"SystemMessage", {156, 157, 289, 344, 347, 348, 349, 350, 353, 354, 358}},
         {"SoundSe", {16, 17, 28, 29, 32, 46, 48, 58, 61, 62}},
         {"SoundBgm", {37}},
@@ -234,6 +234,8 @@ TEST(SampleDataFiles, StartUpAndTitleFindEverythingTheyName) {
         EXPECT_EQ(GameTable("Image").Int(id, 2), 720) << id;
     }
     for (int id : {705, 706, 707, 708}) EXPECT_EQ(GameTable("Image").Int(id, 5), GameTable("Scene").Int(4, 7)) << id;
+    // The background wipe's 24 tiles, all on the sheet its gadget loads.
+    for (int id = 380; id <= 403; ++id) EXPECT_EQ(GameTable("Image").Int(id, 5), 14) << id;
 }
 
 TEST(SampleDataFiles, BackgroundsAreJpegFilesWithTheirRows) {

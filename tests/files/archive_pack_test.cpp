@@ -11,7 +11,7 @@
 #include "files/file_layer.h"
 #include "files/lz.h"
 #include "files/stream_functions.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "files/archive_writer.h"
 #include "files/file_layer.h"
 #include "files/stream_functions.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

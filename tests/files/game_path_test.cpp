@@ -4,7 +4,7 @@
 
 #include "files/file_layer.h"
 #include "files/game_path.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/file_layer.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

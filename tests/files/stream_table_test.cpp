@@ -6,7 +6,7 @@
 
 #include "files/file_layer.h"
 #include "files/stream_functions.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/manager_file.h"
-#include "save_temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string Utf16Le(const std::string& ascii) {
     return out;
 }
 
-class SaveFileTest : public SaveTempDirTest {
+class SaveFileTest : public TempDirTest {
 protected:
     std::unique_ptr<ManagerFile> files = std::make_unique<ManagerFile>();
 };

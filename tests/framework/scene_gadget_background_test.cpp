@@ -174,7 +174,7 @@ TEST_F(GadgetSetTest, SetupBindsAndResetsEveryGadget) {
 
 TEST_F(GadgetSetTest, ResetClearsAllButTheThirdEventPicture) {
     set_->damage.Add(1, 2, 3, 0, 0, 0);
-    set_->log.lines[4].text = u"x";
+    set_->log.lines[4].text.push_back(u'x');
     set_->autoSaver.countdown = 5;
     set_->charaGraph.entries.push_back({});
     set_->scrollGroup.lines.push_back({});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/sha256.h"
-#include "save_temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(Sha256, AnySplitGivesTheSameDigest) {
     EXPECT_EQ(Narrow(sha.HexDigest()), whole);
 }
 
-class Sha256File : public SaveTempDirTest {};
+class Sha256File : public TempDirTest {};
 
 TEST_F(Sha256File, MatchesTheSystemTool) {
     std::mt19937 rng(12345);
