@@ -286,7 +286,8 @@ void ManagerGraphic::ReleaseGuides(int id) {
 }
 
 void ManagerGraphic::ReleaseMapTipQuarter(int row) {
-    if (!data) return;
+    // An unknown row would read as group 0 and release the wrong tiles.
+    if (!data || (row != -1 && !data->ImageMapTipQuarter.Contains(row))) return;
     for (int group = 0; group < 6; ++group) {
         if (row != -1 && data->ImageMapTipQuarter[row].group != group) continue;
         if (!tileSetLoaded[group]) continue;

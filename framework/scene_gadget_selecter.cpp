@@ -40,14 +40,14 @@ void SceneGadgetSelecterFlex::Begin(std::uint8_t a, std::uint8_t b, std::uint8_t
     soundFlag = 1;
 }
 
-void SceneGadgetSelecterFlex::SetTitle(const std::u16string& text, int sound, int direct) {
+void SceneGadgetSelecterFlex::SetTitle(const std::u16string& text, int soundId, int direct) {
     title.Reset();
-    title.Set(text, sound, direct);
+    title.Set(text, soundId, direct);
 }
 
-void SceneGadgetSelecterFlex::AddText(const std::u16string& text, int sound, int direct) {
+void SceneGadgetSelecterFlex::AddText(const std::u16string& text, int soundId, int direct) {
     SelecterText page;
-    page.Set(text, sound, direct);
+    page.Set(text, soundId, direct);
     pages.push_back(std::move(page));
 }
 

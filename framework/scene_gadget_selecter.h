@@ -51,8 +51,8 @@ public:
     void Clear() override;
 
     void Begin(std::uint8_t a, std::uint8_t b, std::uint8_t noHighlightFlag, std::uint8_t cancel);
-    void SetTitle(const std::u16string& text, int sound, int direct);
-    void AddText(const std::u16string& text, int sound, int direct);
+    void SetTitle(const std::u16string& text, int soundId, int direct);
+    void AddText(const std::u16string& text, int soundId, int direct);
     void AddChoice(const SelecterChoice& choice);
     // 0 while the question is open (the first call opens the menu dialog),
     // then the decided choice's value, or -1 when cancelled or without choices.

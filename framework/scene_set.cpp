@@ -67,12 +67,15 @@ void SceneSet::Reset() {
 }
 
 void SceneSet::Frame() {
+    sceneGadget.charaGraph.frameFlag = 0;
     if (event->IsIdle()) eventSelecter.Update();
     PumpEventQueue();
     RunScenes();
     KeepOverlaysOpen();
+    sceneGadget.charaGraph.TickFades();
     sound->bgm.Update();
     sound->me.Update();
+    sceneGadget.scrollGroup.Update();
     if (++graphic->animationCounter > 600) graphic->animationCounter = 0;
     if (++graphic->longAnimationCounter > 6000) graphic->longAnimationCounter = 0;
 }

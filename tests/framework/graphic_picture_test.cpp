@@ -89,6 +89,12 @@ TEST_F(PictureTest, IdsOutsideTheTablesLoadNothing) {
     EXPECT_EQ(graphic_->GetMakeGraph(5), -1);
     graphic_->LoadEnemyGraph(200);
     graphic_->LoadEnemyGraph(-3);
+    // An unknown map-tile row must not pass for group 0.
+    graphic_->tileSetLoaded[0] = 1;
+    graphic_->ReleaseMapTipQuarter(100);
+    EXPECT_EQ(graphic_->tileSetLoaded[0], 1);
+    graphic_->ReleaseMapTipQuarter(3);
+    EXPECT_EQ(graphic_->tileSetLoaded[0], 0);
 }
 
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
