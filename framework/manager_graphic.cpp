@@ -97,6 +97,14 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet]) return;
     sheetLoaded[sheet] = 1;
     if (!data) return;
+    // A sheet no row is cut from is not read at all (scenes ask for the
+    // sheet of their own id, which most have not).
+    bool wanted = false;
+    for (int id = 1; id < kImageRows && !wanted; ++id) {
+        const ImageRow& row = data->Image[id];
+        wanted = row.sheet == sheet && row.graph <= 0;
+    }
+    if (!wanted) return;
     KitSetImageLoadFlag(1);
     KitImageHandle picture = Load(PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet}));
     for (int id = 1; id < kImageRows; ++id) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "framework/gadget_controller.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/sound_set.h"
 #include "kit/kit.h"
 
 namespace {
 constexpr int kMaxShown = 10;
+constexpr int kDialogFont = 3;
 constexpr int kCancelSound = 17;
 }  // namespace
 
@@ -90,20 +92,39 @@ bool SceneDialogSelecterFlex::Command(int code) {
     return true;
 }
 
+void SceneDialogSelecterFlex::DrawCentredText(const std::u16string& text, int y, KitColor colour) {
+    graphic->textColour = colour;
+    graphic->y1 = y;
+    graphic->x1 = 0;
+    const int width = graphic->DrawText(kDialogFont, text, false, 0);
+    graphic->x1 = 640 - width / 2;
+    graphic->DrawText(kDialogFont, text, true, 0);
+    graphic->InitColors();
+    KitSetBrightness(255, 255, 255);  // the text left its colour as brightness
+}
+
 void SceneDialogSelecterFlex::Draw() {
     if (selecter == nullptr) return;
     selecter->centreX = 640;
     selecter->centreY = 360;
     // A plain band with one bar per choice until the dialog's pictures exist.
-    const int rows = static_cast<int>(shown.size());
-    const int height = 80 + rows * 48;
+    const bool paging = !selecter->pages.empty();
+    const std::vector<std::u16string>& pageLines = paging ? selecter->pages.front().lines : selecter->title.lines;
+    const int rows = paging ? 0 : static_cast<int>(shown.size());
+    const int textRows = std::max<int>(1, static_cast<int>(pageLines.size()));
+    const int height = 48 + textRows * 32 + rows * 48;
     const int top = 360 - height / 2;
     KitDrawRectangle(0, top, 1280, top + height, KitMakeColor(20, 24, 40), 1);
     KitDrawRectangle(0, top, 1280, top + 4, KitMakeColor(220, 180, 90), 1);
     KitDrawRectangle(0, top + height - 4, 1280, top + height, KitMakeColor(220, 180, 90), 1);
+    for (std::size_t i = 0; i < pageLines.size(); ++i)
+        DrawCentredText(pageLines[i], top + 20 + static_cast<int>(i) * 32, KitMakeColor(255, 255, 255));
+    const int firstRow = top + 24 + textRows * 32;
     for (int i = 0; i < rows; ++i) {
-        const int y = top + 56 + i * 48;
-        const KitColor colour = i == highlight ? KitMakeColor(230, 190, 80) : KitMakeColor(70, 80, 110);
-        KitDrawRectangle(440, y, 840, y + 36, colour, 1);
+        const int y = firstRow + i * 48;
+        const bool lit = i == highlight;
+        KitDrawRectangle(440, y, 840, y + 36, lit ? KitMakeColor(230, 190, 80) : KitMakeColor(70, 80, 110), 1);
+        DrawCentredText(shown[static_cast<std::size_t>(i)].label, y + 4,
+                        lit ? KitMakeColor(40, 24, 8) : KitMakeColor(230, 230, 240));
     }
 }

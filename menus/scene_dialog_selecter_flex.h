@@ -6,6 +6,7 @@
 
 #include "framework/scene_base.h"
 #include "framework/scene_gadget_selecter.h"
+#include "kit/kit.h"
 
 class SceneDialogSelecterFlex : public SceneDialogBase {
 public:
@@ -21,5 +22,6 @@ public:
 
 private:
     void Answer(int value);
+    void DrawCentredText(const std::u16string& text, int y, KitColor colour);
     void PlayCue(int sound, int direct);
 };

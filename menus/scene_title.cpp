@@ -1,9 +1,30 @@
 #include "menus/scene_title.h"
 
 #include "framework/gadget_controller.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_selecter.h"
 #include "framework/scene_gadget_set.h"
+#include "framework/sound_set.h"
+#include "framework/spine.h"
+#include "framework/helpers.h"
 #include "kit/kit.h"
+
+namespace {
+
+// Pictures, layout elements, texts and music of the title screen.
+constexpr int kImageSky = 705;
+constexpr int kImageLogo = 707;
+constexpr int kChildVersion = 270;
+constexpr int kChildPrompt = 275;
+constexpr int kChildCredit = 276;
+constexpr int kTextPrompt = 353;
+constexpr int kTextCredit = 354;
+constexpr int kTextQuit = 350;
+constexpr int kTextYes = 156;
+constexpr int kTextNo = 157;
+constexpr int kTitleMusic = 37;
+
+}  // namespace
 
 void SceneTitle::Reset() {
     debug.SetContext(Context());
@@ -12,6 +33,7 @@ void SceneTitle::Reset() {
 
 void SceneTitle::Open() {
     StartOpen();
+    sound->bgm.Play(kTitleMusic);
     asking_ = false;
     answeredAt_ = -1;
 }
@@ -33,13 +55,13 @@ bool SceneTitle::Command(int code) {
     if (answeredAt_ == record->frames6000) return true;
     if (code == InputCode::Decide) {
         selecter.Begin(1, 1, 0, 1);
-        selecter.SetTitle(u"End the game?", 16, -1);
+        selecter.SetTitle(player.GetSystemMessage(kTextQuit), 16, -1);
         SelecterChoice yes;
-        yes.label = u"Yes";
+        yes.label = player.GetSystemMessage(kTextYes);
         yes.value = 1;
         selecter.AddChoice(yes);
         SelecterChoice no;
-        no.label = u"No";
+        no.label = player.GetSystemMessage(kTextNo);
         no.value = 2;
         selecter.AddChoice(no);
         asking_ = true;
@@ -49,16 +71,26 @@ bool SceneTitle::Command(int code) {
 }
 
 void SceneTitle::Draw() {
-    int mode = 0, alpha = 255;
-    KitGetBlendMode(&mode, &alpha);
-    for (int band = 0; band < 18; ++band) {
-        const int shade = 24 + band * 3;
-        KitDrawRectangle(0, band * 40, 1280, band * 40 + 40, KitMakeColor(shade / 2, shade / 2, shade), 1);
+    for (int id : {kImageSky, kImageLogo}) {
+        graphic->x1 = 0;
+        graphic->y1 = 0;
+        graphic->DrawImage(id);
     }
-    // A slow pulse on the emblem shows that frames are running.
-    const int frame = record->frames600;
-    const int pulse = (frame % 120) < 60 ? frame % 60 : 60 - frame % 60;
-    KitDrawRectangle(440, 260, 840, 400, KitMakeColor(200, 160, 60), 1);
-    KitDrawRectangle(452, 272, 828, 388, KitMakeColor(40 + pulse, 30, 70), 1);
-    KitDrawRectangle(440, 260, 840, 400, KitMakeColor(255, 230, 150), 0);
+    TextPlacement version;
+    version.child = kChildVersion;
+    version.text = GameVersion;
+    graphic->DrawDesignText(version);
+    TextPlacement credit;
+    credit.child = kChildCredit;
+    credit.text = player.GetSystemMessage(kTextCredit);
+    graphic->DrawDesignText(credit);
+    // The prompt pulses so that frames are seen to run.
+    int mode = KitBlendAlpha, alpha = 255;
+    KitGetBlendMode(&mode, &alpha);
+    ApplyBlendMode(KitBlendAlpha, alpha * (0.4 + 0.6 * TriangleCurve(record->frames600 % 120, 120)));
+    TextPlacement prompt;
+    prompt.child = kChildPrompt;
+    prompt.text = player.GetSystemMessage(kTextPrompt);
+    graphic->DrawDesignText(prompt);
+    KitSetBlendMode(mode, alpha);
 }

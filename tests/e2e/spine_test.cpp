@@ -177,8 +177,9 @@ TEST(Spine, TitleAndQuestionAsSeen) {
                                     std::to_string(f + 30) + " shot question.png\nat " + std::to_string(f + 31) +
                                     " quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The title's emblem: its gold frame around a dark centre.
-    EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xC8A03Cu);
+    // The title: the cream letters of the logo picture over the night sky.
+    EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xFFE8B0u);
+    EXPECT_NE(Pixel(r.folder / "title.png", 445, 140), 0xFFE8B0u);
     // The question: a dark band across the screen, the first answer highlighted.
     EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x141828u);
     EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xE6BE50u);
