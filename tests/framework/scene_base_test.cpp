@@ -10,6 +10,7 @@
 #include "framework/scene_base.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/sound_set.h"
+#include "framework/ui_button.h"
 #include "kit/kit.h"
 #include "scenario/manager_event.h"
 #include "tables/manager_gadget_data.h"
@@ -192,6 +193,32 @@ TEST(SceneCoverBase, TimersCountDownThirdFirstSecond) {
     EXPECT_EQ(cover.timers[1], 1);
     cover.UpdateTimers();
     EXPECT_EQ(cover.timers[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneBaseTest, OnlyTheFirstHoveredButtonOfAGroupIsFocused) {
+    UIButton buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i].visible = buttons[i].enabled = buttons[i].placed = 1;
+        buttons[i].x1 = 100;
+        buttons[i].x2 = 300;
+        buttons[i].y1 = 100 + i * 40;
+        buttons[i].y2 = 160 + i * 40;  // the first two overlap
+    }
+    scene.AddButtonGroup(buttons, 3);
+    gadget->controller.mouseX = 200;
+    gadget->controller.mouseY = 150;
+    scene.HoverButtonGroups();
+    EXPECT_EQ(buttons[0].focused, 1);
+    EXPECT_EQ(buttons[1].focused, 0);
+    EXPECT_EQ(buttons[2].focused, 0);
+
+    scene.InvalidateButtonGroups();  // not placed this frame: no button reacts
+    scene.HoverButtonGroups();
+    EXPECT_EQ(buttons[0].focused, 0);
 }
 
 }  // namespace
