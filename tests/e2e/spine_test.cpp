@@ -85,8 +85,8 @@ TEST(Spine, TitleStandInShowsAfterTheLogo) {
     ReplayFolder game;
     const ReplayResult r = game.Run("at 20 shot logo.png\nat 140 shot title.png\nat 141 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::exists(r.folder / "logo.png"));
-    EXPECT_TRUE(std::filesystem::exists(r.folder / "title.png"));
+    ASSERT_TRUE(std::filesystem::exists(r.folder / "logo.png"));
+    ASSERT_TRUE(std::filesystem::exists(r.folder / "title.png"));
 }
 
 }  // namespace
@@ -184,6 +184,23 @@ TEST(Spine, TitleAndQuestionAsSeen) {
     EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x141828u);
     EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xE6BE50u);
     EXPECT_EQ(Pixel(r.folder / "question.png", 450, 388), 0x46506Eu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Spine, TheLogoFadesInOverTheStudioCard) {
+    ReplayFolder game;
+    const ReplayResult r = game.Run("at 0 shot first.png\nat 15 shot half.png\nat 60 shot logo.png\nat 61 quit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The gold rule under the title logo: absent at first, half faded in, then whole.
+    const std::uint32_t first = Pixel(r.folder / "first.png", 20, 331);
+    const std::uint32_t half = Pixel(r.folder / "half.png", 20, 331);
+    EXPECT_NE(first, 0xE0A040u);
+    EXPECT_EQ(Pixel(r.folder / "logo.png", 20, 331), 0xE0A040u);
+    EXPECT_GT((half >> 16) & 0xFF, (first >> 16) & 0xFF);
+    EXPECT_LT((half >> 16) & 0xFF, 0xE0u);
 }
 
 }  // namespace
