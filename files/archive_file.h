@@ -20,8 +20,6 @@ public:
     std::uint64_t Tell() const { return position_; }
     int AtEof() const { return atEnd_ ? -1 : 0; }
     int Poll() const { return 1; }
-    // Sets the end flag, as a read that finds no whole element does.
-    void MarkEnd() { atEnd_ = true; }
     int Close();
 
     std::uint64_t Size() const { return entry_.size; }

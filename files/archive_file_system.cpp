@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -90,24 +91,27 @@ int OpenArchive(int hint, const std::u16string& key, const std::u16string& diskP
         ++s.archives[hint].references;
         return hint;
     }
+    // Up to the last live archive; the new one takes the last gap passed.
     int empty = -1;
-    for (int i = 0; i < kMaxArchives; ++i) {
+    for (int i = 0, met = 0; i < kMaxArchives && met < s.liveArchives; ++i) {
         ArchiveSlot& a = s.archives[i];
         if (!a.archive) {
-            if (empty < 0) empty = i;
+            empty = i;
             continue;
         }
+        ++met;
         if (a.key == key) {
             ++a.references;
             return i;
         }
     }
-    if (empty < 0) {
+    if (s.liveArchives >= kMaxArchives) {
         Sweep();
-        for (int i = 0; i < kMaxArchives && empty < 0; ++i)
-            if (!s.archives[i].archive) empty = i;
-        if (empty < 0) return -1;
+        if (s.liveArchives >= kMaxArchives) return -1;
     }
+    for (int i = 0; i < kMaxArchives && empty < 0; ++i)
+        if (!s.archives[i].archive) empty = i;
+    if (empty < 0) return -1;
     auto archive = std::make_unique<ArchiveRecord>();
     if (Archive::OpenFromFile(*archive, Plain(), diskPath.c_str(), FileLayer::ArchiveKeyString()) != 0)
         return -1;
@@ -184,15 +188,11 @@ std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, Strea
     FileRecord* f = Record(h);
     if (f == nullptr || elementSize == 0) return 0;
     if (!f->inArchive) return Plain().read(buffer, elementSize, count, f->plain);
-    // Whole elements only, as the plain set reads: never hand back a part.
-    const std::uint64_t left = f->file.Size() - f->file.Tell();
-    if (count > left / elementSize) count = static_cast<std::size_t>(left / elementSize);
-    if (count == 0) {
-        f->file.MarkEnd();
-        return 0;
-    }
-    const std::size_t got = f->file.Read(buffer, elementSize * count);
-    return got / elementSize;
+    // The file hands over every byte asked for up to its end (a trailing part
+    // of an element too, as fread does); the count is of whole elements.
+    std::size_t bytes;
+    if (__builtin_mul_overflow(elementSize, count, &bytes)) bytes = SIZE_MAX;
+    return f->file.Read(buffer, bytes) / elementSize;
 }
 
 int Eof(StreamHandle h) {

@@ -220,12 +220,14 @@ int Initialize() {
 int Terminate() {
     LayerState& s = State();
     if (!s.initialized) return -1;
-    for (Slot& sl : s.slots) {
-        if (sl.record) sl.record->ops.close(sl.record->stream);
+    // The slots stay with new check values, so a handle from before the
+    // end never names a file opened after a fresh start.
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+        FileRecord* rec = s.slots[i].record.get();
+        if (rec == nullptr) continue;
+        rec->ops.close(rec->stream);
+        DeleteHandle(static_cast<FileHandle>(i));
     }
-    s.slots.clear();
-    s.freeSlots.clear();
-    s.open = 0;
     s.initialized = false;
     return 0;
 }

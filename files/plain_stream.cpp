@@ -131,10 +131,10 @@ std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, Strea
         return 0;
     }
     const std::size_t got = ReadAt(*s, static_cast<unsigned char*>(buffer), elementSize * count);
-    // Only whole elements count as read.
-    const std::size_t whole = got / elementSize;
-    s->position += static_cast<std::int64_t>(whole * elementSize);
-    return whole;
+    // The position follows the bytes the disk gave (a file cut short since
+    // the open gives fewer); only whole elements count as read.
+    s->position += static_cast<std::int64_t>(got);
+    return got / elementSize;
 }
 
 int Eof(StreamHandle h) {

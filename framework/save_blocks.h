@@ -206,7 +206,8 @@ struct SystemSave {
 struct PlayerCache {
     std::uint8_t work[272004];
     std::uint8_t met[200];        // one per UnitEnemyIndivid row
-    std::int32_t tail;
+    std::uint8_t tail;
+    std::uint8_t pad[3];
 
     void ClearPlayerCacheTail();
 };
@@ -275,6 +276,7 @@ static_assert(offsetof(SystemSave, materialViewed) == 57084);
 
 static_assert(sizeof(PlayerCache) == 272208);
 static_assert(offsetof(PlayerCache, met) == 272004);
+static_assert(offsetof(PlayerCache, tail) == 272204 && sizeof(PlayerCache::tail) == 1);
 
 static_assert(std::is_trivially_copyable_v<Player> && std::is_standard_layout_v<Player>);
 static_assert(std::is_trivially_copyable_v<SystemSave> && std::is_standard_layout_v<SystemSave>);

@@ -88,15 +88,18 @@ void SceneGadgetCharaGraph::DrawChara(int chara, int x, int y, int face, int clo
     int blend = KitBlendNone, blendParam = 0;
     KitGetBlendMode(&blend, &blendParam);
     if (blend == KitBlendNone || (blend == KitBlendAlpha && blendParam == 255)) {
+        // The expression columns count parts from 1: base and brow n are row
+        // n - 1 of their column, mouth set m is rows 3m + 1 .. 3m + 3 of part
+        // column 1 (row 0 is a brow), eye set e is the e-th run of three frames.
         const ImageCharaTatieFaceRow& expression = data->ImageCharaTatieFace[face];
-        DrawPart(slot->base, TatieSlot::kBaseParts, expression.base, fx, fy, scale, radians);
+        DrawPart(slot->base, TatieSlot::kBaseParts, expression.base - 1, fx, fy, scale, radians);
         int mouth = MouthPhase(clock);
         if (!talk || fixedMouth) mouth = Mod(expression.restMouth + 5, 3);
-        DrawPart(slot->mouth, TatieSlot::kMouthParts, 3 * expression.mouth + mouth, fx, fy, scale, radians);
+        DrawPart(slot->mouth, TatieSlot::kMouthParts, 3 * expression.mouth + 1 + mouth, fx, fy, scale, radians);
         const int eye = blink ? EyePhase(clock, blinkPhase) : 0;
-        DrawPart(slot->eyes, TatieSlot::kEyeParts, 3 * expression.eyes + eye, fx, fy, scale, radians);
+        DrawPart(slot->eyes, TatieSlot::kEyeParts, 3 * (expression.eyes - 1) + eye, fx, fy, scale, radians);
         const int browDrop = expression.eyes != 0 ? 3 * eye : 0;
-        DrawPart(slot->mouth, TatieSlot::kMouthParts, expression.brows, fx, fy + browDrop, scale, radians);
+        DrawPart(slot->mouth, TatieSlot::kMouthParts, expression.brows - 1, fx, fy + browDrop, scale, radians);
     }
     if (slot->topLayer > 0) KitDrawImageRotatedAtPivot(fx, fy, 0, 0, scale, radians, slot->topLayer, 1);
 

@@ -4,6 +4,16 @@
 #include "framework/manager_graphic.h"
 #include "tables/manager_gadget_data.h"
 
+namespace {
+
+// A tenth of the distance, truncated, and one pixel more: never past the target.
+void StepToward(int* value, int target) {
+    if (*value == target) return;
+    *value += (target - *value) / 10 + (target > *value ? 1 : -1);
+}
+
+}  // namespace
+
 void SceneGadgetScrollMessageGroup::Update() {
     if (!graphic) return;
     graphic->LoadCgSheet(kSheet);
@@ -104,9 +114,9 @@ void SceneGadgetScrollMessageQueue::DrawItem(ScrollMessageLine& line) {
         graphic->textColour = KitMakeColor(c[0], c[1], c[2]);
     }
     if (line.lineX != 50)
-        Approach(&line.lineX, 50, 10.0);
+        StepToward(&line.lineX, 50);
     else
-        Approach(&line.lineY, 100 + 23 * line.slot, 10.0);
+        StepToward(&line.lineY, 100 + 23 * line.slot);
     double panel = 255, text = 255;
     if (line.life >= 271) {
         panel = 200.0 * (300 - line.life);

@@ -544,8 +544,11 @@ int KitStartUp() {
     }
     SDL_ShowCursor(set.showCursor ? SDL_ENABLE : SDL_DISABLE);
     OpenFirstPad();
+    // SDL's tick count restarts at every launch and reads about the same
+    // here each time; the time since boot differs from run to run.
     if (set.headless) Rng().seed(set.headlessOptions.seed);
-    else Rng().seed(SDL_GetTicks());
+    else Rng().seed(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch()).count()));
     return 0;
 }
 

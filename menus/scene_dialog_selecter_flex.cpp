@@ -47,6 +47,8 @@ void SceneDialogSelecterFlex::Answer(int value) {
 bool SceneDialogSelecterFlex::Command(int code) {
     if (openCountdown > 0) --openCountdown;
     if (selecter == nullptr) return false;
+    // Once answered, later codes of the same frame must not change the answer.
+    if (!record->isOpen) return false;
     if (!selecter->pages.empty()) {
         if (!pageCueDone) {
             PlayCue(selecter->pages.front().sound, selecter->pages.front().direct);

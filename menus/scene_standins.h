@@ -2,6 +2,7 @@
 // its place in the scene set and the shape of a scene, and shows nothing.
 #pragma once
 
+#include "framework/gadget_set.h"
 #include "framework/scene_base.h"
 
 // A dialog that is not built yet closes again as soon as it is opened.
@@ -64,7 +65,14 @@ public:
         return false;
     }
 };
-class SceneCoverDungeonResult : public SceneCoverStandIn {};
+// The result cover keeps the frame's codes from the scenes below it.
+class SceneCoverDungeonResult : public SceneCoverStandIn {
+public:
+    bool Command(int code) override {
+        gadget->controller.codesAvailable = 0;
+        return SceneCoverStandIn::Command(code);
+    }
+};
 
 // The three always-open overlays never block the scenes below them.
 class SceneUpperLog : public SceneBase {};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "framework/gadget_set.h"
 #include "framework/scene_base.h"
 
 class SceneMessage : public SceneBase {
@@ -11,6 +12,11 @@ public:
         (void)code;
         Close();
         return false;
+    }
+    // The key that ended the talk must not reach the scene below.
+    void Close() override {
+        StartClose();
+        gadget->controller.inputLock = 25;
     }
     std::uint8_t state = 0;  // cleared by the scene set's reset
 };

@@ -1,19 +1,9 @@
 #include "tables/manager_gadget_data.h"
 
-#include <chrono>
 #include <string>
 
+#include "kit/kit.h"
 #include "tables/table_loader.h"
-
-namespace {
-
-int NowMilliseconds() {
-    using namespace std::chrono;
-    return static_cast<int>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-}  // namespace
 
 #define GALVORNE_TABLE_LOADER(name, row, capacity, fields)                                  \
     void ManagerGadgetData::Load##name(Table<row, capacity>& table, const std::u16string& path, \
@@ -27,9 +17,9 @@ void ManagerGadgetData::Load(const std::int32_t* language) {
     WriteTableLog("\nData速度チェック2\n");
 #define GALVORNE_TABLE_LOAD(name, row, capacity, fields)                    \
     {                                                                       \
-        const int start = NowMilliseconds();                                \
+        const int start = KitNowMilliseconds();                             \
         Load##name(name, u"Data\\gadget\\" #name ".txt", language);         \
-        WriteTableLog(#name "\t" + std::to_string(NowMilliseconds() - start) + "\n"); \
+        WriteTableLog(#name "\t" + std::to_string(KitNowMilliseconds() - start) + "\n"); \
     }
     GALVORNE_TABLES(GALVORNE_TABLE_LOAD)
 #undef GALVORNE_TABLE_LOAD

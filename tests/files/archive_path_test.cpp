@@ -170,13 +170,18 @@ TEST_F(ArchivePathTest, StreamOperationsOfTheSet) {
     StreamHandle s = set.open(u"Data\\seven.bin", 0, 1, 0);
     ASSERT_NE(s, 0);
     char buf[16];
-    EXPECT_EQ(set.read(buf, 3, 4, s), 2u);   // whole elements only: 6 of 7 bytes
-    EXPECT_EQ(std::string(buf, 6), "123456");
-    EXPECT_EQ(set.tell(s), 6);
+    // Every byte up to the end is read; the count is of whole elements.
+    EXPECT_EQ(set.read(buf, 3, 4, s), 2u);
+    EXPECT_EQ(std::string(buf, 7), "1234567");
+    EXPECT_EQ(set.tell(s), 7);
     EXPECT_EQ(set.eof(s), 0);
     EXPECT_EQ(set.read(buf, 3, 1, s), 0u);
     EXPECT_EQ(set.eof(s), -1);
-    EXPECT_EQ(set.tell(s), 6) << "a part of an element is never consumed";
+    EXPECT_EQ(set.seek(s, 5, 0), 0);
+    EXPECT_EQ(set.read(buf, 4, 1, s), 0u) << "two bytes left: no whole element";
+    EXPECT_EQ(set.tell(s), 7);
+    EXPECT_EQ(std::string(buf, 2), "67");
+    EXPECT_EQ(set.eof(s), 0);
     EXPECT_EQ(set.seek(s, -1, 2), 0);
     EXPECT_EQ(set.eof(s), 0);
     EXPECT_EQ(set.read(buf, 1, 16, s), 1u);
@@ -188,6 +193,22 @@ TEST_F(ArchivePathTest, StreamOperationsOfTheSet) {
     EXPECT_EQ(set.read(buf, 1, 1, s), 0u);
     EXPECT_EQ(set.tell(0), -1);
     EXPECT_EQ(set.close(12345), -1);
+}
+
+TEST_F(ArchivePathTest, NewArchiveTakesTheLastGapBeforeTheLastLiveOne) {
+    for (const char* name : {"A.dat", "B.dat", "C.dat", "D.dat"}) WriteFile(name, ArchiveOf({}));
+    int a = -1, b = -1, c = -1, d = -1;
+    ASSERT_EQ(ArchiveFileSystem::ResolvePath(u"A\\x", &a, nullptr), 0);
+    ASSERT_EQ(ArchiveFileSystem::ResolvePath(u"B\\x", &b, nullptr), 0);
+    ASSERT_EQ(ArchiveFileSystem::ResolvePath(u"C\\x", &c, nullptr), 0);
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0, 1, 2}));
+    ArchiveFileSystem::ReleaseArchive(a);
+    ArchiveFileSystem::ReleaseArchive(b);
+    ArchiveFileSystem::Sweep();   // slots 0 and 1 empty, 2 still held
+    ASSERT_EQ(ArchiveFileSystem::ResolvePath(u"D\\x", &d, nullptr), 0);
+    EXPECT_EQ(d, 1);
+    ArchiveFileSystem::ReleaseArchive(c);
+    ArchiveFileSystem::ReleaseArchive(d);
 }
 
 TEST_F(ArchivePathTest, OverlongPathsAreRefusedNotCut) {

@@ -162,6 +162,22 @@ TEST_F(FileLayerTest, BadHandlesAreRefused) {
     FileLayer::Close(h2);
 }
 
+TEST_F(FileLayerTest, HandlesFromBeforeTheEndStayDead) {
+    WriteFile("t.txt", Le(u"x"));
+    FileLayer::Close(FileLayer::Open(u"t.txt"));
+    ASSERT_EQ(FileLayer::Terminate(), 0);
+    const FileHandle old = FileLayer::Open(u"t.txt");
+    ASSERT_GT(old, 0);
+    ASSERT_EQ(FileLayer::Terminate(), 0);
+    EXPECT_EQ(FileLayer::AtEnd(old), -1);
+    const FileHandle fresh = FileLayer::Open(u"t.txt");   // sets the layer up again
+    ASSERT_GT(fresh, 0);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(FileLayer::AtEnd(old), -1);
+    EXPECT_EQ(FileLayer::Close(old), -1);
+    EXPECT_EQ(FileLayer::Close(fresh), 0);
+}
+
 TEST_F(FileLayerTest, SizeAndWholeFile) {
     WriteFile("Data/blob.bin", std::string("\x00\x01\x02\xFF", 4));
     EXPECT_EQ(FileLayer::FileSize(u"data\\BLOB.bin"), 4);

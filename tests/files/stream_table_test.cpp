@@ -46,6 +46,18 @@ TEST_F(PlainStreamTest, ReadEndingAtTheSizeLeavesTheFlagForTheNextRead) {
     set.close(s);
 }
 
+TEST_F(PlainStreamTest, FileCutShortAfterTheOpenMovesByTheBytesGiven) {
+    WriteFile("f.bin", "0123456789abcdefghij");   // 20 bytes at the open
+    const StreamHandle s = set.open(u"f.bin", 0, 1, 0);
+    ASSERT_NE(s, 0);
+    std::filesystem::resize_file("f.bin", 6);
+    char buf[16] = {};
+    EXPECT_EQ(set.read(buf, 10, 1, s), 0u) << "no whole element came";
+    EXPECT_EQ(set.tell(s), 6) << "the position follows the bytes read";
+    EXPECT_EQ(set.eof(s), 0) << "a short platform read leaves the end flag";
+    set.close(s);
+}
+
 TEST_F(PlainStreamTest, SeeksClampToTheFile) {
     WriteFile("f.bin", "abcdef");
     const StreamHandle s = set.open(u"f.bin", 0, 1, 0);

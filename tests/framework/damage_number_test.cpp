@@ -131,4 +131,27 @@ TEST_F(ScrollTest, QueueLinesLiveTheirLifeAndSlideIn) {
     EXPECT_TRUE(queue_.lines.empty());
 }
 
+TEST_F(ScrollTest, QueueLineStepsATruncatedTenthAndOnePixel) {
+    struct Case { int x, y, wantX, wantY; } cases[] = {
+        {57, 0, 56, 0},     // a tenth of 7 is 0: only the extra pixel
+        {70, 0, 67, 0},
+        {51, 0, 50, 0},
+        {43, 0, 44, 0},
+        {0, 0, 6, 0},
+        {50, 117, 50, 115},  // at x 50 the line moves toward its row (y 100)
+        {50, 100, 50, 100},
+    };
+    for (const Case& c : cases) {
+        ScrollMessageLine line;
+        line.life = 100;
+        line.lineX = c.x;
+        line.lineY = c.y;
+        line.text = u"abc";
+        queue_.lines = {line};
+        queue_.Update();
+        EXPECT_EQ(queue_.lines.front().lineX, c.wantX) << c.x << " " << c.y;
+        EXPECT_EQ(queue_.lines.front().lineY, c.wantY) << c.x << " " << c.y;
+    }
+}
+
 }  // namespace

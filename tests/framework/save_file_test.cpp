@@ -377,6 +377,17 @@ TEST_F(SaveFileTest, RotationStopsOnARealFailure) {
     EXPECT_EQ(ReadFile("save/save0.dat").size(), 201634u) << "the latest save is still made";
 }
 
+TEST(PlayerCacheTail, ClearsThe200BytesAndTheByteAfterThem) {
+    auto cache = std::make_unique<PlayerCache>();
+    auto* raw = reinterpret_cast<unsigned char*>(cache.get());
+    std::memset(raw, 0x5A, sizeof(PlayerCache));
+    cache->ClearPlayerCacheTail();
+    for (std::size_t at = 0; at < sizeof(PlayerCache); ++at) {
+        const bool cleared = at >= 272004 && at <= 272204;
+        ASSERT_EQ(raw[at], cleared ? 0 : 0x5A) << at;
+    }
+}
+
 TEST(SaveCapacity, LogLinesCarryBothValues) {
     ::testing::internal::CaptureStderr();
     ManagerFile::LogSaveCapacity();

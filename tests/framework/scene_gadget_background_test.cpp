@@ -229,14 +229,13 @@ TEST_F(GadgetSetTest, StandingPicturePhasesCycle) {
         EXPECT_EQ(SceneGadgetCharaGraph::EyePhase(e.clock, e.blinkPhase), e.phase) << e.clock << " " << e.blinkPhase;
 }
 
-TEST_F(GadgetSetTest, StandingPictureSkipsFacePartsOutsideTheCutParts) {
+TEST_F(GadgetSetTest, StandingPictureFacePartsComeFromTheirColumnsAndRows) {
     const int w = 10, h = 10;
-    // Body grey, part column 0 red, column 1 green, eye columns blue.
-    WritePng("resource/chara_t/t002.png", 1300 + 6 * w, 840, [](int x, int) {
+    // Body grey; every face part its own colour: red from the part column, green from the row.
+    auto part = [](int c, int r) { return Argb(30 + 30 * c, 30 + 30 * r, 200); };
+    WritePng("resource/chara_t/t002.png", 1300 + 6 * w, 840, [&](int x, int y) {
         if (x < 1300) return Argb(90, 90, 90);
-        if (x < 1310) return Argb(255, 0, 0);
-        if (x < 1320) return Argb(0, 255, 0);
-        return Argb(0, 0, 255);
+        return y < 6 * h ? part((x - 1300) / w, y / h) : Argb(0, 0, 0);
     });
     ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
     row.partWidth = w;
@@ -247,24 +246,47 @@ TEST_F(GadgetSetTest, StandingPictureSkipsFacePartsOutsideTheCutParts) {
     chara.picture = 2;
     ImageCharaTatieFaceRow& face = *data_->ImageCharaTatieFace.Edit(3);
     SceneGadgetCharaGraph& g = set_->charaGraph;
-    struct Case { int base, mouth, eyes, brows; std::uint32_t want; } cases[] = {
-        {0, 9, 9, 9, 0xff0000u},   // base part 0 in range, the rest beyond the parts
-        {4, 9, 9, 9, 0x5a5a5au},   // base 4 names no cut part: only the body
-        {4, 0, 9, 9, 0x00ff00u},   // mouth set 0
-        {4, 9, 7, 9, 0x0000ffu},   // eye set 7 is the last cut one
-        {4, 9, 8, 9, 0x5a5a5au},   // eye set 8 would be parts 24..26
-        {4, 9, 9, 3, 0x00ff00u},   // brow part 3
-        {4, 9, 9, 4, 0x5a5a5au},
+    const std::uint32_t body = 0x5a5a5au;
+    auto at = [&](int c, int r) { return part(c, r) & 0xffffffu; };
+    // Each case names one part; the others are 0 (or mouth set 9), which draw nothing.
+    struct Case { int base, restMouth, mouth, eyes, brows; bool blink; std::uint32_t want; } cases[] = {
+        {1, 0, 9, 0, 0, false, at(0, 0)},   // base n is row n - 1 of column 0
+        {4, 0, 9, 0, 0, false, at(0, 3)},
+        {0, 0, 9, 0, 0, false, body},
+        {5, 0, 9, 0, 0, false, body},
+        {0, 1, 0, 0, 0, false, at(1, 1)},   // mouth set 0 is rows 1..3 of column 1
+        {0, 2, 0, 0, 0, false, at(1, 2)},
+        {0, 0, 0, 0, 0, false, at(1, 3)},
+        {0, 0, 1, 0, 0, false, body},       // no other mouth set is cut
+        {0, 0, 9, 1, 0, false, at(2, 0)},   // eye set 1: column 2, rows 0..2
+        {0, 0, 9, 2, 0, false, at(2, 3)},   // eye set 2: column 2, rows 3..5
+        {0, 0, 9, 3, 0, false, at(3, 0)},
+        {0, 0, 9, 8, 0, false, at(5, 3)},   // the last eye set
+        {0, 0, 9, 8, 0, true, at(5, 5)},    // its third blink frame (clock 5)
+        {0, 0, 9, 9, 0, false, body},
+        {0, 0, 9, 0, 1, false, at(1, 0)},   // brow n is row n - 1 of column 1
+        {0, 0, 9, 0, 4, false, at(1, 3)},
     };
     for (const Case& c : cases) {
         face.base = c.base;
+        face.restMouth = c.restMouth;
         face.mouth = c.mouth;
         face.eyes = c.eyes;
         face.brows = c.brows;
         ClearScreen();
-        g.DrawChara(7, 640, 360, 3, 20, false, false, 0, 1.0, 0, true, false);
-        EXPECT_EQ(Px(645, 364), c.want) << c.base << " " << c.mouth << " " << c.eyes << " " << c.brows;
+        g.DrawChara(7, 640, 360, 3, 5, c.blink, false, 0, 1.0, 0, true, false);
+        EXPECT_EQ(Px(645, 364), c.want)
+            << c.base << " " << c.restMouth << " " << c.mouth << " " << c.eyes << " " << c.brows << " " << c.blink;
     }
+    // A blinking eye frame 2 drops the brow by 6 pixels: the eye shows above it.
+    face.base = 0;
+    face.mouth = 9;
+    face.eyes = 1;
+    face.brows = 2;
+    ClearScreen();
+    g.DrawChara(7, 640, 360, 3, 5, true, false, 0, 1.0, 0, true, false);
+    EXPECT_EQ(Px(645, 362), at(2, 2));
+    EXPECT_EQ(Px(645, 367), at(1, 1));
     ClearScreen();
     g.DrawChara(7, 640, 360, SceneGadgetCharaGraph::kNoFace, 0, false, false, 0, 1.0, 0, true, false);
     EXPECT_EQ(Px(640, 360), 0u);

@@ -119,6 +119,23 @@ TEST_F(SceneSetTest, CancelAnswersMinusOne) {
     EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
 }
 
+TEST_F(SceneSetTest, TheFirstAnswerOfAFrameStands) {
+    Frames(30);
+    Tap(KitKey::Return);
+    Frames(20);
+    // Cancel (the X button) and Decide (Return) arrive in the same frame, Cancel first.
+    KitInjectKey(KitKey::X, true);
+    Frame();
+    KitInjectKey(KitKey::Return, true);
+    Frame();
+    KitInjectKey(KitKey::X, false);
+    KitInjectKey(KitKey::Return, false);
+    Frames(30);
+    EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, -1);
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
+    EXPECT_EQ(w->gadget.QuitRequest, 0);
+}
+
 TEST_F(SceneSetTest, QuitIsRaisedInTheFirstFrameWithNoBusyScene) {
     Frames(30);
     Tap(KitKey::Return);
@@ -145,6 +162,32 @@ TEST_F(SceneSetTest, AQuestionWithoutChoicesAnswersMinusOne) {
     Frames(30);
     EXPECT_EQ(selecter.Ask(asker, 0), -1);
     EXPECT_EQ(asker.takesInput, 1);
+}
+
+TEST_F(SceneSetTest, TheResultCoverKeepsTheCodesFromTheScenesBelow) {
+    Frames(30);
+    Rec(SceneId::DungeonResult).openRequest = 1;
+    bool cleared = false;
+    for (int i = 0; i < 40 && !cleared; ++i) {
+        Frame();
+        cleared = w->gadget.controller.codesAvailable == 0;
+    }
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(Rec(SceneId::DungeonResult).closeStarted, 1);
+    Frames(3);  // once it has gone, the codes reach everyone again
+    EXPECT_EQ(w->gadget.controller.codesAvailable, 1);
+}
+
+TEST_F(SceneSetTest, TheMessageWindowLocksInputAsItCloses) {
+    Frames(30);
+    Rec(SceneId::Message).openRequest = 1;
+    for (int i = 0; i < 40 && !Rec(SceneId::Message).closeStarted; ++i) Frame();
+    ASSERT_EQ(Rec(SceneId::Message).closeStarted, 1);
+    EXPECT_EQ(w->gadget.controller.inputLock, 25);
+    KitInjectKey(KitKey::Return, true);
+    Frames(2);
+    EXPECT_TRUE(w->gadget.controller.codes.empty());
+    KitInjectKey(KitKey::Return, false);
 }
 
 TEST_F(SceneSetTest, RequestsOnIdsWithoutAScene) {

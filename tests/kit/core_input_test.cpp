@@ -2,6 +2,7 @@
 #include "core_fixture.h"
 
 #include <random>
+#include <cstdlib>
 
 namespace {
 
@@ -231,6 +232,25 @@ TEST(KitRandom, HeadlessStartUsesTheGivenSeed) {
     EXPECT_EQ(KitRandom(99), 81);
     EXPECT_EQ(KitRandom(99), 13);
     KitShutDown();
+}
+
+// A normal start must not seed from a clock that restarts with the program:
+// every launch would then replay one of a handful of sequences.
+TEST(KitRandom, NormalStartSeedDiffersFromLaunchTicks) {
+    if (KitIsHeadless()) GTEST_SKIP() << "headless was switched on earlier in this process";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(KitStartUp(), 0);
+    int drawn[3];
+    for (int& d : drawn) d = KitRandom(2147483647);
+    KitShutDown();
+    // Every seed a tick count could give in the first 30 seconds.
+    for (std::uint32_t seed = 0; seed < 30000; ++seed) {
+        KitSeedRandom(seed);
+        if (KitRandom(2147483647) != drawn[0]) continue;
+        bool same = KitRandom(2147483647) == drawn[1] && KitRandom(2147483647) == drawn[2];
+        EXPECT_FALSE(same) << "seeded with " << seed;
+    }
 }
 
 } // namespace

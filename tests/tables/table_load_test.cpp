@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "table_test_util.h"
 
@@ -182,6 +183,23 @@ TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
                            "4095 units; its rest is read as a line of its own");
     EXPECT_EQ(warnings[1], "warning: Data\\gadget\\SystemMessage.txt line 5: the first field has no "
                            "digits; the line is read as row 0");
+}
+
+TEST_F(TableLoadTest, TimingLinesReadTheGameClock) {
+    // On a clock that does not move, every table loads in 0 ms, however long
+    // the largest file really takes to read.
+    KitEnableHeadless(KitHeadlessOptions{});
+    std::u16string content;
+    for (int id = 0; id < 10000; ++id) {
+        content += NumberedLine(id, 17);
+        content += u"\r\n";
+    }
+    folder_.WriteTable("EventSelecter", content);
+    Load();
+    ASSERT_EQ(data_->EventSelecter[9999].prompt, u"c16");
+    std::string pattern = "\nData速度チェック2\n";
+    for (const std::string& name : kLoadOrder) pattern += name + "\t0\n";
+    EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
 }
 
 }  // namespace
