@@ -22,18 +22,18 @@ namespace {
 void WriteTables(Output& out, const fs::path& sources) {
     std::set<std::string> known;
     for (const TableSchema& table : AllTables()) {
-        known.insert(std::string(table.name) + ".tsv");
-        const fs::path source = sources / (std::string(table.name) + ".tsv");
+        const std::vector<fs::path> parts = SourceParts(sources, std::string(table.name));
+        for (const fs::path& part : parts) known.insert(part.filename().string());
         std::vector<TableRow> rows;
         const auto generated = out.tables.find(std::string(table.name));
         if (generated != out.tables.end()) {
-            if (fs::exists(source))
-                throw std::runtime_error(source.string() + ": " + std::string(table.name) +
+            if (!parts.empty())
+                throw std::runtime_error(parts.front().string() + ": " + std::string(table.name) +
                                          " is made by the generator from its own list; remove this file");
             CheckGeneratedRows(generated->second, table);
             rows = generated->second;
-        } else if (fs::exists(source)) {
-            rows = ReadTableSource(source, table);
+        } else {
+            rows = ReadTableSources(parts, table);
         }
         out.SaveBytes("Data/gadget/" + std::string(table.name) + ".txt", EncodeTableFile(rows));
     }

@@ -339,7 +339,7 @@ void Encode(const std::vector<Job>& jobs) {
     if (!failure.empty()) throw std::runtime_error(failure);
 }
 
-std::string Where(const fs::path& list, const TableRow& row) { return list.string() + ":" + std::to_string(row.line) + ": "; }
+std::string Where(const fs::path& list, const TableRow& row) { return (row.file.empty() ? list.string() : row.file) + ":" + std::to_string(row.line) + ": "; }
 
 }  // namespace
 

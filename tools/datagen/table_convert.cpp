@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -151,6 +152,7 @@ std::vector<TableRow> ReadTableSource(const std::filesystem::path& path, const T
         if (line.empty() || line[0] == '#' || IsBlank(line)) continue;
         TableRow row;
         row.line = number;
+        row.file = where;
         row.fields = SplitTabs(line);
         if (row.fields.size() == compactFields && !table.texts.empty()) {
             row.fields = Widen(row.fields, table);
@@ -197,7 +199,9 @@ std::string EncodeTableFile(const std::vector<TableRow>& rows) {
     return out;
 }
 
-std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fields) {
+namespace {
+
+std::vector<TableRow> ReadOneList(const std::filesystem::path& path, int fields) {
     const std::string where = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) Fail(where, 0, "cannot be read");
@@ -211,6 +215,7 @@ std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fiel
         if (line.empty() || line[0] == '#' || IsBlank(line)) continue;
         TableRow row;
         row.line = number;
+        row.file = where;
         row.fields = SplitTabs(line);
         if (row.fields.size() != std::size_t(fields))
             Fail(where, number, std::to_string(row.fields.size()) + " fields, but a line of this list has " +
@@ -219,6 +224,53 @@ std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fiel
         for (const std::string& f : row.fields)
             if (!Utf8ToUtf16(f, wide)) Fail(where, number, "the text is not valid UTF-8");
         rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> SourceParts(const std::filesystem::path& dir, const std::string& stem) {
+    std::vector<std::filesystem::path> parts;
+    const std::filesystem::path plain = dir / (stem + ".tsv");
+    if (std::filesystem::exists(plain)) parts.push_back(plain);
+    std::vector<std::filesystem::path> topics;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > stem.size() + 5 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
+            entry.path().extension() == ".tsv")
+            topics.push_back(entry.path());
+    }
+    std::sort(topics.begin(), topics.end());
+    parts.insert(parts.end(), topics.begin(), topics.end());
+    return parts;
+}
+
+std::vector<TableRow> ReadTableSources(const std::vector<std::filesystem::path>& parts, const TableSchema& table) {
+    std::vector<TableRow> rows;
+    std::map<int, std::string> owner;
+    for (const auto& part : parts) {
+        for (TableRow& row : ReadTableSource(part, table)) {
+            int id = 0;
+            ReadId(row.fields[0], id);
+            const std::string here = row.file + ":" + std::to_string(row.line);
+            const auto [at, fresh] = owner.emplace(id, here);
+            if (!fresh) Fail(row.file, row.line, "id " + std::to_string(id) + " is also given at " + at->second);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fields) {
+    std::vector<std::filesystem::path> parts =
+        SourceParts(path.parent_path(), path.stem().string());
+    if (parts.empty()) Fail(path.string(), 0, "cannot be read");
+    std::vector<TableRow> rows;
+    for (const auto& part : parts) {
+        std::vector<TableRow> some = ReadOneList(part, fields);
+        rows.insert(rows.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
     }
     return rows;
 }
@@ -233,7 +285,7 @@ int ListInt(const std::filesystem::path& path, const TableRow& row, std::size_t 
         used = 0;
     }
     if (used == 0 || used != text.size())
-        Fail(path.string(), row.line, "field " + std::to_string(field + 1) + " \"" + text + "\" is not a number");
+        Fail(row.file.empty() ? path.string() : row.file, row.line, "field " + std::to_string(field + 1) + " \"" + text + "\" is not a number");
     return value;
 }
 
@@ -247,7 +299,7 @@ double ListNumber(const std::filesystem::path& path, const TableRow& row, std::s
         used = 0;
     }
     if (used == 0 || used != text.size())
-        Fail(path.string(), row.line, "field " + std::to_string(field + 1) + " \"" + text + "\" is not a number");
+        Fail(row.file.empty() ? path.string() : row.file, row.line, "field " + std::to_string(field + 1) + " \"" + text + "\" is not a number");
     return value;
 }
 
@@ -264,7 +316,7 @@ std::uint32_t ListColour(const std::filesystem::path& path, const TableRow& row,
         value = (value << 4) | std::uint32_t(digit < 0 ? 0 : digit);
     }
     if (!ok)
-        Fail(path.string(), row.line, "field " + std::to_string(field + 1) + " \"" + text +
+        Fail(row.file.empty() ? path.string() : row.file, row.line, "field " + std::to_string(field + 1) + " \"" + text +
                                           "\" is not a colour (AARRGGBB in hex)");
     return value;
 }

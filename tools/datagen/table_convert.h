@@ -13,6 +13,7 @@
 struct TableRow {
     std::vector<std::string> fields;   // UTF-8
     int line = 0;                      // source line, 0 for generated rows
+    std::string file;                  // source file, empty for generated rows
 };
 
 struct TableError {
@@ -35,8 +36,17 @@ std::string EncodeTableFile(const std::vector<TableRow>& rows);
 // UTF-8 to UTF-16; false on a malformed sequence.
 bool Utf8ToUtf16(const std::string& in, std::u16string& out);
 
+// A source may be split by topic: "stem.tsv" and any "stem.<topic>.tsv" beside
+// it, so screens can keep their rows apart. Sorted by name; the plain file first.
+std::vector<std::filesystem::path> SourceParts(const std::filesystem::path& dir, const std::string& stem);
+
+// Reads every part of a table's source (SourceParts); ids must appear once
+// across all of them. Throws TableError.
+std::vector<TableRow> ReadTableSources(const std::vector<std::filesystem::path>& parts, const TableSchema& table);
+
 // A readable list of the generator's own (pictures, sounds): the same comment
-// rules, each line exactly `fields` tab-separated fields. Throws TableError.
+// rules, each line exactly `fields` tab-separated fields. `path` names the
+// plain list; its topic parts beside it are read after it. Throws TableError.
 std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fields);
 // Reads a list field as a number or an ARGB colour written in hex; throws
 // TableError naming the file and line.
