@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -497,6 +498,17 @@ int KitStartUp() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "kit: cannot start the video system: %s\n", SDL_GetError());
+        SDL_Quit();
+        return -1;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: the game
+    // would run unseen. Say so and stop, unless those drivers were asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!set.headless && driver && !asked &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "galvorne: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                             "start the game from a desktop session\n");
         SDL_Quit();
         return -1;
     }

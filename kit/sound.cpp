@@ -9,6 +9,8 @@
 #include "kit/sound_internal.h"
 
 #include <algorithm>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -85,6 +87,21 @@ bool UsesDevice() {
     return driver && std::strcmp(driver, "dummy") != 0;
 }
 
+// ALSA prints its own lines for every configuration it tries when there is
+// no sound card; the game reports the outcome in one line of its own instead.
+// SDL loads libasound itself, so it is reached by name, not linked.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaMessages() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaMessage);
+    dlclose(alsa);
+}
+
 // Opens the device on first use; failure leaves the clock-driven path.
 void EnsureAudio() {
     if (g.initTried) return;
@@ -103,9 +120,10 @@ void EnsureAudio() {
     want.samples = 1024;
     want.callback = AudioCallback;
     SDL_AudioSpec have{};
+    QuietAlsaMessages();
     g.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!g.device) {
-        std::fprintf(stderr, "kit: cannot open the audio device (%s); sounds play silently\n",
+        std::fprintf(stderr, "galvorne: no sound device could be opened (%s); the game plays without sound\n",
                      SDL_GetError());
         return;
     }
