@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "framework/gadget_controller.h"
 #include "framework/gadget_set.h"
 #include "framework/helpers.h"
 #include "framework/manager_graphic.h"
 #include "framework/sound_set.h"
 #include "framework/ui_button.h"
 #include "kit/kit.h"
+#include "menus/menu_base_project.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -283,17 +285,121 @@ void SceneCoverBase::UpdateTimers() {
         }
 }
 
+namespace {
+
+constexpr MenuDialogInfo kMenuDialogs[] = {
+    // id  cols rows buttons list build cursor frame  layout sound
+    {22, 5, 14, 70, 0, 2, 0, 836, 415, 28},    // achievement history
+    {8, 2, 14, 28, 0, 2, 0, 839, 402, 28},     // memos
+    {78, 15, 6, 90, 0, 2, 0, 1153, 641, 28},   // skill tree
+    {77, 4, 12, 45, 0, 2, 0, 818, 381, 28},    // class change
+    {19, 3, 8, 0, 0, 2, 2, 1006, 596, 28},     // level up
+    {81, 3, 7, 21, 0, 2, 2, 1197, 692, 28},    // formation
+    {31, 4, 12, 45, 0, 2, 0, 1215, 719, 28},   // skill actions
+    {75, 3, 6, 18, 0, 2, 2, 744, 329, 28},     // appearance
+    {69, 4, 12, 48, 47, 0, 0, 953, 532, -1},   // item library
+    {68, 1, 15, 15, 46, 0, 0, 412, 543, -1},   // enemy library
+    {80, 1, 6, 12, 0, 0, 0, 1179, 651, 28},    // tactics: two groups of six
+    {2, 3, 5, 15, 0, 2, 2, 225, 305, 28},      // load (its frame is 225 or 230)
+    {5, 3, 5, 15, 0, 2, 2, 703, 305, 28},      // save
+};
+
+constexpr int kDialogCancelSound = 17;
+
+}  // namespace
+
+const MenuDialogInfo* FindMenuDialog(int sceneId) {
+    for (const MenuDialogInfo& d : kMenuDialogs)
+        if (d.sceneId == sceneId) return &d;
+    return nullptr;
+}
+
+void SceneDialogBase::Reset() {
+    if (menu == nullptr) return;
+    menu->SetContext(Context());
+    menu->Reset();
+}
+
+void SceneDialogBase::Open() {
+    StartOpen();
+    inputLockout = kLockoutFrames;
+    lockoutLength = kLockoutFrames;
+    bandHeight = 0;
+    lockedThisFrame = true;
+    info = FindMenuDialog(Id());
+    if (menu == nullptr || info == nullptr) return;
+    if (info->openSound >= 0 && sound) sound->se.Play(info->openSound, 1.0);
+    record->listId = 0;
+    record->menuDepth = info->buildDepth;
+    menu->listId = info->listId;
+    menu->Build(info->listId, true);
+    record->menuDepth = info->cursorDepth;
+    ClearButtonGroups();
+    if (menuButtons != nullptr && menuButtonCount > 0) AddButtonGroup(menuButtons, menuButtonCount);
+}
+
+bool SceneDialogBase::HoldInput(int code) {
+    if (code == InputCode::None) {
+        lockedThisFrame = inputLockout > 0;
+        if (lockedThisFrame) --inputLockout;
+    }
+    return lockedThisFrame;
+}
+
+bool SceneDialogBase::Command(int code) {
+    if (HoldInput(code)) return true;
+    // Once closed, the rest of the frame's codes must not act again.
+    if (!record->isOpen || menu == nullptr) return true;
+    switch (code) {
+        case InputCode::None: Tick(); break;
+        case InputCode::Up:
+        case InputCode::Down:
+        case InputCode::Left:
+        case InputCode::Right: menu->MoveCursor(code, 0); break;
+        case InputCode::Decide: DecideEntry(); break;
+        case InputCode::Cancel: CancelDialog(); break;
+        case InputCode::Alt1:
+        case InputCode::Alt2:
+        case InputCode::WheelUp:
+        case InputCode::WheelDown: menu->TurnPage(code); break;
+        default: break;
+    }
+    return true;
+}
+
+void SceneDialogBase::Tick() {
+    if (menuButtons == nullptr || info == nullptr) return;
+    int* cell = menu->CursorCell(menu->listId, info->cursorDepth);
+    if (cell == nullptr) return;
+    for (int i = 0; i < menuButtonCount; ++i)
+        if (menuButtons[i].focused) *cell = i;
+}
+
+void SceneDialogBase::DecideEntry() { menu->Decide(); }
+
+void SceneDialogBase::CancelDialog() {
+    if (sound) sound->se.Play(kDialogCancelSound, 1.0);
+    Close();
+}
+
+void SceneDialogBase::Draw() {
+    if (menu == nullptr || info == nullptr) return;
+    DrawFrame(info->frameImage, info->frameLayout);
+    if (inputLockout == 0) menu->Draw();
+}
+
 void SceneDialogBase::DrawFrame(int imageId, int layoutId) {
     DrawBlurredBackdrop(record->fadeAlpha);
     const ImageRow& image = data->Image[imageId];
     const int height = image.height;
-    const int target = openLength > 0 ? static_cast<int>((1.0 - static_cast<double>(openCountdown) / openLength) * height)
-                                      : height;
+    const int target =
+        lockoutLength > 0 ? static_cast<int>((1.0 - static_cast<double>(inputLockout) / lockoutLength) * height)
+                          : height;
     const DesignScreenChildRow& child = data->DesignScreenChild[layoutId];
     const int y = data->DesignScreen[child.screen].y + child.y;
-    graphic->y1 = y;
     Approach(&bandHeight, target, 3.0);
-    if (bandHeight < height && openCountdown < 1) openCountdown = 1;
+    // No input until the band is fully open, however long that takes.
+    if (bandHeight < height && inputLockout < 1) inputLockout = 1;
     graphic->x1 = 0;
     graphic->x2 = kScreenW;
     graphic->y1 = y + height / 2 - bandHeight / 2;

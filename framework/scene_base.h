@@ -92,12 +92,58 @@ public:
     double timers[3] = {};
 };
 
-// Modal dialogs: a framed band over a blurred backdrop.
+class MenuBaseProject;
+
+// One of the thirteen menu dialogs: the grid of its menu, the buttons it
+// registers, the list and depths it builds at, its frame and its opening sound.
+struct MenuDialogInfo {
+    int sceneId;
+    int columns, rows;
+    int buttons;       // 0: none registered
+    int listId;        // the list the menu is built with
+    int buildDepth;    // record depth while Build runs
+    int cursorDepth;   // record depth afterwards, where the cursor lives
+    int frameImage, frameLayout;
+    int openSound;     // -1: none
+};
+// Null for a scene id that is not one of the menu dialogs.
+const MenuDialogInfo* FindMenuDialog(int sceneId);
+
+// Modal dialogs: a framed band eased open over a blurred backdrop, and a
+// lock-out that keeps input away until the band is open. The menu dialogs
+// run their menu through the skeleton below; their own Parts fill the steps.
 class SceneDialogBase : public SceneBase {
 public:
-    void DrawFrame(int imageId, int layoutId);
+    static constexpr int kLockoutFrames = 10;
 
-    int openCountdown = 0;
-    int openLength = 0;
+    // The menu dialogs hand the scene's context to their menu.
+    void Reset() override;
+    void Open() override;
+    bool Command(int code) override;
+    void Draw() override;
+
+    void DrawFrame(int imageId, int layoutId);
+    // Counts the lock-out down once a frame, on the frame's tick; while it was
+    // above 0 as the frame began, every code of that frame is taken and dropped.
+    bool HoldInput(int code);
+
+    int inputLockout = 0;
+    int lockoutLength = 0;
     int bandHeight = 0;
+    // Set by a menu dialog's constructor: its menu and the menu's buttons.
+    MenuBaseProject* menu = nullptr;
+    UIButton* menuButtons = nullptr;
+    int menuButtonCount = 0;
+
+protected:
+    // The steps each menu dialog may give its own way.
+    // None: the entry whose button the mouse focuses becomes the cursor.
+    virtual void Tick();
+    // Decide: the menu's Decide.
+    virtual void DecideEntry();
+    // Cancel: SE 17 and close.
+    virtual void CancelDialog();
+
+    const MenuDialogInfo* info = nullptr;
+    bool lockedThisFrame = true;
 };

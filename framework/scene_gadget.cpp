@@ -1,8 +1,12 @@
 #include "framework/scene_gadget.h"
 
+#include <algorithm>
+
+#include "framework/gadget_set.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
 #include "framework/scene_param.h"
+#include "framework/sound_set.h"
 #include "kit/kit.h"
 
 void SceneGadgetLog::Clear() {
@@ -86,4 +90,32 @@ void SceneGadgetEventTown::Clear() {
 void SceneGadgetVoiceCommon::Reset() {
     sheet = 30;
     Clear();
+}
+
+void SceneGadgetScene::MoveCursor(SceneRecord& r, int cursorDelta, int extraDelta, int depthDelta, int listDelta,
+                                  int soundId) {
+    constexpr int kLists = 80, kDepths = 20, kCursorSound = 62, kDeeperSound = 16, kShallowerSound = 17;
+    // A held key waits this many more frames before it repeats after a depth change.
+    constexpr int kHoldDelay = -25, kHoldCounters = 11;
+    if (soundId > 0 && sound) sound->se.Play(soundId, 1.0);
+    if (soundId == 0 && (cursorDelta != 0 || extraDelta != 0 || listDelta != 0) && sound)
+        sound->se.Play(kCursorSound, 1.0);
+    if (depthDelta != 0) {
+        if (soundId != -1 && sound) sound->se.Play(depthDelta > 0 ? kDeeperSound : kShallowerSound, 1.0);
+        if (gadget)
+            for (int i = 0; i < kHoldCounters; ++i) gadget->controller.repeatCount[i] = kHoldDelay;
+    }
+    const auto inside = [&](int list, int depth) { return list >= 0 && list < kLists && depth >= 0 && depth < kDepths; };
+    if (inside(r.listId, r.menuDepth)) r.cursor[r.listId][r.menuDepth] += cursorDelta;
+    r.menuDepth += depthDelta;
+    r.listId += listDelta;
+    if (depthDelta > 0 && inside(r.listId, r.menuDepth)) r.cursor[r.listId][r.menuDepth] = 0;
+    const int maxDepth = std::min(r.openValue, kDepths - 1);
+    if (r.menuDepth < 0) r.menuDepth = maxDepth;
+    if (r.menuDepth > maxDepth) r.menuDepth = 0;
+    if (!inside(r.listId, r.menuDepth)) return;
+    int& cursor = r.cursor[r.listId][r.menuDepth];
+    const int last = r.lastIndex[r.listId][r.menuDepth];
+    if (cursor < 0) cursor = last;
+    else if (cursor > last) cursor = 0;
 }

@@ -48,9 +48,16 @@ public:
     int interval = kInterval;
 };
 
+struct SceneRecord;
+
 class SceneGadgetScene : public SceneGadgetBase {
 public:
     void Reset() override {}
+    // Moves a record's cursor over its whole list (not a page), and its depth
+    // and list. sound: -1 silent, 0 the cursor sound when something moved,
+    // else that sound.
+    void MoveCursor(SceneRecord& record, int cursorDelta, int extraDelta, int depthDelta, int listDelta,
+                    int soundId);
 };
 
 class SceneGadgetEffectMood : public SceneGadgetBase {

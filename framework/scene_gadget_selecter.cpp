@@ -79,7 +79,8 @@ int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {
     askerTakesInput = &asking.takesInput;
     asking.askAnswer = 0;
     asking.takesInput = 0;
-    answerIndex = 0;
+    // answerIndex is kept: it is the cursor the dialog starts on when the
+    // question remembers its cursor.
     answer = 0;
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "field/dungeon_floor.h"
+#include "menus/control_guide.h"
+#include "menus/upper_log_text.h"
 
 // One record per scene id: requests, fades, input and menu cursors.
 struct SceneRecord {
@@ -76,35 +78,6 @@ struct DirectRequest {
     int directId = 0;
     int x = 0;
     int y = 0;
-};
-
-// The line the top overlay shows.
-struct UpperLogText {
-    std::u16string text;
-    std::uint8_t changed = 0;
-    std::uint8_t shown = 0;
-    void Set(const std::u16string& t) {
-        text = t;
-        changed = 1;
-        shown = 1;
-    }
-};
-
-// The control guide lines the second overlay shows.
-struct ControlGuide {
-    ControlGuide() {
-        Clear();
-        for (int& s : slide) s = 500;
-    }
-    void Clear() {
-        for (std::u16string& line : lines) line.clear();
-        changed = 0;
-        locked = 0;
-    }
-    std::u16string lines[4];
-    std::uint8_t changed = 0;
-    std::uint8_t locked = 0;
-    int slide[4];
 };
 
 // Values menus and dialogs hand each other.

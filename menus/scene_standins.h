@@ -74,9 +74,6 @@ public:
     }
 };
 
-// The three always-open overlays never block the scenes below them.
-class SceneUpperLog : public SceneBase {};
-class SceneUpperControl : public SceneBase {};
 // Until staging plays, the screen-effect requests are taken and dropped so
 // that the list does not grow.
 class SceneUpperCommonDirect : public SceneBase {

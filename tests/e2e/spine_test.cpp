@@ -181,9 +181,9 @@ TEST(Spine, TitleAndQuestionAsSeen) {
     EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xFFE8B0u);
     EXPECT_NE(Pixel(r.folder / "title.png", 445, 140), 0xFFE8B0u);
     // The question: a dark band across the screen, the first answer highlighted.
-    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x141828u);
-    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xE6BE50u);
-    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 388), 0x46506Eu);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x162136u);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xDCA54Bu);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 370), 0x27334Bu);
 }
 
 }  // namespace

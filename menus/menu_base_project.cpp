@@ -1,0 +1,110 @@
+#include "menus/menu_base_project.h"
+
+#include "framework/gadget_controller.h"
+#include "framework/scene_param.h"
+#include "framework/sound_set.h"
+
+namespace {
+constexpr int kCursorSound = 62;
+constexpr int kDecideSound = 16;
+constexpr int kCancelSound = 17;
+constexpr int kSlideStart = -1280;
+// The dialogs build their lists at this depth, so the clamp always uses it.
+constexpr int kBuildDepth = 2;
+}  // namespace
+
+void MenuBaseProject::BindContext() {
+    spareA = 0;
+    player.SetContext(context);
+    player.Reset();
+    navigation.SetContext(context);
+    navigation.Reset();
+    slideOffset = kSlideStart;
+}
+
+int* MenuBaseProject::CursorCell(int list, int depth) const {
+    if (context.record == nullptr || list < 0 || list >= kLists || depth < 0 || depth >= kDepths) return nullptr;
+    return &context.record->cursor[list][depth];
+}
+
+int* MenuBaseProject::LastIndexCell(int list, int depth) const {
+    if (context.record == nullptr || list < 0 || list >= kLists || depth < 0 || depth >= kDepths) return nullptr;
+    return &context.record->lastIndex[list][depth];
+}
+
+void MenuBaseProject::PlaySe(int id) const {
+    if (context.sound) context.sound->se.Play(id, 1.0);
+}
+
+void MenuBaseProject::MoveCursor(int code, int depth) {
+    int* cell = CursorCell(listId, depth);
+    if (cell == nullptr || columns < 1 || rows < 1) return;
+    int row = *cell / columns;
+    int column = *cell % columns;
+    int newPage = page;
+    switch (code) {
+        case InputCode::Up: --row; break;
+        case InputCode::Down: ++row; break;
+        case InputCode::Left:
+        case InputCode::Alt1:
+            --column;
+            if (columns == 1) --newPage;
+            break;
+        case InputCode::Right:
+        case InputCode::Alt2:
+            ++column;
+            if (columns == 1) ++newPage;
+            break;
+        default: return;
+    }
+    // Columns wrap inside their row; rows wrap into the neighbouring page.
+    if (column < 0) column = columns - 1;
+    if (row < 0) {
+        row = rows - 1;
+        --newPage;
+    }
+    if (column > columns - 1) column = 0;
+    if (row > rows - 1) {
+        row = 0;
+        ++newPage;
+    }
+    if (newPage < 0) newPage = lastPage;
+    if (newPage > lastPage) newPage = 0;
+    PlaySe(kCursorSound);
+    page = newPage;
+    *cell = row * columns + column;
+}
+
+void MenuBaseProject::Decide() { PlaySe(kDecideSound); }
+
+void MenuBaseProject::Cancel() {
+    if (context.record) --context.record->menuDepth;
+    PlaySe(kCancelSound);
+}
+
+void MenuBaseProject::UpdatePages(bool resetCursor, int depth) {
+    if (resetCursor) {
+        if (int* cell = CursorCell(listId, depth)) *cell = 0;
+        page = 0;
+    }
+    const int* last = LastIndexCell(listId, depth);
+    lastPage = (last != nullptr && CellsPerPage() > 0) ? *last / CellsPerPage() : 0;
+    if (lastPage < 0) lastPage = 0;
+    if (page > lastPage) page = lastPage;
+    int* cursor = CursorCell(listId, kBuildDepth);
+    const int* lastAtBuild = LastIndexCell(listId, kBuildDepth);
+    if (cursor != nullptr && *cursor > *lastAtBuild) *cursor = *lastAtBuild;
+}
+
+void MenuBaseProject::TurnPage(int code) {
+    switch (code) {
+        case InputCode::Alt1:
+        case InputCode::WheelDown: ++page; break;
+        case InputCode::Alt2:
+        case InputCode::WheelUp: --page; break;
+        default: return;
+    }
+    if (page < 0) page = lastPage;
+    if (page > lastPage) page = 0;
+    if (lastPage >= 1) PlaySe(kCursorSound);
+}

@@ -1,0 +1,46 @@
+// The shared part of the game's menus: the paged cursor grid, its keys and
+// sounds, and the player rules every menu reads.
+#pragma once
+
+#include "field/interface_player.h"
+#include "menus/menu_base.h"
+
+struct SceneRecord;
+
+class MenuBaseProject : public MenuBase {
+public:
+    static constexpr int kLists = 80;
+    static constexpr int kDepths = 20;
+
+    // The first step of every menu's Reset.
+    void BindContext();
+
+    void MoveCursor(int code, int depth) override;
+    void Decide() override;
+    void Cancel() override;
+
+    // The end of every Build: the last page from the list's last index.
+    void UpdatePages(bool resetCursor, int depth);
+    // Alt keys and the wheel turn whole pages; the cursor stays in its cell.
+    void TurnPage(int code);
+
+    // The owning record's cursor of a list and depth; null outside the tables.
+    int* CursorCell(int list, int depth) const;
+    int* LastIndexCell(int list, int depth) const;
+    int CellsPerPage() const { return rows * columns; }
+
+    int page = 0;
+    int lastPage = 0;
+    int spareA = 0;
+    InterfacePlayer player;
+    InterfaceNavigation navigation;
+    int columns = 0;
+    int rows = 0;
+    int listId = 0;
+    int spareB = 0;
+    int slideOffset = 0;          // the main scene's menus slide in from it
+    int idleVoiceCountdown = 0;
+
+protected:
+    void PlaySe(int id) const;
+};
