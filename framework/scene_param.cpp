@@ -11,7 +11,7 @@ void BattleRequest::Reset() {
     bytes[0] = bytes[1] = 0;
     raiseLevels = 0;
     byteAfterRaise = 0;
-    music = u"-";
+    music.assign(1, u'-');  // assigning the literal trips a false -Wrestrict in GCC 12
     for (std::uint8_t& b : laterBytes) b = 0;
     for (int& v : laterInts) v = 0;
 }
