@@ -39,41 +39,50 @@ TEST_F(RulesTest, AMirrorCopiesItsLinkAndKeepsTheCopiedSlots) {
     CharaInt(leader, CharaField::ActionSlot) = 50;
     const int weapon = Give(3);
     CharaInt(leader, CharaField::WeaponSlot) = weapon;
-    // The mirror stands before its link (a reserve) in the roster and wears something of its own.
-    PlayerChara& mirror = InUse(0);
-    CharaInt(mirror, CharaField::Link) = 9;
-    CharaInt(mirror, CharaField::ThirdSlot) = Give(3);
+    // Mirrors before and after their link in the roster; the first wears something of its own.
+    PlayerChara& before = InUse(0);
+    CharaInt(before, CharaField::Link) = 9;
+    CharaInt(before, CharaField::ThirdSlot) = Give(3);
+    PlayerChara& after = InUse(12);
+    CharaInt(after, CharaField::Link) = 9;
     player_.Refresh();
-    EXPECT_EQ(CharaInt(mirror, CharaField::MainClass), 1);
-    EXPECT_EQ(CharaInt(mirror, CharaField::SubClass), 2);
-    EXPECT_EQ(CharaInt(mirror, CharaField::ActionSlot), 50);
-    EXPECT_EQ(CharaInt(mirror, CharaField::WeaponSlot), weapon);
-    EXPECT_EQ(CharaInt(mirror, CharaField::ThirdSlot), -1);
-    EXPECT_EQ(mirror.skills[50].value, 2);
-    EXPECT_EQ(mirror.skills[50].flag, 1);
-    EXPECT_EQ(mirror.skills[50].id, 0);
-    // Both show the weapon; the link is its wearer.
+    for (PlayerChara* mirror : {&before, &after}) {
+        EXPECT_EQ(CharaInt(*mirror, CharaField::MainClass), 1);
+        EXPECT_EQ(CharaInt(*mirror, CharaField::SubClass), 2);
+        EXPECT_EQ(CharaInt(*mirror, CharaField::ActionSlot), 50);
+        EXPECT_EQ(CharaInt(*mirror, CharaField::WeaponSlot), weapon);
+        EXPECT_EQ(CharaInt(*mirror, CharaField::ThirdSlot), -1);
+        EXPECT_EQ(mirror->skills[50].value, 2);
+        EXPECT_EQ(mirror->skills[50].flag, 1);
+        EXPECT_EQ(mirror->skills[50].id, 0);
+        EXPECT_EQ(StatusValue(*mirror, 1, StatusField::Equipment), 30);
+    }
+    // The link is the weapon's wearer.
     EXPECT_EQ(CharaInt(leader, CharaField::WeaponSlot), weapon);
     EXPECT_EQ(Block().inventory[weapon].owner, 9);
-    EXPECT_EQ(StatusValue(mirror, 1, StatusField::Equipment), 30);
 }
 
 TEST_F(RulesTest, LinkedPartyMembersAreSeparatedBeforeTheRosterIsRecomputed) {
     Kind(1, 2);
     Item(3, 1);
-    InUse(2);
+    PlayerChara& two = InUse(2);
+    CharaInt(two, CharaField::Link) = 5;
     PlayerChara& five = InUse(5);
-    CharaInt(five, CharaField::Link) = 2;
     CharaInt(five, CharaField::Level) = 7;
+    const int c = Give(3);
+    CharaInt(five, CharaField::WeaponSlot) = c;
     for (int r = 8; r < 12; ++r) InUse(r);   // the first empty reserve is 12
-    CharaInt(M(2), CharaField::WeaponSlot) = Give(3);
     player_.Refresh();
     EXPECT_EQ(CharaInt(M(5), CharaField::Status), 0);   // the empty slot
     EXPECT_EQ(CharaInt(M(12), CharaField::Level), 7);
-    EXPECT_EQ(CharaInt(M(12), CharaField::Link), 2);
     EXPECT_EQ(CharaInt(M(12), CharaField::RosterIndex), 12);
     EXPECT_EQ(CharaInt(M(5), CharaField::RosterIndex), 5);
-    EXPECT_EQ(Block().inventory[CharaInt(M(2), CharaField::WeaponSlot)].owner, 2);
+    EXPECT_EQ(CharaInt(M(2), CharaField::Link), 12);
+    // The wearer is named by where the member stands after the move.
+    EXPECT_EQ(CharaInt(M(12), CharaField::WeaponSlot), c);
+    EXPECT_EQ(CharaInt(M(2), CharaField::WeaponSlot), c);
+    EXPECT_EQ(Block().inventory[c].owner, 12);
+    EXPECT_EQ(Cache().itemInfo[c].owner, 12);
 }
 
 TEST_F(RulesTest, LinkedPairStaysWhenNoReserveSlotIsEmpty) {
