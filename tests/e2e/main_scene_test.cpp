@@ -140,7 +140,11 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     const Player& p = g_managerFile.player;
     EXPECT_EQ(PlayerInt(const_cast<Player&>(p), PlayerCounter::CurrentTownPlace), 1);
     EXPECT_EQ(p.inventory[1].owner, 0);
-    EXPECT_GT(StatusValue(p.roster[0], kStatusHp, StatusField::Final), 62);
+    // Level 3 of the sample classes: vitality 9 and strength 9 give 3 x (9 + 9 / 5) + 50;
+    // the sword's 12 and strength 9 with half of dexterity 8 attack, at accuracy 99 + 5.
+    EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Final), 80);
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::Power1), 25 * 104 / 100);
+    EXPECT_EQ(p.counters[PlayerCounter::PartyPower], 26);
 
     // The side panel over the field, the backdrop where the window mask keeps
     // the town out, the town inside the window.
