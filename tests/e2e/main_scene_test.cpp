@@ -183,6 +183,15 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     EXPECT_EQ(PixelsOf(shown, 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
     EXPECT_NE(PixelsOf(number(kFunds + 1), 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
 
+    // The field fade's hold covers the field window in black, not the frame.
+    param.FieldFade[1] = 2;
+    const std::vector<std::uint32_t> held = RunFrames(1);
+    EXPECT_EQ(At(held, 400, 400), 0u);
+    EXPECT_EQ(At(held, 1100, 300), 0x203050u);
+    EXPECT_EQ(param.FieldFade[1], 1);
+    const std::vector<std::uint32_t> after = RunFrames(2);
+    EXPECT_EQ(At(after, 400, 400), town);
+
     KitShutDown();
     std::filesystem::current_path(previous);
 }
