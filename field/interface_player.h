@@ -13,6 +13,10 @@ public:
     // Recomputes the NEW badges of the town commands.
     void UpdateNewBadges() {}
     std::u16string GetSystemMessage(int id) const;
+    // One money change (a payment when amount <= 0); the funds rules fill it in.
+    void AddFunds(int amount) { (void)amount; }
+    // The music of the current town place, or none while game flag 3 is set.
+    void PlayPlaceBgm();
 };
 
 // Screen navigation helpers; embedded after the player rules.

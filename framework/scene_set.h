@@ -12,6 +12,7 @@
 #include "menus/scene_title.h"
 #include "scenario/interface_event_selecter.h"
 #include "scenario/scene_message.h"
+#include "scenario/scene_message_log.h"
 
 class GadgetSet;
 class ManagerEvent;
