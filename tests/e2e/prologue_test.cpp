@@ -29,12 +29,12 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 }
 
 // Bright pixels inside a rectangle: drawn text.
-int WhitePixels(const Shot& s, int x1, int y1, int x2, int y2) {
+int WhitePixels(const Shot& s, int x1, int y1, int x2, int y2, int threshold = 600) {
     int n = 0;
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) {
             const std::uint32_t c = s.At(x, y);
-            if (Channel(c, 0) + Channel(c, 8) + Channel(c, 16) > 600) ++n;
+            if (Channel(c, 0) + Channel(c, 8) + Channel(c, 16) > threshold) ++n;
         }
     return n;
 }
@@ -73,6 +73,28 @@ TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
     // The talk window has closed meanwhile.
     EXPECT_FALSE(Near(choice.At(1100, 700), talk.At(1100, 700), 8)) << std::hex << choice.At(1100, 700);
     EXPECT_GT(WhitePixels(choice, 0, 300, 1280, 420), 100);
+}
+
+TEST(Prologue, TheLogOpensFromTheWindowWithTheLinesAlreadyRead) {
+    ReplayFolder game;
+    // Line 3 advances 120 frames after it shows; the wheel over the window opens the log.
+    const std::string script = "at " + std::to_string(kStart) + " event 1666\n" +
+                               "at " + std::to_string(kStart + 190) + " mouse 640 650\n" +
+                               "at " + std::to_string(kStart + 194) + " shot talk.png\n" +
+                               "at " + std::to_string(kStart + 196) + " wheel 1\n" +
+                               "at " + std::to_string(kStart + 230) + " shot log.png\n" +
+                               "at " + std::to_string(kStart + 232) + " quit\n";
+    const ReplayResult r = game.Run(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Shot talk, log;
+    ASSERT_TRUE(talk.Read(game.path() / "talk.png"));
+    ASSERT_TRUE(log.Read(game.path() / "log.png"));
+    // The log's lines (blank, "Aldric", the text indented) stand at x 120
+    // from the top, the newest rows fading in; the talk screen has nothing
+    // bright there.
+    const int logText = WhitePixels(log, 120, 30, 700, 120, 330);
+    EXPECT_GT(logText, 100);
+    EXPECT_LT(WhitePixels(talk, 120, 30, 700, 120, 330), logText / 4);
 }
 
 }  // namespace
