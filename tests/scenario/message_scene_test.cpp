@@ -68,6 +68,27 @@ TEST_F(MessageSceneTest, GoldenRunOfEveryCommand) {
     EXPECT_EQ(w->event.pendingSelecterIds.size(), 0u);
     EXPECT_EQ(w->event.currentSelecterId, 2991);
     EXPECT_EQ(Rec(1).openRequest + Rec(1).isOpen, 1);
+    // With the choice showing, the talk closes in its two steps: the still
+    // flag is cleared and the event background goes.
+    EXPECT_EQ(Flags()[183], 1);
+    Frames(30);
+    EXPECT_EQ(Rec(SceneId::Message).isOpen, 0);
+    EXPECT_EQ(Rec(SceneId::Message).isVisible, 0);
+    EXPECT_EQ(Message().TalkClosing(), 0);
+    EXPECT_EQ(Message().opened, 0);
+    EXPECT_EQ(Flags()[183], 0);
+    EXPECT_EQ(w->scenes.sceneGadget.background2.currentId, 0);
+}
+
+TEST_F(MessageSceneTest, AResetWhileALineShowsLeavesNoShownLine) {
+    WriteScript(294, {Line(2941, 1, u"MSG", u"", u"one")});
+    ASSERT_TRUE(w->event.StartEvent(2941, true, true, false));
+    Frames(5);
+    ASSERT_NE(Message().ShownLine(), nullptr);
+    w->event.Reset();
+    EXPECT_EQ(Message().ShownLine(), nullptr);
+    Frames(20);   // runs on without the freed line
+    EXPECT_TRUE(w->event.IsIdle());
 }
 
 TEST_F(MessageSceneTest, CommandsThatEndOrLeaveTheRoad) {
