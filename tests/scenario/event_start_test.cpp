@@ -93,4 +93,14 @@ TEST_F(EventStartTest, SeenAndReadFlagsAndTheSystemSaveOnTheFirstStart) {
     EXPECT_EQ(w->event.pendingSelecterIds, (std::list<int>{30, 30}));
 }
 
+TEST_F(EventStartTest, PreloadKeepsTheMusicOfAnUnseenEventOnly) {
+    WriteScript(4, {Line(40, 1, u"BGM", u"12"), Line(40, 2, u"BGM", u"9999"), Line(41, 1, u"BGM", u"13")});
+    w->data.SoundBgm.Clear(&w->file.systemSave.language());
+    w->file.player.eventSeen[41] = 1;
+    w->event.PreloadEventBgm(40);
+    w->event.PreloadEventBgm(41);
+    EXPECT_EQ(w->data.SoundBgm[12].keepLoaded, 1);
+    EXPECT_EQ(w->data.SoundBgm[13].keepLoaded, 0);
+}
+
 }  // namespace
