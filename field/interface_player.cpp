@@ -7,6 +7,7 @@
 #include "field/roster_cache.h"
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"
+#include "framework/sound_set.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -287,4 +288,16 @@ void InterfacePlayer::UpdateNewBadges() {
     }
     for (int m = 0; m < 500; ++m)
         if (player.materials[m].obtained && !system.materialViewed[m]) badges[22] = 1;
+}
+
+void InterfacePlayer::PlayPlaceBgm() {
+    if (!context.file || !context.sound || !context.data) return;
+    Player& p = context.file->player;
+    if (p.gameFlags[3]) {
+        context.sound->bgm.Play(0, 1, true, 1);
+    } else {
+        const int place = PlayerInt(p, PlayerCounter::CurrentTownPlace);
+        context.sound->bgm.Play(context.data->TownPlace[place].music, 1, false, 1);
+    }
+    context.sound->bgm.ClearKeepFlags();
 }

@@ -38,6 +38,10 @@ public:
     void UpdateNewBadges();
 
     std::u16string GetSystemMessage(int id) const;
+    // One money change (a payment when amount <= 0); the funds rules fill it in.
+    void AddFunds(int amount) { (void)amount; }
+    // The music of the current town place, or none while game flag 3 is set.
+    void PlayPlaceBgm();
 
     InterfaceUnitChara chara;
     InterfaceUnitItem item;
