@@ -77,14 +77,3 @@ public:
 // The three always-open overlays never block the scenes below them.
 class SceneUpperLog : public SceneBase {};
 class SceneUpperControl : public SceneBase {};
-// Until staging plays, the screen-effect requests are taken and dropped so
-// that the list does not grow.
-class SceneUpperCommonDirect : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        param->directRequests.clear();
-        param->directStop = 0;
-        return false;
-    }
-};
