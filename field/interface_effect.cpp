@@ -71,6 +71,7 @@ void InterfaceEffect::Start(int effectId, int startDelay, int x, int y, int size
     group.anchorX = anchorX;
     group.anchorY = anchorY;
     group.loop = row.looping;
+    group.serial = ++nextSerial_;
 
     for (int r = kFirstEmitterRow; r < kEmitterRows; ++r) {
         const EffectParticleEmitterRow& e = data.EffectParticleEmitter[r];
@@ -160,11 +161,11 @@ void InterfaceEffect::StepEmitters(EffectGroup& group) {
         }
         em.emitCountdown = row.interval;
         if (em.holdDelay > 0) continue;
-        Emit(em, id);
+        Emit(em, id, group.serial);
     }
 }
 
-void InterfaceEffect::Emit(EffectEmitter& em, int emitterId) {
+void InterfaceEffect::Emit(EffectEmitter& em, int emitterId, int groupSerial) {
     const EffectParticleEmitterRow& row = context.data->EffectParticleEmitter[em.emitterRow];
     for (int n = 0; n < row.count; ++n) {
         const int id = particleIds.Alloc();
@@ -174,6 +175,7 @@ void InterfaceEffect::Emit(EffectEmitter& em, int emitterId) {
         p.driftX = p.driftY = 0;
         p.emitterId = emitterId;
         p.persist = row.keepParticles;
+        p.groupSerial = groupSerial;
         p.emitterRow = em.emitterRow;
         p.lifeTotal = row.life;
         p.life = row.life;
@@ -292,7 +294,18 @@ void InterfaceEffect::UpdateParticles() {
         if (!data.Image.Contains(picture)) continue;
         const KitImageHandle graph = data.Image[picture].graph;
         if (graph <= 0) continue;
+        // Alpha, add and subtract at strength 0 change no pixel.
+        if ((blend == KitBlendAlpha || blend == KitBlendAdd || blend == KitBlendSub) && EffectTrunc(alpha * 255) <= 0)
+            continue;
         const ImageRow& pivot = data.Image[row.image];
+        if (!row.fullScreen) {
+            // Wholly off the screen, whatever the turn: nothing to draw.
+            const ImageRow& drawn = data.Image[picture];
+            const int px = pivot.width / 2, py = pivot.height / 2;
+            const double reach = std::max(px, std::abs(drawn.width - px)) * std::fabs(p.scaleX) +
+                                 std::max(py, std::abs(drawn.height - py)) * std::fabs(p.scaleY) + 2;
+            if (x + reach < 0 || x - reach > 1280 || y + reach < 0 || y - reach > 720) continue;
+        }
         const double radians = p.angle * kEffectPi / 180.0;
         const auto draw = [&] {
             if (row.fullScreen)
@@ -310,27 +323,29 @@ void InterfaceEffect::UpdateParticles() {
 }
 
 void InterfaceEffect::ReleaseGroup(EffectGroup& group, bool clearEmitters) {
-    if (group.emitterIds.empty()) return;
-    // Which of the group's emitters each id belongs to, by list position.
+    // Persisting particles end with their group, also those of an emitter
+    // whose own life ran out first (its id went back to the pool then).
+    const auto listed = group.emitterIds.size();
     std::vector<int> order(kEmitters, -1);
-    for (std::size_t k = 0; k < group.emitterIds.size(); ++k) {
+    for (std::size_t k = 0; k < listed; ++k) {
         const int id = group.emitterIds[k];
         if (id > 0 && id < kEmitters && order[static_cast<std::size_t>(id)] < 0)
             order[static_cast<std::size_t>(id)] = static_cast<int>(k);
     }
-    // One walk over the particles, then the releases in the order emitter by
-    // emitter that keeps the pool's order of ids.
+    // One walk over the particles; then the releases go emitter by emitter in
+    // the group's order, which keeps the pool's order of ids.
     std::vector<std::pair<int, int>> persisting;
     for (int id = particleIds.First(); id != 0; id = particleIds.Next(id)) {
         const EffectParticle& p = particles[static_cast<std::size_t>(id)];
-        if (!p.persist || p.emitterId <= 0 || p.emitterId >= kEmitters) continue;
-        const int k = order[static_cast<std::size_t>(p.emitterId)];
-        if (k >= 0) persisting.emplace_back(k, id);
+        if (!p.persist || p.groupSerial != group.serial) continue;
+        int k = -1;
+        if (p.emitterId > 0 && p.emitterId < kEmitters) k = order[static_cast<std::size_t>(p.emitterId)];
+        persisting.emplace_back(k < 0 ? static_cast<int>(listed) : k, id);
     }
     std::stable_sort(persisting.begin(), persisting.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t next = 0;
-    for (std::size_t k = 0; k < group.emitterIds.size(); ++k) {
+    for (std::size_t k = 0; k < listed; ++k) {
         const int id = group.emitterIds[k];
         emitterIds.Release(id);
         for (; next < persisting.size() && persisting[next].first == static_cast<int>(k); ++next)
@@ -343,6 +358,7 @@ void InterfaceEffect::ReleaseGroup(EffectGroup& group, bool clearEmitters) {
             em.loop = 0;
         }
     }
+    for (; next < persisting.size(); ++next) particleIds.Release(persisting[next].second);
     group.emitterIds.clear();
 }
 

@@ -24,6 +24,7 @@ struct EffectGroup {
     int size = 0;                      // final edge of the table-driven picture
     std::vector<int> emitterIds;
     std::uint8_t loop = 0;
+    int serial = 0;   // tells the group's particles from those of an earlier group
 };
 
 struct EffectEmitter {
@@ -59,6 +60,7 @@ struct EffectParticle {
     double spin = 0;
     std::uint8_t persist = 0;
     int picture = 0;
+    int groupSerial = 0;   // persisting particles end with this group
 };
 
 class InterfaceEffect : public InterfaceBase {
@@ -101,7 +103,7 @@ private:
     int DrawRandom();
     void RefillRandom();
     void StepEmitters(EffectGroup& group);
-    void Emit(EffectEmitter& emitter, int emitterId);
+    void Emit(EffectEmitter& emitter, int emitterId, int groupSerial);
     // Gives the group's emitter ids back with their persisting particles.
     void ReleaseGroup(EffectGroup& group, bool clearEmitters);
     void DrawTablePicture(EffectGroup& group);
@@ -112,6 +114,7 @@ private:
     // The Image rows a random-picture emitter chooses from, per first row.
     std::vector<int>& RandomCandidates(int imageId);
 
+    int nextSerial_ = 0;
     std::vector<std::vector<int>> candidates_;
     std::vector<std::uint8_t> candidatesMade_;
 };

@@ -22,6 +22,13 @@ TEST_F(InterfaceEffectTest, AParticleIsDrawnAtItsPositionLessScrollPlusAnchor) {
     EXPECT_EQ(Px(185, 135), kWhite);   // a 32x32 square centred on its position
     EXPECT_EQ(Px(220, 150), 0u);
 
+    // Centred off the screen, half of it still shows.
+    ClearScreen();
+    effect_.ClearAll();
+    effect_.Start(10, 0, -10, 700, 0, nullptr, nullptr, 0);
+    Frame();
+    EXPECT_EQ(Px(4, 700), kWhite);
+
     ClearScreen();
     const double anchorX = 50, anchorY = 20;
     effect_.ClearAll();
@@ -186,6 +193,29 @@ TEST_F(InterfaceEffectTest, AGroupRunsOutAndTakesItsPersistingParticlesWithIt) {
     // The ids come back emitter by emitter, in the order they were used.
     EXPECT_EQ(effect_.particleIds.Alloc(), 1);
     EXPECT_EQ(effect_.particleIds.Alloc(), 2);
+}
+
+TEST_F(InterfaceEffectTest, PersistingParticlesEndWithTheirGroupAfterTheirEmitterIsGone) {
+    Effect(10, 8);
+    EffectParticleEmitterRow& row = Emitter(1, 10);
+    row.keepParticles = 1;
+    row.emitterLife = 1;
+    row.life = 2;
+    effect_.Start(10, 0, 100, 100, 0, nullptr, nullptr, 0);
+    Effect(11, 100);
+    Emitter(2, 11).emitterLife = 50;
+    for (int f = 0; f < 7; ++f) {
+        Frame();
+        // The first group's emitter is gone after frame 2; a new group takes its id.
+        if (f == 2) effect_.Start(11, 0, 300, 300, 0, nullptr, nullptr, 0);
+    }
+    ASSERT_TRUE(effect_.emitterIds.InUse(1));
+    const int firstSerial = effect_.groups.front().serial;
+    ASSERT_EQ(effect_.particles[1].groupSerial, firstSerial);
+    Frame();   // the first group's life is spent
+    EXPECT_EQ(effect_.groups.size(), 1u);
+    for (int id : effect_.particleIds.Used())
+        EXPECT_NE(effect_.particles[static_cast<std::size_t>(id)].groupSerial, firstSerial) << id;
 }
 
 TEST_F(InterfaceEffectTest, RandomPicturesComeFromRowsOfTheSameSheetAndName) {
