@@ -229,6 +229,15 @@ std::vector<int>& InterfaceEffect::RandomCandidates(int imageId) {
     return candidates_[slot];
 }
 
+double InterfaceEffect::ParticleAlpha(const EffectParticleEmitterRow& row, double life, int lifeTotal) {
+    // Lives of 0..3 frames would divide by lifeTotal / 4 or / 2 = 0: read as 1.
+    const int total = std::max(1, lifeTotal);
+    if (row.fadeLastQuarter) return life > 0.75 * total ? 1.0 : life / std::max(1, total / 4);
+    if (row.alphaCurve) return row.alphaStart + EffectTriangle(life, total) * (row.alphaEnd - row.alphaStart);
+    const double t = 1.0 - life / total;
+    return row.alphaStart + t * (row.alphaEnd - row.alphaStart);
+}
+
 void InterfaceEffect::UpdateParticles() {
     if (!context.data) return;
     const ManagerGadgetData& data = *context.data;
@@ -261,12 +270,7 @@ void InterfaceEffect::UpdateParticles() {
         p.scaleX = (row.scaleXStart + t * (row.scaleXEnd - row.scaleXStart)) * p.scaleFactorX;
         if (row.uniformScale) p.scaleX = p.scaleY;
 
-        double alpha = row.alphaStart + t * (row.alphaEnd - row.alphaStart);
-        if (row.fadeLastQuarter) {
-            alpha = p.life > 0.75 * total ? 1.0 : p.life / std::max(1, total / 4);
-        } else if (row.alphaCurve) {
-            alpha = row.alphaStart + EffectTriangle(p.life, total) * (row.alphaEnd - row.alphaStart);
-        }
+        const double alpha = ParticleAlpha(row, p.life, p.lifeTotal);
         const int blend = TableBlendToKit(row.blend);
         if (blend >= 0) ApplyBlendMode(blend, alpha * 255);
         KitSetBrightness(p.red, p.green, p.blue);

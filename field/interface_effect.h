@@ -63,6 +63,8 @@ struct EffectParticle {
     int groupSerial = 0;   // persisting particles end with this group
 };
 
+struct EffectParticleEmitterRow;
+
 class InterfaceEffect : public InterfaceBase {
 public:
     static constexpr int kEmitters = 250;
@@ -87,6 +89,8 @@ public:
     void ClearAll();
     // 0..a from the next value of the random table.
     int RandomPercent(int a);
+    // A particle's opacity (1 opaque) at the life it has left.
+    static double ParticleAlpha(const EffectParticleEmitterRow& row, double life, int lifeTotal);
 
     int randomTable[kRandomValues] = {};
     int randomCursor = 0;

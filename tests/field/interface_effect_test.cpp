@@ -1,6 +1,7 @@
 // The effect engine: emission, motion, lives, alpha, pictures and stopping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -135,6 +136,21 @@ TEST_F(InterfaceEffectTest, ShortLivesDrawWithFiniteAlpha) {
             effect_.UpdateParticles();
             EXPECT_EQ(BlendParameter(), c.params[f]) << "life " << c.life << " mode " << c.mode << " frame " << f + 1;
         }
+    }
+}
+
+TEST(ParticleAlpha, LivesOfZeroToThreeFramesGiveRealOpacities) {
+    for (int mode = 0; mode < 3; ++mode) {
+        EffectParticleEmitterRow row;
+        row.alphaStart = 0;
+        row.alphaEnd = 1;
+        row.alphaCurve = mode == 1;
+        row.fadeLastQuarter = mode == 2;
+        for (int total = 0; total <= 3; ++total)
+            for (int life = std::max(0, total - 1); life >= 0; --life) {   // the lives drawn
+                const double a = InterfaceEffect::ParticleAlpha(row, life, total);
+                EXPECT_TRUE(std::isfinite(a) && a >= 0 && a <= 2) << "mode " << mode << " total " << total << " life " << life;
+            }
     }
 }
 
