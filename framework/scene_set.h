@@ -10,6 +10,7 @@
 #include "menus/scene_dialog_selecter_flex.h"
 #include "menus/scene_standins.h"
 #include "menus/scene_title.h"
+#include "menus/scene_upper_common_direct.h"
 #include "menus/scene_upper_control.h"
 #include "menus/scene_upper_log.h"
 #include "scenario/interface_event_selecter.h"
