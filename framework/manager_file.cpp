@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +131,25 @@ bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
     return false;
 }
 
+// Damaged copies kept aside for one file at most; past that the file stays.
+constexpr int kMaxDamagedCopies = 999;
+
+// Moves a damaged file to the first free name of "<real>.bad", "<real>.bad2",
+// "<real>.bad3", ...: a copy kept earlier is never replaced. Returns the name
+// used, or an empty string (errno set) when the file stays where it is.
+std::string KeepDamagedAside(const std::string& real) {
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::string aside = real + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) return {};
+        if (::rename(real.c_str(), aside.c_str()) != 0) return {};
+        return aside;
+    }
+    errno = EEXIST;
+    return {};
+}
+
 }  // namespace
 
 // ---- Blocks ----
@@ -238,8 +259,8 @@ bool SystemSave::LoadSystem() {
         std::string real;
         if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
             GamePath::Result::Found) {
-            const std::string aside = real + ".bad";
-            if (::rename(real.c_str(), aside.c_str()) == 0) {
+            const std::string aside = KeepDamagedAside(real);
+            if (!aside.empty()) {
                 std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n",
                              real.c_str(), aside.c_str());
             } else {
@@ -387,6 +408,14 @@ bool ManagerFile::AutoSave() {
     systemSave.savedOnce() = 1;
     ok = systemSave.SaveSystem() && ok;
     return ok;
+}
+
+void ManagerFile::CountPlayFrame() {
+    for (std::int32_t* counter : {&player.counters[Player::kPlayFrames],
+                                  &systemSave.options[SystemSave::kOptionTotalPlayTime],
+                                  &systemSave.options[SystemSave::kOptionPlayTimeShown]}) {
+        if (*counter < std::numeric_limits<std::int32_t>::max()) ++*counter;
+    }
 }
 
 void ManagerFile::LogSaveCapacity() {

@@ -64,6 +64,11 @@ public:
     // and returns false.
     bool AutoSave();
 
+    // One frame of play: the game's play frames and both totals in the system
+    // block go up by one, stopping at the int's maximum (a save may hold any
+    // value, and a wrapped counter would be written back negative).
+    void CountPlayFrame();
+
     // Start-up step "File": the capacity lines on stderr.
     static void LogSaveCapacity();
 };

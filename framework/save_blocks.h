@@ -196,7 +196,9 @@ struct SystemSave {
     // Writes "save\savesys.dat"; false when it was not written.
     bool SaveSystem() const;
     // Reads "save\savesys.dat". Absent: defaults, written at once. Damaged:
-    // the file is kept aside as "savesys.dat.bad", then defaults as above.
+    // the file is kept aside under the first free name of "savesys.dat.bad",
+    // "savesys.dat.bad2", "savesys.dat.bad3", ... (no damaged copy is ever
+    // overwritten), then defaults as above.
     // False when the file could not be read.
     bool LoadSystem();
 };

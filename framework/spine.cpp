@@ -182,9 +182,7 @@ int GameMain() {
         g_gadgetSet.controller.Poll();
         if (g_gadgetSet.QuitRequest) break;
 
-        g_managerFile.player.counters[Player::kPlayFrames] += 1;
-        System().options[SystemSave::kOptionTotalPlayTime] += 1;
-        System().options[SystemSave::kOptionPlayTimeShown] += 1;
+        g_managerFile.CountPlayFrame();
         KitPresent();
     }
 

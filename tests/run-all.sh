@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the main build, the same tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run of
-# the archive reader.
+# every loader of outside files (archives, tables, saves, pictures, sounds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,4 +17,6 @@ cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -D
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-FUZZ_DIR="$root/build-fuzz" tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
+# Each fuzz target replays its seeds (and the inputs of faults found before),
+# then fuzzes for FUZZ_SECONDS (default 30) with one process.
+FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-30}"

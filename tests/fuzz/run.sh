@@ -1,40 +1,65 @@
 #!/bin/sh
-# Builds the archive reader's fuzz target with clang (apart from the main
-# build), makes a seed corpus with the packer, and fuzzes for a bounded time.
-#   tests/fuzz/run.sh [seconds]        (default 60)
-# Environment: CXX (default clang++-14 or clang++), GALVORNE_ARCHIVE_KEY
-# (default: the one in CMakeLists.txt), FUZZ_DIR (default build-fuzz).
+# Builds the fuzz targets with clang apart from the main build (ASan, UBSan
+# and libFuzzer over the game's own libraries), then runs each one for a
+# bounded time: the seeds in tests/fuzz/seeds/<target>/ (sample data and the
+# inputs of faults found before) are replayed first, then fuzzed.
+#   tests/fuzz/run.sh [seconds-per-target] [target...]
+# Targets: archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz (all by
+# default); 30 seconds each by default.
+# Environment: CC and CXX (default clang-14/clang++-14, else clang/clang++),
+# FUZZ_DIR (default build-fuzz), FUZZ_BUILD_JOBS (default nproc),
+# FUZZ_FLAGS (more libFuzzer flags, e.g. "-jobs=3 -workers=3"). Paths given to
+# a target by hand must be absolute: the targets change their working folder.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-seconds=${1:-60}
+seconds=${1:-30}
+[ $# -gt 0 ] && shift
+targets=${*:-archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz}
 out=${FUZZ_DIR:-$root/build-fuzz}
 if [ -z "${CXX:-}" ]; then
-    if command -v clang++-14 >/dev/null 2>&1; then CXX=clang++-14; else CXX=clang++; fi
+    if command -v clang++-14 >/dev/null 2>&1; then CXX=clang++-14; CC=clang-14; else CXX=clang++; CC=clang; fi
 fi
-key=${GALVORNE_ARCHIVE_KEY:-$(sed -n 's/^set(GALVORNE_ARCHIVE_KEY "\([^"]*\)".*/\1/p' "$root/CMakeLists.txt")}
-[ -n "$key" ] || { echo "run.sh: no archive key string found" >&2; exit 1; }
-
-mkdir -p "$out/corpus" "$out/seeds"
-reader="$root/files/archive.cpp $root/files/archive_file.cpp $root/files/archive_key.cpp $root/files/lz.cpp $root/files/game_path.cpp"
-flags="-std=c++20 -O1 -g -I$root -DGALVORNE_ARCHIVE_KEY=\"$key\""
+CC=${CC:-clang}
 
 # shellcheck disable=SC2086
-$CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "$here/archive_fuzz.cpp" $reader -o "$out/archive_fuzz"
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALVORNE_FUZZ=ON -DGALVORNE_SANITIZE=ON \
+    -DGALVORNE_TESTS=OFF -DGALVORNE_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086
-$CXX $flags "$root/tools/pack/pack.cpp" $reader "$root/files/archive_writer.cpp" -o "$out/galvorne-pack"
+cmake --build "$out" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target $targets galvorne-pack
 
-# Seeds: small trees packed by the packer.
+# The archive reader's extra seeds: small trees packed by the packer.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/t1" "$work/t2/gadget/deep" "$work/t3/Empty"
+mkdir -p "$out/seeds/archive_fuzz" "$work/t1" "$work/t2/gadget/deep" "$work/t3/Empty"
 printf 'id\tname\r\n1\tone\r\n' > "$work/t1/Talk.txt"
 i=0
 while [ $i -lt 200 ]; do printf '%d\tline of a table\r\n' $((i % 7)); i=$((i + 1)); done > "$work/t2/gadget/Talk.txt"
 head -c 700 /dev/urandom > "$work/t2/gadget/deep/noise.bin"
 : > "$work/t2/empty.txt"
-for t in t1 t2 t3; do "$out/galvorne-pack" pack "$work/$t" "$out/seeds/$t.dat"; done
+for t in t1 t2 t3; do "$out/game/galvorne-pack" pack "$work/$t" "$out/seeds/archive_fuzz/$t.dat"; done
 
-"$out/archive_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-    -artifact_prefix="$out/" "$out/corpus" "$out/seeds"
+# The targets work in a folder of their own below TMPDIR: a memory-backed one
+# when there is one, as the save target writes and syncs files for each input.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then TMPDIR=/dev/shm; export TMPDIR; fi
+
+# libvorbisfile's own leak on a damaged stream is suppressed there (see the file).
+LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export LSAN_OPTIONS UBSAN_OPTIONS
+
+for t in $targets; do
+    case $t in
+        table_fuzz) max_len=16384 ;;
+        save_fuzz) max_len=4096 ;;
+        picture_fuzz | sound_fuzz) max_len=32768 ;;
+        *) max_len=65536 ;;
+    esac
+    mkdir -p "$out/corpus/$t" "$out/seeds/$t"
+    echo "== $t: $seconds s"
+    # shellcheck disable=SC2086
+    "$out/tests/fuzz/$t" -max_total_time="$seconds" -max_len=$max_len -rss_limit_mb=2560 \
+        -timeout=30 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/$t-" \
+        ${FUZZ_FLAGS:-} "$out/corpus/$t" "$here/seeds/$t" "$out/seeds/$t"
+done
