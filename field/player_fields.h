@@ -15,13 +15,16 @@ inline constexpr int Debt = 107;                                 // 188,252
 inline constexpr int CurrentTownPlace = 110;                     // 188,264
 inline constexpr int SkillPointsTotal = 122;                     // 188,312
 inline constexpr int Chapter = 123;                              // 188,316
+inline constexpr int TrapsDisarmed = 228;                         // 188,736
 inline constexpr int UnlockedCharaCount = 224;                   // 188,720
 inline constexpr int PartyPower = 230;                           // 188,744
+inline constexpr int FundVictories = 231;                        // 188,748
 }  // namespace PlayerCounter
 
 // Indexes into Player::gameFlags.
 namespace GameFlag {
 inline constexpr int GameStarted = 169;   // 194,993
+inline constexpr int MaterialGiftTaken = 184;   // 195,008
 }
 
 // Indexes into PlayerChara::ints (offset 5,160 + 4 x index).
