@@ -8,6 +8,7 @@
 
 // Indexes into Player::counters (offset 187,824 + 4 x index).
 namespace PlayerCounter {
+inline constexpr int WorldPhase = 82;                            // 188,152
 inline constexpr int CurrentDungeon = Player::kCurrentDungeon;   // 188,164; 0 = the town
 inline constexpr int CurrentFloor = Player::kCurrentFloor;       // 188,168
 inline constexpr int Funds = 106;                                // 188,248
