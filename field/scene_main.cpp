@@ -150,6 +150,7 @@ void SceneMain::Draw() {
     KitSetMaskTest(0);
 
     DrawFrameImages();
+    side.Draw();
     DrawPlaceName();
     DrawPlayTime();
     DrawFunds();

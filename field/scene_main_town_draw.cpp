@@ -38,7 +38,6 @@ void SceneMain::DrawTown() {
     DrawTownPictures();
     DrawMemberPanel();
     DrawPlacesAndCommands();
-    side.Draw();
     graphic->offsetX = 0;
 }
 
