@@ -36,6 +36,10 @@ public:
     // The periodic town check: events by place, joining members, episodes,
     // achievements and fund notices. True when something started or was announced.
     bool CheckTownEvents();
+    // The rank picture of a family badge by family level, and the picture
+    // over it (0: none).
+    static int FamilyRankPicture(int level);
+    static int FamilyRankOverlay(int level);
     // Whether town command row p is offered now.
     bool IsCommandOffered(int p) const;
 

@@ -25,6 +25,21 @@ std::u16string NameOf(const PlayerChara& m) { return std::u16string(m.name, std:
 
 }  // namespace
 
+int SceneMain::FamilyRankPicture(int level) {
+    if (level <= 0) return 772;
+    if (level <= 3) return 775;
+    if (level <= 6) return 774;
+    if (level <= 9) return 773;
+    if (level <= 12) return 771;
+    return 770;
+}
+
+int SceneMain::FamilyRankOverlay(int level) {
+    if (level == 1 || level == 4 || level == 7 || level == 10 || level == 13) return 1119;
+    if (level == 3 || level == 6 || level == 9 || level == 12 || level >= 15) return 777;
+    return 0;
+}
+
 bool SceneMain::PlaceGateOpen() const {
     const Player& p = file->player;
     const int place = p.counters[PlayerCounter::CurrentTownPlace];
@@ -124,11 +139,33 @@ void SceneMain::DrawMemberPanel() {
         const DesignScreenChildRow& layout = data->DesignScreenChild[child];
         graphic->DrawNumber(layout.numberFont, shown, layout.digits, true, -1, -1, -1);
     }
+    static constexpr int kFigureLabels[3] = {785, 787, 786};
+    const int figures[3] = {CharaInt(u, CharaField::Power1), CharaInt(u, CharaField::Power2),
+                            StatusValue(u, kStatusHp, StatusField::Final)};
+    for (int f = 0; f < 3; ++f) {
+        figureButtons[f].Place(graphic, 375, figureButtons[f].focused ? 784 : 783, f, 0, true, -1, -1);
+        graphic->DrawDesignImage(375, f, 0, kFigureLabels[f], true, -1, -1, -1);
+        if (figureButtons[f].focused) param->upperLog.Set(player.GetSystemMessage(335 + f));
+        graphic->PlaceChildX(378, f, -1);
+        graphic->PlaceChildY(378, 0, -1);
+        const DesignScreenChildRow& layout = data->DesignScreenChild[378];
+        graphic->DrawNumber(layout.numberFont, std::max(0, figures[f]), layout.digits, true, -1, -1, -1);
+    }
     for (int j = 0; j < 4; ++j) {
         equipmentButtons[j].Place(graphic, 362, equipmentButtons[j].focused ? 758 : 757, 0, j, true, -1, -1);
         const int c = CharaInt(u, kEquipSlots[j]);
         graphic->DrawDesignText({364, InInventory(c) ? player.item.GetItemName(c) : player.GetSystemMessage(338), 0, j,
                                  -1, 1, -1, -1});
+    }
+    static constexpr int kFamilyIcons[8] = {766, 767, 779, 769, 768, 780, 778, 812};
+    for (int i = 0; i < 8; ++i) {
+        UIButton& b = familyBadges[i];
+        b.Place(graphic, 368, b.focused ? 765 : 764, i % 2, i / 2, true, -1, -1);
+        graphic->DrawDesignImage(368, i % 2, i / 2, kFamilyIcons[i], true, -1, -1, -1);
+        const int level = u.families[4 * (i + 1) + 3];
+        graphic->DrawDesignImage(368, i % 2, i / 2, FamilyRankPicture(level), true, -1, -1, -1);
+        if (const int overlay = FamilyRankOverlay(level)) graphic->DrawDesignImage(368, i % 2, i / 2, overlay, true, -1, -1, -1);
+        if (b.focused) param->upperLog.Set(data->UnitCharaGinou[i + 1].GetName());
     }
     for (int k = 0; k < 3; ++k) {
         skillActionButtons[k].Place(graphic, 371, skillActionButtons[k].focused ? 807 : 806, 0, k, true, -1, -1);

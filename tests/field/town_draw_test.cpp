@@ -53,3 +53,20 @@ TEST_F(TownDrawTest, TheSecondCommandWaitsForTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FamilyRank, PicturesAndOverlaysByLevel) {
+    struct Case {
+        int level, picture, overlay;
+    };
+    const Case cases[] = {{-3, 772, 0}, {0, 772, 0},   {1, 775, 1119}, {3, 775, 777}, {5, 774, 0},
+                          {9, 773, 777}, {10, 771, 1119}, {13, 770, 1119}, {14, 770, 0},  {16, 770, 777},
+                          {19, 770, 777}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneMain::FamilyRankPicture(c.level), c.picture) << c.level;
+        EXPECT_EQ(SceneMain::FamilyRankOverlay(c.level), c.overlay) << c.level;
+    }
+}
+
+}  // namespace
