@@ -109,7 +109,8 @@ void InterfacePlayer::Refresh() {
     for (int id = 1; id < kEventCount; ++id)
         system.eventSeen[id] = (system.eventSeen[id] || player.eventSeen[id]) ? 1 : 0;
 
-    // 10. to 13.
+    // 10. to 13. A fund record out of range would never reach its threshold.
+    ClampFundRecords();
     UpdateRosterSlots();
     UpdateItemRanks();
     std::int32_t& funds = PlayerInt(player, PlayerCounter::Funds);
@@ -117,10 +118,6 @@ void InterfacePlayer::Refresh() {
     std::int32_t& debt = PlayerInt(player, PlayerCounter::Debt);
     debt = std::max(0, debt);
     UnlockMemos();
-    for (FundRecord& fund : player.funds) {
-        fund.d = std::min(fund.d, static_cast<double>(kFundsCap));
-        fund.i7 = std::min(fund.i7, kFundsCap);
-    }
 }
 
 void InterfacePlayer::SwapChara(int a, int b) {

@@ -38,8 +38,33 @@ public:
     void UpdateNewBadges();
 
     std::u16string GetSystemMessage(int id) const;
-    // One money change (a payment when amount <= 0); the funds rules fill it in.
-    void AddFunds(int amount) { (void)amount; }
+    // ---- Funds, debt and the investment funds ----
+    // One money change (a payment when amount <= 0): a payment the funds
+    // cannot cover grows the debt; 60 % of an income repays the debt first.
+    void AddFunds(int amount);
+    void AddToFund(int fund, int amount);
+    // Level-ups and gift items; true when a fund rose a level.
+    bool CollectFundRewards();
+    // Income collection and the material gift; true when income was paid in.
+    bool CollectFundIncome();
+    // The fund step of a won battle.
+    void AdvanceFunds();
+    // Hands out the gift items of the levels reached, as inventory room allows.
+    void CollectFundGifts();
+    // Level 0..10, points 0..threshold, invested and accrued income capped.
+    void ClampFundRecords();
+    // Points needed for the next level of a fund at this level.
+    static int FundThreshold(int level) { return (level / 2 + 10) ^ 2; }
+    // The inn's price for the fallen and the loan on offer.
+    int CalcReviveCost() const;
+    int CalcLoanAmount() const;
+
+    // ---- Achievements ----
+    // True when announce is set and an achievement became achieved.
+    bool CheckAchivementHistory(bool announce);
+    // Percent of counted enemies defeated and of materials obtained.
+    int EnemyPercent() const;
+    int MaterialPercent() const;
     // The music of the current town place, or none while game flag 3 is set.
     void PlayPlaceBgm();
 

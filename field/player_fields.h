@@ -8,6 +8,7 @@
 
 // Indexes into Player::counters (offset 187,824 + 4 x index).
 namespace PlayerCounter {
+inline constexpr int WorldPhase = 82;                            // 188,152
 inline constexpr int CurrentDungeon = Player::kCurrentDungeon;   // 188,164; 0 = the town
 inline constexpr int CurrentFloor = Player::kCurrentFloor;       // 188,168
 inline constexpr int Funds = 106;                                // 188,248
@@ -15,13 +16,16 @@ inline constexpr int Debt = 107;                                 // 188,252
 inline constexpr int CurrentTownPlace = 110;                     // 188,264
 inline constexpr int SkillPointsTotal = 122;                     // 188,312
 inline constexpr int Chapter = 123;                              // 188,316
+inline constexpr int TrapsDisarmed = 228;                         // 188,736
 inline constexpr int UnlockedCharaCount = 224;                   // 188,720
 inline constexpr int PartyPower = 230;                           // 188,744
+inline constexpr int FundVictories = 231;                        // 188,748
 }  // namespace PlayerCounter
 
 // Indexes into Player::gameFlags.
 namespace GameFlag {
 inline constexpr int GameStarted = 169;   // 194,993
+inline constexpr int MaterialGiftTaken = 184;   // 195,008
 }
 
 // Indexes into PlayerChara::ints (offset 5,160 + 4 x index).

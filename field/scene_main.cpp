@@ -29,7 +29,7 @@ constexpr int kFramesPerHour = 216000;
 void SceneMain::Reset() {
     record->menuDepth = 0;
     const GameContext context = Context();
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle}) {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side}) {
         part->SetContext(context);
         part->Reset();
     }
@@ -48,6 +48,9 @@ void SceneMain::Open() {
     std::fill(std::begin(commandSlide), std::end(commandSlide), 1000);
     std::fill(std::begin(placeSlide), std::end(placeSlide), -1000);
     player.UpdateNewBadges();
+    record->listId = -1;
+    record->cursor[59][0] = -1;
+    side.Build(MenuMainSide::kSideList, true);
 
     // The order decides which of two overlapping buttons takes the mouse.
     ClearButtonGroups();
@@ -61,6 +64,9 @@ void SceneMain::Open() {
     AddButtonGroup(abilityButtons, 6);
     AddButtonGroup(placeButtons, 4);
     AddButtonGroup(commandButtons, 30);
+    AddButtonGroup(side.slotButtons, 8);
+    AddButtonGroup(side.positionButtons, 8);
+    AddButtonGroup(&side.panelButton, 1);
     AddButtonGroup(battle.buttons1, 3);
     AddButtonGroup(battle.buttons2, 3);
     AddButtonGroup(battle.buttons3, 1);
@@ -144,6 +150,7 @@ void SceneMain::Draw() {
     KitSetMaskTest(0);
 
     DrawFrameImages();
+    side.Draw();
     DrawPlaceName();
     DrawPlayTime();
     DrawFunds();

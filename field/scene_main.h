@@ -9,6 +9,7 @@
 #include "field/interface_town.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
+#include "menus/menu_main_side.h"
 
 class SceneMain : public SceneBase {
 public:
@@ -32,7 +33,18 @@ public:
         int alpha = 0;
     };
 
+    // The periodic town check: events by place, joining members, episodes,
+    // achievements and fund notices. True when something started or was announced.
+    bool CheckTownEvents();
+    // The rank picture of a family badge by family level, and the picture
+    // over it (0: none).
+    static int FamilyRankPicture(int level);
+    static int FamilyRankOverlay(int level);
+    // Whether town command row p is offered now.
+    bool IsCommandOffered(int p) const;
+
     InterfaceTown town;
+    MenuMainSide side;
     InterfaceDungeon dungeon;
     InterfaceBattle battle;
     UIButton toolButtons[6];
@@ -54,13 +66,36 @@ public:
     int commandSlide[30] = {};
     int shownFunds = 0;
     int townCheckCountdown = 60;
+    int memberMenuChoice = 0;
 
 private:
     // Arrow keys move the selected member's portrait; Decide ends it.
     void PortraitStep(int code);
     // Town mode: the tick, Decide, Cancel and the wheel.
     void TownCommand(int code);
+    void TownTick();
+    void TownDecide();
+    void TownCancel();
+    void TownWheel(int code);
+    void CommandStep();
+    void InnStep();
+    void LoanStep();
+    // The member panel (list 58): its Decide and the wheel on the abilities.
+    void MemberPanelDecide();
+    bool MemberPanelWheel(int code);
+    void MemberMenuStep(PlayerChara& u, int u_index);
+    // A yes/no question on the choice selecter; 0 while it is open.
+    int AskYesNo(int text, int yes = 156, int no = 157);
+    void Alert(int text);
+    void OpenScene(int sceneId);
+    int& TownCommandValue() { return record->cursor[59][0]; }
+    int& SideMemberCursor() { return record->cursor[57][0]; }
     void DrawTown();
+    void DrawTownPictures();
+    void DrawMemberPanel();
+    void DrawPlacesAndCommands();
+    // Places 2..4 stay hidden until their opening event has been seen.
+    bool PlaceGateOpen() const;
     void DrawFieldFade();
     void DrawFrameImages();
     void DrawPlaceName();

@@ -89,6 +89,17 @@ public:
 class SceneGadgetEventTown : public SceneGadgetBase {
 public:
     void Clear() override;
+    // The three rebuilds of the town check, in this order.
+    void RebuildPlaceEpisodes();
+    void PlaceTownUnits();
+    void RebuildPlaceBadges();
+    bool QueuePlaceEpisodes(int place, bool force);
+    bool StartNextEpisode();
+    int FindTownUnitEvent(int unit, int place, bool guest) const;
+    bool MatchTownUnitEvent(int row, int unit, int place, bool guest) const;
+    bool IsTownUnitShown(int unit) const;
+    bool PlaceTimeRule(int kind, int place) const;
+    void PropagateBadges(int place);
 
     std::list<int> episodeQueue;
     std::list<int> episodeBattles;

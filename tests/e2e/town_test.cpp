@@ -1,0 +1,214 @@
+// The town played headless over a sample game block: its commands on screen,
+// a place change, a member creation whose appearance is never chosen, the
+// inn with two fallen members, and the money in the saved block.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "field/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/globals.h"
+#include "framework/spine.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+
+namespace {
+
+constexpr int kSlot = 4;
+
+SystemSave& System() { return g_managerFile.systemSave; }
+
+void StartGame() {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        return FileLayer::ReadAllBytes(path, out);
+    });
+    System().ClearSystemSave();
+    System().SetSystemDefaults();
+    ASSERT_TRUE(StartUpSettings(true));
+    g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]);
+    for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{&g_gadgetSet.wait, &g_gadgetSet.controller,
+                                                                 &g_gadgetSet.character}) {
+        gadget->data = &g_managerGadgetData;
+        gadget->file = &g_managerFile;
+        gadget->initResource();
+    }
+    g_soundSet.Setup(&g_managerFile, &g_managerGadgetData);
+    g_gadgetSet.ClearRequests();
+    g_managerGraphic.Setup(&g_managerGadgetData);
+    g_managerGraphic.ClearDisplayModeBytes();
+    g_managerGraphic.LoadCgSheet(13);
+    g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
+    g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
+                     &g_managerGadgetData);
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
+}
+
+// Two fallen members of levels 5 and 26, 500 gold; the market is open.
+void WriteTownGame() {
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    for (int r : {0, 1}) {
+        PlayerChara& m = p.roster[r];
+        CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+        CharaInt(m, CharaField::Kind) = 1;
+        CharaInt(m, CharaField::Appearance) = 1;
+        CharaInt(m, CharaField::MainClass) = 1;
+        CharaInt(m, CharaField::SubClass) = 2;
+        CharaInt(m, CharaField::Level) = r == 0 ? 5 : 26;
+    }
+    PlayerInt(p, PlayerCounter::Funds) = 500;
+    p.eventSeen[1645] = 1;   // the market is open; no greeting waits
+    p.eventSeen[1644] = 1;
+    p.eventSeen[85] = 1;     // the market's buttons show
+    ASSERT_TRUE(p.SaveSlot(kSlot));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+}
+
+std::vector<std::uint32_t> Frames(int n) {
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < n; ++i) {
+        KitPumpMessages();
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        g_sceneSet.Frame();
+        g_gadgetSet.controller.Poll();
+        if (i == n - 1) {
+            EXPECT_TRUE(KitReadBackScreen(shown));
+        }
+        KitPresent();
+    }
+    for (auto& px : shown) px &= 0xFFFFFF;
+    return shown;
+}
+
+void Click(int x, int y) {
+    KitInjectMouseMove(x, y);
+    Frames(3);
+    KitInjectMouseButton(1, true);
+    Frames(1);
+    KitInjectMouseButton(1, false);
+    Frames(1);
+}
+
+// The open question is answered through its record, as the choice dialog
+// hands an answer back when it closes.
+void Answer(int value) {
+    SceneParam& param = g_sceneSet.param;
+    ASSERT_EQ(param.records[SceneIdMenuSelecter].isOpen, 1);
+    g_sceneSet.sceneGadget.selecterMenu.answer = value;
+    param.records[SceneIdMenuSelecter].closeStarted = 1;
+    param.records[SceneIdMenuSelecter].closeRequest = 1;
+    Frames(1);
+}
+
+// White ink of a text drawn alone at a layout element and row.
+std::set<int> InkAlone(int child, int row, const std::u16string& text) {
+    KitSetDrawTarget(KitBackScreen);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(0, 0, 0), 1);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    g_managerGraphic.DrawDesignText({child, text, 0, row, -1, 1, -1, -1});
+    KitSetBlendMode(KitBlendNone, 0);
+    std::vector<std::uint32_t> back;
+    EXPECT_TRUE(KitReadBackScreen(back));
+    std::set<int> ink;
+    for (int i = 0; i < static_cast<int>(back.size()); ++i)
+        if ((back[i] & 0xFFFFFF) == 0xFFFFFF) ink.insert(i);
+    return ink;
+}
+
+bool Shows(const std::vector<std::uint32_t>& shown, const std::set<int>& ink) {
+    for (int i : ink)
+        if (shown[i] != 0xFFFFFF) return false;
+    return !ink.empty();
+}
+
+std::int32_t BlockInt(const Player& p, std::size_t offset) {
+    std::int32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&p) + offset, sizeof v);
+    return v;
+}
+
+TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    StartGame();
+    WriteTownGame();
+    // A third character waits to be made: one open slot.
+    UnitCharaRow& third = *g_managerGadgetData.UnitChara.Edit(3);
+    third.valid = 1;
+    third.unlocked = 1;
+
+    SceneParam& param = g_sceneSet.param;
+    Player& p = g_managerFile.player;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    std::vector<std::uint32_t> shown = Frames(150);
+
+    // The harbor's five commands slid in, the inn second; the open slot is third.
+    const std::vector<std::uint32_t> town = shown;
+    EXPECT_TRUE(Shows(town, InkAlone(397, 1, u"Inn")));
+    EXPECT_TRUE(Shows(town, InkAlone(397, 4, u"Loan")));
+    EXPECT_EQ(CharaInt(p.roster[2], CharaField::Status), 1);
+
+    // A new member: yes, then the character dialog closes without a choice.
+    Click(1100, 60 + 68 * 2 + 30);
+    Frames(40);
+    Answer(1);
+    for (int k = 0; k < 16; ++k) {
+        Frames(10);
+        if (param.records[SceneId::Alert].isOpen) Click(640, 360);
+    }
+    SceneRecord& main = param.records[SceneId::Main];
+    EXPECT_EQ(main.menuDepth, 0);
+    EXPECT_EQ(main.takesInput, 1);
+    EXPECT_EQ(CharaInt(p.roster[2], CharaField::Status), 1);   // still open
+
+    // To the market and back: the place buttons change the place.
+    Click(360, 158);
+    Frames(30);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentTownPlace), 2);
+    Click(140, 158);
+    Frames(60);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentTownPlace), 1);
+
+    // The inn: 716 gold for the two fallen, 500 on hand.
+    Click(820, 130 + 62 + 26);
+    Frames(20);
+    Answer(1);
+    Frames(40);
+    EXPECT_EQ(main.menuDepth, 0);
+    EXPECT_EQ(main.takesInput, 1);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 0);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::Debt), 216);
+    for (int r : {0, 1}) {
+        EXPECT_GT(StatusValue(p.roster[r], kStatusHp, StatusField::Current), 0);
+        EXPECT_EQ(StatusValue(p.roster[r], kStatusHp, StatusField::Current),
+                  StatusValue(p.roster[r], kStatusHp, StatusField::Final));
+    }
+
+    // The saved block holds the money at its places.
+    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    EXPECT_EQ(BlockInt(loaded, 188248), 0);
+    EXPECT_EQ(BlockInt(loaded, 188252), 216);
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 71);   // fund 1 invested
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 36), 71);   // and its budget
+    EXPECT_EQ(BlockInt(loaded, 188264), 1);
+    EXPECT_GT(BlockInt(loaded, 4 + 4928), 0);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace

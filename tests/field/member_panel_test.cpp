@@ -1,0 +1,114 @@
+// The member panel's actions driven by replayed Decides and the wheel.
+#include "field/player_fields.h"
+#include "field/town_handover.h"
+#include "framework/gadget_controller.h"
+#include "tests/scenario/scenario_world.h"
+
+namespace {
+
+class MemberPanelTest : public ScenarioTest {
+protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
+        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
+#undef GALVORNE_CLEAR_TABLE
+        w->scenes.param.FieldResume = 1;
+        SceneRecord& rec = Main().Record();
+        rec.isOpen = 1;
+        rec.takesInput = 1;
+        rec.listId = 58;
+        rec.cursor[57][0] = 2;
+        PlayerChara& u = U();
+        CharaInt(u, CharaField::Status) = kMemberStatusInUse;
+        CharaInt(u, CharaField::Level) = 10;
+        CharaInt(u, CharaField::Appearance) = 1;
+    }
+    SceneMain& Main() { return w->scenes.main; }
+    PlayerChara& U() { return w->file.player.roster[2]; }
+    int Depth() { return Main().Record().menuDepth; }
+    void Decide(int answer = 0) {
+        if (answer != 0) {
+            w->scenes.param.records[SceneIdMenuSelecter].closeStarted = 1;
+            w->scenes.sceneGadget.selecterMenu.answer = answer;
+        }
+        Main().Command(InputCode::Decide);
+    }
+    void DecideUntilDepthChanges() {
+        const int d = Depth();
+        for (int i = 0; i < 30 && Depth() == d; ++i) Decide();
+    }
+};
+
+TEST_F(MemberPanelTest, ACancelledSkillActionLeavesTheSlotAndFreesTheTown) {
+    Main().skillActionButtons[1].focused = 1;
+    CharaInt(U(), CharaField::ActionSlot + 1) = 44;
+    Decide();
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(Main().Record().takesInput, 0);
+    // The stand-in dialog closed without a choice.
+    w->scenes.param.records[31].openRequest = 0;
+    Decide();
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(Main().Record().takesInput, 1);
+    EXPECT_EQ(CharaInt(U(), CharaField::ActionSlot + 1), 44);
+
+    // A choice replaces the slot and clears the same skill elsewhere.
+    CharaInt(U(), CharaField::ActionSlot) = 9;
+    Decide();
+    ChosenActionSkill(w->scenes.param) = 9;
+    Decide();
+    EXPECT_EQ(CharaInt(U(), CharaField::ActionSlot + 1), 9);
+    EXPECT_EQ(CharaInt(U(), CharaField::ActionSlot), 0);
+}
+
+TEST_F(MemberPanelTest, ARemakeWithoutANewLookKeepsLookAndLevel) {
+    Main().actionButtons[0].focused = 1;
+    Decide();
+    EXPECT_EQ(Depth(), 1);
+    Decide();          // the member menu opens
+    Decide(1);         // remake
+    EXPECT_EQ(Depth(), 2);
+    Decide(3);         // not yes: back to the idle town
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(Main().Record().takesInput, 1);
+
+    Decide();
+    Decide();
+    Decide(1);
+    Decide(1);         // yes
+    EXPECT_EQ(Depth(), 3);
+    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 1);
+    Decide();          // the character dialog opens
+    EXPECT_EQ(ChosenAppearance(w->scenes.param), 0);
+    DecideUntilDepthChanges();
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 1);
+    EXPECT_EQ(CharaInt(U(), CharaField::Level), 10);
+
+    Decide();
+    Decide();
+    Decide(1);
+    Decide(1);
+    Decide();
+    ChosenAppearance(w->scenes.param) = 5;
+    DecideUntilDepthChanges();
+    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 5);
+    EXPECT_EQ(CharaInt(U(), CharaField::Level), 8);
+}
+
+TEST_F(MemberPanelTest, TheWheelSpendsFreePointsOnly) {
+    Main().abilityButtons[0].focused = 1;
+    Main().abilityButtons[0].userValue = 11;
+    StatusValue(U(), kStatusFreePoints, StatusField::Invested) = 0;
+    Main().Command(InputCode::WheelUp);
+    EXPECT_EQ(StatusValue(U(), 11, StatusField::Invested), 0);
+    StatusValue(U(), 11, StatusField::Invested) = 3;
+    Main().Command(InputCode::WheelDown);
+    EXPECT_EQ(StatusValue(U(), 11, StatusField::Invested), 2);
+    Main().abilityButtons[0].userValue = kStatusFreePoints;
+    Main().Command(InputCode::WheelDown);   // the free points themselves do not move
+    EXPECT_EQ(StatusValue(U(), 11, StatusField::Invested), 2);
+}
+
+}  // namespace
