@@ -135,11 +135,11 @@ void SceneGadgetBackgroundEventCg::Reset() {
 void SceneGadgetBackgroundEventCg::Clear() {
     // Its ids are stills, not backgrounds; 0 must not release every still.
     if (graphic) {
-        if (previousId > 0) graphic->UnloadStill(previousId);
-        if (currentId > 0) graphic->UnloadStill(currentId);
+        if (previousStill > 0) graphic->UnloadStill(previousStill);
+        if (shownStill > 0) graphic->UnloadStill(shownStill);
     }
-    previousId = 0;
-    currentId = 0;
+    previousStill = 0;
+    shownStill = 0;
     queue.clear();
     length1 = 30.0;
     length2 = 10.0;
@@ -157,27 +157,20 @@ void SceneGadgetBackgroundEventCg::Clear() {
 }
 
 void SceneGadgetBackgroundEventCg::Start(int still, int newMode) {
-    if (still == currentId || !graphic || !data) return;
+    if (still == shownStill || !graphic || !data) return;
     mode = newMode;
     tileSize = 32;
     tileRows = 22;
-    if (previousId > 0) graphic->UnloadStill(previousId);
+    if (previousStill > 0) graphic->UnloadStill(previousStill);
     graphic->GetMakeScreen(2);
     graphic->GetMakeScreen(3);
-    previousId = currentId;
-    currentId = still;
-    ImageMakeScreenRow* kept = data->ImageMakeScreen.Edit(2);
-    ImageMakeScreenRow* fresh = data->ImageMakeScreen.Edit(3);
-    std::swap(kept->graph, fresh->graph);
-    KitSetDrawTarget(fresh->graph);
-    KitClearDrawTarget();
-    KitSetBlendMode(KitBlendAdd, 255);
-    graphic->DrawStill(still, 0, 0, 0, file && file->systemSave.switches[SystemSave::kSwitchMosaicStills] != 0);
-    KitSetBlendMode(KitBlendNone, 0);
-    KitSetDrawTarget(KitBackScreen);
+    previousStill = shownStill;
+    shownStill = still;
+    std::swap(data->ImageMakeScreen.Edit(2)->graph, data->ImageMakeScreen.Edit(3)->graph);
+    DrawIntoWorkScreen(still);
     if (mode == 2) {
-        phase1 = 30;
-        length1 = 30.0;
+        phase1 = static_cast<int>(kFadeFrames);
+        length1 = kFadeFrames;
     } else if (mode == 0) {
         phase1 = 0;
     } else {
@@ -185,4 +178,42 @@ void SceneGadgetBackgroundEventCg::Start(int still, int newMode) {
     }
     for (int& c : counters) c = 0;
     position = 0;
+}
+
+void SceneGadgetBackgroundEventCg::DrawIntoWorkScreen(int still) {
+    const KitScreenHandle screen = data->ImageMakeScreen[3].graph;
+    if (screen <= 0) return;
+    KitSetDrawTarget(screen);
+    KitClearDrawTarget();
+    KitSetBrightness(255, 255, 255);
+    // Copied rather than added: adding keeps the cleared screen's alpha at 0,
+    // and a screen drawn with its alpha would then never show the still.
+    KitSetBlendMode(KitBlendNone, 0);
+    graphic->DrawStill(still, 0, 0, 0, file && file->systemSave.switches[SystemSave::kSwitchMosaicStills] != 0);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitSetDrawTarget(KitBackScreen);
+}
+
+void SceneGadgetBackgroundEventCg::Update() {
+    if (phase1 > 0) --phase1;
+    if (!graphic || !data) return;
+    // A window switch releases the work screens: the shown still is drawn again.
+    if (shownStill > 0 && data->ImageMakeScreen[3].graph == 0) {
+        graphic->GetMakeScreen(3);
+        DrawIntoWorkScreen(shownStill);
+    }
+    const KitImageHandle kept = data->ImageMakeScreen[2].graph;
+    const KitImageHandle fresh = data->ImageMakeScreen[3].graph;
+    const double left = length1 > 0 ? phase1 / length1 : 0.0;
+    KitSetBrightness(255, 255, 255);
+    if (phase1 > 0 && previousStill > 0 && kept > 0) {
+        // Towards no still the old one thins out; towards another it stays under the new one.
+        ApplyBlendMode(KitBlendAlpha, shownStill > 0 ? 255.0 : left * 255.0);
+        KitDrawImageStretched(0, 0, 1280, 720, kept, 1);
+    }
+    if (shownStill > 0 && fresh > 0) {
+        ApplyBlendMode(KitBlendAlpha, (1.0 - left) * 255.0);
+        KitDrawImageStretched(0, 0, 1280, 720, fresh, 1);
+    }
+    KitSetBlendMode(KitBlendNone, 0);
 }

@@ -35,21 +35,27 @@ public:
 };
 
 // An event picture; the scenario's picture commands drive the fields after
-// the transition ones.
+// the transition ones. The new still is drawn once into the work screen of
+// ImageMakeScreen row 3, the one before it kept in row 2.
 class SceneGadgetBackgroundEventCg : public SceneGadgetBase {
 public:
+    static constexpr double kFadeFrames = 30.0;
+
     void Reset() override;
     void Clear() override;
     // Changes the still (ImageStillDetail row, 0 none): mode 0 cut, 2 a
     // 30-frame cross-fade from the previous one.
     void Start(int still, int newMode);
+    // Once a frame while stills may show: counts the cross-fade down and
+    // draws it over the screen.
+    void Update();
 
-    int phase1 = 0, phase2 = 0, phase3 = 0;
+    int phase1 = 0, phase2 = 0, phase3 = 0;   // phase1: the cross-fade's frames left
     double length1 = 30.0, length2 = 10.0, length3 = 20.0;
     int tileSize = 0;
     int tileRows = 0;
-    int previousId = 0;
-    int currentId = 0;
+    int previousStill = 0;
+    int shownStill = 0;
     int mode = 0;
     std::list<int> queue;
     std::uint8_t effectSwitch = 0;
@@ -59,4 +65,7 @@ public:
     int counters[4] = {};
     double position = 0;
     KitImageHandle pictures[2] = {};
+
+private:
+    void DrawIntoWorkScreen(int still);
 };

@@ -117,7 +117,12 @@ bool SceneSet::UpdateScenes() {
 }
 
 void SceneSet::DrawScenes() {
-    for (int position = 1; position <= SceneCount; ++position) ScenesInDrawOrder(position)->DrawInSet();
+    for (int position = 1; position <= SceneCount; ++position) {
+        ScenesInDrawOrder(position)->DrawInSet();
+        // An event's still lies over the field and under every dialog and the talk.
+        if (SceneIdAt(position) == SceneId::Main && param.records[SceneId::Message].isVisible)
+            sceneGadget.eventCg[1].Update();
+    }
 }
 
 void SceneSet::KeepOverlaysOpen() {

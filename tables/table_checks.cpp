@@ -1,7 +1,10 @@
 // Load-time checks of the values the game uses as grid sizes, indices and
 // divisors. A bad value is read as "none" (0) or as the neutral divisor, and
-// each bad row gets one warning line naming every column it fixed.
+// each bad row gets one warning line naming every column it fixed. A
+// scenario row whose event, character, dungeon or fund lies outside its
+// table is skipped instead: read as 0 it would name event 0 or a wrong row.
 
+#include <array>
 #include <string>
 
 #include "tables/table_loader.h"
@@ -11,6 +14,7 @@ namespace {
 
 // Capacities of the tables that columns name.
 constexpr int kAchivementFunds = 20;
+constexpr int kStageDungeons = 50;
 constexpr int kAchivementHistoryKinds = 15;
 constexpr int kEffects = 200;
 constexpr int kEventCharas = 400;
@@ -63,6 +67,14 @@ public:
         Note(column, value, "below 1, read as 1");
         value = 1;
     }
+    // False (the row is to be skipped) for a row id outside its table.
+    bool InTable(TableInt value, int column, int capacity) {
+        if (value >= 0 && value < capacity) return true;
+        Note(column, value, "outside 0.." + std::to_string(capacity - 1) + ", row skipped");
+        return false;
+    }
+    // A character: 0 and below name none and are never looked up.
+    bool Chara(TableInt value, int column) { return value <= 0 || InTable(value, column, kEventCharas); }
     // Marks the row as not valid when the value lies outside low..high.
     bool Within(TableInt value, int column, int low, int high) {
         if (value >= low && value <= high) return true;
@@ -87,6 +99,14 @@ void Ids(RowCheck& check, std::array<TableInt, N>& values, int firstColumn, int 
     for (std::size_t i = 0; i < N; ++i) {
         check.Id(values[i], firstColumn + static_cast<int>(i), capacity);
     }
+}
+
+template <std::size_t N>
+bool InTable(RowCheck& check, const std::array<TableInt, N>& values, int firstColumn, int capacity) {
+    bool fits = true;
+    for (std::size_t i = 0; i < N; ++i)
+        fits = check.InTable(values[i], firstColumn + static_cast<int>(i), capacity) && fits;
+    return fits;
 }
 
 }  // namespace
@@ -129,10 +149,14 @@ bool EffectParticleEmitterRow::CheckRow(const TableLineOrigin& origin) {
 
 bool ScenarioEpisodeInfoRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    check.Id(event, 10, kEvents);
+    bool fits = InTable(check, std::array{spare6, spare7, spare8}, 6, kEvents);
+    fits = check.InTable(event, 10, kEvents) && fits;
+    fits = check.InTable(spare11, 11, kAchivementFunds) && fits;
     check.Id(next, 15, kEpisodes);
+    fits = InTable(check, std::array{spare16, spare17, spare18}, 16, kEvents) && fits;
     check.Id(progressSlot, 20, kProgressCounters);
-    return true;
+    fits = check.InTable(spare23, 23, kStageDungeons) && fits;
+    return fits;
 }
 
 bool StageDungeonRow::CheckRow(const TableLineOrigin& origin) {
@@ -162,35 +186,35 @@ bool TownPlaceCommandRow::CheckRow(const TableLineOrigin& origin) {
 
 bool TownUnitRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    check.Id(chara, 5, kEventCharas);
+    const bool fits = check.Chara(chara, 5);
     Ids(check, places, 12, kTownPlaces);
-    return true;
+    return fits;
 }
 
 bool TownUnitEventRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    Ids(check, blockedBy, 5, kEvents);
-    check.Id(event, 9, kEvents);
-    Ids(check, required, 11, kEvents);
+    bool fits = InTable(check, blockedBy, 5, kEvents);
+    fits = check.InTable(event, 9, kEvents) && fits;
+    fits = InTable(check, required, 11, kEvents) && fits;
     check.Id(place, 15, kTownPlaces);
     check.Id(unit, 20, kTownUnits);
-    return true;
+    return fits;
 }
 
 bool TownUnitUnDispRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    check.Id(untilEvent, 1, kEvents);
-    check.Id(fromEvent, 2, kEvents);
+    bool fits = check.InTable(untilEvent, 1, kEvents);
+    fits = check.InTable(fromEvent, 2, kEvents) && fits;
     check.Id(unit, 3, kTownUnits);
-    return true;
+    return fits;
 }
 
 bool UnitCharaRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    check.Id(eventChara, 3, kEventCharas);
-    check.Id(joinEvent, 4, kEvents);
-    check.Id(triggerEvent, 5, kEvents);
-    return true;
+    bool fits = check.Chara(eventChara, 3);
+    fits = check.InTable(joinEvent, 4, kEvents) && fits;
+    fits = check.InTable(triggerEvent, 5, kEvents) && fits;
+    return fits;
 }
 
 bool UnitCharaGinouRow::CheckRow(const TableLineOrigin& origin) {

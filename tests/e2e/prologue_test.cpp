@@ -8,25 +8,11 @@
 
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/shot.h"
 
 namespace {
 
 constexpr int kStart = 140;   // the title is up from frame 131
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    bool Read(const std::filesystem::path& png) { return KitReadPngFile(png.string(), &width, &height, pixels); }
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
-};
-
-int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int s : {0, 8, 16})
-        if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
-    return true;
-}
 
 // Bright pixels inside a rectangle: drawn text.
 int WhitePixels(const Shot& s, int x1, int y1, int x2, int y2, int threshold = 600) {

@@ -146,6 +146,115 @@ TEST_F(BackgroundTest, ClearReleasesBothPictures) {
     EXPECT_GT(data_->ImageBackground[5].graph, 0);   // only the gadget's own pictures
 }
 
+// Event stills: drawn once into the work screens, cross-faded every frame.
+class StillTest : public GraphicTest {
+protected:
+    void SetUp() override {
+        GraphicTest::SetUp();
+        Still(1, "resource/still/st001.png", Argb(255, 0, 0));
+        Still(2, "resource/still/st002.png", Argb(0, 0, 255));
+        // Still 3: each 64-pixel block's corner coloured by its place, the rest white.
+        WritePng("resource/still/st003.png", 1280, 720, [](int x, int y) {
+            return x % 64 == 0 && y % 64 == 0 ? Argb(x / 64 * 12, y / 64 * 20, 99) : Argb(255, 255, 255);
+        });
+        Row(3, "resource/still/st003.png");
+        Row(4, "resource/still/missing.png");
+        SetupGraphic();
+        file_ = std::make_unique<ManagerFile>();
+        cg_.Setup(nullptr, nullptr, graphic_.get(), nullptr, file_.get(), data_.get(), nullptr);
+    }
+    void Row(int id, const char* path) {
+        ImageStillDetailRow& r = *data_->ImageStillDetail.Edit(id);
+        r.valid = 1;
+        r.id = id;
+        r.path = std::u16string(path, path + std::char_traits<char>::length(path));
+    }
+    void Still(int id, const char* path, std::uint32_t argb) {
+        WriteSolid(path, 16, 9, argb);
+        Row(id, path);
+    }
+    // One frame: the scenes below leave a green screen, then the still.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            KitSetBlendMode(KitBlendNone, 0);
+            KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(0, 160, 0), 1);
+            cg_.Update();
+        }
+    }
+
+    std::unique_ptr<ManagerFile> file_;
+    SceneGadgetBackgroundEventCg cg_;
+};
+
+TEST_F(StillTest, ChangesCrossFadeOverThirtyFrames) {
+    struct Step { int still, mode, frames; std::uint32_t want; } steps[] = {
+        {1, 0, 1, 0xff0000},    // a cut shows the still at once
+        {2, 2, 1, 0xf70008},    // to another: the new one over the old, 1/30 in
+        {0, 0, 14, 0x7f0080},   // midway: half and half
+        {0, 0, 15, 0x0000ff},
+        {0, 2, 15, 0x00507f},   // to none: the old one thins out over what lies below
+        {0, 0, 15, 0x00a000},
+        {1, 2, 15, 0x7f5000},   // from none: the new one over what lies below
+        {4, 2, 15, 0xff0000},   // a still whose file is missing draws nothing over the old one
+        {0, 0, 15, 0x00a000},   // which then goes
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.still != 0 || s.mode != 0) cg_.Start(s.still, s.mode);
+        Frames(s.frames);
+        const std::uint32_t px = Px(640, 360);
+        EXPECT_NEAR(R(px), R(s.want), 2) << "step " << n << std::hex << " got " << px;
+        EXPECT_NEAR(G(px), G(s.want), 2) << "step " << n << std::hex << " got " << px;
+        EXPECT_NEAR(B(px), B(s.want), 2) << "step " << n << std::hex << " got " << px;
+        ++n;
+    }
+    EXPECT_EQ(data_->ImageStillDetail[4].graph, -1);
+}
+
+TEST_F(StillTest, TheWorkScreensSwapAtEachChange) {
+    cg_.Start(1, 0);
+    const KitImageHandle first = data_->ImageMakeScreen[3].graph;
+    EXPECT_GT(first, 0);
+    cg_.Start(2, 2);
+    EXPECT_EQ(data_->ImageMakeScreen[2].graph, first);
+    EXPECT_EQ(cg_.previousStill, 1);
+    EXPECT_EQ(cg_.shownStill, 2);
+    EXPECT_EQ(cg_.phase1, 30);
+    // The still two changes back is released; the one faded from is kept.
+    cg_.Start(3, 2);
+    EXPECT_EQ(data_->ImageStillDetail[1].graph, 0);
+    EXPECT_GT(data_->ImageStillDetail[2].graph, 0);
+}
+
+TEST_F(StillTest, AReleasedWorkScreenIsDrawnAgain) {
+    cg_.Start(2, 0);
+    graphic_->ReleaseAll();   // as after a window switch
+    Frames(1);
+    EXPECT_EQ(Px(640, 360), 0x0000ffu);
+}
+
+TEST_F(StillTest, TheMosaicOptionShowsOneColourPerBlock) {
+    file_->systemSave.switches[SystemSave::kSwitchMosaicStills] = 1;
+    cg_.Start(3, 0);
+    Frames(1);
+    const std::vector<std::uint32_t> screen = Screen();
+    auto at = [&](int x, int y) { return screen[static_cast<std::size_t>(y) * 1280 + x]; };
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 20; column += 19) {
+            const std::uint32_t want = Argb(column * 12, row * 20, 99) & 0xffffff;
+            // The block's far corner shows its top-left pixel; the bottom row is 16 pixels high.
+            const int y = row == 11 ? 719 : row * 64 + 63;
+            EXPECT_EQ(at(column * 64 + 63, y), want) << column << "," << row;
+            EXPECT_EQ(at(column * 64, row * 64), want) << column << "," << row;
+        }
+    // Without the option the same picture is mostly white.
+    file_->systemSave.switches[SystemSave::kSwitchMosaicStills] = 0;
+    cg_.Start(1, 0);
+    cg_.Start(3, 0);
+    Frames(1);
+    EXPECT_EQ(Px(100, 100), 0xffffffu);
+}
+
 class GadgetSetTest : public GraphicTest {
 protected:
     void SetUp() override {

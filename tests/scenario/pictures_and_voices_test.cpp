@@ -14,7 +14,7 @@ TEST_F(PicturesAndVoicesTest, AStillWhoseFileIsMissingIsTriedOnce) {
     row->path = u"resource\\cg_ev\\missing.png";
     SceneGadgetBackgroundEventCg& still = w->scenes.sceneGadget.eventCg[1];
     still.Start(5, 2);
-    EXPECT_EQ(still.currentId, 5);
+    EXPECT_EQ(still.shownStill, 5);
     EXPECT_EQ(still.phase1, 30);
     EXPECT_EQ(row->graph, -1);
     still.phase1 = 7;
@@ -23,8 +23,8 @@ TEST_F(PicturesAndVoicesTest, AStillWhoseFileIsMissingIsTriedOnce) {
     w->graphic.DrawStill(5, 0, 0, 0, true);
     EXPECT_EQ(row->graph, -1);
     still.Start(0, 0);   // to no picture
-    EXPECT_EQ(still.currentId, 0);
-    EXPECT_EQ(still.previousId, 5);
+    EXPECT_EQ(still.shownStill, 0);
+    EXPECT_EQ(still.previousStill, 5);
     EXPECT_EQ(still.phase1, 0);
 }
 

@@ -53,6 +53,7 @@ void RemoveEarlierOutput(const fs::path& game) {
         {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
         {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
         {"Data/event", ".txt"},  {"resource/chara_t", ".png"}, {"resource/chara_f", ".png"},
+        {"resource/still", ".png"},
     };
     for (const auto& [folder, extension] : made) {
         std::error_code ec;
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
             MakeSounds(out);
             MakeEventScripts(out);
             MakeCharaPictures(out);
+            MakeStillPictures(out);
             WriteTables(out, out.data / "tables");
         }
     } catch (const TableError& e) {

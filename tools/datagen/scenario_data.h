@@ -1,4 +1,4 @@
-// The scenario's sample files: event scripts and the speakers' pictures.
+// The scenario's sample files: event scripts, the speakers' pictures and the stills.
 #pragma once
 
 #include "tools/datagen/output.h"
@@ -9,3 +9,5 @@ void MakeEventScripts(Output& out);
 // pictures/charas.tsv: standing pictures "resource/chara_t/tNNN.png" and
 // faces "resource/chara_f/iNNN_NN.png" of each speaker listed.
 void MakeCharaPictures(Output& out);
+// pictures/stills.tsv: event stills "resource/still/stNNN.png" (1280x720).
+void MakeStillPictures(Output& out);
