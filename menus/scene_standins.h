@@ -4,6 +4,7 @@
 
 #include "framework/gadget_set.h"
 #include "framework/scene_base.h"
+#include "menus/scene_dialog_class.h"
 #include "menus/scene_dialog_skill.h"
 
 // A dialog that is not built yet closes again as soon as it is opened.
@@ -43,7 +44,6 @@ class SceneDialogInputName : public SceneDialogStandIn {};
 class SceneDialogSkillAction : public SceneDialogStandIn {};
 class SceneDialogPosition : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
-class SceneDialogClass : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
 class SceneDialogOption : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};
