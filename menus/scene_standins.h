@@ -6,6 +6,7 @@
 #include "framework/scene_base.h"
 #include "menus/scene_dialog_class.h"
 #include "menus/scene_dialog_skill.h"
+#include "menus/scene_dialog_skill_action.h"
 
 // A dialog that is not built yet closes again as soon as it is opened.
 class SceneDialogStandIn : public SceneDialogBase {
@@ -41,7 +42,6 @@ class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogChara : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogInputName : public SceneDialogStandIn {};
-class SceneDialogSkillAction : public SceneDialogStandIn {};
 class SceneDialogPosition : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
