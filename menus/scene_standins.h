@@ -5,6 +5,7 @@
 #include "framework/gadget_set.h"
 #include "framework/scene_base.h"
 #include "menus/scene_dialog_class.h"
+#include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
 
@@ -42,7 +43,6 @@ class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogChara : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogInputName : public SceneDialogStandIn {};
-class SceneDialogPosition : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
 class SceneDialogOption : public SceneDialogStandIn {};
