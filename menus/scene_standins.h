@@ -8,6 +8,7 @@
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
+#include "menus/scene_dialog_tactics.h"
 
 // A dialog that is not built yet closes again as soon as it is opened.
 class SceneDialogStandIn : public SceneDialogBase {
@@ -37,7 +38,6 @@ public:
     }
 };
 class SceneDialogFile : public SceneDialogStandIn {};
-class SceneDialogTactics : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogChara : public SceneDialogStandIn {};
