@@ -4,6 +4,7 @@
 
 #include "framework/gadget_set.h"
 #include "framework/scene_base.h"
+#include "menus/scene_dialog_chara.h"
 #include "menus/scene_dialog_class.h"
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
@@ -40,7 +41,6 @@ public:
 class SceneDialogFile : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
-class SceneDialogChara : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogInputName : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
