@@ -6,6 +6,7 @@
 #include "field/roster_cache.h"
 #include "framework/manager_file.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
 
 namespace {
 
@@ -139,4 +140,22 @@ int InterfaceUnitSkill::MaxPartyPassive(int passive) const {
         any = true;
     }
     return best;
+}
+
+int InterfaceUnitSkill::CalcLevelScaledValue(int skill, int level) const {
+    const UnitSkillRow& row = context.data->UnitSkill[skill];
+    double v = row.coolDown;
+    // A row without a top level counts as one level deep, as the skill screen shows it.
+    const double maxLevel = std::max(1, static_cast<int>(row.maxLevel));
+    if (row.category != 2) v = static_cast<double>(TruncSaturate(v + 2 * v * (1 - level / maxLevel)));
+    return std::max(5, static_cast<int>(v));
+}
+
+std::u16string InterfaceUnitSkill::FormatSkillEffect(int skill, const PlayerChara& member) const {
+    const UnitSkillRow& row = context.data->UnitSkill[skill];
+    if (row.category == 5) return {};
+    const std::u16string format = row.GetName();   // the effect format
+    if (row.category == 1) return FormatText(format, {GetSkillValue(skill, &member)});
+    const int rate = TruncSaturate(100 * CalcSkillRate(skill, CharaInt(member, CharaField::RosterIndex)));
+    return FormatText(format, {CalcLevelScaledValue(skill, SkillLevel(member, skill)), rate});
 }

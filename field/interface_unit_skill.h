@@ -2,6 +2,8 @@
 // and the passive values that skills give to members and enemy kinds.
 #pragma once
 
+#include <string>
+
 #include "field/interface_navigation.h"
 #include "field/interface_unit_base.h"
 
@@ -27,6 +29,11 @@ public:
     void AddPassiveKindBonus(int& target, int inventoryIndex, int rosterIndex) const;
     // The party's value of a passive: the best of the members in use and standing.
     int MaxPartyPassive(int passive) const;
+    // The base value scaled by the level: three times at level 0, the base at
+    // the top level, never below 5.
+    int CalcLevelScaledValue(int skill, int level) const;
+    // The effect line the skill screens show for the member's level.
+    std::u16string FormatSkillEffect(int skill, const PlayerChara& member) const;
 
     // The passive value of roster member r, 0 outside the tables.
     int PassiveValue(int rosterIndex, int passive) const;

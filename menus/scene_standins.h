@@ -4,6 +4,12 @@
 
 #include "framework/gadget_set.h"
 #include "framework/scene_base.h"
+#include "menus/scene_dialog_chara.h"
+#include "menus/scene_dialog_class.h"
+#include "menus/scene_dialog_position.h"
+#include "menus/scene_dialog_skill.h"
+#include "menus/scene_dialog_skill_action.h"
+#include "menus/scene_dialog_tactics.h"
 
 // A dialog that is not built yet closes again as soon as it is opened.
 class SceneDialogStandIn : public SceneDialogBase {
@@ -33,17 +39,11 @@ public:
     }
 };
 class SceneDialogFile : public SceneDialogStandIn {};
-class SceneDialogTactics : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
-class SceneDialogChara : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogInputName : public SceneDialogStandIn {};
-class SceneDialogSkillAction : public SceneDialogStandIn {};
-class SceneDialogPosition : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
-class SceneDialogClass : public SceneDialogStandIn {};
-class SceneDialogSkill : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
 class SceneDialogOption : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};

@@ -1,0 +1,97 @@
+// The game started headless over the built sample data, with one member of
+// the first class saved and loaded back, for the tests of the town dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "field/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/globals.h"
+#include "framework/spine.h"
+#include "kit/kit.h"
+
+namespace sample_game {
+
+inline SystemSave& System() { return g_managerFile.systemSave; }
+
+inline void StartGame() {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        return FileLayer::ReadAllBytes(path, out);
+    });
+    System().ClearSystemSave();
+    System().SetSystemDefaults();
+    ASSERT_TRUE(StartUpSettings(true));
+    g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]);
+    for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{&g_gadgetSet.wait, &g_gadgetSet.controller,
+                                                                 &g_gadgetSet.character}) {
+        gadget->data = &g_managerGadgetData;
+        gadget->file = &g_managerFile;
+        gadget->initResource();
+    }
+    g_soundSet.Setup(&g_managerFile, &g_managerGadgetData);
+    g_gadgetSet.ClearRequests();
+    g_managerGraphic.Setup(&g_managerGadgetData);
+    g_managerGraphic.ClearDisplayModeBytes();
+    g_managerGraphic.LoadCgSheet(13);
+    g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
+    g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
+                     &g_managerGadgetData);
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
+}
+
+// Member 0: the first class with the second as sub class, saved in slot 3 and read back.
+inline void WriteSampleGame() {
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    PlayerChara& m = p.roster[0];
+    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+    CharaInt(m, CharaField::Kind) = 1;
+    CharaInt(m, CharaField::Appearance) = 1;
+    CharaInt(m, CharaField::MainClass) = 1;
+    CharaInt(m, CharaField::SubClass) = 2;
+    CharaInt(m, CharaField::Level) = 3;
+    const std::u16string name = u"Arin";
+    std::copy(name.begin(), name.end(), m.name);
+    p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
+    CharaInt(m, CharaField::WeaponSlot) = 1;
+    PlayerInt(p, PlayerCounter::Funds) = 500;
+    ASSERT_TRUE(p.SaveSlot(3));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, 3));
+}
+
+// Runs frames and returns the last one's picture, colours without alpha.
+inline std::vector<std::uint32_t> RunFrames(int frames) {
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < frames; ++i) {
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        g_sceneSet.Frame();
+        if (i == frames - 1) {
+            EXPECT_TRUE(KitReadBackScreen(shown));
+        }
+        g_gadgetSet.controller.Poll();
+        KitPresent();
+    }
+    for (auto& px : shown) px &= 0xFFFFFF;
+    return shown;
+}
+
+inline std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
+    return screen[static_cast<std::size_t>(y) * 1280 + x];
+}
+
+// Whether any pixel of the box differs between two pictures.
+inline bool BoxChanged(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x1, int y1,
+                       int x2, int y2) {
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            if (At(a, x, y) != At(b, x, y)) return true;
+    return false;
+}
+
+}  // namespace sample_game

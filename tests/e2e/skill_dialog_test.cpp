@@ -1,0 +1,56 @@
+// The skill tree opened over the town: the mouse on Slash and the wheel buy
+// its first level with the member's points, and the cell shows it.
+#include <gtest/gtest.h>
+
+#include "menus/dialog_exchange.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+namespace {
+
+using namespace sample_game;
+
+TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    StartGame();
+    WriteSampleGame();
+    SceneParam& param = g_sceneSet.param;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    const std::vector<std::uint32_t> town = RunFrames(60);
+
+    PlayerChara& member = g_managerFile.player.roster[0];
+    SelectedMember(param) = 0;
+    SkillDialogClass(param) = CharaInt(member, CharaField::MainClass);
+    param.records[SceneId::Skill].openRequest = 1;
+    KitInjectMouseMove(1200, 300);   // off every cell
+    const std::vector<std::uint32_t> open = RunFrames(40);
+    EXPECT_EQ(g_sceneSet.dialogSkill.grid.cells[0].index, 1);
+    // Slash's cell and its level mark stand over the blurred town.
+    EXPECT_TRUE(BoxChanged(town, open, 10, 40, 82, 104));
+    EXPECT_EQ(member.skills[1].value, 0);
+
+    KitInjectMouseMove(46, 60);   // on Slash
+    RunFrames(3);
+    KitInjectMouseWheel(1);
+    const std::vector<std::uint32_t> learned = RunFrames(3);
+    EXPECT_EQ(member.skills[1].value, 1);
+    EXPECT_EQ(CharaInt(member, CharaField::FreeSkillPoints), 4);
+    // The level mark turned from "+" to "1", the points line changed.
+    EXPECT_TRUE(BoxChanged(open, learned, 12, 84, 30, 98));
+    EXPECT_TRUE(BoxChanged(open, learned, 1000, 500, 1280, 530));
+
+    KitInjectMouseButton(2, true);   // a right click cancels
+    RunFrames(2);
+    KitInjectMouseButton(2, false);
+    RunFrames(30);
+    EXPECT_FALSE(param.records[SceneId::Skill].isOpen);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace

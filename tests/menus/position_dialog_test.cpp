@@ -1,0 +1,110 @@
+// The formation: who may take a party slot, and the swap itself.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "field/player_fields.h"
+#include "framework/gadget_controller.h"
+#include "framework/gadget_set.h"
+#include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/scene_param.h"
+#include "kit/kit.h"
+#include "menus/dialog_exchange.h"
+#include "menus/scene_dialog_position.h"
+#include "tables/manager_gadget_data.h"
+
+namespace {
+
+constexpr int kScene = 81;
+
+void MakeMember(Player& p, int r, int hp, int status) {
+    PlayerChara& m = p.roster[r];
+    CharaInt(m, CharaField::Status) = status;
+    CharaInt(m, CharaField::Link) = -1;
+    CharaInt(m, CharaField::RosterIndex) = r;
+    StatusValue(m, kStatusHp, StatusField::Current) = hp;
+    StatusValue(m, kStatusHp, StatusField::Final) = 50;
+}
+
+TEST(Formation, WhoMayTakeAPartySlot) {
+    struct Case {
+        const char* what;
+        int reserveHp, reserveStatus, dungeon;
+        int reserveLink, partyLink;   // links of member 9 and of party member 1; slot 0 is replaced
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a standing member", 10, 2, 0, -1, -1, true},
+        {"HP 0", 0, 2, 0, -1, -1, false},
+        {"open block in the town", 10, 1, 0, -1, -1, true},
+        {"open block in a dungeon", 10, 1, 3, -1, -1, false},
+        {"linked to another party member", 10, 2, 0, 1, -1, false},
+        {"another party member links to it", 10, 2, 0, -1, 9, false},
+        {"both link to one member", 10, 2, 0, 20, 20, false},
+        {"linked to the slot it replaces", 10, 2, 0, 0, 9, true},
+        {"a link outside the roster is no link", 10, 2, 0, 77, 77, true},
+    };
+    auto player = std::make_unique<Player>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->ResetPlayer();
+        for (int r = 0; r < 3; ++r) MakeMember(*player, r, 30, 2);
+        MakeMember(*player, 9, c.reserveHp, c.reserveStatus);
+        player->counters[PlayerCounter::CurrentDungeon] = c.dungeon;
+        CharaInt(player->roster[9], CharaField::Link) = c.reserveLink;
+        CharaInt(player->roster[1], CharaField::Link) = c.partyLink;
+        EXPECT_EQ(CanTakePlace(*player, 9, 0), c.allowed);
+    }
+}
+
+TEST(Formation, DecideSwapsTheHoveredReserveIntoTheSlot) {
+    KitEnableHeadless(KitHeadlessOptions{});
+    ASSERT_EQ(KitStartUp(), 0);
+    {
+        auto file = std::make_unique<ManagerFile>();
+        auto data = std::make_unique<ManagerGadgetData>();
+        auto gadget = std::make_unique<GadgetSet>();
+        auto graphic = std::make_unique<ManagerGraphic>();
+        auto sceneGadget = std::make_unique<SceneGadgetSet>();
+        auto param = std::make_unique<SceneParam>();
+        graphic->Setup(data.get());
+        auto dialog = std::make_unique<SceneDialogPosition>();
+        dialog->Setup(kScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
+                      sceneGadget.get(), param.get());
+        Player& p = file->player;
+        p.ResetPlayer();
+        MakeMember(p, 0, 30, 2);
+        MakeMember(p, 8, 0, 2);    // down: refused
+        MakeMember(p, 30, 40, 2);  // on the second page, item 22
+        SelectedMember(*param) = 0;
+        param->records[kScene].isOpen = 1;
+        dialog->Open();
+        param->records[kScene].isOpen = 1;
+        for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
+        EXPECT_EQ(dialog->grid.lastPage, 1);
+
+        dialog->grid.buttons[0].focused = 1;   // member 8
+        dialog->Command(InputCode::Decide);
+        EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Current), 30);
+        EXPECT_EQ(param->handover.PartyChanged, 0);
+
+        dialog->Command(InputCode::Right);     // the arrows do nothing here
+        EXPECT_EQ(dialog->grid.page, 0);
+        dialog->Command(InputCode::WheelDown);
+        EXPECT_EQ(dialog->grid.page, 1);
+        dialog->grid.buttons[0].focused = 0;
+        dialog->grid.buttons[1].focused = 1;   // item 22: member 30
+        dialog->Command(InputCode::Decide);
+        EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Current), 40);
+        EXPECT_EQ(StatusValue(p.roster[30], kStatusHp, StatusField::Current), 30);
+        EXPECT_EQ(param->handover.PartyChanged, 1);
+        EXPECT_EQ(param->records[kScene].isOpen, 0);
+        dialog.reset();
+        graphic.reset();
+    }
+    KitShutDown();
+}
+
+}  // namespace
