@@ -74,14 +74,3 @@ public:
     }
 };
 
-// Until staging plays, the screen-effect requests are taken and dropped so
-// that the list does not grow.
-class SceneUpperCommonDirect : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        param->directRequests.clear();
-        param->directStop = 0;
-        return false;
-    }
-};
