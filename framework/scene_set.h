@@ -10,12 +10,9 @@
 #include "menus/scene_dialog_selecter_flex.h"
 #include "menus/scene_standins.h"
 #include "menus/scene_title.h"
-<<<<<<< HEAD
+#include "menus/scene_upper_common_direct.h"
 #include "menus/scene_upper_control.h"
 #include "menus/scene_upper_log.h"
-=======
-#include "menus/scene_upper_common_direct.h"
->>>>>>> 5a1a4dc
 #include "scenario/interface_event_selecter.h"
 #include "scenario/scene_message.h"
 #include "scenario/scene_message_log.h"
