@@ -5,6 +5,7 @@
 
 #include "field/dungeon_floor.h"
 #include "field/floor_generator.h"
+#include "field/map_tips.h"
 #include "field/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
@@ -88,6 +89,7 @@ bool InterfaceDungeon::InitFloor() {
     PlaceMaterialPoints(10);
     for (int b : {0, 1, 2, 3, kPromptAnswered, kEnterFloor, kLeave}) request[b] = 0;
     enemyTurnDone = false;
+    if (context.graphic != nullptr) MapTips::Load(*context.graphic, *context.data, Stage().mapDesign);
     // The party starts still: click target and cursor on its own cell.
     clickPx = cursorPx = DungeonFloor::CellPixelX(f.player->x);
     clickPy = cursorPy = DungeonFloor::CellPixelY(f.player->y);
