@@ -1,6 +1,6 @@
 // Dungeon mode of the main scene: builds and populates each floor and owns
-// the operations on it. Play on the floor is still to come: until then it
-// takes the codes and draws nothing.
+// the operations on it: the party walks by mouse, symbols wander, chase and
+// flee, and touching one raises a battle request. Drawing is still to come.
 #pragma once
 
 #include <vector>
@@ -37,8 +37,18 @@ public:
         scrollX = 0.0;
         scrollY = 0.0;
     }
-    void Command(int code) { (void)code; }
+    // One input code of the frame; the per-frame tick is code 0.
+    void Command(int code);
     void Draw() {}
+    // Walks the party one glide, and a step toward the click on arrival.
+    void MovePlayer();
+    // rows: the row axis, else the column axis; true when the step was taken.
+    bool StepToward(MapObject& object, int target, bool rows);
+    void GlideObject(MapObject& object, int speed);
+    // True when an enemy turn ran.
+    bool MoveEnemies();
+    // True when a battle starts or is about to.
+    bool CheckEncounter();
 
     // The town's dungeon list starts an expedition: a fresh count, floor 1
     // with its up stairs in the start room, and a floor to build.
@@ -86,6 +96,8 @@ public:
     int cursorPy = 0, cursorPx = 0;
     int clickTimer = 0;
     bool enemyTurnDone = false;
+    // The first frame of an encounter has filled the battle request.
+    bool encounterArmed = false;
     // Map-design flags copied when the floor's tiles are loaded.
     bool keepCorridors = true;
     bool solidCorridors = false;
@@ -103,6 +115,9 @@ private:
     // the first 11 draws, avoid keeps it out; then any room with a free cell.
     bool PlaceInSomeRoom(MapObject& object, bool prefer, bool avoid, bool forever);
     MapObject* ObjectOf(int id, int pool);
+    // What every step of the party does: a fresh turn and prompt, one more step.
+    void AfterStep();
+    void MoveEnemy(MapObject& o);
 
     int startRoom_ = -1;
 };
