@@ -245,6 +245,7 @@ bool InterfaceDungeon::PlacePlayerStart() {
     f.player = o;
     const MapCell& c = f.Cell(o->x, o->y);
     f.currentRoom = c.area;
+    RevealAt(o->x, o->y);
     // A corridor may cross the room: the start room is the room drawn, by its bounds.
     startRoom_ = -1;
     for (int r = 0; r < f.roomAreaCount; ++r) {

@@ -1,11 +1,13 @@
 // Dungeon mode of the main scene: builds and populates each floor and owns
 // the operations on it: the party walks by mouse, symbols wander, chase and
-// flee, and touching one raises a battle request. Drawing is still to come.
+// flee, touching one raises a battle request, and the floor is drawn in its
+// tile layers around the party.
 #pragma once
 
 #include <vector>
 
 #include "field/id_pool.h"
+#include "kit/kit.h"
 #include "field/interface_direct.h"
 #include "field/interface_player.h"
 #include "framework/interface_base.h"
@@ -39,7 +41,15 @@ public:
     }
     // One input code of the frame; the per-frame tick is code 0.
     void Command(int code);
-    void Draw() {}
+    // The floor around the party, or only the background before one is built.
+    void Draw();
+    void DrawDungeonMap();
+    // Layer tests of the tile drawing: -1 (counted as true) off the floor.
+    int IsCorridorLayer(int x, int y) const;
+    int IsWallLayer(int x, int y) const;
+    int IsPassLayer(int x, int y) const;
+    // The cell is seen, and with it the whole room it belongs to.
+    void RevealAt(int x, int y);
     // Walks the party one glide, and a step toward the click on arrival.
     void MovePlayer();
     // rows: the row axis, else the column axis; true when the step was taken.
@@ -118,6 +128,11 @@ private:
     // What every step of the party does: a fresh turn and prompt, one more step.
     void AfterStep();
     void MoveEnemy(MapObject& o);
+    void ShadeHiddenCell(int x, int y, int sx, int sy);
+    void DrawWallEdge(int x, int y, int sx, int sy);
+    void DrawMapObjects(int x, int y);
+    void DrawObject(MapObject& o, int x, int y, bool fixture);
+    KitImageHandle CharaDotPiece(int sprite, int direction, int frame);
 
     int startRoom_ = -1;
 };

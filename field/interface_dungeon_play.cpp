@@ -55,6 +55,27 @@ void InterfaceDungeon::AfterStep() {
     f.Counter(DungeonFloor::StepCount) += 1;
     const MapCell& c = f.Cell(f.player->x, f.player->y);
     f.currentRoom = c.area;
+    RevealAt(f.player->x, f.player->y);
+}
+
+void InterfaceDungeon::RevealAt(int x, int y) {
+    DungeonFloor& f = Floor();
+    if (!DungeonFloor::InGrid(x, y)) return;
+    MapCell& c = f.Cell(x, y);
+    c.hidden = 0;
+    MapArea* a = f.Area(c.area);
+    if (a == nullptr) return;
+    a->revealed = 1;
+    a->unvisited = 0;
+    for (int link : a->links) {
+        if (MapArea* n = f.Area(link)) n->unvisited = 0;
+    }
+    if (!a->isRoom) return;
+    for (int ry = a->roomY0; ry <= a->roomY1; ++ry) {
+        for (int rx = a->roomX0; rx <= a->roomX1; ++rx) {
+            if (DungeonFloor::InGrid(rx, ry)) f.Cell(rx, ry).hidden = 0;
+        }
+    }
 }
 
 void InterfaceDungeon::MovePlayer() {
