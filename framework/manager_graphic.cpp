@@ -336,6 +336,7 @@ void ManagerGraphic::ReleaseMapTips() {
     ReleaseImageHandle(&mapTips.extra);
     ReleaseEach(mapTips.stairs);
     mapTips.loaded = 0;
+    mapTips.design = -1;
 }
 
 void ManagerGraphic::ReleaseMapTipObjects() {

@@ -11,10 +11,18 @@ class ManagerGadgetData;
 
 // The current dungeon tile set; field play fills it.
 struct MapTipSet {
+    // pieces[0] floor, [1] wall, [2] corridor.
     KitImageHandle pieces[3][70] = {};
     KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
     KitImageHandle stairs[2] = {};
+    // StageDungeonMapDesign row loaded; none at start, so design 0 loads too.
+    int design = -1;
+    int wallShift = 0;
+    std::uint8_t corridorLayer = 0;
+    std::uint8_t keepCorridors = 0;
+    std::uint8_t overlay = 0;
+    int background = 7;
 };
 
 struct FaceCacheEntry {

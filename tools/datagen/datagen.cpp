@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/datagen/output.h"
+#include "tools/datagen/dungeon_pictures.h"
 #include "tools/datagen/scenario_data.h"
 #include "tools/datagen/table_schema.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
             MakeEventScripts(out);
             MakeCharaPictures(out);
             MakeStillPictures(out);
+            MakeDungeonPictures(out);
             WriteTables(out, out.data / "tables");
         }
     } catch (const TableError& e) {

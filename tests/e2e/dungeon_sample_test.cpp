@@ -1,0 +1,104 @@
+// Dungeon 1 of the sample data, built floor by floor from the generated
+// tables: the Mossy Cellar's rows load without a warning, and each of its
+// floors carries the party, the stairs, the exit, rats and glow moss.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "field/dungeon_floor.h"
+#include "field/interface_dungeon.h"
+#include "field/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/manager_file.h"
+#include "framework/scene_param.h"
+#include "kit/kit.h"
+#include "tables/manager_gadget_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DungeonSample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data_ = new ManagerGadgetData();
+        const fs::path before = fs::current_path();
+        fs::current_path(GALVORNE_GAME_DIR);
+        FileLayer::Initialize();
+        testing::internal::CaptureStderr();
+        data_->Load(&language_);
+        log_ = new std::string(testing::internal::GetCapturedStderr());
+        FileLayer::Terminate();
+        fs::current_path(before);
+    }
+    static void TearDownTestSuite() {
+        delete data_;
+        delete log_;
+    }
+    void SetUp() override {
+        file_ = std::make_unique<ManagerFile>();
+        param_ = std::make_unique<SceneParam>();
+        GameContext context;
+        context.data = data_;
+        context.file = file_.get();
+        context.sceneParam = param_.get();
+        dungeon_.SetContext(context);
+        dungeon_.player.SetContext(context);
+        dungeon_.player.Reset();
+        file_->player.counters[PlayerCounter::CurrentDungeon] = 1;
+    }
+
+    static inline ManagerGadgetData* data_ = nullptr;
+    static inline std::string* log_ = nullptr;
+    static inline std::int32_t language_ = 1;
+    std::unique_ptr<ManagerFile> file_;
+    std::unique_ptr<SceneParam> param_;
+    InterfaceDungeon dungeon_;
+};
+
+TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
+    EXPECT_EQ(log_->find("warning"), std::string::npos) << *log_;
+    const StageDungeonRow& row = data_->StageDungeon[1];
+    ASSERT_TRUE(row.valid);
+    EXPECT_EQ(row.floors, 3);
+    EXPECT_EQ(row.columns, 30);
+    EXPECT_EQ(row.rows, 30);
+    EXPECT_EQ(row.roomCount, 6);
+    EXPECT_TRUE(fs::exists(fs::path(GALVORNE_GAME_DIR) / "resource/maptip_t/map_01.png"));
+}
+
+TEST_F(DungeonSample, EveryFloorOfTheCellarIsBuiltAndPeopled) {
+    dungeon_.StartFromTown();
+    for (int floor = 1; floor <= 3; ++floor) {
+        SCOPED_TRACE(floor);
+        file_->player.counters[PlayerCounter::CurrentFloor] = floor;
+        KitSeedRandom(static_cast<std::uint32_t>(100 + floor));
+        ASSERT_TRUE(dungeon_.InitFloor());
+        const DungeonFloor& f = param_->floor;
+        EXPECT_EQ(f.built, 1);
+        EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 0);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 30; x < 100; ++x) ASSERT_EQ(f.Cell(x, y).type, 0);
+        }
+        int ways = 0, moss = 0, rats = 0;
+        for (int id : dungeon_.fixturePool.Used()) {
+            const MapObject& o = f.fixtures[static_cast<std::size_t>(id)];
+            if (!o.active) continue;
+            const int individ = o.groups[0].individ;
+            if (individ == 101 || individ == 108 || individ == 109) ++ways;
+            if (individ == 151) ++moss;
+        }
+        for (int id : dungeon_.actorPool.Used()) {
+            const MapObject& o = f.actors[static_cast<std::size_t>(id)];
+            if (o.groups[0].individ == 11 && o.Placed()) ++rats;
+        }
+        EXPECT_EQ(ways, 3);
+        EXPECT_GT(moss, 0);
+        EXPECT_GT(rats, 0);
+        EXPECT_LE(rats, 3);
+    }
+}
+
+}  // namespace

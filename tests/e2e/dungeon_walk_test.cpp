@@ -1,0 +1,139 @@
+// Dungeon 1 of the sample data entered from a saved game and walked by
+// mouse, headless: the floor is built, its tiles show around the party, and
+// the party follows a held click.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "field/dungeon_floor.h"
+#include "field/interface_dungeon.h"
+#include "field/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/spine.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+
+namespace {
+
+constexpr int kSlot = 4;
+
+SystemSave& System() { return g_managerFile.systemSave; }
+
+void StartGame() {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        return FileLayer::ReadAllBytes(path, out);
+    });
+    System().ClearSystemSave();
+    System().SetSystemDefaults();
+    ASSERT_TRUE(StartUpSettings(true));
+    g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]);
+    for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{&g_gadgetSet.wait, &g_gadgetSet.controller,
+                                                                 &g_gadgetSet.character}) {
+        gadget->data = &g_managerGadgetData;
+        gadget->file = &g_managerFile;
+        gadget->initResource();
+    }
+    g_soundSet.Setup(&g_managerFile, &g_managerGadgetData);
+    g_gadgetSet.ClearRequests();
+    g_managerGraphic.Setup(&g_managerGadgetData);
+    g_managerGraphic.ClearDisplayModeBytes();
+    g_managerGraphic.LoadCgSheet(13);
+    g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
+    g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
+                     &g_managerGadgetData);
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
+}
+
+// A saved game standing in dungeon 1, floor 1, read back from its slot.
+void WriteGameInTheCellar() {
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    PlayerChara& m = p.roster[0];
+    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+    CharaInt(m, CharaField::Kind) = 1;
+    CharaInt(m, CharaField::MainClass) = 1;
+    CharaInt(m, CharaField::Level) = 3;
+    p.counters[PlayerCounter::CurrentDungeon] = 1;
+    p.counters[PlayerCounter::CurrentFloor] = 1;
+    ASSERT_TRUE(p.SaveSlot(kSlot));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+}
+
+std::vector<std::uint32_t> RunFrames(int frames) {
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < frames; ++i) {
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        g_sceneSet.Frame();
+        if (i == frames - 1) {
+            EXPECT_TRUE(KitReadBackScreen(shown));
+        }
+        KitPresent();
+    }
+    for (auto& px : shown) px &= 0xFFFFFF;
+    return shown;
+}
+
+std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
+    return screen[static_cast<std::size_t>(y) * 1280 + x];
+}
+
+// The sample sheet's floor colours: plain, speckle and edge.
+bool IsFloorColour(std::uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 0x60 && r > b && g > b && r < 0xC0;
+}
+
+TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    KitSeedRandom(11);
+    StartGame();
+    WriteGameInTheCellar();
+
+    SceneParam& param = g_sceneSet.param;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    InterfaceDungeon& dungeon = g_sceneSet.main.dungeon;
+    dungeon.StartFromTown();
+    const std::vector<std::uint32_t> first = RunFrames(90);
+    const DungeonFloor& floor = param.floor;
+    ASSERT_EQ(floor.built, 1);
+    ASSERT_NE(floor.player, nullptr);
+    EXPECT_EQ(g_managerGraphic.mapTips.design, 1);
+    EXPECT_EQ(g_managerGraphic.mapTips.loaded, 1);
+    // The party's cell is room floor, drawn at the middle of the view below the cursor.
+    EXPECT_TRUE(IsFloorColour(At(first, 536, 362))) << std::hex << At(first, 536, 362);
+
+    // Hold the left button on a floor cell of the party's room a step away.
+    const MapArea& room = floor.areas[static_cast<std::size_t>(dungeon.StartRoom())];
+    const int sx = floor.player->x, sy = floor.player->y;
+    int tx = sx, ty = sy;
+    if (sx < room.roomX1) tx = sx + 1;
+    else if (sx > room.roomX0) tx = sx - 1;
+    else if (sy < room.roomY1) ty = sy + 1;
+    else ty = sy - 1;
+    ASSERT_TRUE(tx != sx || ty != sy) << "a one-cell room";
+    const int steps = floor.counters[DungeonFloor::StepCount];
+    KitInjectMouseMove(500 + (tx - sx) * 72 + 36, 300 + (ty - sy) * 72 + 36);
+    KitInjectMouseButton(1, true);
+    RunFrames(2);
+    KitInjectMouseButton(1, false);
+    const std::vector<std::uint32_t> after = RunFrames(60);
+    EXPECT_EQ(floor.player->x, tx);
+    EXPECT_EQ(floor.player->y, ty);
+    EXPECT_EQ(floor.counters[DungeonFloor::StepCount], steps + 1);
+    EXPECT_TRUE(IsFloorColour(At(after, 536, 362))) << std::hex << At(after, 536, 362);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
