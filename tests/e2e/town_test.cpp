@@ -167,6 +167,11 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     for (int k = 0; k < 16; ++k) {
         Frames(10);
         if (param.records[SceneId::Alert].isOpen) Click(640, 360);
+        // The character dialog is left without a choice, as when nothing can be worn.
+        if (param.records[SceneId::Chara].isOpen && !param.records[SceneId::Chara].closeStarted) {
+            param.records[SceneId::Chara].closeStarted = 1;
+            param.records[SceneId::Chara].closeRequest = 1;
+        }
     }
     SceneRecord& main = param.records[SceneId::Main];
     EXPECT_EQ(main.menuDepth, 0);
