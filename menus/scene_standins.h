@@ -32,20 +32,17 @@ public:
         return false;
     }
 };
-class SceneDialogFile : public SceneDialogStandIn {};
 class SceneDialogTactics : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogChara : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
-class SceneDialogInputName : public SceneDialogStandIn {};
 class SceneDialogSkillAction : public SceneDialogStandIn {};
 class SceneDialogPosition : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogClass : public SceneDialogStandIn {};
 class SceneDialogSkill : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
-class SceneDialogOption : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};
 class SceneCoverStaffRoll : public SceneBase {
 public:
