@@ -1,5 +1,6 @@
-// Loading all 78 tables with every row filled, against reading the same
-// files' bytes raw; the last line gives the ratio of the two.
+// Loading all 78 tables with every row filled, from plain files and from
+// Data.dat, against reading the same files' bytes raw; the last lines give
+// each load's speed as a share of the raw read's.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "files/archive_file_system.h"
+#include "files/archive_writer.h"
+#include "files/file_layer.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
 
@@ -40,6 +44,9 @@ public:
         char pattern[] = "/tmp/galvorne_bench_tables_XXXXXX";
         root_ = ::mkdtemp(pattern);
         std::filesystem::create_directories(root_ / "Data" / "gadget");
+        ArchiveNode gadget;
+        gadget.name = "gadget";
+        gadget.folder = true;
         for (const TableInfo& t : Tables()) {
             const auto path = root_ / "Data" / "gadget" / (std::string(t.name) + ".txt");
             paths_.push_back(path);
@@ -68,8 +75,35 @@ public:
             }
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             totalBytes_ += static_cast<std::int64_t>(bytes.size()) + 2;
+            ArchiveNode file;
+            file.name = std::string(t.name) + ".txt";
+            file.data.push_back(0xFF);
+            file.data.push_back(0xFE);
+            file.data.insert(file.data.end(), bytes.begin(), bytes.end());
+            gadget.children.push_back(std::move(file));
         }
+        // The same files packed the way the game's data is packed, kept
+        // beside the folder under another name until an archive run.
+        ArchiveNode root;
+        root.folder = true;
+        root.children.push_back(std::move(gadget));
+        ArchiveWriteOptions options;
+        options.keyString = GALVORNE_ARCHIVE_KEY;
+        const std::vector<std::uint8_t> archive = BuildArchive(root, options);
+        std::ofstream(root_ / "Packed.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
         std::filesystem::current_path(root_);
+        FileLayer::SetArchiveExtension(u"dat");
+        FileLayer::SetArchiveKey(u"" GALVORNE_ARCHIVE_KEY);
+    }
+    // Puts Data.dat in place (the archive serves the tables) or takes it away
+    // (the plain files do).
+    void UseArchive(bool on) {
+        std::error_code ignored;
+        if (on) std::filesystem::rename(root_ / "Packed.dat", root_ / "Data.dat", ignored);
+        else std::filesystem::rename(root_ / "Data.dat", root_ / "Packed.dat", ignored);
+        // An archive opened before stays open; drop it with its key.
+        ArchiveFileSystem::Sweep();
     }
     ~DataSet() {
         std::error_code ignored;
@@ -134,8 +168,9 @@ void BM_ReadRawBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_LoadAllTables(benchmark::State& state) {
+void LoadAllTables(benchmark::State& state, bool fromArchive) {
     DataSet& data = Data();
+    data.UseArchive(fromArchive);
     const std::int32_t language = 1;
     auto tables = std::make_unique<ManagerGadgetData>();
     {
@@ -149,8 +184,14 @@ void BM_LoadAllTables(benchmark::State& state) {
     int valid = 0;
     for (const auto& row : tables->TalkInfo) valid += row.valid;
     state.counters["talkInfoRows"] = valid;
+    data.UseArchive(false);
 }
+
+void BM_LoadAllTables(benchmark::State& state) { LoadAllTables(state, false); }
 BENCHMARK(BM_LoadAllTables)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LoadAllTablesFromArchive(benchmark::State& state) { LoadAllTables(state, true); }
+BENCHMARK(BM_LoadAllTablesFromArchive)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The loader's own share: the same lines parsed from memory, no file layer.
 void BM_ParseLinesFromMemory(benchmark::State& state) {
@@ -174,29 +215,38 @@ void BM_ParseLinesFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLinesFromMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Runs both and prints the ratio of their mean times.
+// Prints each load's time beside the raw read's, and its speed as a share
+// of the raw read's speed (the goal is 25 % or better).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() /
                                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.benchmark_name().find("ReadRawBytes") != std::string::npos) raw_ = seconds;
-            if (run.benchmark_name().find("LoadAllTables") != std::string::npos) load_ = seconds;
+            const std::string name = run.benchmark_name();
+            if (name.find("ReadRawBytes") != std::string::npos) raw_ = seconds;
+            else if (name.find("LoadAllTablesFromArchive") != std::string::npos) archive_ = seconds;
+            else if (name.find("LoadAllTables") != std::string::npos) plain_ = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (raw_ > 0.0 && load_ > 0.0) {
-            std::printf("load %.1f ms, raw read %.1f ms: load takes %.1fx the raw read\n",
-                        load_ * 1e3, raw_ * 1e3, load_ / raw_);
-        }
+        Line("plain files", plain_);
+        Line("Data.dat   ", archive_);
     }
 
 private:
+    void Line(const char* source, double load) const {
+        if (raw_ <= 0.0 || load <= 0.0) return;
+        const double share = 100.0 * raw_ / load;
+        std::printf("load from %s %.1f ms, raw read %.1f ms: %.1fx the raw read, %.1f%% of its speed "
+                    "(goal 25%%: %s)\n",
+                    source, load * 1e3, raw_ * 1e3, load / raw_, share, share >= 25.0 ? "met" : "missed");
+    }
     double raw_ = 0.0;
-    double load_ = 0.0;
+    double plain_ = 0.0;
+    double archive_ = 0.0;
 };
 
 }  // namespace

@@ -1,15 +1,71 @@
-// The main scene: the town, the dungeon and the battle.
+// The main scene: hosts the town, the dungeon and the battle, and draws the
+// frame they share: the side panel, the field fade, the place name, the play
+// time and the funds. The mode is never stored; every call decides it afresh
+// from the shared state.
 #pragma once
 
+#include "field/interface_battle.h"
+#include "field/interface_dungeon.h"
+#include "field/interface_town.h"
 #include "framework/scene_base.h"
+#include "framework/ui_button.h"
 
 class SceneMain : public SceneBase {
 public:
-    void Reset() override {}
-    bool Command(int code) override {
-        (void)code;
-        return false;
-    }
-    void Draw() override {}
-    void Open() override { StartOpen(); }
+    enum class Mode { Town, Dungeon, Battle };
+
+    void Reset() override;
+    // Always busy: the scenes below it get no input.
+    bool Command(int code) override;
+    void Draw() override;
+    void Open() override;
+
+    // Battle while one runs, dungeon while one is entered, town otherwise.
+    Mode CurrentMode() const;
+    // CurrentDungeon, read as the town when it names no dungeon.
+    int DungeonId() const;
+
+    // One of the four town pictures.
+    struct TownPicture {
+        int x = 1000;
+        int y = 1000;
+        int alpha = 0;
+    };
+
+    InterfaceTown town;
+    InterfaceDungeon dungeon;
+    InterfaceBattle battle;
+    UIButton toolButtons[6];
+    UIButton actionButtons[2];
+    UIButton familyBadges[8];
+    UIButton figureButtons[3];
+    UIButton equipmentButtons[4];
+    UIButton skillActionButtons[3];
+    UIButton classButtons[2];
+    UIButton abilityButtons[6];
+    UIButton placeButtons[4];
+    UIButton commandButtons[30];
+
+    int dialogCountdown = 0;
+    int memberPanelSlide = -1000;
+    bool PortraitAdjustMode = false;
+    TownPicture townPictures[4];
+    int placeSlide[4] = {};
+    int commandSlide[30] = {};
+    int shownFunds = 0;
+    int townCheckCountdown = 60;
+
+private:
+    // Arrow keys move the selected member's portrait; Decide ends it.
+    void PortraitStep(int code);
+    // Town mode: the tick, Decide, Cancel and the wheel.
+    void TownCommand(int code);
+    void DrawTown();
+    void DrawFieldFade();
+    void DrawFrameImages();
+    void DrawPlaceName();
+    void DrawPlayTime();
+    void DrawFunds();
+    // A number at a layout element, with the element's digit set and width.
+    void DrawLayoutNumber(int child, int value);
 };

@@ -60,6 +60,24 @@ std::size_t ArchiveFile::Read(void* buffer, std::size_t length) {
     return got;
 }
 
+std::size_t ArchiveFile::Peek(const unsigned char** bytes) {
+    if (!archive_ || atEnd_ || position_ >= entry_.size) return 0;
+    if (entry_.compressed) {
+        *bytes = decoded_.data() + position_;
+        return static_cast<std::size_t>(entry_.size - position_);
+    }
+    if (position_ < windowStart_ || position_ >= windowStart_ + window_.size()) {
+        constexpr std::uint64_t kWindow = 64 * 1024;
+        window_.resize(static_cast<std::size_t>(std::min(kWindow, entry_.size - position_)));
+        window_.resize(Archive::ReadScrambled(*archive_, window_.data(), window_.size(), storedAt_ + position_,
+                                              Archive::StoredKeyPosition(*archive_, entry_, position_)));
+        windowStart_ = position_;
+        if (window_.empty()) return 0;
+    }
+    *bytes = window_.data() + (position_ - windowStart_);
+    return static_cast<std::size_t>(windowStart_ + window_.size() - position_);
+}
+
 int ArchiveFile::Seek(std::int64_t offset, int origin) {
     if (!archive_) return -1;
     std::int64_t base;
@@ -81,6 +99,8 @@ int ArchiveFile::Close() {
     archive_ = nullptr;
     entry_ = ArchiveFileEntry{};
     std::vector<std::uint8_t>().swap(decoded_);
+    std::vector<std::uint8_t>().swap(window_);
+    windowStart_ = 0;
     atEnd_ = false;
     position_ = 0;
     return 0;

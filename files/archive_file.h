@@ -21,6 +21,9 @@ public:
     int AtEof() const { return atEnd_ ? -1 : 0; }
     int Poll() const { return 1; }
     int Close();
+    // The bytes at the position: the decoded contents of a packed file, a
+    // window read ahead of a stored one. Their count; 0 at the end.
+    std::size_t Peek(const unsigned char** bytes);
 
     std::uint64_t Size() const { return entry_.size; }
 
@@ -29,6 +32,9 @@ private:
     ArchiveFileEntry entry_{};
     std::uint64_t storedAt_ = 0;   // absolute position of the stored bytes
     std::vector<std::uint8_t> decoded_;
+    // A stored file's bytes from windowStart_, unscrambled.
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
     bool atEnd_ = false;
     std::uint64_t position_ = 0;
 };

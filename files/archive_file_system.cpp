@@ -11,6 +11,7 @@
 #include "files/archive.h"
 #include "files/archive_file.h"
 #include "files/game_path.h"
+#include "files/plain_stream.h"
 
 namespace ArchiveFileSystem {
 
@@ -273,6 +274,14 @@ const StreamFunctions& Set() {
 }
 
 void SetPlainSet(const StreamFunctions* set) { S().plainSet = set; }
+
+std::size_t Peek(StreamHandle h, const unsigned char** bytes) {
+    FileRecord* f = Record(h);
+    if (f == nullptr || bytes == nullptr) return 0;
+    if (f->inArchive) return f->file.Peek(bytes);
+    // A replaced plain set serves its own streams: nothing to look into.
+    return &Plain() == &PlainStream::Set() ? PlainStream::Peek(f->plain, bytes) : 0;
+}
 
 int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
     if (path == nullptr) return -1;

@@ -23,6 +23,8 @@ inline constexpr std::size_t kMaxInnerNameBytes = 1535;
 
 // The 13-slot table of this set.
 const StreamFunctions& Set();
+// The bytes at the position of one of this set's streams (see StreamPeek).
+std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 
 // The plain-file set under this one: archive files and the fallback are
 // opened through it. Null restores the file layer's plain-file set. Tests

@@ -1,8 +1,14 @@
 #include "files/file_layer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "files/archive_file_system.h"
 #include "files/plain_stream.h"
@@ -23,6 +29,9 @@ struct FileRecord {
     StreamFunctions ops{};   // the set the file was opened through
     StreamHandle stream = 0;
     int codePage = 0;        // 0 until the BOM rule ran; 1200, 1201, 65001
+    // The set's look at its buffered bytes; null for a caller's table,
+    // whose files are read a character at a time.
+    StreamPeek peek = nullptr;
 };
 
 struct Slot {
@@ -52,6 +61,17 @@ struct LayerState {
 LayerState& State() {
     static LayerState state;
     return state;
+}
+
+bool SameStreamOps(const StreamFunctions& a, const StreamFunctions& b) {
+    return a.tell == b.tell && a.seek == b.seek && a.read == b.read && a.eof == b.eof && a.idle == b.idle;
+}
+
+// The built-in sets let lines be scanned in the bytes they hold.
+StreamPeek PeekOf(const StreamFunctions& ops) {
+    if (SameStreamOps(ops, PlainStream::Set())) return PlainStream::Peek;
+    if (SameStreamOps(ops, ArchiveFileSystem::Set())) return ArchiveFileSystem::Peek;
+    return nullptr;
 }
 
 void InstallDefault(LayerState& s) {
@@ -206,6 +226,158 @@ bool DetectTextEncoding(FileRecord& f) {
     return true;
 }
 
+// One turn of the line rules read through the stream, a character (or a
+// CR and the character after it) at a time. False when the line ends.
+bool ReadLineStep(FileRecord& f, char16_t* buffer, int& count, int limit) {
+    char16_t units[2];
+    int n = 0;
+    char32_t code = 0;
+    const std::int64_t p0 = f.ops.tell(f.stream);
+    if (!ReadChar(f, units, n, code)) return false;
+    if (code == 0) return false;
+    if (code == 13) {
+        const std::int64_t p1 = f.ops.tell(f.stream);
+        char16_t next[2];
+        int m = 0;
+        char32_t nextCode = 0;
+        if (!ReadChar(f, next, m, nextCode)) {
+            if (count + 1 <= limit) buffer[count++] = u'\r';
+            else f.ops.seek(f.stream, p0, kSeekSet);
+            return false;
+        }
+        if (nextCode == 10) return false;
+        if (count + 1 > limit) {
+            f.ops.seek(f.stream, p0, kSeekSet);
+            return false;
+        }
+        buffer[count++] = u'\r';
+        if (count + m > limit) {
+            f.ops.seek(f.stream, p1, kSeekSet);
+            return false;
+        }
+        for (int i = 0; i < m; ++i) buffer[count++] = next[i];
+        return true;
+    }
+    if (count + n > limit) {
+        f.ops.seek(f.stream, p0, kSeekSet);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) buffer[count++] = units[i];
+    return true;
+}
+
+// How a scan of held bytes stopped: at the line's end (its CR LF or code 0
+// used), at the end of the held bytes, or before something the step above
+// must read (a surrogate, a lone CR, a character not wholly held, a byte
+// that is no plain UTF-8), or with the buffer full.
+enum class Scan { LineEnd, Held, Step };
+
+// Units that need no rule: not 0, not CR, not a surrogate.
+inline bool PlainUnit(char16_t u) { return u != 0 && u != 13 && (u & 0xF800) != 0xD800; }
+
+// The leading plain units of n little-endian units at p.
+std::size_t PlainRunLe(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi16(13);
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                                          _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (!PlainUnit(static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8))) break;
+    return i;
+}
+
+// Stores the line's characters found in the held bytes, by the same rules
+// as ReadLineStep, and counts the bytes used.
+Scan ScanLine(int codePage, const unsigned char* p, std::size_t held, char16_t* buffer, int& count, int limit,
+              std::size_t& used) {
+    if (codePage == 65001) {
+        while (count < limit) {
+            if (used >= held) return Scan::Held;
+            const unsigned char b = p[used];
+            if (b >= 0x80) {
+                // Two- and three-byte characters of the BMP, whole and valid.
+                char32_t c;
+                std::size_t len;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    len = 2;
+                    c = b & 0x1F;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    len = 3;
+                    c = b & 0x0F;
+                } else {
+                    return Scan::Step;
+                }
+                if (held - used < len) return Scan::Step;
+                for (std::size_t k = 1; k < len; ++k) {
+                    if ((p[used + k] & 0xC0) != 0x80) return Scan::Step;
+                    c = (c << 6) | (p[used + k] & 0x3F);
+                }
+                if (len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) return Scan::Step;
+                buffer[count++] = static_cast<char16_t>(c);
+                used += len;
+                continue;
+            }
+            if (b == 0) {
+                used += 1;
+                return Scan::LineEnd;
+            }
+            if (b == 13) {
+                if (held - used < 2 || p[used + 1] != 10) return Scan::Step;
+                used += 2;
+                return Scan::LineEnd;
+            }
+            buffer[count++] = b;
+            used += 1;
+        }
+        return Scan::Step;
+    }
+    const bool bigEndian = codePage == 1201;
+    while (count < limit) {
+        const std::size_t units = (held - used) / 2;
+        if (units == 0) return Scan::Held;
+        const std::size_t room = static_cast<std::size_t>(limit - count);
+        std::size_t run;
+        if (!bigEndian && std::endian::native == std::endian::little) {
+            run = PlainRunLe(p + used, std::min(units, room));
+            std::memcpy(buffer + count, p + used, run * 2);
+        } else {
+            run = 0;
+            for (const std::size_t most = std::min(units, room); run < most; ++run) {
+                const unsigned char* q = p + used + 2 * run;
+                const auto u = static_cast<char16_t>(bigEndian ? q[0] << 8 | q[1] : q[1] << 8 | q[0]);
+                if (!PlainUnit(u)) break;
+                buffer[count + static_cast<int>(run)] = u;
+            }
+        }
+        count += static_cast<int>(run);
+        used += run * 2;
+        if (count >= limit) break;
+        if ((held - used) / 2 == 0) return Scan::Held;
+        const unsigned char* q = p + used;
+        const auto u = static_cast<char16_t>(bigEndian ? q[0] << 8 | q[1] : q[1] << 8 | q[0]);
+        if (u == 0) {
+            used += 2;
+            return Scan::LineEnd;
+        }
+        if (u != 13 || held - used < 4) return Scan::Step;
+        const auto next = static_cast<char16_t>(bigEndian ? q[2] << 8 | q[3] : q[3] << 8 | q[2]);
+        if (next != 10) return Scan::Step;
+        used += 4;
+        return Scan::LineEnd;
+    }
+    return Scan::Step;
+}
+
 }  // namespace
 
 namespace FileLayer {
@@ -238,6 +410,7 @@ FileHandle Open(const char16_t* path, int asyncFlag) {
     if (path == nullptr || s.open >= 32768) return 0;
     auto rec = std::make_unique<FileRecord>();
     rec->ops = s.current;
+    rec->peek = PeekOf(rec->ops);
     rec->stream = rec->ops.open(path, 0, 1, asyncFlag != 0 ? 1 : 0);
     if (rec->stream == 0) return 0;
     const StreamFunctions ops = rec->ops;
@@ -258,41 +431,21 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
         return 0;
     }
     int count = 0;
-    char16_t units[2];
-    int n = 0;
-    char32_t code = 0;
     while (count < limit) {
-        const std::int64_t p0 = f->ops.tell(f->stream);
-        if (!ReadChar(*f, units, n, code)) break;
-        if (code == 0) break;
-        if (code == 13) {
-            const std::int64_t p1 = f->ops.tell(f->stream);
-            char16_t next[2];
-            int m = 0;
-            char32_t nextCode = 0;
-            if (!ReadChar(*f, next, m, nextCode)) {
-                if (count + 1 <= limit) buffer[count++] = u'\r';
-                else f->ops.seek(f->stream, p0, kSeekSet);
-                break;
+        if (f->peek != nullptr) {
+            const unsigned char* bytes = nullptr;
+            const std::size_t held = f->peek(f->stream, &bytes);
+            if (held > 0) {
+                std::size_t used = 0;
+                const Scan scan = ScanLine(f->codePage, bytes, held, buffer, count, limit, used);
+                if (used > 0) f->ops.seek(f->stream, static_cast<std::int64_t>(used), kSeekCur);
+                if (scan == Scan::LineEnd) break;
+                // More bytes may lie beyond what the stream held.
+                if (scan == Scan::Held && used > 0) continue;
+                if (count >= limit) break;
             }
-            if (nextCode == 10) break;
-            if (count + 1 > limit) {
-                f->ops.seek(f->stream, p0, kSeekSet);
-                break;
-            }
-            buffer[count++] = u'\r';
-            if (count + m > limit) {
-                f->ops.seek(f->stream, p1, kSeekSet);
-                break;
-            }
-            for (int i = 0; i < m; ++i) buffer[count++] = next[i];
-            continue;
         }
-        if (count + n > limit) {
-            f->ops.seek(f->stream, p0, kSeekSet);
-            break;
-        }
-        for (int i = 0; i < n; ++i) buffer[count++] = units[i];
+        if (!ReadLineStep(*f, buffer, count, limit)) break;
     }
     buffer[count] = 0;
     return count;

@@ -87,6 +87,20 @@ int Seek(StreamHandle h, std::int64_t offset, int origin) {
     return 0;
 }
 
+// Brings the window to byte at unless it holds it already; false when the
+// disk gives nothing there.
+bool WindowAt(Stream& s, std::int64_t at) {
+    if (at >= s.windowStart && at < s.windowStart + static_cast<std::int64_t>(s.windowLength)) return true;
+    if (!s.window) s.window.reset(new unsigned char[kWindow]);
+    for (;;) {
+        const ssize_t r = ::pread(s.fd, s.window.get(), kWindow, static_cast<off_t>(at));
+        if (r < 0 && errno == EINTR) continue;
+        s.windowStart = at;
+        s.windowLength = r > 0 ? static_cast<std::size_t>(r) : 0;
+        return r > 0;
+    }
+}
+
 // Reads n bytes at the position; fewer only when the platform fails.
 std::size_t ReadAt(Stream& s, unsigned char* out, std::size_t n) {
     std::size_t done = 0;
@@ -106,12 +120,7 @@ std::size_t ReadAt(Stream& s, unsigned char* out, std::size_t n) {
             done += static_cast<std::size_t>(r);
             continue;
         }
-        if (!s.window) s.window.reset(new unsigned char[kWindow]);
-        const ssize_t r = ::pread(s.fd, s.window.get(), kWindow, static_cast<off_t>(at));
-        if (r < 0 && errno == EINTR) continue;
-        s.windowStart = at;
-        s.windowLength = r > 0 ? static_cast<std::size_t>(r) : 0;
-        if (r <= 0) break;
+        if (!WindowAt(s, at)) break;
     }
     return done;
 }
@@ -282,5 +291,15 @@ constexpr StreamFunctions kSet = {
 }  // namespace
 
 const StreamFunctions& Set() { return kSet; }
+
+std::size_t Peek(StreamHandle h, const unsigned char** bytes) {
+    Stream* s = AsStream(h);
+    if (s == nullptr || bytes == nullptr || s->position >= s->size || !WindowAt(*s, s->position)) return 0;
+    // Never past the size taken at the open, as a read would not go.
+    const std::int64_t end = std::min(s->windowStart + static_cast<std::int64_t>(s->windowLength), s->size);
+    if (end <= s->position) return 0;
+    *bytes = s->window.get() + (s->position - s->windowStart);
+    return static_cast<std::size_t>(end - s->position);
+}
 
 }  // namespace PlainStream

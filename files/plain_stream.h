@@ -8,5 +8,7 @@
 namespace PlainStream {
 
 const StreamFunctions& Set();
+// The bytes at the position, from the read window (filled when needed).
+std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 
 }  // namespace PlainStream

@@ -23,6 +23,13 @@ struct StreamFindRecord {
     int written[6];
 };
 
+// The bytes a read at the stream's position would give next, as far as the
+// stream holds them in memory (a plain file's read window, an archive
+// file's decoded contents): their count, 0 when none are at hand. Moves
+// nothing and sets no flag; the text reader scans lines in them and then
+// seeks past what it used. Only the built-in sets offer one.
+using StreamPeek = std::size_t (*)(StreamHandle stream, const unsigned char** bytes);
+
 // Seek origins.
 inline constexpr int kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 

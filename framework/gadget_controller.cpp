@@ -225,3 +225,25 @@ bool GadgetController::PushDiagonal(bool enabled, int code, int first, int secon
     dirLock = kDirectionRepeat;
     return true;
 }
+
+bool GadgetController::IsAction(int code, int action) const {
+    if (action == 5 && code == InputCode::WheelUp) return true;
+    if (action == 1 && code == InputCode::WheelDown) return true;
+    if (action == 4 && mouseNow[1] && mousePrev[1] && mouseBefore[1]) return true;
+    // The message keys start at option 58 (system save offset 52,116).
+    constexpr int kMessageKeys = 58;
+    int entry = -1;
+    switch (code) {
+        case InputCode::Cancel: entry = 0; break;
+        case InputCode::Ctrl: entry = 6; break;
+        case 5: entry = 7; break;
+        case InputCode::Shift: entry = 8; break;
+        case InputCode::Space: entry = 9; break;
+        case InputCode::Extra1: entry = 10; break;
+        case InputCode::Alt1: entry = 11; break;
+        case InputCode::Alt2: entry = 12; break;
+        case InputCode::Extra2: entry = 16; break;
+        default: return false;
+    }
+    return file != nullptr && file->systemSave.options[kMessageKeys + entry] == action;
+}

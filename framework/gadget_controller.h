@@ -45,6 +45,10 @@ public:
     bool IsPressed(int logicalId);
     bool PushDirection(int code, int direction);
     bool PushDiagonal(bool enabled, int code, int first, int second);
+    // Whether the code means a message-window action (1 advance, 2 extra,
+    // 3 hide, 4 skip, 5 log) by the wheel, a held right button or the keys
+    // the player assigned.
+    bool IsAction(int code, int action) const;
 
     std::uint8_t mousePrev[2] = {};   // left, right
     std::uint8_t mouseNow[2] = {};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "field/roster_cache.h"
 #include "framework/save_blocks.h"
 
 // Save-file version tag; only its first 10 bytes (UTF-16LE) are stored.
@@ -33,6 +34,8 @@ public:
     SystemSave systemSave;
     Player player;
     PlayerChara spareChara;
+    // Rebuilt by the party rules, never saved.
+    RosterCache rosterCache;
 
     // The block to "<folder>\<name>": the file is written beside the target
     // under a temporary name, flushed and renamed over it, so a failed or

@@ -247,6 +247,30 @@ KitScreenHandle ManagerGraphic::GetMakeScreen(int row) {
     return r->graph;
 }
 
+void ManagerGraphic::LoadStill(int still) {
+    ImageStillDetailRow* row = data ? data->ImageStillDetail.Edit(still) : nullptr;
+    if (row == nullptr || row->graph != 0) return;
+    row->graph = KitLoadImageFile(row->path.c_str());
+}
+
+void ManagerGraphic::DrawStill(int still, int unused, int grow, KitImageHandle override, bool mosaic) {
+    (void)unused;
+    if (still == 0 || still == -1 || !data || !data->ImageStillDetail.Contains(still)) return;
+    LoadStill(still);
+    const KitImageHandle handle = data->ImageStillDetail[still].graph;
+    if (handle == -1) return;
+    const KitImageHandle picture = override != 0 ? override : handle;
+    if (!mosaic) {
+        KitDrawImageStretched(0, 0, 1280 + grow / 2, 720 + grow, picture, 1);
+        return;
+    }
+    KitSetBlendMode(KitBlendNone, 0);
+    constexpr int kBlock = 64;
+    for (int y = 0; y < 720; y += kBlock)
+        for (int x = 0; x < 1280; x += kBlock)
+            KitDrawImagePartStretched(x, y, x + kBlock, y + kBlock, x, y, 1, 1, picture, 1);
+}
+
 // ---- Releasing ----
 
 void ManagerGraphic::UnloadCgSheet(int sheet) {

@@ -99,6 +99,10 @@ public:
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);
+    // Event stills (ImageStillDetail rows): loaded once; a failed load stays -1.
+    void LoadStill(int still);
+    // Over the whole screen, or as 64-pixel blocks with the mosaic option.
+    void DrawStill(int still, int unused, int grow, KitImageHandle override, bool mosaic);
 
     // ---- Releasing: an id, or -1 for all ----
     void UnloadCgSheet(int sheet);

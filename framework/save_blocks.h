@@ -178,6 +178,7 @@ struct SystemSave {
     static constexpr int kSwitchShowFps = 6;
     static constexpr int kSwitchSavePage = 7;
     static constexpr int kSwitchSavedOnce = 8;
+    static constexpr int kSwitchMosaicStills = 9;
     static constexpr int kSwitchForcedOff = 10;
 
     std::int32_t& bgmVolume() { return options[kOptionVolumeBgm]; }

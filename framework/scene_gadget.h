@@ -100,4 +100,6 @@ public:
 class SceneGadgetVoiceCommon : public SceneGadgetBase {
 public:
     void Reset() override;
+    // Queues one voice group of the situation; false when nothing was queued.
+    bool Play(int situation);
 };

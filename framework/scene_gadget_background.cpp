@@ -1,6 +1,9 @@
 #include "framework/scene_gadget_background.h"
 
+#include <utility>
+
 #include "framework/helpers.h"
+#include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
 #include "tables/manager_gadget_data.h"
 
@@ -130,9 +133,10 @@ void SceneGadgetBackgroundEventCg::Reset() {
 }
 
 void SceneGadgetBackgroundEventCg::Clear() {
+    // Its ids are stills, not backgrounds; 0 must not release every still.
     if (graphic) {
-        if (IsBackgroundId(previousId)) graphic->UnloadBackground(previousId);
-        if (IsBackgroundId(currentId)) graphic->UnloadBackground(currentId);
+        if (previousId > 0) graphic->UnloadStill(previousId);
+        if (currentId > 0) graphic->UnloadStill(currentId);
     }
     previousId = 0;
     currentId = 0;
@@ -150,4 +154,35 @@ void SceneGadgetBackgroundEventCg::Clear() {
     for (int& c : counters) c = 0;
     position = 0;
     for (KitImageHandle& p : pictures) p = 0;
+}
+
+void SceneGadgetBackgroundEventCg::Start(int still, int newMode) {
+    if (still == currentId || !graphic || !data) return;
+    mode = newMode;
+    tileSize = 32;
+    tileRows = 22;
+    if (previousId > 0) graphic->UnloadStill(previousId);
+    graphic->GetMakeScreen(2);
+    graphic->GetMakeScreen(3);
+    previousId = currentId;
+    currentId = still;
+    ImageMakeScreenRow* kept = data->ImageMakeScreen.Edit(2);
+    ImageMakeScreenRow* fresh = data->ImageMakeScreen.Edit(3);
+    std::swap(kept->graph, fresh->graph);
+    KitSetDrawTarget(fresh->graph);
+    KitClearDrawTarget();
+    KitSetBlendMode(KitBlendAdd, 255);
+    graphic->DrawStill(still, 0, 0, 0, file && file->systemSave.switches[SystemSave::kSwitchMosaicStills] != 0);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitSetDrawTarget(KitBackScreen);
+    if (mode == 2) {
+        phase1 = 30;
+        length1 = 30.0;
+    } else if (mode == 0) {
+        phase1 = 0;
+    } else {
+        return;
+    }
+    for (int& c : counters) c = 0;
+    position = 0;
 }

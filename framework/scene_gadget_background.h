@@ -40,6 +40,9 @@ class SceneGadgetBackgroundEventCg : public SceneGadgetBase {
 public:
     void Reset() override;
     void Clear() override;
+    // Changes the still (ImageStillDetail row, 0 none): mode 0 cut, 2 a
+    // 30-frame cross-fade from the previous one.
+    void Start(int still, int newMode);
 
     int phase1 = 0, phase2 = 0, phase3 = 0;
     double length1 = 30.0, length2 = 10.0, length3 = 20.0;

@@ -115,3 +115,32 @@ void SceneGadgetCharaGraph::DrawChara(int chara, int x, int y, int face, int clo
         }
     }
 }
+
+void SceneGadgetCharaGraph::Show(int chara, int face, int side) {
+    if (chara == 0 || chara == -1) return;
+    for (CharaGraphEntry& e : entries) {
+        if (e.chara != chara) continue;
+        e.face = face;
+        e.shown = 1;
+        if (side != 0) e.side = side;
+        for (CharaGraphEntry& other : entries)
+            if (&other != &e && other.side == e.side) other.shown = 0;
+        return;
+    }
+    if (side == 0) side = (!entries.empty() && entries.back().side == 2) ? 1 : 2;
+    for (CharaGraphEntry& other : entries)
+        if (other.side == side) other.shown = 0;
+    CharaGraphEntry entry;
+    entry.chara = chara;
+    entry.face = face;
+    entry.shown = 1;
+    entry.side = side;
+    entry.startX = side == 1 ? -200 : 490;
+    entries.push_back(entry);
+}
+
+void SceneGadgetCharaGraph::HideAll() {
+    for (CharaGraphEntry& e : entries) e.shown = 0;
+}
+
+void SceneGadgetCharaGraph::RemoveAll() { entries.clear(); }

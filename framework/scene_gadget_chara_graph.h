@@ -26,6 +26,11 @@ public:
 
     void Clear() override;
     void TickFades();
+    // The scenario's list operations: side 0 chooses the side opposite the
+    // last one shown, 1 left, 2 right.
+    void Show(int chara, int face, int side);
+    void HideAll();
+    void RemoveAll();
     void DrawChara(int chara, int x, int y, int face, int clock, bool blink, bool talk, int blinkPhase,
                    double scale, double angle, bool upright, bool alternate);
 

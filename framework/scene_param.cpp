@@ -40,7 +40,7 @@ void SceneParam::Reset() {
     battle.Reset();
     messageBytes[0] = messageBytes[1] = 0;
     dungeonListFresh = 1;
-    for (int& v : mainValues) v = 0;
+    for (int& v : FieldFade) v = 0;
     floor.Clear();
     FieldResume = 0;
     resumeList.clear();

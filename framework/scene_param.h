@@ -99,7 +99,7 @@ public:
     TownPlaceState townPlaces[80];
     std::uint8_t messageBytes[2] = {};
     std::uint8_t dungeonListFresh = 0;
-    int mainValues[3] = {};
+    int FieldFade[3] = {};   // field fade: out, hold and in frames
     std::uint8_t newFlags[30] = {};
     DungeonFloor floor;
     std::uint8_t DungeonRequest[9] = {};

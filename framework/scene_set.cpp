@@ -61,7 +61,6 @@ void SceneSet::Reset() {
         r.frames600 = 0;
         r.inputFrames = 0;
     }
-    message.state = 0;
     graphic->LoadCgSheet(4);
     title.Open();
 }
@@ -81,13 +80,21 @@ void SceneSet::Frame() {
 }
 
 void SceneSet::PumpEventQueue() {
-    if (!event->pendingAlerts.empty()) {
-        param.records[SceneId::Alert].openRequest = 1;
-    } else if (!event->messages.empty()) {
-        param.records[SceneId::Message].openRequest = 1;
-    } else if (!event->commands.empty()) {
-        event->messages.splice(event->messages.end(), event->commands);
-        param.records[SceneId::Message].openRequest = 1;
+    // An ALERT pop-up comes before the talk.
+    if (!sceneGadget.selecterAlert.pages.empty() && !param.records[SceneId::Alert].isOpen) {
+        dialogAlert.Open();
+        return;
+    }
+    if (!event->EventMessageList.empty()) {
+        message.Open();
+        return;
+    }
+    while (!event->EventCommandQueue.empty()) {
+        const ManagerEventDetail& line = event->EventCommandQueue.front();
+        if (line.chara > 0) graphic->LoadCharaTatie(line.chara);
+        event->EventMessageList.splice(event->EventMessageList.end(), event->EventCommandQueue,
+                                       event->EventCommandQueue.begin());
+        message.Open();
     }
 }
 

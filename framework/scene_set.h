@@ -17,6 +17,7 @@
 #include "menus/scene_upper_log.h"
 #include "scenario/interface_event_selecter.h"
 #include "scenario/scene_message.h"
+#include "scenario/scene_message_log.h"
 
 class GadgetSet;
 class ManagerEvent;

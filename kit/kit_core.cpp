@@ -496,6 +496,10 @@ int KitStartUp() {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The software renderer shows its frames through the window's own
+    // frame buffer, not through a texture of a GL context made for it: that
+    // detour costs more than the frame itself on a display without a GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "kit: cannot start the video system: %s\n", SDL_GetError());
         SDL_Quit();

@@ -30,6 +30,12 @@ struct Gfx {
 
     int mode = KitBlendNone;
     int param = 255;
+
+    // A full clear of the target waits for the next drawing: a copy of an
+    // opaque picture over the whole target makes it unnecessary.
+    bool clearPending = false;
+    // Off only in tests that compare the shortcuts with the plain road.
+    bool shortcuts = true;
     int br = 255, bg = 255, bb = 255;
     int loadFlag = 0;
 
@@ -81,6 +87,26 @@ void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     SDL_RenderCopy(Renderer(), g.upload, &part, &r);
 }
 
+// Clears the whole target to black (transparent for screens with alpha).
+void ClearTarget() {
+    Gfx& g = G();
+    SDL_Renderer* ren = Renderer();
+    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+    Uint32 fmt = 0;
+    SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
+    SDL_RenderClear(ren);
+}
+
+// Carries out a clear that is still waiting; every road that reads or
+// draws on the target comes through here first.
+void ResolveClear() {
+    Gfx& g = G();
+    if (!g.clearPending) return;
+    g.clearPending = false;
+    ClearTarget();
+}
+
 void FlushCpu() {
     Gfx& g = G();
     if (!g.cpuActive) return;
@@ -128,16 +154,21 @@ void ComposeMask() {
     UploadRect(r, now.data(), r.w);
 }
 
-void FlushAll() { ComposeMask(); }
+void FlushAll() {
+    ResolveClear();
+    ComposeMask();
+}
 
 void BeginGpu() {
     Gfx& g = G();
+    ResolveClear();
     FlushCpu();
     if (g.maskTest && !g.snapValid) TakeSnapshot();
 }
 
 void BeginCpu() {
     Gfx& g = G();
+    ResolveClear();
     if (g.cpuActive) return;
     if (g.maskTest && !g.snapValid) TakeSnapshot();
     g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
@@ -185,6 +216,14 @@ const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t
 SDL_Texture* OpaqueTexture(Image* img) {
     if (img->opaqueTex) return img->opaqueTex;
     if (img->pixels.empty()) return img->tex;
+    if (!img->hasAlpha) {
+        // Every pixel is opaque already: only the format changes.
+        img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+        if (!img->opaqueTex) return img->tex;
+        SDL_UpdateTexture(img->opaqueTex, nullptr, img->pixels.data(), img->w * 4);
+        SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
+        return img->opaqueTex;
+    }
     std::vector<std::uint32_t> p = img->pixels;
     for (auto& v : p) v |= 0xff000000u;
     img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
@@ -192,6 +231,24 @@ SDL_Texture* OpaqueTexture(Image* img) {
     SDL_UpdateTexture(img->opaqueTex, nullptr, p.data(), img->w * 4);
     SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
     return img->opaqueTex;
+}
+
+SDL_Rect VisibleBox(const Image& img) {
+    if (!img.hasAlpha) return SDL_Rect{0, 0, img.w, img.h};
+    int x1 = img.w, y1 = img.h, x2 = 0, y2 = 0;
+    for (int y = 0; y < img.h; ++y) {
+        const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w;
+        int first = 0;
+        while (first < img.w && (row[first] >> 24) == 0) ++first;
+        if (first == img.w) continue;
+        int last = img.w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        x1 = std::min(x1, first);
+        x2 = std::max(x2, last + 1);
+        y1 = std::min(y1, y);
+        y2 = y + 1;
+    }
+    return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
 }
 
 // One textured draw: the source part src placed in dst, turned by angle
@@ -292,9 +349,16 @@ void DrawQuadCpu(const Quad& q) {
     if (any) MarkDirty(x1, y1, x2, y2);
 }
 
+// True when the quad, unturned, lies over every pixel of the target.
+bool CoversTarget(const Quad& q) {
+    const Gfx& g = G();
+    return q.angle == 0.0 && q.dst.x <= 0.0f && q.dst.y <= 0.0f && q.dst.x == std::floor(q.dst.x) &&
+           q.dst.y == std::floor(q.dst.y) && q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h) &&
+           q.dst.x + q.dst.w >= static_cast<float>(g.targetW) && q.dst.y + q.dst.h >= static_cast<float>(g.targetH);
+}
+
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
-    BeginGpu();
     SDL_Texture* tex = q.img->tex;
     SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
     int alpha = 255;
@@ -321,11 +385,37 @@ void DrawQuadGpu(const Quad& q) {
     }
     // Without transparency the picture's alpha must not thin it out.
     if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
+    // Blending a picture with no transparent pixel at full opacity gives
+    // its own pixels: copy it instead.
+    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex;
+    if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
+    // A copy of a picture without transparency from a texture in the
+    // target's format is a copy of rows, not a conversion of pixels.
+    if (g.shortcuts && bm == SDL_BLENDMODE_NONE && !q.img->hasAlpha && !q.img->target) tex = OpaqueTexture(q.img);
+    // A copy over the whole target replaces a clear that is still waiting.
+    if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
+        g.clearPending = false;
+    BeginGpu();
+    SDL_Rect src = q.src;
+    SDL_FRect dst = q.dst;
+    // Blending or adding a pixel with alpha 0 leaves the target as it was:
+    // an unscaled, unturned picture is drawn only over its visible box.
+    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
+        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
+        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&src, &q.img->visible, &part)) return;
+        dst.x += static_cast<float>(part.x - src.x);
+        dst.y += static_cast<float>(part.y - src.y);
+        dst.w = static_cast<float>(part.w);
+        dst.h = static_cast<float>(part.h);
+        src = part;
+    }
     SDL_SetTextureBlendMode(tex, bm);
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
     if (q.angle == 0.0 && q.flip == 0)
-        SDL_RenderCopyF(Renderer(), tex, &q.src, &q.dst);
+        SDL_RenderCopyF(Renderer(), tex, &src, &dst);
     else
         SDL_RenderCopyExF(Renderer(), tex, &q.src, &q.dst, q.angle, &q.centre,
                           static_cast<SDL_RendererFlip>(q.flip));
@@ -375,6 +465,7 @@ Image::~Image() {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
         g.snapValid = false;
+        g.clearPending = false;
         g.targetHandle = KitBackScreen;
         g.targetTex = g.back;
         g.targetW = kScreenW;
@@ -404,6 +495,7 @@ int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
         if (a != 255) alpha = true;
     }
     img->hasAlpha = alpha;
+    img->visible = VisibleBox(*img);
     img->tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!img->tex) return -1;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), w * 4);
@@ -436,6 +528,11 @@ void GfxShutDown() {
     }
     g = Gfx{};
     g.targetTex = nullptr;
+}
+
+void SetDrawShortcuts(bool on) {
+    if (IsStarted() && Renderer()) FlushAll();
+    G().shortcuts = on;
 }
 
 // ---- kit_internal.h drawing access ----
@@ -489,9 +586,6 @@ int KitPresent() {
     FlushAll();
     SDL_Renderer* ren = Renderer();
     SetTarget(nullptr);
-    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    SDL_RenderClear(ren);
     SDL_Rect lb = LetterboxInWindow();
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(Window(), &ww, &wh);
@@ -502,6 +596,19 @@ int KitPresent() {
         lb.w = lb.w * ow / ww;
         lb.y = lb.y * oh / wh;
         lb.h = lb.h * oh / wh;
+    }
+    // Only the bars beside the picture are cleared; the copy covers the rest.
+    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+    if (!g.shortcuts) {
+        SDL_RenderClear(ren);
+    } else {
+        const SDL_Rect bars[4] = {{0, 0, ow, lb.y},
+                                  {0, lb.y + lb.h, ow, oh - (lb.y + lb.h)},
+                                  {0, lb.y, lb.x, lb.h},
+                                  {lb.x + lb.w, lb.y, ow - (lb.x + lb.w), lb.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(ren, &bar);
     }
     SDL_SetTextureBlendMode(g.back, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.back, 255, 255, 255);
@@ -585,15 +692,16 @@ int KitClearDrawTarget(const void* rect) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
     FlushAll();
-    SDL_Renderer* ren = Renderer();
-    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
-    // Screens with alpha clear to transparent, the rest to black.
-    Uint32 fmt = 0;
-    SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
     if (!rect) {
-        SDL_RenderClear(ren);
+        // Screens with alpha clear to transparent, the rest to black.
+        if (g.shortcuts && !g.maskTest) g.clearPending = true;
+        else ClearTarget();
     } else {
+        SDL_Renderer* ren = Renderer();
+        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+        Uint32 fmt = 0;
+        SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
         // {left, top, right, bottom}
         const int* r = static_cast<const int*>(rect);
         SDL_Rect rr{std::min(r[0], r[2]), std::min(r[1], r[3]), std::abs(r[2] - r[0]), std::abs(r[3] - r[1])};
@@ -790,6 +898,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
         std::copy(part.begin() + static_cast<std::ptrdiff_t>(y) * src.w, part.begin() + static_cast<std::ptrdiff_t>(y + 1) * src.w,
                   img->pixels.begin() + static_cast<std::ptrdiff_t>(dst.y + y) * img->w + dst.x);
     img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
+    img->visible = VisibleBox(*img);
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);

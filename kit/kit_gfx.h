@@ -12,11 +12,14 @@ namespace kit {
 struct Image : HandleObject {
     int w = 0, h = 0;
     SDL_Texture* tex = nullptr;        // ARGB8888 (RGB888 for screens without alpha)
-    SDL_Texture* opaqueTex = nullptr;  // made on demand: the same with alpha forced to 255
+    // Made on demand: with transparency, the same with alpha forced to 255;
+    // without, the same in the back screen's format, so a copy is a plain copy.
+    SDL_Texture* opaqueTex = nullptr;
     std::vector<std::uint32_t> pixels; // 0xAARRGGBB copy of pictures; empty for targets
     bool target = false;               // blank and screen pictures are render targets
     bool screen = false;               // may become the draw target
     bool hasAlpha = true;              // some pixel is not fully opaque
+    SDL_Rect visible{0, 0, 0, 0};      // pictures: the box around every pixel with alpha above 0
     ~Image() override;
 };
 Image* LookupImage(int handle);
@@ -26,6 +29,12 @@ int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels);
 // Drawing side of start-up and shut-down; called with a live renderer.
 bool GfxStartUp();
 void GfxShutDown();
+
+// Drawing shortcuts that give the same pixels as the plain road: opaque
+// pictures copied instead of blended, a full clear left out under a copy
+// that covers the target, only the letterbox bars cleared at present. On
+// by default; tests turn them off to compare both roads.
+void SetDrawShortcuts(bool on);
 
 // The letterbox rectangle of the back screen in window coordinates.
 SDL_Rect LetterboxInWindow();

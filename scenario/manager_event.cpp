@@ -1,16 +1,287 @@
 #include "scenario/manager_event.h"
 
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "files/file_layer.h"
+#include "framework/helpers.h"
+#include "framework/manager_file.h"
+#include "framework/sound_set.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
+
+namespace {
+
+constexpr int kColumns = 17;
+constexpr int kLineCapacity = 4096;
+constexpr int kNameUnits = 200;   // the name's 400 bytes
+
+std::u16string Column(const std::vector<std::u16string>& cells, int n) {
+    return n < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(n)] : std::u16string();
+}
+
+int IntColumn(const std::vector<std::u16string>& cells, int n) { return ReadTableInt(Column(cells, n)); }
+
+std::u16string Printed(int n) { return FormatText(u"%d", {n}); }
+
+}  // namespace
+
+void ReportIgnored(const char* what, int value) {
+    static std::set<std::pair<std::string, int>> reported;
+    if (!reported.insert({what, value}).second) return;
+    std::fprintf(stderr, "galvorne: %s (%d), ignored\n", what, value);
+}
+
+void ManagerEventDetail::Reset() {
+    voiceStarted = 0;
+    command = std::u16string(1, u'\uFFFF');
+    argument.clear();
+    for (auto& l : lines) l.clear();
+    for (auto& t : texts) t.clear();
+    voicePath.clear();
+    fileLine = param4 = 0;
+    param5 = 0;
+    chara = face = 0;
+    read = parenthesised = 0;
+    param13 = 0;
+    talkFlag = hideName = holdInput = 0;
+    showChara = 1;
+    executed = 0;
+}
+
+std::u16string ManagerEventDetail::GetText() const {
+    if (language == nullptr) return {};
+    switch (*language) {
+        case 0: return texts[0];
+        case 1: return texts[1];
+        case 2: return texts[3];
+        case 3: return texts[2];
+        default: return {};
+    }
+}
+
+bool ManagerEventDetail::IsMessage() const {
+    return command == u"MSG" || command == u"MSG_LARGE" || command == u"MSG_MAGIC" || command == u"SYSTEM";
+}
+
+ManagerEvent::ManagerEvent() : eventLines(kEvents) {}
+
 void ManagerEvent::Init(GadgetSet* g, ManagerGadgetData* d, ManagerFile* f, SoundSet* s) {
     gadget = g;
     data = d;
     file = f;
     sound = s;
     Reset();
+    for (auto& lines : eventLines) lines.clear();
+    fileLoaded.fill(0);
 }
 
 void ManagerEvent::Reset() {
-    commands.clear();
-    messages.clear();
-    pendingChoices.clear();
-    pendingAlerts.clear();
+    EventCommandQueue.clear();
+    EventMessageList.clear();
+    pendingSelecterIds.clear();
+    for (MessageLogRecord& r : log) r = MessageLogRecord{};
+}
+
+const std::int32_t* ManagerEvent::Language() const {
+    return file ? &file->systemSave.options[SystemSave::kOptionLanguage] : nullptr;
+}
+
+std::u16string ManagerEvent::PlayerName() const {
+    if (!file) return {};
+    const char16_t* name = file->player.playerName();
+    std::u16string out;
+    for (int i = 0; i < kNameUnits && name[i] != 0; ++i) out.push_back(name[i]);
+    return out;
+}
+
+// ---- Queue operations ----
+
+ManagerEventDetail& ManagerEvent::QueueLine(const char16_t* command, const std::u16string& argument) {
+    ManagerEventDetail& line = EventCommandQueue.emplace_back();
+    line.language = Language();
+    line.command = command;
+    line.argument = argument;
+    return line;
+}
+
+void ManagerEvent::QueueSe(int n) { QueueLine(u"SE", Printed(n)); }
+void ManagerEvent::QueueAction(int n) { QueueLine(u"ACTION", Printed(n)); }
+void ManagerEvent::QueueBg(int n) { QueueLine(u"BG", Printed(n)); }
+void ManagerEvent::QueueBgm(int n) { QueueLine(u"BGM", Printed(n)); }
+void ManagerEvent::QueueAlert(const std::u16string& text) { QueueLine(u"ALERT", u"").lines[0] = text; }
+void ManagerEvent::QueueCommand(const std::u16string& word, const std::u16string& argument) {
+    QueueLine(word.c_str(), argument);
+}
+
+// ---- Scripts ----
+
+void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
+    if (eventId < 0) return;
+    const int n = eventId / 10;
+    if (n >= kFiles || fileLoaded[static_cast<std::size_t>(n)]) return;
+    // Marked before opening: a missing file is never tried again.
+    fileLoaded[static_cast<std::size_t>(n)] = 1;
+    const std::u16string path = FormatText(u"data\\event\\%05d.txt", {n});
+    const FileHandle handle = FileLayer::Open(path.c_str());
+    if (handle == 0) return;
+    std::u16string buffer(kLineCapacity, u'\0');
+    int parsed = 0;
+    while (FileLayer::AtEnd(handle) == 0) {
+        const int got = FileLayer::ReadLine(buffer.data(), kLineCapacity, handle);
+        if (got < 0) break;
+        const std::u16string text(buffer.data(), static_cast<std::size_t>(got));
+        if (!text.empty() && text[0] == u'\t') continue;
+        // A short line reads its missing columns as empty or 0.
+        const std::vector<std::u16string> cells = SplitText(text, u"\t");
+        ManagerEventDetail line;
+        line.language = language;
+        line.fileLine = parsed++;
+        line.eventId = IntColumn(cells, 0);
+        line.lineNumber = IntColumn(cells, 1);
+        line.command = Column(cells, 2);
+        line.argument = Column(cells, 3);
+        line.param4 = IntColumn(cells, 4);
+        line.param5 = IntColumn(cells, 5) != 0 ? 1 : 0;
+        line.chara = IntColumn(cells, 6);
+        line.face = IntColumn(cells, 7);
+        line.large = IntColumn(cells, 8) == 1 ? 1 : 0;
+        for (int t = 0; t < 4; ++t) line.texts[t] = Column(cells, 9 + t);
+        line.param13 = IntColumn(cells, 13);
+        line.parenthesised = IntColumn(cells, 14) == 1 ? 1 : 0;
+        line.eventArg = IntColumn(cells, 15);
+        line.hideName = IntColumn(cells, kColumns - 1) == 1 ? 1 : 0;
+        if (IsEventId(line.eventId)) eventLines[static_cast<std::size_t>(line.eventId)].push_back(std::move(line));
+    }
+    FileLayer::Close(handle);
+}
+
+void ManagerEvent::PreloadEventBgm(int eventId) {
+    if (!IsEventId(eventId) || !file || !data || !sound) return;
+    LoadEventFile(eventId, Language());
+    if (file->player.eventSeen[eventId] != 0) return;
+    for (const ManagerEventDetail& line : eventLines[static_cast<std::size_t>(eventId)]) {
+        if (line.command != u"BGM") continue;
+        const int id = ReadTableInt(line.argument);
+        SoundBgmRow* row = data->SoundBgm.Edit(id);
+        if (id < 1 || row == nullptr) {
+            if (id != 0) ReportIgnored("event script: BGM music id out of range", id);
+            continue;
+        }
+        sound->bgm.Load(id);
+        row->keepLoaded = 1;
+    }
+}
+
+bool ManagerEvent::IsEventQueued(int eventId) const {
+    for (const auto* list : {&EventCommandQueue, &EventMessageList})
+        for (const ManagerEventDetail& line : *list)
+            if (line.eventId == eventId) return true;
+    return false;
+}
+
+bool ManagerEvent::StartEvent(int eventId, bool setSeen, bool applyReadFlag, bool force) {
+    // Ids outside the arrays are refused before anything is loaded.
+    if (!IsEventId(eventId) || eventId == kRefusedEvent || !file || !data) return false;
+    LoadEventFile(eventId, Language());
+    std::vector<ManagerEventDetail>& stored = eventLines[static_cast<std::size_t>(eventId)];
+    if (stored.empty()) return false;
+    if (!force && (file->player.eventSeen[eventId] & 1)) return false;
+
+    std::uint8_t& readByte = file->systemSave.eventSeen[eventId];
+    for (ManagerEventDetail& line : stored) line.read = readByte;
+    const EventRow& event = data->Event[eventId];
+    const std::u16string playerName = PlayerName();
+
+    if (!event.plain) QueueAction(4);
+    for (const ManagerEventDetail& s : stored) {
+        ManagerEventDetail& q = EventCommandQueue.emplace_back();
+        q.language = s.language;
+        q.eventId = s.eventId;
+        q.command = s.command;
+        q.lineNumber = s.lineNumber;
+        q.argument = s.argument;
+        q.param4 = s.param4;
+        q.param5 = s.param5;
+        q.chara = s.chara;
+        q.face = s.face;
+        q.large = s.large;
+        q.eventArg = s.eventArg;
+        q.hideName = s.hideName;
+        q.fileLine = s.fileLine;
+        q.param13 = s.param13;
+        q.parenthesised = s.parenthesised;
+        q.holdInput = 1;
+        q.voicePath = FormatText(u"voice\\event\\vo%05d_%04d.wav", {eventId, s.lineNumber});
+        const std::vector<std::u16string> pieces = SplitText(s.GetText(), u"<br>");
+        for (std::size_t i = 0; i < 3 && i < pieces.size(); ++i) {
+            q.lines[i] = pieces[i];
+            ReplaceAll(q.lines[i], u"<pl>", playerName.c_str());
+        }
+        q.read = applyReadFlag ? s.read : 0;
+        if (event.plain) q.showChara = 0;
+        if (q.command == u"BGM") {
+            const int id = ReadTableInt(q.argument);
+            if (id >= 1 && id < data->SoundBgm.size() && sound) sound->bgm.Load(id);
+            else if (id != 0) ReportIgnored("event script: BGM music id out of range", id);
+        }
+    }
+    if (!event.plain) {
+        QueueAction(6);
+        QueueCommand(u"CHARA_CLEAR", u"");
+    }
+    if (event.eraseCharasAfter) {
+        QueueCommand(u"CHARA_ERASE", u"");
+        // Stopped after the wrap, not while the talk before it still plays.
+        QueueCommand(u"ME", u"0");
+    }
+    if (setSeen) file->player.eventSeen[eventId] = 1;
+    if (readByte == 0) {
+        readByte = 1;
+        file->SaveSystem();
+    }
+    if (data->EventSelecter[eventId].valid) pendingSelecterIds.push_back(eventId);
+    return true;
+}
+
+bool ManagerEvent::StartEventIfIdle(int eventId) {
+    if (!EventMessageList.empty()) return false;
+    return StartEvent(eventId, true, true, false);
+}
+
+// ---- Message log ----
+
+void ManagerEvent::AddLogLine(const LogEntry& entry) {
+    int slot = -1;
+    for (int i = kLogFirst; i <= kLogLast; ++i)
+        if (log[static_cast<std::size_t>(i)].kind == 0) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        for (int i = kLogFirst; i < kLogLast; ++i) {
+            MessageLogRecord& to = log[static_cast<std::size_t>(i)];
+            MessageLogRecord& from = log[static_cast<std::size_t>(i + 1)];
+            to.kind = from.kind;
+            to.text = std::move(from.text);
+            to.chara = from.chara;
+        }
+        slot = kLogLast;
+    }
+    MessageLogRecord& r = log[static_cast<std::size_t>(slot)];
+    r.kind = entry.kind;
+    r.text = entry.text;
+    r.chara = entry.chara;
+}
+
+void ManagerEvent::LogMessageLine(const ManagerEventDetail& line, const std::u16string& name) {
+    if (line.command != u"MSG" && line.command != u"SYSTEM") return;
+    AddLogLine({u"", 2, 0});
+    if (!name.empty()) AddLogLine({name, 2, line.chara});
+    for (const std::u16string& text : line.lines) {
+        if (text.empty() || text == u"-") continue;
+        AddLogLine({name.empty() ? text : FormatText(u"\u3000%s", {text}), 2, line.chara});
+    }
 }

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "files/file_layer.h"
 #include "framework/helpers.h"
 
@@ -11,9 +15,43 @@ namespace {
 constexpr int kLineBuffer = 4096;   // units, terminator included
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
+
+std::uint64_t TableTabMask(const char16_t* units, std::size_t n) {
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), tab);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8)), tab);
+        // One byte per unit, then one bit per byte.
+        const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+        mask |= bits << i;
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == u'\t') mask |= std::uint64_t{1} << i;
+    return mask;
+}
+
+std::size_t FindTableUnit(std::u16string_view text, char16_t unit) {
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, want));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == unit) return i;
+    return std::u16string_view::npos;
+}
 
 void WriteTableLog(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -41,7 +79,7 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         const int count = FileLayer::ReadLine(buffer, kLineBuffer, handle);
         if (count < 0) break;   // a failing read would otherwise loop for ever
         std::u16string_view line(buffer, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
-        if (const std::size_t nul = line.find(u'\0'); nul != std::u16string_view::npos) {
+        if (const std::size_t nul = FindTableUnit(line, u'\0'); nul != std::u16string_view::npos) {
             line = line.substr(0, nul);
         }
         // A full buffer ends the read before the line's end: the next read is

@@ -2,7 +2,10 @@
 // the id, the other fields taken by the row's columns in file order.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <concepts>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,29 +17,47 @@ void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
 void WriteTableLog(std::string_view text);
 
+// The index of the first unit equal to unit, or npos: a find that looks at
+// eight units at a time, for the long lines of the data files.
+std::size_t FindTableUnit(std::u16string_view text, char16_t unit);
+// Bit i set where units[i] is a tab, for the first n (at most 64) units.
+std::uint64_t TableTabMask(const char16_t* units, std::size_t n);
+
 // The fields of one line, taken one at a time. Every tab separates two fields,
 // but a tab at the very end of the line adds no empty field.
 class TableFieldCursor {
 public:
-    explicit TableFieldCursor(std::u16string_view line) : rest_(line) {
-        if (!rest_.empty() && rest_.back() == u'\t') rest_.remove_suffix(1);
+    explicit TableFieldCursor(std::u16string_view line) : line_(line) {
+        if (!line_.empty() && line_.back() == u'\t') line_.remove_suffix(1);
     }
     // False once the line has no more fields.
     bool Next(std::u16string_view& field) {
         if (done_) return false;
-        const std::size_t tab = rest_.find(u'\t');
-        if (tab == std::u16string_view::npos) {
-            field = rest_;
+        // The tabs are found 64 units at a time and taken from a bit mask.
+        while (tabs_ == 0 && scanned_ < line_.size()) {
+            const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
+            tabs_ = TableTabMask(line_.data() + scanned_, n);
+            maskBase_ = scanned_;
+            scanned_ += n;
+        }
+        if (tabs_ == 0) {
+            field = line_.substr(start_);
             done_ = true;
         } else {
-            field = rest_.substr(0, tab);
-            rest_.remove_prefix(tab + 1);
+            const std::size_t tab = maskBase_ + static_cast<std::size_t>(std::countr_zero(tabs_));
+            tabs_ &= tabs_ - 1;
+            field = line_.substr(start_, tab - start_);
+            start_ = tab + 1;
         }
         return true;
     }
 
 private:
-    std::u16string_view rest_;
+    std::u16string_view line_;
+    std::size_t start_ = 0;      // where the next field begins
+    std::size_t scanned_ = 0;    // units looked at for tabs
+    std::size_t maskBase_ = 0;   // the unit of bit 0 of tabs_
+    std::uint64_t tabs_ = 0;     // tabs not taken yet
     bool done_ = false;
 };
 

@@ -107,6 +107,32 @@ TEST(TableLine, ThreeLineColumn) {
     }
 }
 
+// The fields of lines of every length up to well past one tab mask (64
+// units), tabs anywhere, against the rule written out plainly.
+TEST(TableLine, FieldsOfLongLinesFollowTheSplitRule) {
+    std::uint32_t seed = 26;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int length = 0; length <= 200; ++length) {
+        for (int density : {2, 9, 70}) {
+            std::u16string line;
+            for (int i = 0; i < length; ++i) line += (next() >> 16) % density == 0 ? u'\t' : u'a' + static_cast<char16_t>(i % 26);
+            std::vector<std::u16string> want;
+            std::u16string_view rest(line);
+            if (!rest.empty() && rest.back() == u'\t') rest.remove_suffix(1);
+            for (std::size_t start = 0;;) {
+                const std::size_t tab = rest.find(u'\t', start);
+                want.emplace_back(rest.substr(start, tab == std::u16string_view::npos ? rest.npos : tab - start));
+                if (tab == std::u16string_view::npos) break;
+                start = tab + 1;
+            }
+            std::vector<std::u16string> got;
+            TableFieldCursor cursor(line);
+            for (std::u16string_view field; cursor.Next(field);) got.emplace_back(field);
+            EXPECT_EQ(got, want) << "length " << length << ", one tab in " << density;
+        }
+    }
+}
+
 TEST(TableLine, IdsAndLineShapes) {
     struct Case {
         const char* name;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/datagen/output.h"
+#include "tools/datagen/scenario_data.h"
 #include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,7 @@ void RemoveEarlierOutput(const fs::path& game) {
     const std::pair<const char*, const char*> made[] = {
         {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
         {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
+        {"Data/event", ".txt"},  {"resource/chara_t", ".png"}, {"resource/chara_f", ".png"},
     };
     for (const auto& [folder, extension] : made) {
         std::error_code ec;
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
             RemoveEarlierOutput(out.game);
             MakePictures(out);
             MakeSounds(out);
+            MakeEventScripts(out);
+            MakeCharaPictures(out);
             WriteTables(out, out.data / "tables");
         }
     } catch (const TableError& e) {

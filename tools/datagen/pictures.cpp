@@ -3,6 +3,7 @@
 // the rows always match the sheets.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -178,6 +179,13 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         }
         const int reach = (c.width + c.height) * std::clamp(percent, 0, 100) / 200;
         if (percent > 0) c.Diamond(c.width / 2, c.height / 2, reach, s.colour);
+    } else if (st == "hole") {
+        // Clear but for one opaque rectangle, the label's "x,y,w,h": a mask
+        // that lets a picture show through at one place of the screen.
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(s.label.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a hole needs \"x,y,w,h\" as label");
+        c.Fill(x, y, w, h, s.colour);
     } else if (st == "sky") {
         DrawSky(c, s);
     } else if (st == "rays") {

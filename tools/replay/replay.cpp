@@ -7,6 +7,7 @@
 //   at F wheel N           wheel notches (> 0 away from the player)
 //   at F shot FILE.png     save frame F as presented
 //   at F quit              close the window
+//   at F event N           start event N (for tests; no road of play needed)
 //
 // Frames count every presented picture from 0, the logo's included. Each
 // frame takes 17 ms of a virtual clock. The run ends after the last line.
@@ -17,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/globals.h"
 #include "framework/spine.h"
+#include "scenario/manager_event.h"
 #include "kit/kit.h"
 
 namespace {
 
 struct Action {
-    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit } kind;
+    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit, Event } kind;
     int a = 0, b = 0;
     std::string file;
     int line = 0;
@@ -96,6 +99,9 @@ int main(int argc, char** argv) {
         } else if (cmd == "shot" && w.size() == 4) {
             act.kind = Action::Shot;
             act.file = w[3];
+        } else if (cmd == "event" && w.size() == 4) {
+            act.kind = Action::Event;
+            ok = ParseInt(w[3], &act.a);
         } else if (cmd == "quit" && w.size() == 3) {
             act.kind = Action::Quit;
         } else {
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
                 case Action::ButtonUp: KitInjectMouseButton(act.a, false); break;
                 case Action::Wheel: KitInjectMouseWheel(act.a); break;
                 case Action::Quit: KitInjectQuit(); break;
+                case Action::Event: g_managerEvent.StartEvent(act.a, true, true, false); break;
                 case Action::Shot:
                     if (!KitSaveBackScreenPng(act.file)) {
                         std::fprintf(stderr, "galvorne-replay: line %d: cannot write %s\n", act.line,

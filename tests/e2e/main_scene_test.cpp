@@ -1,0 +1,199 @@
+// The main scene played headless over a sample game block written to and read
+// back from a save slot: pixel probes of its frame, the mask of the field
+// window, the place name, the play time and the funds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "field/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/spine.h"
+#include "kit/kit.h"
+#include "tables/text_format.h"
+#include "tests/e2e/replay_runner.h"
+
+namespace {
+
+constexpr int kSlot = 3;
+constexpr int kFunds = 12345;
+// 123 hours, 45 minutes and 6 seconds, in frames.
+constexpr int kPlayFrames = ((123 * 60 + 45) * 60 + 6) * 60;
+
+SystemSave& System() { return g_managerFile.systemSave; }
+
+// The start-up steps of the game, without the logo and the timing lines.
+void StartGame() {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        return FileLayer::ReadAllBytes(path, out);
+    });
+    System().ClearSystemSave();
+    System().SetSystemDefaults();
+    ASSERT_TRUE(StartUpSettings(true));
+    g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]);
+    for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{&g_gadgetSet.wait, &g_gadgetSet.controller,
+                                                                 &g_gadgetSet.character}) {
+        gadget->data = &g_managerGadgetData;
+        gadget->file = &g_managerFile;
+        gadget->initResource();
+    }
+    g_soundSet.Setup(&g_managerFile, &g_managerGadgetData);
+    g_gadgetSet.ClearRequests();
+    g_managerGraphic.Setup(&g_managerGadgetData);
+    g_managerGraphic.ClearDisplayModeBytes();
+    g_managerGraphic.LoadCgSheet(13);
+    g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
+    g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
+                     &g_managerGadgetData);
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
+}
+
+// The sample party: one member of the first class with its start weapon.
+void WriteSampleGame() {
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    PlayerChara& m = p.roster[0];
+    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+    CharaInt(m, CharaField::Kind) = 1;
+    CharaInt(m, CharaField::Appearance) = 1;
+    CharaInt(m, CharaField::MainClass) = 1;
+    CharaInt(m, CharaField::SubClass) = 2;
+    CharaInt(m, CharaField::Level) = 3;
+    const std::u16string name = u"Arin";
+    std::copy(name.begin(), name.end(), m.name);
+    p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
+    CharaInt(m, CharaField::WeaponSlot) = 1;
+    PlayerInt(p, PlayerCounter::Funds) = kFunds;
+    PlayerInt(p, PlayerCounter::CurrentTownPlace) = 3;
+    ASSERT_TRUE(p.SaveSlot(kSlot));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+}
+
+std::vector<std::uint32_t> RunFrames(int frames) {
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < frames; ++i) {
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        g_sceneSet.Frame();
+        if (i == frames - 1) {
+            EXPECT_TRUE(KitReadBackScreen(shown));
+        }
+        KitPresent();
+    }
+    for (auto& px : shown) px &= 0xFFFFFF;
+    return shown;
+}
+
+std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
+    return screen[static_cast<std::size_t>(y) * 1280 + x];
+}
+
+// The pixels of one colour inside a box: the solid middle of drawn glyphs.
+std::set<int> PixelsOf(const std::vector<std::uint32_t>& screen, int x1, int y1, int x2, int y2,
+                       std::uint32_t colour) {
+    std::set<int> found;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            if (At(screen, x, y) == colour) found.insert(y * 1280 + x);
+    return found;
+}
+
+// What a text or number looks like alone at its layout element, on black.
+template <class Draw>
+std::vector<std::uint32_t> Alone(Draw draw) {
+    KitSetDrawTarget(KitBackScreen);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(0, 0, 0), 1);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    draw();
+    KitSetBlendMode(KitBlendNone, 0);
+    std::vector<std::uint32_t> back;
+    EXPECT_TRUE(KitReadBackScreen(back));
+    for (auto& px : back) px &= 0xFFFFFF;
+    return back;
+}
+
+TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    StartGame();
+    WriteSampleGame();
+    System().options[SystemSave::kOptionPlayTimeShown] = kPlayFrames;
+
+    SceneParam& param = g_sceneSet.param;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    const std::vector<std::uint32_t> shown = RunFrames(120);
+    ASSERT_EQ(shown.size(), 1280u * 720u);
+
+    // Opening put the party in place 1 and refreshed the sample member.
+    const Player& p = g_managerFile.player;
+    EXPECT_EQ(PlayerInt(const_cast<Player&>(p), PlayerCounter::CurrentTownPlace), 1);
+    EXPECT_EQ(p.inventory[1].owner, 0);
+    // Level 3 of the sample classes: vitality 9 and strength 9 give 3 x (9 + 9 / 5) + 50;
+    // the sword's 12 and strength 9 with half of dexterity 8 attack, at accuracy 99 + 5.
+    EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Final), 80);
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::Power1), 25 * 104 / 100);
+    EXPECT_EQ(p.counters[PlayerCounter::PartyPower], 26);
+
+    // The side panel over the field, the backdrop where the window mask keeps
+    // the town out, the town inside the window.
+    EXPECT_EQ(At(shown, 1100, 300), 0x203050u);
+    EXPECT_EQ(At(shown, 14, 700), 0x151C31u);   // the talk window's backdrop, drawn with the frame
+    EXPECT_EQ(At(shown, 965, 10), 0x0A0E14u);
+    const std::uint32_t town = At(shown, 400, 400);
+    EXPECT_NE(town, 0x0A0E14u);
+    EXPECT_NE(town, 0u);
+    EXPECT_NE(At(shown, 14, 360), 0x0A0E14u);
+    // The window frame's border.
+    EXPECT_EQ(At(shown, 1, 300), 0xC8A060u);
+
+    ManagerGraphic& graphic = g_managerGraphic;
+    // The place name, the play time and the funds, each as drawn alone.
+    const auto name = Alone([&] { graphic.DrawDesignText({291, u"Harbor Ward", 0, 0, -1, 1, -1, -1}); });
+    const std::set<int> nameInk = PixelsOf(name, 0, 0, 980, 140, 0xFFF0C8);
+    EXPECT_GT(nameInk.size(), 50u);
+    EXPECT_EQ(PixelsOf(shown, 0, 0, 980, 140, 0xFFF0C8), nameInk);
+
+    const auto time = Alone([&] { graphic.DrawDesignText({327, u"123:45:06", 0, 0, -1, 1, -1, -1}); });
+    const std::set<int> timeInk = PixelsOf(time, 980, 640, 1280, 720, 0xE6F0FF);
+    EXPECT_GT(timeInk.size(), 30u);
+    EXPECT_EQ(PixelsOf(shown, 980, 640, 1280, 720, 0xE6F0FF), timeInk);
+
+    const auto number = [&](int value) {
+        return Alone([&] {
+            const DesignScreenChildRow& row = g_managerGadgetData.DesignScreenChild[399];
+            graphic.PlaceChildX(399, 0, -1);
+            graphic.PlaceChildY(399, 0, -1);
+            graphic.DrawNumber(row.numberFont, value, row.digits, true, -1, -1, -1);
+        });
+    };
+    const std::set<int> fundsInk = PixelsOf(number(kFunds), 980, 580, 1215, 650, 0xFFFFFF);
+    EXPECT_GT(fundsInk.size(), 30u);
+    EXPECT_EQ(PixelsOf(shown, 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
+    EXPECT_NE(PixelsOf(number(kFunds + 1), 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
+
+    // The field fade's hold covers the field window in black, not the frame.
+    param.FieldFade[1] = 2;
+    const std::vector<std::uint32_t> held = RunFrames(1);
+    EXPECT_EQ(At(held, 400, 400), 0u);
+    EXPECT_EQ(At(held, 1100, 300), 0x203050u);
+    EXPECT_EQ(param.FieldFade[1], 1);
+    const std::vector<std::uint32_t> after = RunFrames(2);
+    EXPECT_EQ(At(after, 400, 400), town);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Starting an event: refusals, loading each script file once, the wrap
+// lines, read and seen flags, display lines and pending choices.
+#include <gtest/gtest.h>
+
+#include "tests/scenario/scenario_world.h"
+
+namespace {
+
+class EventStartTest : public ScenarioTest {};
+
+TEST_F(EventStartTest, RefusesIdsOutsideTheEventsBeforeLoadingAnything) {
+    struct Case {
+        int id;
+    };
+    for (const Case c : {Case{0}, Case{3000}, Case{3010}, Case{-15}, Case{2350}, Case{-1}, Case{30000}}) {
+        EXPECT_FALSE(w->event.StartEvent(c.id, true, true, true)) << c.id;
+        if (c.id != 2350) w->event.PreloadEventBgm(c.id);   // 2350 is refused by the start alone
+    }
+    EXPECT_TRUE(w->event.EventCommandQueue.empty());
+    for (std::uint8_t loaded : w->event.fileLoaded) EXPECT_EQ(loaded, 0);
+}
+
+TEST_F(EventStartTest, AMissingFileIsTriedOnceAndShortLinesReadAsEmpty) {
+    EXPECT_FALSE(w->event.StartEvent(5, true, true, false));
+    EXPECT_EQ(w->event.fileLoaded[0], 1);
+    WriteScript(0, {Line(5, 1, u"MSG", u"", u"late")});
+    EXPECT_FALSE(w->event.StartEvent(5, true, true, false));   // not read again
+
+    WriteScript(1, {u"\tcomment line", u"12\t1\tMSG", u"12\t2", u"12", u"3001\t1\tMSG", u"-4\t1\tMSG"});
+    ASSERT_TRUE(w->event.StartEvent(12, true, true, false));
+    const auto& stored = w->event.eventLines[12];
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].command, u"MSG");
+    EXPECT_EQ(stored[0].fileLine, 0);
+    EXPECT_EQ(stored[1].command, u"");
+    EXPECT_EQ(stored[1].chara, 0);
+    EXPECT_EQ(stored[2].lineNumber, 0);
+    EXPECT_EQ(stored[0].texts[1], u"");
+}
+
+TEST_F(EventStartTest, WrapsPlainAndErasingEvents) {
+    WriteScript(2, {Line(20, 1, u"MSG", u"", u"a<br>b<br>c<br>d", 1, 1), Line(21, 1, u"MSG", u"", u"x"),
+                    Line(22, 1, u"BGM", u"200")});
+    w->data.Event.Edit(21)->plain = 1;
+    w->data.Event.Edit(22)->eraseCharasAfter = 1;
+    struct Case {
+        int id;
+        std::vector<std::u16string> commands;
+    };
+    const Case cases[] = {
+        {20, {u"ACTION 4", u"MSG ", u"ACTION 6", u"CHARA_CLEAR "}},
+        {21, {u"MSG "}},
+        {22, {u"ACTION 4", u"BGM 200", u"ACTION 6", u"CHARA_CLEAR ", u"CHARA_ERASE ", u"ME 0"}},
+    };
+    for (const Case& c : cases) {
+        w->event.EventCommandQueue.clear();
+        ASSERT_TRUE(w->event.StartEvent(c.id, true, true, false)) << c.id;
+        EXPECT_EQ(Commands(), c.commands) << c.id;
+    }
+    w->event.EventCommandQueue.clear();
+    ASSERT_TRUE(w->event.StartEvent(21, true, true, true));
+    EXPECT_EQ(w->event.EventCommandQueue.front().showChara, 0);
+    w->event.EventCommandQueue.clear();
+    ASSERT_TRUE(w->event.StartEvent(20, true, true, true));
+    const ManagerEventDetail& line = *std::next(w->event.EventCommandQueue.begin());
+    EXPECT_EQ(line.lines[0], u"a");
+    EXPECT_EQ(line.lines[2], u"c");   // a fourth part is dropped
+    EXPECT_EQ(line.holdInput, 1);
+    EXPECT_EQ(line.voicePath, u"voice\\event\\vo00020_0001.wav");
+}
+
+TEST_F(EventStartTest, SeenAndReadFlagsAndTheSystemSaveOnTheFirstStart) {
+    WriteScript(3, {Line(30, 1, u"MSG", u"", u"Hello <pl>")});
+    const char16_t name[] = u"Ren";
+    std::copy(std::begin(name), std::end(name), w->file.player.playerName());
+    w->data.EventSelecter.Edit(30)->valid = 1;
+
+    ASSERT_TRUE(w->event.StartEvent(30, true, true, false));
+    EXPECT_EQ(w->event.EventCommandQueue.size(), 4u);
+    EXPECT_EQ(std::next(w->event.EventCommandQueue.begin())->read, 0);   // new to the player
+    EXPECT_EQ(std::next(w->event.EventCommandQueue.begin())->lines[0], u"Hello Ren");
+    EXPECT_EQ(w->file.player.eventSeen[30], 1);
+    EXPECT_EQ(w->file.systemSave.eventSeen[30], 1);
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "save" / "savesys.dat"));
+    std::filesystem::remove(Folder() / "save" / "savesys.dat");
+
+    EXPECT_FALSE(w->event.StartEvent(30, true, true, false));   // seen
+    EXPECT_FALSE(w->event.StartEventIfIdle(30));
+    w->event.EventCommandQueue.clear();
+    ASSERT_TRUE(w->event.StartEvent(30, true, true, true));
+    EXPECT_EQ(std::next(w->event.EventCommandQueue.begin())->read, 1);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "save" / "savesys.dat"));   // written once only
+    EXPECT_EQ(w->event.pendingSelecterIds, (std::list<int>{30, 30}));
+}
+
+TEST_F(EventStartTest, PreloadKeepsTheMusicOfAnUnseenEventOnly) {
+    WriteScript(4, {Line(40, 1, u"BGM", u"12"), Line(40, 2, u"BGM", u"9999"), Line(41, 1, u"BGM", u"13")});
+    w->data.SoundBgm.Clear(&w->file.systemSave.language());
+    w->file.player.eventSeen[41] = 1;
+    w->event.PreloadEventBgm(40);
+    w->event.PreloadEventBgm(41);
+    EXPECT_EQ(w->data.SoundBgm[12].keepLoaded, 1);
+    EXPECT_EQ(w->data.SoundBgm[13].keepLoaded, 0);
+}
+
+}  // namespace
