@@ -12,6 +12,7 @@
 #include "menus/scene_dialog_option.h"
 #include "menus/scene_dialog_selecter_flex.h"
 #include "menus/scene_standins.h"
+#include "menus/scene_start.h"
 #include "menus/scene_title.h"
 #include "menus/scene_upper_control.h"
 #include "menus/scene_upper_log.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "field/player_fields.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_selecter.h"
@@ -27,8 +28,6 @@ constexpr int kCaptionX = 20;
 constexpr int kCaptionY[3] = {12, 38, 64};
 constexpr int kSaveCursorOption = 82;      // SystemSave 52,212
 constexpr int kSavePageSwitch = 7;         // SystemSave 55,891
-constexpr int kFundsCounter = 106;         // Player 188,248
-constexpr int kPartyPowerCounter = 230;    // Player 188,744
 const KitColor kWhite = KitMakeColor(255, 255, 255);
 
 }  // namespace
@@ -134,8 +133,8 @@ void MenuSaveFile::MakeCaption(int slot) {
     } else {
         const Player& p = row.preview;
         row.details[0] = PlayTimeText(p.counters[Player::kPlayFrames]);
-        row.details[1] = FormatText(player.GetSystemMessage(kTextPower), {p.counters[kPartyPowerCounter]});
-        row.details[2] = FormatText(player.GetSystemMessage(kTextFunds), {p.counters[kFundsCounter]});
+        row.details[1] = FormatText(player.GetSystemMessage(kTextPower), {p.counters[PlayerCounter::PartyPower]});
+        row.details[2] = FormatText(player.GetSystemMessage(kTextFunds), {p.counters[PlayerCounter::Funds]});
     }
 }
 

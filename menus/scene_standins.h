@@ -24,14 +24,6 @@ public:
     }
 };
 
-class SceneStart : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        Close();
-        return false;
-    }
-};
 class SceneDialogTactics : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
