@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "field/player_fields.h"
 #include "framework/scene_gadget_set.h"
 #include "menus/menu_save_file.h"
 #include "menus/scene_dialog_file.h"
@@ -30,6 +31,7 @@ protected:
         p.InitPlayer();
         p.counters[Player::kPlayFrames] = 3 * 216000 + 4 * 3600 + 5 * 60;
         p.counters[kFunds] = funds;
+        p.counters[PlayerCounter::CurrentTownPlace] = 1;  // where the town opens
         p.eventSeen[1666] = 1;
         p.roster[0].name[0] = u'A';
     }
@@ -90,6 +92,8 @@ TEST_F(SaveScreenTest, SlotsThatFailTheirChecksShowAsEmptyAndCannotBeLoaded) {
 
 TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
     MakeGame(w->file.player, 1234);
+    // As a game in play is: loading recomputes the roster the same way.
+    w->scenes.title.player.Refresh();
     OpenScene(kSave);
     ASSERT_EQ(SaveMenu().ready, 1);
     Rec(kSave).cursor[0][0] = 7;
