@@ -30,22 +30,11 @@ public:
     }
 };
 
-class SceneStart : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        Close();
-        return false;
-    }
-};
-class SceneDialogFile : public SceneDialogStandIn {};
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
-class SceneDialogInputName : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
-class SceneDialogOption : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};
 class SceneCoverStaffRoll : public SceneBase {
 public:

@@ -81,7 +81,7 @@ TEST(Spine, ClosingDuringTheLogoEndsNormally) {
     EXPECT_EQ(Without(TimingLabels(r.err), {"Scene"}).size(), 1u);
 }
 
-TEST(Spine, TitleStandInShowsAfterTheLogo) {
+TEST(Spine, TitleShowsAfterTheLogo) {
     ReplayFolder game;
     const ReplayResult r = game.Run("at 20 shot logo.png\nat 140 shot title.png\nat 141 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -143,17 +143,19 @@ std::string Tap(int frame, int key) {
 TEST(Spine, EndingTheGameFromTheTitleQuitsByItself) {
     ReplayFolder game;
     const int f = FirstLoopFrame + 30;
-    // Return asks; Return again answers the highlighted "Yes".
-    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 40, 28) + "at 600 quit\n");
+    // Return skips the opening, Return again asks the title menu; Up takes
+    // the last answer, quit, and Return decides it.
+    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 15, 28) + Tap(f + 45, 200) + Tap(f + 60, 28) +
+                                    "at 600 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("the game ended by itself"), std::string::npos) << r.err;
     EXPECT_LT(FramesPresented(r.err), 600);
 }
 
-TEST(Spine, AnsweringNoKeepsPlaying) {
+TEST(Spine, CancellingTheTitleMenuKeepsPlaying) {
     ReplayFolder game;
     const int f = FirstLoopFrame + 30;
-    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 40, 208) + Tap(f + 50, 28) + "at 400 quit\n");
+    const ReplayResult r = game.Run(Tap(f, 28) + Tap(f + 15, 28) + Tap(f + 45, 45) + "at 400 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("the game ended by itself"), std::string::npos) << r.err;
     EXPECT_EQ(FramesPresented(r.err), 401);
@@ -172,18 +174,18 @@ std::uint32_t Pixel(const std::filesystem::path& png, int x, int y) {
 
 TEST(Spine, TitleAndQuestionAsSeen) {
     ReplayFolder game;
-    const int f = FirstLoopFrame + 30;
+    // The opening has played out by itself: one key asks the title menu.
+    const int f = FirstLoopFrame + 200;
     const ReplayResult r = game.Run("at " + std::to_string(f - 1) + " shot title.png\n" + Tap(f, 28) + "at " +
                                     std::to_string(f + 30) + " shot question.png\nat " + std::to_string(f + 31) +
                                     " quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The title: the cream letters of the logo picture over the night sky.
+    // The title: the cream letters of the fallen logo over the night sky.
     EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xFFE8B0u);
     EXPECT_NE(Pixel(r.folder / "title.png", 445, 140), 0xFFE8B0u);
-    // The question: a dark band across the screen, the first answer highlighted.
-    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 300), 0x162136u);
-    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 340), 0xDCA54Bu);
-    EXPECT_EQ(Pixel(r.folder / "question.png", 450, 370), 0x27334Bu);
+    // The question: a dark band across the screen, no answer highlighted yet.
+    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 260), 0x19263Fu);
+    for (int y : {296, 332, 368, 404}) EXPECT_LT(Pixel(r.folder / "question.png", 450, y) >> 16, 0x40u) << y;
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ protected:
         Frames(3);
     }
     SceneRecord& Rec(int id) { return w->scenes.param.records[id]; }
+    // The first key skips the title's opening, the second asks the title menu.
+    void OpenTitleMenu() {
+        Frames(30);
+        Tap(KitKey::Return);
+        Frames(10);  // Decide repeats only after ten frames
+        Tap(KitKey::Return);
+        Frames(20);
+    }
 
     std::unique_ptr<World> w;
 };
@@ -86,33 +94,31 @@ TEST_F(SceneSetTest, OverlaysBlockOnlyDuringTheirOpeningFade) {
 }
 
 TEST_F(SceneSetTest, AnOpenDialogTakesTheInputFromTheScenesBelow) {
-    Frames(30);
-    Tap(KitKey::Return);  // the title asks whether to end the game
-    Frames(20);
+    OpenTitleMenu();
     EXPECT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
     EXPECT_EQ(Rec(SceneId::MenuChoice).hasInput, 1);
     EXPECT_EQ(Rec(SceneId::Title).hasInput, 0);
     EXPECT_EQ(Rec(SceneId::Title).takesInput, 0);
 }
 
-TEST_F(SceneSetTest, AnsweringNoKeepsTheTitle) {
-    Frames(30);
+TEST_F(SceneSetTest, ChoosingTheOptionsKeepsTheTitle) {
+    OpenTitleMenu();
+    Tap(KitKey::Up);  // from no choice to the last (quit), then the options
+    Frames(10);
+    Tap(KitKey::Up);
+    Frames(10);
     Tap(KitKey::Return);
-    Frames(20);
-    Tap(KitKey::Down);
-    Tap(KitKey::Return);
     Frames(30);
-    EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, 2);
+    EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, 13);
     EXPECT_EQ(Rec(SceneId::MenuChoice).isVisible, 0);
+    EXPECT_EQ(Rec(SceneId::Option).isOpen, 1);
     EXPECT_EQ(Rec(SceneId::Title).isOpen, 1);
     EXPECT_EQ(Rec(SceneId::Title).takesInput, 1);
     EXPECT_EQ(w->gadget.QuitRequest, 0);
 }
 
 TEST_F(SceneSetTest, CancelAnswersMinusOne) {
-    Frames(30);
-    Tap(KitKey::Return);
-    Frames(20);
+    OpenTitleMenu();
     Tap(KitKey::X);  // the default cancel button
     Frames(30);
     EXPECT_EQ(w->scenes.sceneGadget.selecterMenu.answer, -1);
@@ -120,9 +126,7 @@ TEST_F(SceneSetTest, CancelAnswersMinusOne) {
 }
 
 TEST_F(SceneSetTest, TheFirstAnswerOfAFrameStands) {
-    Frames(30);
-    Tap(KitKey::Return);
-    Frames(20);
+    OpenTitleMenu();
     // Cancel (the X button) and Decide (Return) arrive in the same frame, Cancel first.
     KitInjectKey(KitKey::X, true);
     Frame();
@@ -137,10 +141,9 @@ TEST_F(SceneSetTest, TheFirstAnswerOfAFrameStands) {
 }
 
 TEST_F(SceneSetTest, QuitIsRaisedInTheFirstFrameWithNoBusyScene) {
-    Frames(30);
-    Tap(KitKey::Return);
-    Frames(20);
-    Tap(KitKey::Return);  // Yes: the title closes itself
+    OpenTitleMenu();
+    Tap(KitKey::Up);  // the last choice: quit
+    Tap(KitKey::Return);  // the title closes itself
     int frames = 0;
     while (!w->gadget.QuitRequest && frames < 100) {
         Frame();

@@ -26,7 +26,7 @@
 namespace {
 
 struct Action {
-    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit, Event } kind;
+    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit, Event, Open } kind;
     int a = 0, b = 0;
     std::string file;
     int line = 0;
@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
         } else if (cmd == "event" && w.size() == 4) {
             act.kind = Action::Event;
             ok = ParseInt(w[3], &act.a);
+        } else if (cmd == "open" && w.size() == 4) {
+            // Opens a scene by id, as a menu not built yet would.
+            act.kind = Action::Open;
+            ok = ParseInt(w[3], &act.a) && act.a >= 0 && act.a < 100;
         } else if (cmd == "quit" && w.size() == 3) {
             act.kind = Action::Quit;
         } else {
@@ -132,6 +136,7 @@ int main(int argc, char** argv) {
                 case Action::Wheel: KitInjectMouseWheel(act.a); break;
                 case Action::Quit: KitInjectQuit(); break;
                 case Action::Event: g_managerEvent.StartEvent(act.a, true, true, false); break;
+                case Action::Open: g_sceneSet.param.records[act.a].openRequest = 1; break;
                 case Action::Shot:
                     if (!KitSaveBackScreenPng(act.file)) {
                         std::fprintf(stderr, "galvorne-replay: line %d: cannot write %s\n", act.line,

@@ -1,0 +1,146 @@
+// The title's roads played headless: a new game through the prologue into
+// the town, saved in slot 7, the game restarted and slot 7 loaded back
+// whole; and the options changed, the game started again and both kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/save_blocks.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+
+namespace {
+
+constexpr std::size_t kHeader = 82;
+constexpr int kFunds = 106;  // Player 188,248
+
+struct Script {
+    std::string text;
+    Script& Tap(int frame, int key) {
+        text += "at " + std::to_string(frame) + " key down " + std::to_string(key) + "\n";
+        text += "at " + std::to_string(frame + 2) + " key up " + std::to_string(key) + "\n";
+        return *this;
+    }
+    Script& At(int frame, const std::string& what) {
+        text += "at " + std::to_string(frame) + " " + what + "\n";
+        return *this;
+    }
+};
+
+constexpr int kReturn = 28, kEscape = 1, kUp = 200, kDown = 208, kRight = 205, kCancel = 45;
+
+std::uint32_t PixelAt(const std::filesystem::path& png, int x, int y) {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    if (!KitReadPngFile(png.string(), &w, &h, pixels) || x >= w || y >= h) return 0;
+    return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
+}
+
+// The game block of a slot file, or an empty block when it is not whole.
+std::vector<std::uint8_t> Block(const ReplayResult& r, int slot) {
+    const std::string bytes = r.ReadFile("save/save" + std::to_string(slot) + ".dat");
+    if (bytes.size() != kHeader + sizeof(Player)) return {};
+    return std::vector<std::uint8_t>(bytes.begin() + kHeader, bytes.end());
+}
+
+std::int32_t IntAt(const std::vector<std::uint8_t>& block, std::size_t offset) {
+    std::int32_t v = 0;
+    if (offset + 4 <= block.size()) std::memcpy(&v, block.data() + offset, 4);
+    return v;
+}
+
+TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
+    Script s;
+    // The title: skip its opening, ask its menu, take "new game".
+    s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kDown).Tap(220, kReturn);
+    s.At(300, "shot prologue.png");
+    // The prologue ends in a choice: the first answer, then on into the town.
+    s.Tap(720, kDown).Tap(735, kReturn);
+    s.At(1000, "shot town.png");
+    // The save screen (the town's menu that opens it is not built yet):
+    // cell 7, its question's text, then yes.
+    s.At(1010, "open 5").Tap(1052, kDown).Tap(1062, kDown).Tap(1072, kRight).Tap(1084, kReturn);
+    s.Tap(1112, kReturn).Tap(1126, kReturn);
+    // Escape: back to the title; "load", cell 7, text, then yes (the
+    // question starts on the answer the title menu last took).
+    s.Tap(1160, kEscape).Tap(1200, kReturn).Tap(1215, kReturn).Tap(1245, kDown).Tap(1258, kDown);
+    s.Tap(1272, kReturn).Tap(1342, kDown).Tap(1354, kDown).Tap(1366, kRight).Tap(1378, kReturn);
+    s.Tap(1405, kReturn).Tap(1417, kUp).Tap(1430, kReturn);
+    s.At(1470, "shot loaded.png");
+    // The loaded game saved again, in slot 3.
+    s.At(1480, "open 5").Tap(1525, kDown).Tap(1537, kReturn).Tap(1562, kReturn).Tap(1577, kReturn);
+    s.At(1610, "quit");
+
+    ReplayFolder game;
+    const ReplayResult r = game.Run(s.text);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // The prologue's talk window covers the bottom of the screen.
+    const std::uint32_t window = PixelAt(r.folder / "prologue.png", 1100, 700);
+    EXPECT_LT(window >> 16, 0x40u) << std::hex << window;
+    // The town: funds 100 in the saved block.
+    const std::vector<std::uint8_t> seven = Block(r, 7);
+    ASSERT_FALSE(seven.empty());
+    EXPECT_EQ(IntAt(seven, offsetof(Player, counters) + 4 * kFunds), 100);
+    EXPECT_EQ(seven[offsetof(Player, eventSeen) + 1666], 1) << "the prologue was seen";
+    EXPECT_GT(IntAt(seven, offsetof(Player, counters) + 4 * Player::kStampYear), 2000);
+
+    // Loaded: the town again, as it was saved.
+    EXPECT_EQ(PixelAt(r.folder / "loaded.png", 500, 200), PixelAt(r.folder / "town.png", 500, 200));
+    EXPECT_EQ(PixelAt(r.folder / "loaded.png", 1100, 700), PixelAt(r.folder / "town.png", 1100, 700));
+    // Slot 3, saved after the load, holds the same game but for its play time and stamp.
+    std::vector<std::uint8_t> three = Block(r, 3);
+    ASSERT_EQ(three.size(), seven.size());
+    std::vector<std::uint8_t> expected = seven;
+    for (int counter : {Player::kPlayFrames, Player::kStampDay, Player::kStampHour, Player::kStampMinute,
+                        Player::kStampMonth, Player::kStampYear}) {
+        const std::size_t at = offsetof(Player, counters) + 4 * static_cast<std::size_t>(counter);
+        std::memcpy(expected.data() + at, three.data() + at, 4);
+    }
+    EXPECT_TRUE(expected == three);
+    EXPECT_TRUE(Block(r, 0) == three) << "slot 0 holds the latest save";
+    EXPECT_GT(IntAt(three, offsetof(Player, counters) + 4 * Player::kPlayFrames),
+              IntAt(seven, offsetof(Player, counters) + 4 * Player::kPlayFrames));
+}
+
+// Options: the BGM slider clicked at half and the language switched to
+// Simplified Chinese; after a restart of the program both are there.
+TEST(NewGameReplay, OptionsChangedAreKeptAcrossARestart) {
+    Script s;
+    // The title menu's third answer: up twice from no answer.
+    s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kUp).Tap(220, kUp).Tap(234, kReturn);
+    s.At(255, "mouse 707 200").At(263, "click left");
+    s.At(270, "mouse 800 495").At(285, "click left");
+    s.At(300, "shot options.png").Tap(301, kCancel).At(330, "quit");
+    ReplayFolder game;
+    ReplayResult r = game.Run(s.text);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto option = [](const ReplayResult& result, int index) {
+        const std::string bytes = result.ReadFile("save/savesys.dat");
+        const std::size_t at = kHeader + offsetof(SystemSave, options) + 4 * static_cast<std::size_t>(index);
+        std::int32_t v = -1;
+        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(option(r, SystemSave::kOptionVolumeBgm), 50);
+    EXPECT_EQ(option(r, SystemSave::kOptionLanguage), 3);
+
+    // Started again in the same folder: the options open as they were left.
+    Script again;
+    again.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kUp).Tap(220, kUp).Tap(234, kReturn);
+    again.At(300, "shot again.png").At(310, "quit");
+    r = game.Run(again.text);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(option(r, SystemSave::kOptionVolumeBgm), 50);
+    EXPECT_EQ(option(r, SystemSave::kOptionLanguage), 3);
+    // The BGM bar ends at half its track, as it did before; the language
+    // label is the one drawn before.
+    for (int x : {600, 720}) EXPECT_EQ(PixelAt(r.folder / "again.png", x, 200), PixelAt(r.folder / "options.png", x, 200)) << x;
+    EXPECT_NE(PixelAt(r.folder / "again.png", 600, 200), PixelAt(r.folder / "again.png", 720, 200));
+    EXPECT_EQ(PixelAt(r.folder / "again.png", 700, 498), PixelAt(r.folder / "options.png", 700, 498));
+}
+
+}  // namespace
