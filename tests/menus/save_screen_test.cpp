@@ -133,7 +133,9 @@ TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
     EXPECT_EQ(Rec(kLoad).isOpen, 0);
     EXPECT_EQ(Rec(SceneId::Main).isOpen, 1);
     EXPECT_EQ(Rec(SceneId::Title).isOpen, 0);
-    EXPECT_EQ(w->scenes.sceneGadget.autoSaver.countdown, SceneGadgetAutoSaver::kInterval);
+    // Loading restarts the autosave countdown; the town has counted down since.
+    EXPECT_LE(w->scenes.sceneGadget.autoSaver.countdown, SceneGadgetAutoSaver::kInterval);
+    EXPECT_GT(w->scenes.sceneGadget.autoSaver.countdown, SceneGadgetAutoSaver::kInterval - 60);
 }
 
 TEST_F(SaveScreenTest, AFailedSaveIsToldAndNotShownAsSaved) {
