@@ -36,6 +36,10 @@ struct Gfx {
     bool clearPending = false;
     // Off only in tests that compare the shortcuts with the plain road.
     bool shortcuts = true;
+    // The software renderer: turned and stretched pictures are drawn into
+    // the CPU copy of the target (SDL would make temporary surfaces for each).
+    bool software = false;
+    bool targetOpaque = true; // the target has no alpha channel
     int br = 255, bg = 255, bb = 255;
     int loadFlag = 0;
 
@@ -168,10 +172,21 @@ void BeginGpu() {
 
 void BeginCpu() {
     Gfx& g = G();
-    ResolveClear();
-    if (g.cpuActive) return;
-    if (g.maskTest && !g.snapValid) TakeSnapshot();
+    if (g.cpuActive) return; // a clear always ends the batch first
     g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
+    if (g.clearPending && g.shortcuts && !g.maskTest) {
+        // The target is about to be cleared: start from the cleared pixels
+        // instead of clearing and reading them back.
+        g.clearPending = false;
+        std::fill(g.cpu.begin(), g.cpu.end(), g.targetOpaque ? 0xff000000u : 0u);
+        g.cpuActive = true;
+        g.dirtyX1 = g.dirtyY1 = 0;
+        g.dirtyX2 = g.targetW;
+        g.dirtyY2 = g.targetH;
+        return;
+    }
+    ResolveClear();
+    if (g.maskTest && !g.snapValid) TakeSnapshot();
     SDL_Rect all{0, 0, g.targetW, g.targetH};
     if (!ReadRect(all, g.cpu.data())) return;
     g.cpuActive = true;
@@ -349,6 +364,175 @@ void DrawQuadCpu(const Quad& q) {
     if (any) MarkDirty(x1, y1, x2, y2);
 }
 
+// Source column (or row) for each of n target columns of a stretch of len
+// source pixels, stepped in 16.16 from half a step as SDL's scaled blit does.
+void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
+    out.resize(static_cast<std::size_t>(n));
+    const std::uint64_t inc = (static_cast<std::uint64_t>(len) << 16) / static_cast<std::uint64_t>(n);
+    std::uint64_t pos = inc / 2;
+    for (int i = 0; i < n; ++i, pos += inc) {
+        const int v = std::min(static_cast<int>(pos >> 16), len - 1);
+        out[static_cast<std::size_t>(flipped ? n - 1 - i : i)] = v;
+    }
+}
+
+// Whether a quad can be drawn into the CPU copy of the target with the
+// software renderer's own arithmetic. Turned, stretched and mirrored
+// pictures always are (SDL would build temporary surfaces for each);
+// plain copies only while a batch is open, so an odd picture between
+// GPU draws costs no read-back.
+bool SoftQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd) return false;
+    // An unmodulated blend of a picture with transparency takes SDL's own
+    // approximate blitter; leave it to SDL.
+    const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
+    if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
+        g.bg == 255 && g.bb == 255)
+        return false;
+    if (q.angle != 0.0 || q.flip != 0) return true;
+    const bool whole = q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y) &&
+                       q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h);
+    if (!whole) return false;
+    if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
+    return g.cpuActive;
+}
+
+// Draws a picture into the CPU copy of an opaque target as SDL's software
+// blits do: colour and alpha modulated, then premultiplied, blended or
+// added, all in integer steps. The stretch is SDL's 16.16 stepping; a turn
+// samples that stretched picture at each target pixel's centre.
+void DrawQuadSoft(const Quad& q) {
+    Gfx& g = G();
+    // The software renderer places the rectangle on whole pixels.
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
+    if (W <= 0 || H <= 0) return;
+    enum { Copy, Blend, Add } op = Blend;
+    int modA = 255;
+    if (g.mode == KitBlendNone) op = q.trans ? Blend : Copy;
+    else if (g.mode == KitBlendAlpha) modA = g.param;
+    else op = Add, modA = g.param;
+    if (op != Copy && modA == 0) return;
+    const bool useAlpha = q.trans && q.img->hasAlpha;
+    const int mr = g.br, mg = g.bg, mb = g.bb;
+
+    // Bounds on the target.
+    int x1, y1, x2, y2;
+    double cs = 1, sn = 0, cx = 0, cy = 0;
+    const bool turned = q.angle != 0.0;
+    if (!turned) {
+        x1 = X0, y1 = Y0, x2 = X0 + W, y2 = Y0 + H;
+    } else {
+        const double rad = q.angle * kPi / 180.0;
+        cs = std::cos(rad), sn = std::sin(rad);
+        cx = X0 + static_cast<double>(q.centre.x), cy = Y0 + static_cast<double>(q.centre.y);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < 4; ++i) {
+            const double lx = (i & 1 ? X0 + W : X0) - cx, ly = (i & 2 ? Y0 + H : Y0) - cy;
+            const double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+            minX = std::min(minX, X), maxX = std::max(maxX, X);
+            minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+        }
+        x1 = static_cast<int>(std::floor(minX)), y1 = static_cast<int>(std::floor(minY));
+        x2 = static_cast<int>(std::ceil(maxX)), y2 = static_cast<int>(std::ceil(maxY));
+    }
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    BeginCpu();
+    if (!g.cpuActive) return;
+
+    static std::vector<int> cols, rows;
+    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
+    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
+    const std::uint32_t* px = q.img->pixels.data();
+    const int imgW = q.img->w;
+
+    const auto put = [&](std::uint32_t& d, std::uint32_t s) {
+        int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
+        if (modA != 255) sa = sa * modA / 255;
+        if (op != Copy && sa == 0) return;
+        int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
+        if (mr != 255) sr = sr * mr / 255;
+        if (mg != 255) sg = sg * mg / 255;
+        if (mb != 255) sb = sb * mb / 255;
+        if (op == Copy) {
+            d = 0xff000000u | static_cast<std::uint32_t>(sr) << 16 | static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
+            return;
+        }
+        if (sa < 255) {
+            sr = sr * sa / 255;
+            sg = sg * sa / 255;
+            sb = sb * sa / 255;
+        }
+        int dr = static_cast<int>((d >> 16) & 255), dg = static_cast<int>((d >> 8) & 255), db = static_cast<int>(d & 255);
+        if (op == Blend) {
+            dr = sr + (255 - sa) * dr / 255;
+            dg = sg + (255 - sa) * dg / 255;
+            db = sb + (255 - sa) * db / 255;
+        } else {
+            dr = std::min(sr + dr, 255);
+            dg = std::min(sg + dg, 255);
+            db = std::min(sb + db, 255);
+        }
+        d = 0xff000000u | static_cast<std::uint32_t>(dr) << 16 | static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
+    };
+
+    bool any = false;
+    int bx1 = x2, by1 = y2, bx2 = x1, by2 = y1;
+    for (int y = y1; y < y2; ++y) {
+        std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+        if (!turned) {
+            const std::uint32_t* srow = px + static_cast<std::size_t>(q.src.y + rows[static_cast<std::size_t>(y - Y0)]) * imgW + q.src.x;
+            const int* col = cols.data() - X0;
+            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x]]);
+            continue;
+        }
+        // The stretched picture's point under each pixel centre moves by
+        // (cs, -sn) per pixel; only the run inside the picture is drawn.
+        const double dy = y + 0.5 - cy;
+        const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - X0;
+        const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - Y0;
+        double lo = 0, hi = x2 - x1;
+        const auto limit = [&](double start, double step, double len) {
+            // start + step * i within [0, len)
+            if (step == 0) {
+                if (start < 0 || start >= len) hi = -1;
+                return;
+            }
+            double a = (0 - start) / step, b = (len - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(lx0, cs, W);
+        limit(ly0, -sn, H);
+        int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1), i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        bool rowAny = false;
+        int rx1 = x2, rx2 = x1;
+        for (int i = i0; i < i1; ++i) {
+            const double lx = lx0 + i * cs, ly = ly0 - i * sn;
+            if (lx < 0 || ly < 0 || lx >= W || ly >= H) continue;
+            const int sx = static_cast<int>(lx), sy = static_cast<int>(ly);
+            const std::uint32_t s = px[static_cast<std::size_t>(q.src.y + rows[static_cast<std::size_t>(sy)]) * imgW + q.src.x +
+                                       cols[static_cast<std::size_t>(sx)]];
+            put(drow[x1 + i], s);
+            rowAny = true;
+            rx1 = std::min(rx1, x1 + i);
+            rx2 = x1 + i + 1;
+        }
+        if (rowAny) {
+            any = true;
+            bx1 = std::min(bx1, rx1), bx2 = std::max(bx2, rx2);
+            by1 = std::min(by1, y), by2 = y + 1;
+        }
+    }
+    if (!turned) MarkDirty(x1, y1, x2, y2);
+    else if (any) MarkDirty(bx1, by1, bx2, by2);
+}
+
 // True when the quad, unturned, lies over every pixel of the target.
 bool CoversTarget(const Quad& q) {
     const Gfx& g = G();
@@ -424,6 +608,7 @@ void DrawQuadGpu(const Quad& q) {
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
     if (G().mode == KitBlendSub) DrawQuadCpu(q);
+    else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
 }
@@ -470,6 +655,7 @@ Image::~Image() {
         g.targetTex = g.back;
         g.targetW = kScreenW;
         g.targetH = kScreenH;
+        g.targetOpaque = true;
         if (Renderer()) SetTarget(g.back);
     }
     if (Renderer()) {
@@ -511,6 +697,8 @@ bool GfxStartUp() {
     // Smooth when the window scales the picture.
     SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
     g.targetTex = g.back;
+    SDL_RendererInfo info{};
+    g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
@@ -682,6 +870,9 @@ int KitSetDrawTarget(int handle) {
         g.targetTex = tex;
         g.targetW = w;
         g.targetH = h;
+        Uint32 fmt = 0;
+        SDL_QueryTexture(tex, &fmt, nullptr, nullptr, nullptr);
+        g.targetOpaque = !SDL_ISPIXELFORMAT_ALPHA(fmt);
     }
     g.targetHandle = handle;
     SetTarget(tex);
