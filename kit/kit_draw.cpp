@@ -447,26 +447,45 @@ void DrawQuadSoft(const Quad& q) {
     static std::vector<int> cols, rows;
     StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
     StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
-    const std::uint32_t* px = q.img->pixels.data();
-    const int imgW = q.img->w;
+    // The source part modulated (and, to blend or add, premultiplied) once
+    // per draw: alpha in the top byte, 0 where nothing is drawn.
+    static std::vector<std::uint32_t> part;
+    part.resize(static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = 0; v < q.src.h; ++v) {
+        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
+        std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
+        for (int u = 0; u < q.src.w; ++u) {
+            const std::uint32_t s = srow[u];
+            int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
+            if (modA != 255) sa = sa * modA / 255;
+            if (op != Copy && sa == 0) {
+                prow[u] = 0;
+                continue;
+            }
+            int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
+            if (mr != 255) sr = sr * mr / 255;
+            if (mg != 255) sg = sg * mg / 255;
+            if (mb != 255) sb = sb * mb / 255;
+            if (op != Copy && sa < 255) {
+                sr = sr * sa / 255;
+                sg = sg * sa / 255;
+                sb = sb * sa / 255;
+            }
+            prow[u] = static_cast<std::uint32_t>(op == Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
+                      static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
+        }
+    }
+    const std::uint32_t* px = part.data();
+    const int imgW = q.src.w;
 
-    const auto put = [&](std::uint32_t& d, std::uint32_t s) {
-        int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
-        if (modA != 255) sa = sa * modA / 255;
-        if (op != Copy && sa == 0) return;
-        int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
-        if (mr != 255) sr = sr * mr / 255;
-        if (mg != 255) sg = sg * mg / 255;
-        if (mb != 255) sb = sb * mb / 255;
+    const auto put = [op](std::uint32_t& d, std::uint32_t s) {
         if (op == Copy) {
-            d = 0xff000000u | static_cast<std::uint32_t>(sr) << 16 | static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
+            d = s;
             return;
         }
-        if (sa < 255) {
-            sr = sr * sa / 255;
-            sg = sg * sa / 255;
-            sb = sb * sa / 255;
-        }
+        const int sa = static_cast<int>(s >> 24);
+        if (sa == 0) return;
+        const int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
         int dr = static_cast<int>((d >> 16) & 255), dg = static_cast<int>((d >> 8) & 255), db = static_cast<int>(d & 255);
         if (op == Blend) {
             dr = sr + (255 - sa) * dr / 255;
@@ -480,18 +499,28 @@ void DrawQuadSoft(const Quad& q) {
         d = 0xff000000u | static_cast<std::uint32_t>(dr) << 16 | static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
     };
 
-    bool any = false;
-    int bx1 = x2, by1 = y2, bx2 = x1, by2 = y1;
-    for (int y = y1; y < y2; ++y) {
-        std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
-        if (!turned) {
-            const std::uint32_t* srow = px + static_cast<std::size_t>(q.src.y + rows[static_cast<std::size_t>(y - Y0)]) * imgW + q.src.x;
-            const int* col = cols.data() - X0;
-            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x]]);
-            continue;
+    // Start of each source row used by the stretch.
+    static std::vector<const std::uint32_t*> rowStart;
+    rowStart.resize(static_cast<std::size_t>(H));
+    for (int r = 0; r < H; ++r)
+        rowStart[static_cast<std::size_t>(r)] = px + static_cast<std::size_t>(rows[static_cast<std::size_t>(r)]) * imgW;
+    const int* col = cols.data();
+    if (!turned) {
+        for (int y = y1; y < y2; ++y) {
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+            const std::uint32_t* srow = rowStart[static_cast<std::size_t>(y - Y0)];
+            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x - X0]]);
         }
-        // The stretched picture's point under each pixel centre moves by
-        // (cs, -sn) per pixel; only the run inside the picture is drawn.
+        MarkDirty(x1, y1, x2, y2);
+        return;
+    }
+    // The stretched picture's point under each pixel centre moves by
+    // (cs, -sn) per pixel, stepped in 32.32; only the run inside it is drawn.
+    constexpr double kOne = 4294967296.0;
+    const std::int64_t stepX = std::llround(cs * kOne), stepY = std::llround(-sn * kOne);
+    const std::uint64_t limX = static_cast<std::uint64_t>(W) << 32, limY = static_cast<std::uint64_t>(H) << 32;
+    for (int y = y1; y < y2; ++y) {
+        std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
         const double dy = y + 0.5 - cy;
         const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - X0;
         const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - Y0;
@@ -509,28 +538,16 @@ void DrawQuadSoft(const Quad& q) {
         };
         limit(lx0, cs, W);
         limit(ly0, -sn, H);
-        int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1), i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
-        bool rowAny = false;
-        int rx1 = x2, rx2 = x1;
-        for (int i = i0; i < i1; ++i) {
-            const double lx = lx0 + i * cs, ly = ly0 - i * sn;
-            if (lx < 0 || ly < 0 || lx >= W || ly >= H) continue;
-            const int sx = static_cast<int>(lx), sy = static_cast<int>(ly);
-            const std::uint32_t s = px[static_cast<std::size_t>(q.src.y + rows[static_cast<std::size_t>(sy)]) * imgW + q.src.x +
-                                       cols[static_cast<std::size_t>(sx)]];
-            put(drow[x1 + i], s);
-            rowAny = true;
-            rx1 = std::min(rx1, x1 + i);
-            rx2 = x1 + i + 1;
-        }
-        if (rowAny) {
-            any = true;
-            bx1 = std::min(bx1, rx1), bx2 = std::max(bx2, rx2);
-            by1 = std::min(by1, y), by2 = y + 1;
+        if (hi < lo) continue;
+        const int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        const int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        std::int64_t lx = std::llround((lx0 + i0 * cs) * kOne), ly = std::llround((ly0 - i0 * sn) * kOne);
+        for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY) {
+            if (static_cast<std::uint64_t>(lx) >= limX || static_cast<std::uint64_t>(ly) >= limY) continue;
+            put(drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
         }
     }
-    if (!turned) MarkDirty(x1, y1, x2, y2);
-    else if (any) MarkDirty(bx1, by1, bx2, by2);
+    MarkDirty(x1, y1, x2, y2);
 }
 
 // True when the quad, unturned, lies over every pixel of the target.
