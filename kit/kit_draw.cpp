@@ -483,20 +483,26 @@ void DrawQuadSoft(const Quad& q) {
             d = s;
             return;
         }
-        const int sa = static_cast<int>(s >> 24);
+        const std::uint32_t sa = s >> 24;
         if (sa == 0) return;
-        const int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
-        int dr = static_cast<int>((d >> 16) & 255), dg = static_cast<int>((d >> 8) & 255), db = static_cast<int>(d & 255);
+        // Red and blue side by side in 16-bit lanes, then green: each lane's
+        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
+        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
+        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
         if (op == Blend) {
-            dr = sr + (255 - sa) * dr / 255;
-            dg = sg + (255 - sa) * dg / 255;
-            db = sb + (255 - sa) * db / 255;
+            const std::uint32_t k = 255 - sa;
+            rb *= k;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            gg *= k;
+            gg = (gg + 1 + (gg >> 8)) >> 8;
+            d = 0xff000000u | (rb + srb) | ((gg << 8) + sg);
         } else {
-            dr = std::min(sr + dr, 255);
-            dg = std::min(sg + dg, 255);
-            db = std::min(sb + db, 255);
+            rb += srb;
+            const std::uint32_t over = rb & 0x01000100u;
+            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
+            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
+            d = 0xff000000u | rb | gg << 8;
         }
-        d = 0xff000000u | static_cast<std::uint32_t>(dr) << 16 | static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
     };
 
     // Start of each source row used by the stretch.
