@@ -246,6 +246,7 @@ void BM_FullScreenParticles(benchmark::State& state) {
     row.fullScreen = 1;
     row.image = kWide;
     row.blend = 2;
+    row.interval = 1000000;   // one emission: the pool holds range(1) particles, not a growing pile
     b.effect->Start(10, 0, 640, 360, 0, nullptr, nullptr, 0);
     b.Frame();
     std::vector<double> times;
@@ -254,6 +255,7 @@ void BM_FullScreenParticles(benchmark::State& state) {
         b.Frame();
         times.push_back(Millis(start));
     }
+    if (b.effect->particleIds.UsedCount() != state.range(1)) state.SkipWithError("pool not at the asked count");
     Report(state, times);
 }
 

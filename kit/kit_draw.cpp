@@ -36,6 +36,10 @@ struct Gfx {
     bool clearPending = false;
     // Off only in tests that compare the shortcuts with the plain road.
     bool shortcuts = true;
+    // The software renderer: turned and stretched pictures are drawn into
+    // the CPU copy of the target (SDL would make temporary surfaces for each).
+    bool software = false;
+    bool targetOpaque = true; // the target has no alpha channel
     int br = 255, bg = 255, bb = 255;
     int loadFlag = 0;
 
@@ -168,10 +172,21 @@ void BeginGpu() {
 
 void BeginCpu() {
     Gfx& g = G();
-    ResolveClear();
-    if (g.cpuActive) return;
-    if (g.maskTest && !g.snapValid) TakeSnapshot();
+    if (g.cpuActive) return; // a clear always ends the batch first
     g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
+    if (g.clearPending && g.shortcuts && !g.maskTest) {
+        // The target is about to be cleared: start from the cleared pixels
+        // instead of clearing and reading them back.
+        g.clearPending = false;
+        std::fill(g.cpu.begin(), g.cpu.end(), g.targetOpaque ? 0xff000000u : 0u);
+        g.cpuActive = true;
+        g.dirtyX1 = g.dirtyY1 = 0;
+        g.dirtyX2 = g.targetW;
+        g.dirtyY2 = g.targetH;
+        return;
+    }
+    ResolveClear();
+    if (g.maskTest && !g.snapValid) TakeSnapshot();
     SDL_Rect all{0, 0, g.targetW, g.targetH};
     if (!ReadRect(all, g.cpu.data())) return;
     g.cpuActive = true;
@@ -349,6 +364,198 @@ void DrawQuadCpu(const Quad& q) {
     if (any) MarkDirty(x1, y1, x2, y2);
 }
 
+// Source column (or row) for each of n target columns of a stretch of len
+// source pixels, stepped in 16.16 from half a step as SDL's scaled blit does.
+void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
+    out.resize(static_cast<std::size_t>(n));
+    const std::uint64_t inc = (static_cast<std::uint64_t>(len) << 16) / static_cast<std::uint64_t>(n);
+    std::uint64_t pos = inc / 2;
+    for (int i = 0; i < n; ++i, pos += inc) {
+        const int v = std::min(static_cast<int>(pos >> 16), len - 1);
+        out[static_cast<std::size_t>(flipped ? n - 1 - i : i)] = v;
+    }
+}
+
+// Whether a quad can be drawn into the CPU copy of the target with the
+// software renderer's own arithmetic. Turned, stretched and mirrored
+// pictures always are (SDL would build temporary surfaces for each);
+// plain copies only while a batch is open, so an odd picture between
+// GPU draws costs no read-back.
+bool SoftQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd) return false;
+    // An unmodulated blend of a picture with transparency takes SDL's own
+    // approximate blitter; leave it to SDL.
+    const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
+    if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
+        g.bg == 255 && g.bb == 255)
+        return false;
+    if (q.angle != 0.0 || q.flip != 0) return true;
+    const bool whole = q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y) &&
+                       q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h);
+    if (!whole) return false;
+    if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
+    return g.cpuActive;
+}
+
+// Draws a picture into the CPU copy of an opaque target as SDL's software
+// blits do: colour and alpha modulated, then premultiplied, blended or
+// added, all in integer steps. The stretch is SDL's 16.16 stepping; a turn
+// samples that stretched picture at each target pixel's centre.
+void DrawQuadSoft(const Quad& q) {
+    Gfx& g = G();
+    // The software renderer places the rectangle on whole pixels.
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
+    if (W <= 0 || H <= 0) return;
+    enum { Copy, Blend, Add } op = Blend;
+    int modA = 255;
+    if (g.mode == KitBlendNone) op = q.trans ? Blend : Copy;
+    else if (g.mode == KitBlendAlpha) modA = g.param;
+    else op = Add, modA = g.param;
+    if (op != Copy && modA == 0) return;
+    const bool useAlpha = q.trans && q.img->hasAlpha;
+    const int mr = g.br, mg = g.bg, mb = g.bb;
+
+    // Bounds on the target.
+    int x1, y1, x2, y2;
+    double cs = 1, sn = 0, cx = 0, cy = 0;
+    const bool turned = q.angle != 0.0;
+    if (!turned) {
+        x1 = X0, y1 = Y0, x2 = X0 + W, y2 = Y0 + H;
+    } else {
+        const double rad = q.angle * kPi / 180.0;
+        cs = std::cos(rad), sn = std::sin(rad);
+        cx = X0 + static_cast<double>(q.centre.x), cy = Y0 + static_cast<double>(q.centre.y);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < 4; ++i) {
+            const double lx = (i & 1 ? X0 + W : X0) - cx, ly = (i & 2 ? Y0 + H : Y0) - cy;
+            const double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+            minX = std::min(minX, X), maxX = std::max(maxX, X);
+            minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+        }
+        x1 = static_cast<int>(std::floor(minX)), y1 = static_cast<int>(std::floor(minY));
+        x2 = static_cast<int>(std::ceil(maxX)), y2 = static_cast<int>(std::ceil(maxY));
+    }
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    BeginCpu();
+    if (!g.cpuActive) return;
+
+    static std::vector<int> cols, rows;
+    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
+    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
+    // The source part modulated (and, to blend or add, premultiplied) once
+    // per draw: alpha in the top byte, 0 where nothing is drawn.
+    static std::vector<std::uint32_t> part;
+    part.resize(static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = 0; v < q.src.h; ++v) {
+        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
+        std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
+        for (int u = 0; u < q.src.w; ++u) {
+            const std::uint32_t s = srow[u];
+            int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
+            if (modA != 255) sa = sa * modA / 255;
+            if (op != Copy && sa == 0) {
+                prow[u] = 0;
+                continue;
+            }
+            int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
+            if (mr != 255) sr = sr * mr / 255;
+            if (mg != 255) sg = sg * mg / 255;
+            if (mb != 255) sb = sb * mb / 255;
+            if (op != Copy && sa < 255) {
+                sr = sr * sa / 255;
+                sg = sg * sa / 255;
+                sb = sb * sa / 255;
+            }
+            prow[u] = static_cast<std::uint32_t>(op == Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
+                      static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
+        }
+    }
+    const std::uint32_t* px = part.data();
+    const int imgW = q.src.w;
+
+    const auto put = [op](std::uint32_t& d, std::uint32_t s) {
+        if (op == Copy) {
+            d = s;
+            return;
+        }
+        const std::uint32_t sa = s >> 24;
+        if (sa == 0) return;
+        // Red and blue side by side in 16-bit lanes, then green: each lane's
+        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
+        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
+        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
+        if (op == Blend) {
+            const std::uint32_t k = 255 - sa;
+            rb *= k;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            gg *= k;
+            gg = (gg + 1 + (gg >> 8)) >> 8;
+            d = 0xff000000u | (rb + srb) | ((gg << 8) + sg);
+        } else {
+            rb += srb;
+            const std::uint32_t over = rb & 0x01000100u;
+            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
+            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
+            d = 0xff000000u | rb | gg << 8;
+        }
+    };
+
+    // Start of each source row used by the stretch.
+    static std::vector<const std::uint32_t*> rowStart;
+    rowStart.resize(static_cast<std::size_t>(H));
+    for (int r = 0; r < H; ++r)
+        rowStart[static_cast<std::size_t>(r)] = px + static_cast<std::size_t>(rows[static_cast<std::size_t>(r)]) * imgW;
+    const int* col = cols.data();
+    if (!turned) {
+        for (int y = y1; y < y2; ++y) {
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+            const std::uint32_t* srow = rowStart[static_cast<std::size_t>(y - Y0)];
+            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x - X0]]);
+        }
+        MarkDirty(x1, y1, x2, y2);
+        return;
+    }
+    // The stretched picture's point under each pixel centre moves by
+    // (cs, -sn) per pixel, stepped in 32.32; only the run inside it is drawn.
+    constexpr double kOne = 4294967296.0;
+    const std::int64_t stepX = std::llround(cs * kOne), stepY = std::llround(-sn * kOne);
+    const std::uint64_t limX = static_cast<std::uint64_t>(W) << 32, limY = static_cast<std::uint64_t>(H) << 32;
+    for (int y = y1; y < y2; ++y) {
+        std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
+        const double dy = y + 0.5 - cy;
+        const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - X0;
+        const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - Y0;
+        double lo = 0, hi = x2 - x1;
+        const auto limit = [&](double start, double step, double len) {
+            // start + step * i within [0, len)
+            if (step == 0) {
+                if (start < 0 || start >= len) hi = -1;
+                return;
+            }
+            double a = (0 - start) / step, b = (len - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(lx0, cs, W);
+        limit(ly0, -sn, H);
+        if (hi < lo) continue;
+        const int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        const int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        std::int64_t lx = std::llround((lx0 + i0 * cs) * kOne), ly = std::llround((ly0 - i0 * sn) * kOne);
+        for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY) {
+            if (static_cast<std::uint64_t>(lx) >= limX || static_cast<std::uint64_t>(ly) >= limY) continue;
+            put(drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
+        }
+    }
+    MarkDirty(x1, y1, x2, y2);
+}
+
 // True when the quad, unturned, lies over every pixel of the target.
 bool CoversTarget(const Quad& q) {
     const Gfx& g = G();
@@ -424,6 +631,7 @@ void DrawQuadGpu(const Quad& q) {
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
     if (G().mode == KitBlendSub) DrawQuadCpu(q);
+    else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
 }
@@ -470,6 +678,7 @@ Image::~Image() {
         g.targetTex = g.back;
         g.targetW = kScreenW;
         g.targetH = kScreenH;
+        g.targetOpaque = true;
         if (Renderer()) SetTarget(g.back);
     }
     if (Renderer()) {
@@ -511,6 +720,8 @@ bool GfxStartUp() {
     // Smooth when the window scales the picture.
     SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
     g.targetTex = g.back;
+    SDL_RendererInfo info{};
+    g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
@@ -682,6 +893,9 @@ int KitSetDrawTarget(int handle) {
         g.targetTex = tex;
         g.targetW = w;
         g.targetH = h;
+        Uint32 fmt = 0;
+        SDL_QueryTexture(tex, &fmt, nullptr, nullptr, nullptr);
+        g.targetOpaque = !SDL_ISPIXELFORMAT_ALPHA(fmt);
     }
     g.targetHandle = handle;
     SetTarget(tex);

@@ -4,6 +4,7 @@
 #include "core_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::uint32_t> Logo() {
 }
 
 struct Pictures {
-    int sky, logo, small, soft;
+    int sky, logo, small, soft, spark, wide;
 };
 
 Pictures MakePictures() {
@@ -46,6 +47,18 @@ Pictures MakePictures() {
     for (int y = 10; y < 40; ++y)
         for (int x = 5; x < 45; ++x) soft[static_cast<std::size_t>(y) * 50 + x] = Argb(x * 5, 200, y * 6, 30);
     p.soft = kit::CreateImageFromPixels(50, 50, std::move(soft));
+    // A soft round spark and a wide glow, as the effects draw them.
+    std::vector<std::uint32_t> spark(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int d2 = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+            spark[static_cast<std::size_t>(y) * 32 + x] = Argb(d2 >= 256 ? 0 : 255 - d2, 255 - x * 4, 240 - y * 3, 192);
+        }
+    p.spark = kit::CreateImageFromPixels(32, 32, std::move(spark));
+    std::vector<std::uint32_t> wide(320 * 180);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) wide[static_cast<std::size_t>(y) * 320 + x] = Argb((x + 2 * y) % 256, y, x * 3 % 256, 200);
+    p.wide = kit::CreateImageFromPixels(320, 180, std::move(wide));
     return p;
 }
 
@@ -78,6 +91,39 @@ void ExpectSameFrames(const std::vector<std::function<void(const Pictures&)>>& s
         for (std::size_t i = 0; i < plain[f].size(); ++i)
             if (plain[f][i] != fast[f][i] && differ++ == 0) first = i;
         EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
+    }
+}
+
+// Turned pictures are sampled at pixel centres by the shortcut and by SDL's
+// own rotation on the plain road: pixels along the edges and where a turned
+// texel boundary falls may take the neighbouring texel. At most maxShare of
+// the drawn pixels may differ by more than maxLevels in a channel, and the
+// frame's mean colour stays within maxMean of a level per channel.
+void ExpectNearFrames(const std::vector<std::function<void(const Pictures&)>>& steps, int maxLevels, double maxShare, double maxMean) {
+    const auto plain = DrawFrames(false, steps);
+    const auto fast = DrawFrames(true, steps);
+    ASSERT_EQ(plain.size(), fast.size());
+    for (std::size_t f = 0; f < plain.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        ASSERT_EQ(plain[f].size(), fast[f].size());
+        std::size_t differ = 0, drawn = 0;
+        double sum[2][3] = {};
+        for (std::size_t i = 0; i < plain[f].size(); ++i) {
+            const std::uint32_t a = plain[f][i], b = fast[f][i];
+            if ((a & 0xffffffu) != 0 || (b & 0xffffffu) != 0) ++drawn;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(static_cast<int>((a >> (8 * c)) & 255) - static_cast<int>((b >> (8 * c)) & 255)));
+            if (most > maxLevels) ++differ;
+            for (int c = 0; c < 3; ++c) {
+                sum[0][c] += (a >> (8 * c)) & 255;
+                sum[1][c] += (b >> (8 * c)) & 255;
+            }
+        }
+        ASSERT_GT(drawn, 0u);
+        EXPECT_LE(static_cast<double>(differ) / static_cast<double>(drawn), maxShare) << differ << " of " << drawn;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(sum[0][c] - sum[1][c]) / static_cast<double>(plain[f].size()), maxMean) << "channel " << c;
     }
 }
 
@@ -123,8 +169,6 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(0, 0, p.soft, 0);
             KitDrawImageStretched(100, 100, 260, 200, p.soft, 1);
             KitDrawImageStretched(400, 300, 300, 200, p.small, 1);
-            KitDrawImageRotated(700, 400, 1.5, 0.7, p.soft, 1, 0);
-            KitDrawImageRotated(900, 400, 2.0, 0.3, p.small, 1, 1);
             KitSetBlendMode(KitBlendMul, 255);
             KitDrawImage(0, 0, p.logo, 1);
             KitSetBlendMode(KitBlendSub, 255);
@@ -167,6 +211,91 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitPresent();
         },
     });
+}
+
+// Stretched and plain copies drawn into the target's own pixels on the
+// software renderer give SDL's pixels exactly.
+TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
+    ExpectSameFrames({
+        // Full-screen glows added over a sky, one dimmed and tinted.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetBlendMode(KitBlendAdd, 90);
+            KitSetBrightness(200, 120, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetBrightness(255, 255, 255);
+        },
+        // Stretched part way off every edge, blended and added, then plain
+        // copies drawn while the batch is open, some off the edges too.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 170);
+            KitDrawImageStretched(-100, -40, 500, 333, p.soft, 1);
+            KitDrawImageStretched(1100, 600, 1377, 799, p.wide, 1);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImagePartStretched(-7, 300, 93, 345, 5, 10, 40, 30, p.soft, 1);
+            KitDrawImageStretched(600, 200, 603, 211, p.spark, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(-10, -10, p.spark, 1);
+            KitDrawImage(1270, 700, p.small, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitSetBrightness(100, 255, 30);
+            KitDrawImage(700, 500, p.soft, 0);
+            KitDrawImage(760, 500, p.soft, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAlpha, 40);
+            KitDrawImageStretched(0, 0, 1280, 720, p.small, 0);
+        },
+        // A stretched draw under the mask, then a stretch into a screen picture.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(100, 100, 300, 300, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            const int screen = KitCreateScreenImage(640, 360, 0);
+            KitSetDrawTarget(screen);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(0, 0, 640, 360, p.wide, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, screen, 0);
+            KitReleaseHandle(screen);
+        },
+    });
+}
+
+// Hundreds of small turned, scaled and mirrored sparks, as the particles
+// draw them, blended and added at many strengths and tints.
+TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {
+    const auto sparks = [](const Pictures& p, int blend, int seed) {
+        KitClearDrawTarget(nullptr);
+        for (int i = 0; i < 400; ++i) {
+            const int k = i * 7919 + seed;
+            KitSetBlendMode(blend, 60 + k % 196);
+            KitSetBrightness(128 + k % 128, 255 - k % 100, 128 + (k / 3) % 128);
+            const double scale = 0.5 + (k % 31) / 10.0;
+            const double angle = (k % 628) / 100.0;
+            KitDrawImageRotatedAtPivotXY(k % 1400 - 60, (k / 1400) % 800 - 40, 16, 16, scale, scale * (i % 3 ? 1 : 0.7),
+                                         angle, p.spark, 1, i % 5 == 0);
+        }
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitSetBrightness(255, 255, 255);
+        KitDrawImageRotated(700, 400, 1.5, 0.7, p.soft, 1, 0);
+        KitDrawImageRotated(900, 400, 2.0, 0.3, p.small, 1, 1);
+        KitDrawImageRotated(640, 360, 2.8, 0.4, p.soft, 1, 0);
+        KitDrawImageRotated(200, 600, -1.5, 2.0, p.small, 0, 1);
+    };
+    ExpectNearFrames({[&](const Pictures& p) { sparks(p, KitBlendAlpha, 1); },
+                      [&](const Pictures& p) { sparks(p, KitBlendAdd, 5); }},
+                     8, 0.15, 0.5);
 }
 
 // What the window shows, letterbox bars included, after a present.
