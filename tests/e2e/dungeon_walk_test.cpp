@@ -15,37 +15,16 @@
 #include "framework/spine.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+using sample_game::StartGame;
+using sample_game::System;
 
 namespace {
 
 constexpr int kSlot = 4;
 
-SystemSave& System() { return g_managerFile.systemSave; }
 
-void StartGame() {
-    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
-        return FileLayer::ReadAllBytes(path, out);
-    });
-    System().ClearSystemSave();
-    System().SetSystemDefaults();
-    ASSERT_TRUE(StartUpSettings(true));
-    g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]);
-    for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{&g_gadgetSet.wait, &g_gadgetSet.controller,
-                                                                 &g_gadgetSet.character}) {
-        gadget->data = &g_managerGadgetData;
-        gadget->file = &g_managerFile;
-        gadget->initResource();
-    }
-    g_soundSet.Setup(&g_managerFile, &g_managerGadgetData);
-    g_gadgetSet.ClearRequests();
-    g_managerGraphic.Setup(&g_managerGadgetData);
-    g_managerGraphic.ClearDisplayModeBytes();
-    g_managerGraphic.LoadCgSheet(13);
-    g_managerEvent.Init(&g_gadgetSet, &g_managerGadgetData, &g_managerFile, &g_soundSet);
-    g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
-                     &g_managerGadgetData);
-    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
-}
 
 // A saved game standing in dungeon 1, floor 1, read back from its slot.
 void WriteGameInTheCellar() {
