@@ -44,8 +44,7 @@ int SceneMain::AskYesNo(int text, int yes, int no) {
     SceneGadgetSelecterFlex& ask = sceneGadget->selecterMenu;
     ask.Begin(1, 1, 1, 1);
     ask.AddText(player.GetSystemMessage(text), kNoticeSound, -1);
-    ask.AddChoice(SelecterChoice{player.GetSystemMessage(yes), 1, u"", 0, 0, 16, -1});
-    ask.AddChoice(SelecterChoice{player.GetSystemMessage(no), 2, u"", 0, 0, 16, -1});
+    ask.AddYesNo(player.GetSystemMessage(yes), player.GetSystemMessage(no), 16, 16);
     return ask.Ask(*record, 0);
 }
 

@@ -64,6 +64,19 @@ void SceneGadgetSelecterFlex::AddChoice(const SelecterChoice& c) {
     soundFlag = 1;
 }
 
+void SceneGadgetSelecterFlex::AddYesNo(const std::u16string& yes, const std::u16string& no, int yesSound,
+                                       int noSound) {
+    SelecterChoice choice;
+    choice.label = yes;
+    choice.value = 1;
+    choice.decideSound = yesSound;
+    AddChoice(choice);
+    choice.label = no;
+    choice.value = 2;
+    choice.decideSound = noSound;
+    AddChoice(choice);
+}
+
 int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {
     askValue = value;
     SceneRecord& dialog = param->records[SceneIdMenuSelecter];

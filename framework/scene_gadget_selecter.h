@@ -54,6 +54,8 @@ public:
     void SetTitle(const std::u16string& text, int soundId, int direct);
     void AddText(const std::u16string& text, int soundId, int direct);
     void AddChoice(const SelecterChoice& choice);
+    // The two answers of a yes/no question: yes is 1, no is 2.
+    void AddYesNo(const std::u16string& yes, const std::u16string& no, int yesSound, int noSound);
     // 0 while the question is open (the first call opens the menu dialog),
     // then the decided choice's value, or -1 when cancelled or without choices.
     int Ask(SceneRecord& asking, int value);

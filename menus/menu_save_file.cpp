@@ -198,16 +198,7 @@ int MenuSaveFile::Ask(const std::u16string& question) {
     SceneGadgetSelecterFlex& selecter = context.sceneGadget->selecterMenu;
     selecter.Begin(0, 1, 0, 1);
     selecter.AddText(question, kQuestionSound, -1);
-    SelecterChoice yes;
-    yes.label = player.GetSystemMessage(kTextYes);
-    yes.value = 1;
-    yes.decideSound = kYesSound;
-    selecter.AddChoice(yes);
-    SelecterChoice no;
-    no.label = player.GetSystemMessage(kTextNo);
-    no.value = 2;
-    no.decideSound = kNoSound;
-    selecter.AddChoice(no);
+    selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kNoSound);
     return selecter.Ask(*context.record, 0);
 }
 

@@ -170,16 +170,7 @@ void SceneDialogChara::Choose() {
     if (askedItem < 0) {
         selecter.Begin(0, 1, 0, 1);
         selecter.AddText(player.GetSystemMessage(kTextConfirm), 61, -1);
-        SelecterChoice yes;
-        yes.label = player.GetSystemMessage(kTextYes);
-        yes.value = 1;
-        yes.decideSound = kYesSound;
-        selecter.AddChoice(yes);
-        SelecterChoice no;
-        no.label = player.GetSystemMessage(kTextNo);
-        no.value = 2;
-        no.decideSound = kDecideSound;
-        selecter.AddChoice(no);
+        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kDecideSound);
         askedItem = item;
     }
     const int answer = selecter.Ask(*record, 0);

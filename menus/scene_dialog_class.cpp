@@ -199,16 +199,7 @@ void SceneDialogClass::Confirm() {
         const std::u16string mainName = data->UnitClass[CharaInt(*member, CharaField::MainClass)].GetText3();
         const std::u16string subName = data->UnitClass[CharaInt(*member, CharaField::SubClass)].GetText3();
         selecter.AddText(FormatText(player.GetSystemMessage(kTextConfirm), {mainName, subName}), 61, -1);
-        SelecterChoice yes;
-        yes.label = player.GetSystemMessage(kTextYes);
-        yes.value = 1;
-        yes.decideSound = kYesSound;
-        selecter.AddChoice(yes);
-        SelecterChoice no;
-        no.label = player.GetSystemMessage(kTextNo);
-        no.value = 2;
-        no.decideSound = kCancelSound;
-        selecter.AddChoice(no);
+        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kCancelSound);
         asking = true;
     }
     const int answer = selecter.Ask(*record, 0);

@@ -60,16 +60,7 @@ bool SceneDialogInputName::Command(int code) {
             SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
             selecter.Begin(0, 1, 0, 1);
             selecter.AddText(FormatText(player.GetSystemMessage(kTextAsk), {TypedName()}), kQuestionSound, -1);
-            SelecterChoice yes;
-            yes.label = player.GetSystemMessage(kTextYes);
-            yes.value = 1;
-            yes.decideSound = kYesSound;
-            selecter.AddChoice(yes);
-            SelecterChoice no;
-            no.label = player.GetSystemMessage(kTextNo);
-            no.value = 2;
-            no.decideSound = kNoSound;
-            selecter.AddChoice(no);
+            selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kNoSound);
             const int answer = selecter.Ask(*record, 0);
             if (answer == 1) {
                 EntryText(*param) = TypedName();

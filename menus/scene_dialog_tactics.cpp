@@ -202,16 +202,7 @@ void SceneDialogTactics::SwitchMode() {
         }
         selecter.Begin(0, 1, 0, 1);
         selecter.AddText(player.GetSystemMessage(mirror ? kTextToNormal : kTextToMirror), 61, -1);
-        SelecterChoice yes;
-        yes.label = player.GetSystemMessage(kTextYes);
-        yes.value = 1;
-        yes.decideSound = kYesSound;
-        selecter.AddChoice(yes);
-        SelecterChoice no;
-        no.label = player.GetSystemMessage(kTextNo);
-        no.value = 2;
-        no.decideSound = kDecideSound;
-        selecter.AddChoice(no);
+        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kDecideSound);
         askedMember = f;
     }
     const int answer = selecter.Ask(*record, 0);
