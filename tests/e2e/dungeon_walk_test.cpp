@@ -18,13 +18,13 @@
 #include "tests/e2e/sample_game.h"
 
 using sample_game::StartGame;
+using sample_game::At;
+using sample_game::RunFrames;
 using sample_game::System;
 
 namespace {
 
 constexpr int kSlot = 4;
-
-
 
 // A saved game standing in dungeon 1, floor 1, read back from its slot.
 void WriteGameInTheCellar() {
@@ -40,25 +40,6 @@ void WriteGameInTheCellar() {
     ASSERT_TRUE(p.SaveSlot(kSlot));
     p.ResetPlayer();
     ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
-}
-
-std::vector<std::uint32_t> RunFrames(int frames) {
-    std::vector<std::uint32_t> shown;
-    for (int i = 0; i < frames; ++i) {
-        KitClearDrawTarget(nullptr);
-        KitSetDrawTarget(KitBackScreen);
-        g_sceneSet.Frame();
-        if (i == frames - 1) {
-            EXPECT_TRUE(KitReadBackScreen(shown));
-        }
-        KitPresent();
-    }
-    for (auto& px : shown) px &= 0xFFFFFF;
-    return shown;
-}
-
-std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
-    return screen[static_cast<std::size_t>(y) * 1280 + x];
 }
 
 // The sample sheet's floor colours: plain, speckle and edge.

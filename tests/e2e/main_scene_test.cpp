@@ -21,6 +21,8 @@
 #include "tests/e2e/sample_game.h"
 
 using sample_game::StartGame;
+using sample_game::At;
+using sample_game::RunFrames;
 using sample_game::System;
 
 namespace {
@@ -29,8 +31,6 @@ constexpr int kSlot = 3;
 constexpr int kFunds = 12345;
 // 123 hours, 45 minutes and 6 seconds, in frames.
 constexpr int kPlayFrames = ((123 * 60 + 45) * 60 + 6) * 60;
-
-
 
 // The sample party: one member of the first class with its start weapon.
 void WriteSampleGame() {
@@ -52,25 +52,6 @@ void WriteSampleGame() {
     ASSERT_TRUE(p.SaveSlot(kSlot));
     p.ResetPlayer();
     ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
-}
-
-std::vector<std::uint32_t> RunFrames(int frames) {
-    std::vector<std::uint32_t> shown;
-    for (int i = 0; i < frames; ++i) {
-        KitClearDrawTarget(nullptr);
-        KitSetDrawTarget(KitBackScreen);
-        g_sceneSet.Frame();
-        if (i == frames - 1) {
-            EXPECT_TRUE(KitReadBackScreen(shown));
-        }
-        KitPresent();
-    }
-    for (auto& px : shown) px &= 0xFFFFFF;
-    return shown;
-}
-
-std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
-    return screen[static_cast<std::size_t>(y) * 1280 + x];
 }
 
 // The pixels of one colour inside a box: the solid middle of drawn glyphs.

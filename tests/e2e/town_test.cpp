@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kSlot = 4;
 
-
-
 // Two fallen members of levels 5 and 26, 500 gold; the market is open.
 void WriteTownGame() {
     Player& p = g_managerFile.player;
