@@ -71,11 +71,16 @@ struct MapObject {
     bool Placed() const { return x >= 0 && y >= 0; }
 };
 
-// The rising name of a gathered material.
+// The rising name of a gathered material: it hops up from above its cell,
+// fades in, holds and fades out.
 struct FloatingText {
+    int x = -1, y = -1;   // the cell
+    int fadeIn = 30;
+    int hold = 120;
+    int fadeOut = 30;
+    double posY = 0.0;    // the pixel row it is drawn at
+    double velocity = -3.0;
     std::u16string text;
-    int x = 0, y = 0;
-    int frames = 0;
 };
 
 class DungeonFloor {

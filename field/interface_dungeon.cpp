@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <list>
 
 #include "field/dungeon_floor.h"
 #include "field/floor_generator.h"
@@ -9,7 +11,9 @@
 #include "field/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
+#include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
+#include "scenario/manager_event.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 
@@ -85,10 +89,13 @@ bool InterfaceDungeon::InitFloor() {
         return false;
     }
     PlaceFloorExits();
+    PlaceEpisodeFoes();
     PlaceEnemies(-1);
     PlaceMaterialPoints(10);
-    for (int b : {0, 1, 2, 3, kPromptAnswered, kEnterFloor, kLeave}) request[b] = 0;
+    for (int b : {kGatherDone, kTitleShown, kStartChecked, kEpisodeVoice, kPromptAnswered, kEnterFloor, kLeave})
+        request[b] = 0;
     enemyTurnDone = false;
+    promptPending_ = false;
     if (context.graphic != nullptr) MapTips::Load(*context.graphic, *context.data, Stage().mapDesign);
     // The party starts still: click target and cursor on its own cell.
     clickPx = cursorPx = DungeonFloor::CellPixelX(f.player->x);
@@ -355,6 +362,63 @@ int InterfaceDungeon::SpawnFoeGroup(std::vector<int>& candidates, bool forceMax)
     return id;
 }
 
+void InterfaceDungeon::PlaceAwayFromStart(MapObject& o) {
+    DungeonFloor& f = Floor();
+    // Never in the start room; a floor of one room keeps its symbols unplaced.
+    for (int attempt = 0; attempt < 11 && !o.Placed(); ++attempt) {
+        int r = -1;
+        for (int d = 0; d < 20 && (r < 0 || r == startRoom_); ++d) r = KitRandom(f.roomAreaCount - 1);
+        if (r == startRoom_) break;
+        PlaceObjectInRoom(o, r, false);
+    }
+}
+
+void InterfaceDungeon::PlaceEpisodeFoes() {
+    DungeonFloor& f = Floor();
+    f.episodeFoes.clear();
+    SceneGadgetSet* gadgets = context.sceneGadget;
+    if (gadgets == nullptr) return;
+    const ManagerGadgetData& data = *context.data;
+    std::vector<int> candidates;
+    CollectFoeCandidates(candidates);
+    // Only the episodes this call queues are taken, and only they leave the
+    // queue afterwards: the town's pending ones stay where they were.
+    std::list<int>& queue = gadgets->eventTown.episodeQueue;
+    const std::size_t before = queue.size();
+    gadgets->eventTown.QueuePlaceEpisodes(16, true);
+    auto mine = std::next(queue.begin(), static_cast<std::ptrdiff_t>(before));
+    const Player& block = context.file->player;
+    for (auto it = mine; it != queue.end(); ++it) {
+        const int e = *it;
+        if (e <= 0 || e >= 1500) continue;
+        const int event = data.ScenarioEpisodeInfo[e].event;
+        if (event >= 0 && event < kEventCount && block.eventSeen[event]) continue;
+        const int id = SpawnFoeGroup(candidates, true);
+        MapObject* o = f.Actor(id);
+        if (id < 0 || o == nullptr) break;
+        PlaceAwayFromStart(*o);
+        // A boss with no cell could never be beaten: it would keep the stairs shut.
+        if (!o->Placed()) {
+            o->active = 0;
+            continue;
+        }
+        const ScenarioEpisodeInfoBattleRow& battle = data.ScenarioEpisodeInfoBattle[e];
+        o->episodeBattle = 1;
+        for (EnemyGroup& g : o->groups) g.level += battle.levelBonus;
+        EnemyGroup& boss = o->groups[1];
+        boss.individ = battle.enemy;
+        boss.enemy = battle.enemy >= 0 && battle.enemy < 200 ? data.UnitEnemyIndivid[battle.enemy].objectKind : 0;
+        boss.count = 1;
+        boss.meanCount = 1.0;
+        o->episodeBgm = battle.bgm;
+        o->episode = e;
+        if (context.event != nullptr) context.event->PreloadEventBgm(event);
+        if (SoundBgmRow* music = context.data->SoundBgm.Edit(battle.bgm)) music->keepLoaded = 1;
+        f.episodeFoes.push_back(id);
+    }
+    queue.erase(mine, queue.end());
+}
+
 void InterfaceDungeon::PlaceEnemies(int n) {
     DungeonFloor& f = Floor();
     std::vector<int> candidates;
@@ -367,13 +431,7 @@ void InterfaceDungeon::PlaceEnemies(int n) {
         const int id = SpawnFoeGroup(candidates, false);
         MapObject* o = f.Actor(id);
         if (id < 0 || o == nullptr) break;
-        // Never in the start room; a floor of one room keeps its symbols unplaced.
-        for (int attempt = 0; attempt < 11 && !o->Placed(); ++attempt) {
-            int r = -1;
-            for (int d = 0; d < 20 && (r < 0 || r == startRoom_); ++d) r = KitRandom(f.roomAreaCount - 1);
-            if (r == startRoom_) break;
-            PlaceObjectInRoom(*o, r, false);
-        }
+        PlaceAwayFromStart(*o);
         count -= 1;
     }
 }

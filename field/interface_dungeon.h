@@ -4,12 +4,16 @@
 // tile layers around the party.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "field/id_pool.h"
 #include "kit/kit.h"
 #include "field/interface_direct.h"
 #include "field/interface_player.h"
+#include "field/menu_map_mini.h"
 #include "framework/interface_base.h"
 
 class DungeonFloor;
@@ -26,12 +30,18 @@ public:
     static constexpr int kDownStairs = 108;
     static constexpr int kExitPoint = 109;
     // DungeonRequest bytes.
+    static constexpr int kGatherDone = 0;
+    static constexpr int kTitleShown = 1;
+    static constexpr int kStartChecked = 2;
+    static constexpr int kEpisodeVoice = 3;
     static constexpr int kPromptAnswered = 4;
     static constexpr int kEnterFloor = 5;
     static constexpr int kLeave = 6;
     static constexpr int kArrivedUp = 7;
 
     void Reset() override {
+        mapMini.SetContext(context);
+        mapMini.Reset();
         direct.SetContext(context);
         direct.Reset();
         player.SetContext(context);
@@ -48,8 +58,20 @@ public:
     int IsCorridorLayer(int x, int y) const;
     int IsWallLayer(int x, int y) const;
     int IsPassLayer(int x, int y) const;
-    // The cell is seen, and with it the whole room it belongs to.
-    void RevealAt(int x, int y);
+    // The cell is seen, and with it the whole room it belongs to; with
+    // sound, a chime for each neighbour found for the first time.
+    void RevealAt(int x, int y, bool withSound = false);
+    // What every step of the party brings: the prompts and the gathering may
+    // run again, the roster's turn, the reveal and the poison's bite.
+    void OnPlayerStep();
+    // Gathers the points around the party and uses up the nodes beside it.
+    bool GatherAround();
+    // The stairs or exit under the party asks where to go; true when an
+    // answer was acted on.
+    bool CheckPrompts();
+    // The floor's opening events; true while one was started.
+    bool CheckFloorStart();
+    void PlayDungeonBgm();
     // Walks the party one glide, and a step toward the click on arrival.
     void MovePlayer();
     // rows: the row axis, else the column axis; true when the step was taken.
@@ -82,6 +104,7 @@ public:
 
     bool PlacePlayerStart();
     void PlaceFloorExits();
+    void PlaceEpisodeFoes();
     void PlaceEnemies(int n);
     void PlaceMaterialPoints(int n);
     int SpawnFoeGroup(std::vector<int>& candidates, bool forceMax);
@@ -97,6 +120,7 @@ public:
 
     InterfacePlayer player;
     InterfaceDirect direct;
+    MenuMapMini mapMini;
     IdPool actorPool{300};
     IdPool fixturePool{300};
     double scrollY = 0.0;
@@ -127,6 +151,13 @@ private:
     MapObject* ObjectOf(int id, int pool);
     // What every step of the party does: a fresh turn and prompt, one more step.
     void AfterStep();
+    // Places a symbol in a room other than the start room, at most 11 draws.
+    void PlaceAwayFromStart(MapObject& o);
+    void AddFloatingText(int x, int y, const std::u16string& text);
+    // Puts a question on the menu selecter once and asks it until answered.
+    int AskPrompt(int text, std::initializer_list<std::pair<int, int>> choices);
+    void DrawFloatingTexts();
+    void DrawMapOverlay();
     void MoveEnemy(MapObject& o);
     void ShadeHiddenCell(int x, int y, int sx, int sy);
     void DrawWallEdge(int x, int y, int sx, int sy);
@@ -135,4 +166,6 @@ private:
     KitImageHandle CharaDotPiece(int sprite, int direction, int frame);
 
     int startRoom_ = -1;
+    // A stairs or exit question waits for its answer: it is not built again.
+    bool promptPending_ = false;
 };

@@ -7,11 +7,19 @@
 #include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
+#include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
+#include "framework/sound_set.h"
+#include "scenario/manager_event.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
+
+constexpr int kFloorTitleScene = 61;
+constexpr int kMapDialogScene = 62;
+constexpr int kFloorStartEvent = 2341;
+constexpr int kSwitchFastMode = 14;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -28,6 +36,7 @@ void InterfaceDungeon::Command(int code) {
         request[kEnterFloor] = 0;
         InitFloor();
         if (context.record != nullptr) context.record->menuDepth = 0;
+        context.file->player.counters[PlayerCounter::EncounterGrace] = 60;
         return;
     }
     if (request[kLeave]) {
@@ -39,43 +48,65 @@ void InterfaceDungeon::Command(int code) {
         block.counters[PlayerCounter::CurrentDungeon] = 0;
         return;
     }
+    if (param.CoverResume == 0) return;
     // Nothing to walk on until a floor is built.
     if (!Floor().built || Floor().player == nullptr) return;
-    if (code != static_cast<int>(InputCode::None)) return;
+    if (!request[kTitleShown]) {
+        request[kTitleShown] = 1;
+        param.records[kFloorTitleScene].openRequest = 1;
+        return;
+    }
+    if (!request[kStartChecked]) {
+        if (!CheckFloorStart()) request[kStartChecked] = 1;
+        return;
+    }
+    if (context.event != nullptr && !context.event->EventCommandQueue.empty()) return;
+    PlayDungeonBgm();
+    switch (code) {
+        case InputCode::Cancel: param.records[kMapDialogScene].openRequest = 1; return;
+        case InputCode::WheelUp:
+        case InputCode::WheelDown:
+            if (context.sound != nullptr) context.sound->se.Play(16, 1.0);
+            context.file->systemSave.switches[kSwitchFastMode] ^= 1;
+            return;
+        case InputCode::None: break;
+        default: return;
+    }
     MovePlayer();
+    if (context.file->systemSave.switches[kSwitchFastMode]) MovePlayer();
     MoveEnemies();
     if (!param.battle.BattleActive && CheckEncounter()) return;
+    if (!request[kPromptAnswered] && CheckPrompts()) return;
+    if (!request[kGatherDone]) {
+        request[kGatherDone] = 1;
+        GatherAround();
+    }
+}
+
+bool InterfaceDungeon::CheckFloorStart() {
+    ManagerEvent* event = context.event;
+    SceneGadgetSet* gadgets = context.sceneGadget;
+    if (event == nullptr || gadgets == nullptr) return false;
+    if (event->StartEvent(kFloorStartEvent, true, false, false)) return true;
+    std::uint8_t* request = context.sceneParam->DungeonRequest;
+    if (!Floor().episodeFoes.empty() && !request[kEpisodeVoice]) {
+        request[kEpisodeVoice] = 1;
+        gadgets->voiceCommon.Play(52);
+    }
+    gadgets->eventTown.QueuePlaceEpisodes(15, true);
+    return gadgets->eventTown.StartNextEpisode();
+}
+
+void InterfaceDungeon::PlayDungeonBgm() {
+    if (context.sound == nullptr) return;
+    context.sound->bgm.Play(Stage().bgm, 1, false, 1);
 }
 
 void InterfaceDungeon::AfterStep() {
-    DungeonFloor& f = Floor();
     enemyTurnDone = false;
-    context.sceneParam->DungeonRequest[0] = 0;
-    context.sceneParam->DungeonRequest[kPromptAnswered] = 0;
-    f.Counter(DungeonFloor::StepCount) += 1;
-    const MapCell& c = f.Cell(f.player->x, f.player->y);
-    f.currentRoom = c.area;
-    RevealAt(f.player->x, f.player->y);
-}
-
-void InterfaceDungeon::RevealAt(int x, int y) {
-    DungeonFloor& f = Floor();
-    if (!DungeonFloor::InGrid(x, y)) return;
-    MapCell& c = f.Cell(x, y);
-    c.hidden = 0;
-    MapArea* a = f.Area(c.area);
-    if (a == nullptr) return;
-    a->revealed = 1;
-    a->unvisited = 0;
-    for (int link : a->links) {
-        if (MapArea* n = f.Area(link)) n->unvisited = 0;
-    }
-    if (!a->isRoom) return;
-    for (int ry = a->roomY0; ry <= a->roomY1; ++ry) {
-        for (int rx = a->roomX0; rx <= a->roomX1; ++rx) {
-            if (DungeonFloor::InGrid(rx, ry)) f.Cell(rx, ry).hidden = 0;
-        }
-    }
+    OnPlayerStep();
+    if (context.sound != nullptr) context.sound->se.Play(41, 1.0);
+    Floor().Counter(DungeonFloor::StepCount) += 1;
 }
 
 void InterfaceDungeon::MovePlayer() {

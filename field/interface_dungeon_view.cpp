@@ -4,11 +4,28 @@
 #include "field/dungeon_floor.h"
 #include "field/interface_dungeon.h"
 #include "field/map_tips.h"
+#include <list>
+
+#include "framework/helpers.h"
+#include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
+#include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
+
+namespace {
+
+constexpr int kSwitchFastMode = 14;
+constexpr int kFastModeChild = 728;
+constexpr int kOverlayImage = 937;
+constexpr int kOverlayChild = 292;
+constexpr int kPlateImage = 934;
+constexpr int kLabelFont = 1;
+constexpr int kTextFont = 2;
+
+}  // namespace
 
 int InterfaceDungeon::IsCorridorLayer(int x, int y) const {
     if (!IsInBounds(x, y)) return -1;
@@ -42,8 +59,83 @@ void InterfaceDungeon::Draw() {
         return;
     }
     DrawDungeonMap();
+    InterfaceEffect& effect = direct.effect;
+    effect.scrollY = static_cast<int>(scrollY);
+    effect.scrollX = static_cast<int>(scrollX);
+    DrawMapOverlay();
+    direct.Update();
+    effect.Update();
+    effect.DrawScreenEffects();
+    effect.UpdateParticles();
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
+    DrawFloatingTexts();
+    SceneParam& param = *context.sceneParam;
+    if (clickTimer == 0) param.controlGuide.SetLine(0, player.GetSystemMessage(84));
+    if (context.file != nullptr && context.file->systemSave.switches[kSwitchFastMode]) {
+        KitSetBlendMode(KitBlendNone, 0);
+        g->DrawDesignText({kFastModeChild, player.GetSystemMessage(85), 0, 0, -1, 1, -1, -1});
+    }
+    mapMini.Draw();
+    if (context.sceneGadget != nullptr) context.sceneGadget->background2.Update(true);
+}
+
+void InterfaceDungeon::DrawMapOverlay() {
+    ManagerGraphic& g = *context.graphic;
+    if (!g.mapTips.overlay) return;
+    const ManagerGadgetData& data = *context.data;
+    const ImageRow& picture = data.Image[kOverlayImage];
+    const DesignScreenChildRow& child = data.DesignScreenChild[kOverlayChild];
+    const DesignScreenRow& screen = data.DesignScreen[child.screen];
+    g.x1 = screen.x + child.x;
+    g.y1 = screen.y + child.y;
+    g.x2 = g.x1 + picture.width + child.extraWidth;
+    g.y2 = g.y1 + picture.height + child.extraHeight;
+    g.image = picture.graph;
+    g.DrawRect();
+    g.DrawRect();
+    KitSetBrightness(255, 255, 255);
+}
+
+void InterfaceDungeon::DrawFloatingTexts() {
+    ManagerGraphic& g = *context.graphic;
+    const ImageRow& plate = context.data->Image[kPlateImage];
+    std::list<FloatingText>& texts = Floor().floatingTexts;
+    for (auto it = texts.begin(); it != texts.end();) {
+        FloatingText& t = *it;
+        const double bx = t.x * 72.0 + 100.0, by = t.y * 72.0;
+        t.posY += t.velocity;
+        t.velocity += 0.2;
+        if (t.posY > by - 30) t.posY = by - 30;
+        if (t.fadeIn >= 1) {
+            t.fadeIn -= 1;
+            ApplyBlendMode(KitBlendAlpha, (1.0 - t.fadeIn / 30.0) * 255);
+        } else if (t.hold >= 1) {
+            t.hold -= 1;
+            KitSetBlendMode(KitBlendAlpha, 255);
+        } else if (t.fadeOut >= 1) {
+            t.fadeOut -= 1;
+            ApplyBlendMode(KitBlendAlpha, t.fadeOut / 30.0 * 255);
+        } else {
+            it = texts.erase(it);
+            continue;
+        }
+        int px = static_cast<int>(bx - 108 - scrollX);
+        int py = static_cast<int>(static_cast<int>(t.posY) - 32 - scrollY);
+        g.x1 = px;
+        g.y1 = py;
+        g.x2 = px + plate.width;
+        g.y2 = py + plate.height;
+        g.image = plate.graph;
+        if (plate.graph > 0) g.DrawRect();
+        py += 5;
+        const int w = g.DrawString(kTextFont, t.text, false, false);
+        g.x1 = px + (217 - w) / 2;
+        g.y1 = py;
+        g.DrawString(kTextFont, t.text, true, false);
+        ++it;
+    }
+    KitSetBlendMode(KitBlendNone, 0);
 }
 
 void InterfaceDungeon::DrawDungeonMap() {
@@ -166,13 +258,28 @@ void InterfaceDungeon::DrawObject(MapObject& o, int x, int y, bool fixture) {
             const KitImageHandle piece = CharaDotPiece(sprite, direction, frame);
             if (piece > 0) KitDrawImageStretched(sx, sy, sx + 72, sy + 96, piece, 1);
         } else {
+            // The node picture, three times enlarged, in the box's bottom-right.
             const ImageMapTipObjectRow& node = data.ImageMapTipObject[o.tip];
             const int w = node.width * 3, h = node.height * 3;
-            if (node.graph > 0) KitDrawImageStretched(sx + 36 - w / 2, sy + 96 - h, sx + 36 + w / 2, sy + 96, node.graph, 1);
+            if (node.graph > 0) KitDrawImageStretched(sx + 72 - w, sy + 96 - h, sx + 72, sy + 96, node.graph, 1);
         }
     }
     KitSetBrightness(255, 255, 255);
     KitSetBlendMode(KitBlendNone, 100);
+    if (fixture || &o == Floor().player) return;
+    // The symbol's label under its feet.
+    const int lx = static_cast<int>(o.px - scrollX), ly = static_cast<int>(o.py - scrollY) + 16;
+    g.y1 = ly;
+    if (o.episodeBattle) {
+        g.x1 = lx + 8;
+        g.DrawString(kLabelFont, u"BOSS", true, false);
+    } else if (o.strong) {
+        g.x1 = lx + 16;
+        g.DrawString(kLabelFont, u"FOE", true, false);
+    } else {
+        g.x1 = lx + 8;
+        g.DrawString(kLabelFont, FormatText(u"Lv%d", {o.groups[0].level}), true, false);
+    }
 }
 
 KitImageHandle InterfaceDungeon::CharaDotPiece(int sprite, int direction, int frame) {

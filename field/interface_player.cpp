@@ -1,6 +1,7 @@
 #include "field/interface_player.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "field/player_fields.h"
@@ -8,6 +9,7 @@
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
+#include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -199,6 +201,28 @@ void InterfacePlayer::ClampStatus(PlayerChara& member) const {
             std::clamp(record.v[StatusField::Current], 0, std::max(0, record.v[StatusField::Final]));
     std::int32_t& hp = StatusValue(member, kStatusHp, StatusField::Current);
     hp = std::min(hp, StatusValue(member, kStatusHp, StatusField::Final));
+}
+
+void InterfacePlayer::StepRoster(double factor) {
+    const ManagerGadgetData& data = *context.data;
+    for (PlayerChara& m : PlayerBlock().roster) {
+        std::int32_t& hp = StatusValue(m, kStatusHp, StatusField::Current);
+        if (hp < 1) break;
+        const int maxHp = StatusValue(m, kStatusHp, StatusField::Final);
+        hp = std::min(TruncSaturate(hp + factor * std::max(1, maxHp / 50)), maxHp);
+        ClampStatus(m);
+        for (int s = 0; s < 100; ++s) {
+            std::int32_t turns = StatusTurns(m, s);
+            if (turns > 1) {
+                --turns;
+            } else if (turns == 1) {
+                if (data.UnitStatusChange[s].recoveryChance >= KitRandom(100)) turns = 0;
+            } else {
+                continue;
+            }
+            std::memcpy(m.counters + 4 * s, &turns, sizeof turns);
+        }
+    }
 }
 
 void InterfacePlayer::CalcSkillPoints() {

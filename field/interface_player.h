@@ -28,6 +28,12 @@ public:
     void StartNewGame();
     // Keeps the current values in range after damage or healing.
     void ClampStatus(PlayerChara& member) const;
+    // The roster's turn of one dungeon step: regeneration by factor, and
+    // status counters wearing off; it stops at the first fallen member.
+    void StepRoster(double factor);
+    // The explored floor around the party: a window of 2a x 2b cells of 16
+    // pixels; drawing it also reveals the areas beside seen floor.
+    void DrawFloorMap(int halfWidth, int halfHeight, bool withFrame);
 
     void CalcSkillPoints();
     void UpdateStage();

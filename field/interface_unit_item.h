@@ -21,6 +21,11 @@ public:
     // The inventory index the item went to, or -1 when the inventory is full.
     int AddItem(int itemId, bool flag) const;
     std::u16string GetItemName(int inventoryIndex) const;
+    // A gathering point yields a material up to the dungeon's level limit:
+    // it is recorded, counted and, when new, announced; -1 when none qualifies.
+    int GatherMaterial(int enemy, bool bonus, int level, int unused, int limit);
+    // Every named material at or below the limit may come from any point.
+    int PickGatherMaterial(int enemy, bool bonus, int level, int limit) const;
 
     InterfaceUnitSkill skill;
     InterfaceNavigation navigation;

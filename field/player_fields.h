@@ -20,6 +20,7 @@ inline constexpr int TrapsDisarmed = 228;                         // 188,736
 inline constexpr int UnlockedCharaCount = 224;                   // 188,720
 inline constexpr int PartyPower = 230;                           // 188,744
 inline constexpr int FundVictories = 231;                        // 188,748
+inline constexpr int EncounterGrace = 192;                       // 188,592
 }  // namespace PlayerCounter
 
 // Indexes into Player::gameFlags.

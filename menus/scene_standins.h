@@ -6,6 +6,7 @@
 #include "framework/scene_base.h"
 #include "menus/scene_dialog_chara.h"
 #include "menus/scene_dialog_class.h"
+#include "menus/scene_dialog_dungeon_map.h"
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
@@ -32,7 +33,6 @@ public:
 
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
-class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};

@@ -1,5 +1,4 @@
-// A dungeon over hand-made rows: the party, stairs and exits, a wandering
-// candidate (individual 5) and a gathering point (6), in a 30 x 30 dungeon 1.
+// A dungeon over hand-made rows.
 #pragma once
 
 #include <queue>
@@ -12,31 +11,71 @@
 #include "kit/kit.h"
 #include "tests/field/rules_fixture.h"
 
+// The rows of the test dungeon: the party, stairs and exits, a wandering
+// candidate (individual 5) and a gathering point (6), in a 30 x 30 dungeon 1
+// of three floors.
+namespace dungeon_rows {
+
+inline void Enemy(ManagerGadgetData& data, int id, int layer, int kind) {
+    UnitEnemyRow& row = *data.UnitEnemy.Edit(id);
+    row.valid = 1;
+    row.placement = layer;
+    row.kind = kind;
+}
+
+inline void Individ(ManagerGadgetData& data, int id, int enemy, int rank = 3, int groupMax = 1, int groupMin = 1) {
+    UnitEnemyIndividRow& row = *data.UnitEnemyIndivid.Edit(id);
+    row.valid = 1;
+    row.objectKind = enemy;
+    row.rank = rank;
+    row.groupMax = groupMax;
+    row.groupMin = groupMin;
+}
+
+inline void Stage(ManagerGadgetData& data, int columns, int rows, int rooms) {
+    StageDungeonRow& row = *data.StageDungeon.Edit(1);
+    row.valid = 1;
+    row.columns = columns;
+    row.rows = rows;
+    row.roomCount = rooms;
+    row.floors = 3;
+    row.enemyCount = 5;
+    row.mapDesign = 1;
+    row.entryLevel = 1;
+    row.deepLevel = 2;
+}
+
+inline void Add(ManagerGadgetData& data) {
+    Enemy(data, 1, 1, 1);   // the party
+    Enemy(data, 2, 2, 2);   // stairs and exits
+    Enemy(data, 3, 2, 3);   // gathering point
+    Enemy(data, 4, 1, 4);   // wandering symbols
+    Individ(data, InterfaceDungeon::kPlayerSymbol, 1);
+    Individ(data, InterfaceDungeon::kUpStairs, 2);
+    Individ(data, InterfaceDungeon::kDownStairs, 2);
+    Individ(data, InterfaceDungeon::kExitPoint, 2);
+    Individ(data, InterfaceDungeon::kFoeCarrier, 4);
+    Individ(data, 5, 4, 3, 4, 2);
+    Individ(data, 6, 3);
+    StageDungeonEnemySettingRow& setting = *data.StageDungeonEnemySetting.Edit(1);
+    setting.valid = 1;
+    setting.dungeon = 1;
+    setting.enemy = 5;
+    setting.lastTenth = 10;
+    setting.firstTenth = 1;
+    StageDungeonMapDesignRow& design = *data.StageDungeonMapDesign.Edit(1);
+    design.valid = 1;
+    design.keepPassages = 1;
+    Stage(data, 30, 30, 6);
+}
+
+}  // namespace dungeon_rows
+
 class DungeonTest : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
-        Enemy(1, 1, 1);   // the party
-        Enemy(2, 2, 2);   // stairs and exits
-        Enemy(3, 2, 3);   // gathering point
-        Enemy(4, 1, 4);   // wandering symbols
-        Individ(InterfaceDungeon::kPlayerSymbol, 1);
-        Individ(InterfaceDungeon::kUpStairs, 2);
-        Individ(InterfaceDungeon::kDownStairs, 2);
-        Individ(InterfaceDungeon::kExitPoint, 2);
-        Individ(InterfaceDungeon::kFoeCarrier, 4);
-        Individ(5, 4, 3, 4, 2);
-        Individ(6, 3);
-        StageDungeonEnemySettingRow& setting = *data_->StageDungeonEnemySetting.Edit(1);
-        setting.valid = 1;
-        setting.dungeon = 1;
-        setting.enemy = 5;
-        setting.lastTenth = 10;
-        setting.firstTenth = 1;
-        StageDungeonMapDesignRow& design = *data_->StageDungeonMapDesign.Edit(1);
-        design.valid = 1;
-        design.keepPassages = 1;
-        Stage(30, 30, 6);
+        dungeon_rows::Add(*data_);
         Block().counters[PlayerCounter::CurrentDungeon] = 1;
         Block().counters[PlayerCounter::CurrentFloor] = 1;
         GameContext context;
@@ -47,32 +86,11 @@ protected:
         dungeon_.player.SetContext(context);
         dungeon_.player.Reset();
     }
-    void Enemy(int id, int layer, int kind) {
-        UnitEnemyRow& row = *data_->UnitEnemy.Edit(id);
-        row.valid = 1;
-        row.placement = layer;
-        row.kind = kind;
-    }
+    void Enemy(int id, int layer, int kind) { dungeon_rows::Enemy(*data_, id, layer, kind); }
     void Individ(int id, int enemy, int rank = 3, int groupMax = 1, int groupMin = 1) {
-        UnitEnemyIndividRow& row = *data_->UnitEnemyIndivid.Edit(id);
-        row.valid = 1;
-        row.objectKind = enemy;
-        row.rank = rank;
-        row.groupMax = groupMax;
-        row.groupMin = groupMin;
+        dungeon_rows::Individ(*data_, id, enemy, rank, groupMax, groupMin);
     }
-    void Stage(int columns, int rows, int rooms) {
-        StageDungeonRow& row = *data_->StageDungeon.Edit(1);
-        row.valid = 1;
-        row.columns = columns;
-        row.rows = rows;
-        row.roomCount = rooms;
-        row.floors = 3;
-        row.enemyCount = 5;
-        row.mapDesign = 1;
-        row.entryLevel = 1;
-        row.deepLevel = 2;
-    }
+    void Stage(int columns, int rows, int rooms) { dungeon_rows::Stage(*data_, columns, rows, rooms); }
     DungeonFloor& F() { return param_->floor; }
     // The cells the party can reach from its own.
     std::set<int> Reachable() {

@@ -26,6 +26,10 @@ protected:
         dungeon_.MoveObjectTo(x, y, *F().player);
         Click(x, y);
         param_->FieldResume = 1;
+        param_->CoverResume = 1;
+        // The floor's title and opening checks are behind it.
+        param_->DungeonRequest[InterfaceDungeon::kTitleShown] = 1;
+        param_->DungeonRequest[InterfaceDungeon::kStartChecked] = 1;
     }
     void Carve(int x, int y) { F().Cell(x, y).type = 2; }
     void CarveRow(int y, int x0, int x1) {

@@ -52,9 +52,59 @@ void DrawStairs(Canvas& c, int x, int y, bool up) {
     }
 }
 
+// One frame of a map symbol: a round head over a body, the eyes or the back
+// of the head by direction, and the feet apart on the walking frames.
+void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
+             std::uint32_t accent) {
+    const std::uint32_t dark = MixColour(body, 0xff000000u, 120);
+    const int cx = x + w / 2;
+    const int headR = w / 4;
+    const int stride = frame == 0 ? -2 : frame == 2 ? 2 : 0;
+    c.Fill(cx - w / 4 + stride, y + h - h / 6, w / 6, h / 6, dark);
+    c.Fill(cx + w / 4 - w / 6 - stride, y + h - h / 6, w / 6, h / 6, dark);
+    c.Fill(cx - w / 3, y + headR * 2, 2 * (w / 3), h - headR * 2 - h / 6, body);
+    c.Disc(cx, y + headR + 1, headR, accent);
+    const int eyeY = y + headR;
+    if (direction == 2) {
+        c.Fill(cx - headR / 2 - 1, eyeY, 2, 2, 0xff101010u);
+        c.Fill(cx + headR / 2 - 1, eyeY, 2, 2, 0xff101010u);
+    } else if (direction == 1) {
+        c.Fill(cx + headR / 2, eyeY, 2, 2, 0xff101010u);
+    } else if (direction == 3) {
+        c.Fill(cx - headR / 2 - 2, eyeY, 2, 2, 0xff101010u);
+    }
+}
+
+void MakeTileSheets(Output& out);
+void MakeCharaDots(Output& out);
+
 }  // namespace
 
 void MakeDungeonPictures(Output& out) {
+    MakeTileSheets(out);
+    MakeCharaDots(out);
+}
+
+namespace {
+
+void MakeCharaDots(Output& out) {
+    const fs::path list = out.data / "pictures" / "charadots.tsv";
+    if (SourceParts(list.parent_path(), "charadots").empty()) return;
+    for (const TableRow& row : ReadListSource(list, 5)) {
+        const int id = ListInt(list, row, 0), w = ListInt(list, row, 1), h = ListInt(list, row, 2);
+        const std::string where = row.file + ":" + std::to_string(row.line) + ": ";
+        if (id < 0 || id >= 500) throw std::runtime_error(where + "dot sheets are ImageCharaDot rows 0..499");
+        if (w < 8 || h < 8 || w > 200 || h > 200) throw std::runtime_error(where + "frames are 8..200 pixels");
+        // Three frames side by side, a row per direction: up, right, down, left.
+        Canvas c(3 * w, 4 * h, 0);
+        for (int d = 0; d < 4; ++d)
+            for (int f = 0; f < 3; ++f)
+                DrawDot(c, f * w, d * h, w, h, d, f, ListColour(list, row, 3), ListColour(list, row, 4));
+        out.SavePng(Numbered("resource/charadot/dot%03d.png", id), c);
+    }
+}
+
+void MakeTileSheets(Output& out) {
     const fs::path list = out.data / "pictures" / "maptips.tsv";
     if (SourceParts(list.parent_path(), "maptips").empty()) return;
     std::map<int, Canvas> sheets;
@@ -82,3 +132,5 @@ void MakeDungeonPictures(Output& out) {
     }
     for (const auto& [sheet, canvas] : sheets) out.SavePng(Numbered("resource/maptip_t/map_%02d.png", sheet), canvas);
 }
+
+}  // namespace

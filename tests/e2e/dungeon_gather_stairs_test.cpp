@@ -1,0 +1,171 @@
+// Dungeon 1 of the sample data played headless by mouse and keys: the party
+// walks onto a gathering point and gathers it, then walks onto the down
+// stairs, answers the question and arrives on floor 2, where the map dialog
+// opens over the view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "field/dungeon_floor.h"
+#include "field/interface_dungeon.h"
+#include "field/player_fields.h"
+#include "framework/globals.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+using sample_game::At;
+using sample_game::RunFrames;
+using sample_game::StartGame;
+
+namespace {
+
+constexpr int kSlot = 5;
+constexpr int kKeyReturn = 28, kKeyDown = 208, kKeyCancel = 45;
+
+class DungeonRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(game_.path());
+        KitEnableHeadless(KitHeadlessOptions{});
+        KitSeedRandom(11);
+        StartGame();
+        Player& p = g_managerFile.player;
+        p.ResetPlayer();
+        PlayerChara& m = p.roster[0];
+        CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+        CharaInt(m, CharaField::Kind) = 1;
+        CharaInt(m, CharaField::MainClass) = 1;
+        CharaInt(m, CharaField::Level) = 3;
+        p.counters[PlayerCounter::CurrentDungeon] = 1;
+        p.counters[PlayerCounter::CurrentFloor] = 1;
+        ASSERT_TRUE(p.SaveSlot(kSlot));
+        p.ResetPlayer();
+        ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+        SceneParam& param = g_sceneSet.param;
+        param.records[SceneIdTitle].closeRequest = 1;
+        param.records[SceneId::Main].openRequest = 1;
+        Dungeon().StartFromTown();
+        RunFrames(90);
+        ASSERT_EQ(Floor().built, 1);
+        ASSERT_NE(Floor().player, nullptr);
+    }
+    void TearDown() override {
+        KitShutDown();
+        std::filesystem::current_path(previous_);
+    }
+    static InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
+    static DungeonFloor& Floor() { return g_sceneSet.param.floor; }
+    // A floor cell of the start room one step from the party, free of symbols.
+    void NextCell(int* tx, int* ty) {
+        const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
+        const int sx = Floor().player->x, sy = Floor().player->y;
+        *tx = sx;
+        *ty = sy;
+        if (sx < room.roomX1) *tx = sx + 1;
+        else if (sx > room.roomX0) *tx = sx - 1;
+        else if (sy < room.roomY1) *ty = sy + 1;
+        else *ty = sy - 1;
+        ASSERT_TRUE(*tx != sx || *ty != sy) << "a one-cell room";
+        MapCell& c = Floor().Cell(*tx, *ty);
+        if (MapObject* o = Dungeon().FixtureAt(c.fixtureId)) o->active = 0;
+        c.fixtureId = -1;
+        if (MapObject* o = Dungeon().ActorAt(c.actorId)) o->active = 0;
+        c.actorId = -1;
+    }
+    // Holds the left button on cell (tx, ty) for two frames.
+    void ClickCell(int tx, int ty) {
+        KitInjectMouseMove(500 + (tx - Floor().player->x) * 72 + 36, 300 + (ty - Floor().player->y) * 72 + 36);
+        KitInjectMouseButton(1, true);
+        RunFrames(2);
+        KitInjectMouseButton(1, false);
+    }
+    void Key(int key) {
+        KitInjectKey(key, true);
+        RunFrames(2);
+        KitInjectKey(key, false);
+        RunFrames(12);
+    }
+
+    ReplayFolder game_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
+    int tx = 0, ty = 0;
+    NextCell(&tx, &ty);
+    const int id = Dungeon().SpawnFoe(151, 2, 1);
+    ASSERT_GT(id, 0);
+    MapObject& moss = Floor().fixtures[static_cast<std::size_t>(id)];
+    Dungeon().MoveObjectTo(tx, ty, moss);
+    const int gathered = Floor().counters[DungeonFloor::GatheredCount];
+    ClickCell(tx, ty);
+    const std::vector<std::uint32_t> shown = RunFrames(60);
+    EXPECT_EQ(Floor().player->x, tx);
+    EXPECT_EQ(Floor().player->y, ty);
+    EXPECT_EQ(moss.active, 0);
+    EXPECT_EQ(Floor().Cell(tx, ty).fixtureId, -1);
+    EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
+    const Player& p = g_managerFile.player;
+    EXPECT_EQ(p.materials[1].obtained + p.materials[2].obtained, 1);
+    ASSERT_EQ(Floor().floatingTexts.size(), 1u);
+    // The name's plate floats over the party's cell: dark blue, not the brown floor.
+    const std::uint32_t plate = At(shown, 400, 262);
+    EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
+}
+
+TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
+    int tx = 0, ty = 0;
+    NextCell(&tx, &ty);
+    MapObject* stairs = nullptr;
+    for (int id : Dungeon().fixturePool.Used()) {
+        MapObject& o = Floor().fixtures[static_cast<std::size_t>(id)];
+        if (o.groups[0].individ == InterfaceDungeon::kDownStairs) stairs = &o;
+    }
+    ASSERT_NE(stairs, nullptr);
+    stairs->active = 1;
+    Dungeon().MoveObjectTo(tx, ty, *stairs);
+    ClickCell(tx, ty);
+    RunFrames(40);
+    ASSERT_EQ(Floor().player->x, tx);
+    ASSERT_EQ(Floor().player->y, ty);
+    // The question: its text page, then the first answer, "go down".
+    EXPECT_EQ(g_sceneSet.param.records[SceneIdMenuSelecter].isOpen, 1);
+    Key(kKeyReturn);
+    Key(kKeyDown);
+    Key(kKeyReturn);
+    RunFrames(150);
+    const Player& p = g_managerFile.player;
+    EXPECT_EQ(p.counters[PlayerCounter::CurrentFloor], 2);
+    EXPECT_EQ(p.dungeons[1].deepestFloor, 2);
+    EXPECT_EQ(g_sceneSet.param.DungeonRequest[InterfaceDungeon::kArrivedUp], 0);
+    EXPECT_EQ(Floor().built, 1);
+    EXPECT_EQ(Floor().counters[DungeonFloor::StepCount], 1);
+    // A fresh floor: the party stands on no stairs, and its own room is seen.
+    ASSERT_NE(Floor().player, nullptr);
+    EXPECT_EQ(Floor().Cell(Floor().player->x, Floor().player->y).hidden, 0);
+    const std::vector<std::uint32_t> before = RunFrames(2);
+
+    Key(kKeyCancel);
+    const std::vector<std::uint32_t> map = RunFrames(40);
+    EXPECT_EQ(g_sceneSet.param.records[62].isOpen, 1);
+    // The band darkens the view; the party's square of the map is drawn at
+    // (35 x 16 + 80, 20 x 16 + 80).
+    const std::uint32_t band = At(map, 20, 300);
+    EXPECT_LT((band >> 16) & 0xFF, 0x40) << std::hex << band;
+    EXPECT_TRUE(sample_game::BoxChanged(before, map, 640, 400, 656, 416));
+    bool party = false;
+    for (int y = 400; y < 416; ++y)
+        for (int x = 640; x < 656; ++x) {
+            const std::uint32_t c = At(map, x, y);
+            party = party || (((c >> 16) & 0xFF) > 0x80 && (c & 0xFF) > 0x80 && ((c >> 8) & 0xFF) < 0x80);
+        }
+    EXPECT_TRUE(party);
+    Key(kKeyCancel);
+    RunFrames(30);
+    EXPECT_EQ(g_sceneSet.param.records[62].isOpen, 0);
+}
+
+}  // namespace
