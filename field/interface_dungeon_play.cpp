@@ -87,7 +87,7 @@ bool InterfaceDungeon::CheckFloorStart() {
     ManagerEvent* event = context.event;
     SceneGadgetSet* gadgets = context.sceneGadget;
     if (event == nullptr || gadgets == nullptr) return false;
-    if (event->StartEvent(kFloorStartEvent, true, false, false)) return true;
+    if (event->StartEvent(kFloorStartEvent, true, true, false)) return true;
     std::uint8_t* request = context.sceneParam->DungeonRequest;
     if (!Floor().episodeFoes.empty() && !request[kEpisodeVoice]) {
         request[kEpisodeVoice] = 1;
