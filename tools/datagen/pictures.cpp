@@ -328,6 +328,19 @@ void DrawIcon(Canvas& c, const std::string& shape, std::uint32_t col, std::uint3
         c.Disc(m, m, n * 0.4, col);
         c.Disc(m, m, n * 0.3, accent);
         c.Disc(m, m, n * 0.18, col);
+    } else if (shape == "tile") {
+        c.Fill(0, 0, c.width, c.height, col);
+        c.Frame(0, 0, c.width, c.height, std::max(1, c.width / 16), accent);
+    } else if (shape == "border") {
+        c.Fill(0, 0, c.width, c.height, col);
+        c.Frame(0, 0, c.width, c.height, std::max(2, c.width / 16), accent);
+    } else if (shape == "edgetop" || shape == "edgeright" || shape == "edgebottom" || shape == "edgeleft") {
+        // A map square's wall line on one side.
+        const int t = std::max(2, c.width / 8);
+        if (shape == "edgetop") c.Fill(0, 0, c.width, t, col);
+        if (shape == "edgebottom") c.Fill(0, c.height - t, c.width, t, col);
+        if (shape == "edgeleft") c.Fill(0, 0, t, c.height, col);
+        if (shape == "edgeright") c.Fill(c.width - t, 0, t, c.height, col);
     } else {
         throw std::runtime_error("icon " + std::to_string(id) + ": unknown shape \"" + shape + "\"");
     }
