@@ -2,6 +2,7 @@
 // scene's dungeon in a running scene set.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 
 #include "field/dungeon_floor.h"
@@ -132,6 +133,56 @@ TEST_F(DungeonPrompt, AnExitWithoutTheSkillTellsSoOncePerArrival) {
     EXPECT_EQ(w->scenes.sceneGadget.selecterAlert.pages.size(), 1u);
     EXPECT_EQ(Request(InterfaceDungeon::kPromptAnswered), 1);
     EXPECT_TRUE(Ask().choices.empty());
+}
+
+// Episode 10 waits in the dungeon on floor 1 with a boss of individual 5.
+void AddEpisode(ManagerGadgetData& data) {
+    ScenarioEpisodeInfoRow& row = *data.ScenarioEpisodeInfo.Edit(10);
+    row.valid = 1;
+    row.event = 500;
+    row.spare19 = 16;
+    row.spare13 = 2;
+    row.spare23 = 1;
+    row.spare24 = 1;
+    ScenarioEpisodeInfoBattleRow& battle = *data.ScenarioEpisodeInfoBattle.Edit(10);
+    battle.valid = 1;
+    battle.bgm = 3;
+    battle.levelBonus = 5;
+    battle.enemy = 5;
+}
+
+TEST_F(DungeonPrompt, AnEpisodeBossIsPlacedAndOnlyItsOwnQueueEntryLeaves) {
+    AddEpisode(w->data);
+    std::list<int>& queue = w->scenes.sceneGadget.eventTown.episodeQueue;
+    queue = {77};   // the town's own pending episode
+    KitSeedRandom(9);
+    ASSERT_TRUE(D().InitFloor());
+    ASSERT_EQ(F().episodeFoes.size(), 1u);
+    const MapObject& boss = F().actors[static_cast<std::size_t>(F().episodeFoes.front())];
+    EXPECT_TRUE(boss.Placed());
+    EXPECT_EQ(boss.active, 1);
+    EXPECT_EQ(boss.episodeBattle, 1);
+    EXPECT_EQ(boss.episode, 10);
+    EXPECT_EQ(boss.episodeBgm, 3);
+    EXPECT_EQ(boss.groups[1].individ, 5);
+    EXPECT_EQ(boss.groups[1].count, 1);
+    EXPECT_EQ(w->data.SoundBgm[3].keepLoaded, 1);
+    EXPECT_EQ(queue, std::list<int>{77});
+    // With a boss left the down stairs neither ask nor show on the map.
+    StandOn(108);
+    D().OnPlayerStep();
+    EXPECT_FALSE(D().CheckPrompts());
+    EXPECT_TRUE(Ask().choices.empty());
+}
+
+TEST_F(DungeonPrompt, ABossWithNoCellDoesNotShutTheStairs) {
+    AddEpisode(w->data);
+    // One room: nowhere away from the start room.
+    w->data.StageDungeon.Edit(1)->roomCount = 0;
+    KitSeedRandom(9);
+    ASSERT_TRUE(D().InitFloor());
+    EXPECT_TRUE(F().episodeFoes.empty());
+    EXPECT_TRUE(w->scenes.sceneGadget.eventTown.episodeQueue.empty());
 }
 
 TEST_F(DungeonPrompt, TheFloorMapRevealsAreasBesideSeenFloorInItsWindow) {
