@@ -53,6 +53,9 @@ protected:
         ASSERT_NE(Floor().player, nullptr);
     }
     void TearDown() override {
+        // The pictures die with the kit: the next game of this process loads its own.
+        g_managerGraphic.ReleaseMapTips();
+        g_managerGraphic.ReleaseAll();
         KitShutDown();
         std::filesystem::current_path(previous_);
     }
