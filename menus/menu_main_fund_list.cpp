@@ -29,7 +29,7 @@ constexpr int kMaxLevel = 10;
 constexpr int kChildRow = 620, kChildKind = 621, kChildLabel = 622, kChildDescription = 624;
 constexpr int kRowFocused = 1130, kRowSpent = 1132, kRowPlain = 1129;
 constexpr int kTextAsk = 131, kTextFirstAmount = 132, kTextBack = 129, kTextFull = 130, kTextGuide = 141;
-constexpr int kBarWidth = 36, kBarHeight = 27, kBarStep = 40, kBarsX = 470, kNumberX = 300, kFontNumber = 3;
+constexpr int kBarWidth = 36, kBarHeight = 27, kBarStep = 40, kBarsX = 470, kNumberX = 300, kNumberY = 8, kFontNumber = 3;
 
 constexpr int kTabs[7] = {867, 877, 876, 875, 868, 870, 869};
 
@@ -195,7 +195,7 @@ void MenuMainFundList::Draw() {
         for (int k = 0; k < 3; ++k)
             if (row.kindPictures[k] != 0) g.DrawDesignImage(kChildKind, k, i, row.kindPictures[k], true, -1, -1, -1);
         g.x1 = x - slideOffset + kNumberX;
-        g.y1 = y + 12;
+        g.y1 = y + kNumberY;
         g.DrawNumber(kFontNumber, std::max(0, row.number), 9, false, -1, -1, -1);
         for (int b = 0; b < 10; ++b) {
             const int bx = x + kBarsX + b * kBarStep, by = y + (rowPicture.height - kBarHeight) / 2;

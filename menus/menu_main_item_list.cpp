@@ -81,6 +81,17 @@ int PassKey(int sort, int rank, int kind) {
     return rank >= 0 && rank <= kTopRank ? (kTopRank - rank) * kKinds + kind : -1;
 }
 
+// Draws a number whose last digit ends at `right`; returns where its first digit starts.
+int DrawNumberRight(ManagerGraphic& g, int font, int value, int right, int y) {
+    int digits = 1;
+    for (int v = value; v >= 10; v /= 10) ++digits;
+    const int advance = g.data != nullptr ? static_cast<int>(g.data->FontNumber[font].advance * g.textScale) : 0;
+    g.x1 = right - digits * advance;
+    g.y1 = y;
+    g.DrawNumber(font, value, -1, false, -1, -1, -1);
+    return right - digits * advance;
+}
+
 }  // namespace
 
 void ItemListRow::Clear() {
@@ -631,26 +642,23 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
         g.x1 = x + 8;
         g.y1 = y + 6;
         g.DrawText(kFontLabel, data.UnitCharaStatus[s].shortLabel, true, 0);
-        const auto signed_number = [&](int value, int cap, int right) {
+        // A change: its sign, then its size in the font of its direction, ending at `right`.
+        const auto signedNumber = [&](int value, long long cap, int right) {
             const int font = value > 0 ? kFontUp : value < 0 ? kFontDown : kFontZero;
-            const int shown = std::min(cap, static_cast<int>(std::min(2147483647LL, std::llabs(1LL * value))));
-            g.x1 = right - 12 - 4 * 12;
+            const int shown = static_cast<int>(std::min(cap, std::llabs(1LL * value)));
+            const int left = DrawNumberRight(g, font, shown, right, y + 8);
+            g.x1 = left - 12;
             g.y1 = y + 8;
             if (value != 0) g.DrawText(kFontLabel, value > 0 ? u"+" : u"-", true, 0);
-            g.x1 = right - 4 * 12;
-            g.y1 = y + 8;
-            g.DrawNumber(font, shown, 4, false, -1, -1, -1);
         };
         if (!equip) {
-            if (row != nullptr) signed_number(row->stats[s], i == 0 ? 9999 : 99, x + cellWidth - 6);
+            if (row != nullptr) signedNumber(row->stats[s], i == 0 ? INT32_MAX : 99, x + cellWidth - 6);
             continue;
         }
         const int base = member != nullptr ? StatusValue(*member, s, StatusField::Final) : 0;
         const int value = row != nullptr ? row->after[s] : base;
-        g.x1 = x + cellWidth / 2 - 60;
-        g.y1 = y + 8;
-        g.DrawNumber(kFontZero, std::clamp(value, 0, 999), 3, false, -1, -1, -1);
-        if (row != nullptr) signed_number(row->stats[s], i < 3 ? 999 : 99, x + cellWidth - 6);
+        DrawNumberRight(g, kFontZero, std::clamp(value, 0, 999), x + cellWidth / 2 + 40, y + 8);
+        if (row != nullptr) signedNumber(row->stats[s], i < 3 ? 999 : 99, x + cellWidth - 6);
     }
 }
 

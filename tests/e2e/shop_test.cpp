@@ -1,6 +1,7 @@
-// The workshop played headless over the sample data: craft the iron sword
-// with money and ore, put it on the member through the member panel's
-// equipment list, and find both in the saved game block.
+// The workshop and the funds played headless over the sample data: craft the
+// iron sword with money and ore, put it on the member through the member
+// panel's equipment list, invest in the harbor smiths' fund, and find it all
+// in the saved game block.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,8 +55,8 @@ TEST(Shop, CraftTheIronSwordAndEquipIt) {
     const std::vector<std::uint32_t> crafting = RunFrames(40);
     EXPECT_EQ(main.menuDepth, 1);
     EXPECT_EQ(g_sceneSet.main.itemList.listId, 60);
-    EXPECT_TRUE(BoxChanged(town, crafting, 340, 152, 630, 194));
-    Click(480, 172);
+    EXPECT_TRUE(BoxChanged(town, crafting, 395, 150, 655, 188));
+    Click(520, 168);
     RunFrames(20);
     Answer(1);
     RunFrames(5);
@@ -77,13 +78,13 @@ TEST(Shop, CraftTheIronSwordAndEquipIt) {
     const std::vector<std::uint32_t> before = RunFrames(40);
     EXPECT_EQ(g_sceneSet.main.itemList.listId, 66);
     EXPECT_EQ(SelectedMember(param), 0);
-    Click(480, 172);
+    Click(520, 168);
     KitInjectMouseMove(640, 700);
     const std::vector<std::uint32_t> after = RunFrames(10);
     EXPECT_EQ(CharaInt(p.roster[0], CharaField::WeaponSlot), 2);
     // The iron sword's row now shows it worn by the member, the short sword's row free.
-    EXPECT_TRUE(BoxChanged(before, after, 340, 152, 630, 194));
-    EXPECT_TRUE(BoxChanged(before, after, 40, 152, 330, 194));
+    EXPECT_TRUE(BoxChanged(before, after, 395, 150, 655, 188));
+    EXPECT_TRUE(BoxChanged(before, after, 130, 150, 390, 188));
 
     ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
     Player loaded;
@@ -98,6 +99,51 @@ TEST(Shop, CraftTheIronSwordAndEquipIt) {
     EXPECT_EQ(BlockInt(loaded, 188248), 700);                 // funds
     EXPECT_EQ(BlockInt(loaded, 188712), 867);                 // the tab filter
     EXPECT_EQ(BlockInt(loaded, 188716), 915);                 // the sort order
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+TEST(Shop, InvestInTheHarborSmithsFund) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    StartGame();
+    WriteShopGame();
+    SceneParam& param = g_sceneSet.param;
+    Player& p = g_managerFile.player;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    KitInjectMouseMove(640, 700);
+    RunFrames(150);
+
+    // To the market, whose first command is the fund list.
+    Click(360, 158);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> market = RunFrames(60);
+    Click(820, 130 + 26);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> funds = RunFrames(40);
+    EXPECT_EQ(g_sceneSet.main.fundList.listId, 71);
+    EXPECT_TRUE(BoxChanged(market, funds, 40, 104, 940, 142));
+
+    // The harbor smiths' row: 1,000 gold offers 10, 100 and 1,000.
+    Click(400, 120);
+    RunFrames(20);
+    std::vector<int> offered;
+    for (const SelecterChoiceEntry& c : g_sceneSet.sceneGadget.selecterMenu.choices) offered.push_back(c.value);
+    EXPECT_EQ(offered, (std::vector<int>{10, 100, 1000, 2}));
+    Answer(100);
+    RunFrames(5);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 900);
+
+    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    EXPECT_EQ(BlockInt(loaded, 188248), 900);
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 100);   // fund 1 invested
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 36), 100);   // and its budget
 
     KitShutDown();
     std::filesystem::current_path(previous);
