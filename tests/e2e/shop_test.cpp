@@ -34,20 +34,35 @@ void WriteShopGame() {
     p.eventSeen[85] = 1;
 }
 
-TEST(Shop, CraftTheIronSwordAndEquipIt) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
-    WriteShopGame();
+// The game started in a scratch folder and played into the town.
+class Shop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(game_.path());
+        KitEnableHeadless(KitHeadlessOptions{});
+        StartGame();
+        WriteShopGame();
+        g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
+        g_sceneSet.param.records[SceneId::Main].openRequest = 1;
+        KitInjectMouseMove(640, 700);
+        town_ = RunFrames(150);
+    }
+    void TearDown() override {
+        KitShutDown();
+        std::filesystem::current_path(previous_);
+    }
+
+    ReplayFolder game_;
+    std::filesystem::path previous_;
+    std::vector<std::uint32_t> town_;
+};
+
+TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     SceneParam& param = g_sceneSet.param;
     Player& p = g_managerFile.player;
     SceneRecord& main = param.records[SceneId::Main];
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    KitInjectMouseMove(640, 700);
-    const std::vector<std::uint32_t> town = RunFrames(150);
+    const std::vector<std::uint32_t>& town = town_;
 
     // The harbor's fourth command opens the crafting list; the iron sword is its second row.
     Click(820, 130 + 62 * 3 + 26);
@@ -99,24 +114,10 @@ TEST(Shop, CraftTheIronSwordAndEquipIt) {
     EXPECT_EQ(BlockInt(loaded, 188248), 700);                 // funds
     EXPECT_EQ(BlockInt(loaded, 188712), 867);                 // the tab filter
     EXPECT_EQ(BlockInt(loaded, 188716), 915);                 // the sort order
-
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
-TEST(Shop, InvestInTheHarborSmithsFund) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
-    WriteShopGame();
-    SceneParam& param = g_sceneSet.param;
+TEST_F(Shop, InvestInTheHarborSmithsFund) {
     Player& p = g_managerFile.player;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    KitInjectMouseMove(640, 700);
-    RunFrames(150);
 
     // To the market, whose first command is the fund list.
     Click(360, 158);
@@ -144,9 +145,6 @@ TEST(Shop, InvestInTheHarborSmithsFund) {
     EXPECT_EQ(BlockInt(loaded, 188248), 900);
     EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 100);   // fund 1 invested
     EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 36), 100);   // and its budget
-
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace
