@@ -20,7 +20,7 @@ using namespace sample_game;
 
 constexpr int kSlot = 6;
 constexpr int kIronSword = 3;
-constexpr int kIronOre = 1;
+constexpr int kIronOre = 3;
 
 // The sample game with 1,000 gold, five iron ores in the town and the town's greetings seen.
 void WriteShopGame() {
