@@ -29,7 +29,7 @@ constexpr int kFramesPerHour = 216000;
 void SceneMain::Reset() {
     record->menuDepth = 0;
     const GameContext context = Context();
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side}) {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side, &itemList, &fundList}) {
         part->SetContext(context);
         part->Reset();
     }
@@ -54,6 +54,14 @@ void SceneMain::Open() {
 
     // The order decides which of two overlapping buttons takes the mouse.
     ClearButtonGroups();
+    AddButtonGroup(itemList.listButtons, 18);
+    AddButtonGroup(itemList.spareButtons, 6);
+    AddButtonGroup(itemList.tabButtons, 11);
+    AddButtonGroup(itemList.categoryButtons, 5);
+    AddButtonGroup(itemList.sortButtons, 3);
+    AddButtonGroup(itemList.statCells, 20);
+    AddButtonGroup(fundList.tabButtons, 11);
+    AddButtonGroup(fundList.rowButtons, 9);
     AddButtonGroup(toolButtons, 6);
     AddButtonGroup(familyBadges, 8);
     AddButtonGroup(actionButtons, 2);

@@ -9,6 +9,8 @@
 #include "field/interface_town.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
+#include "menus/menu_main_fund_list.h"
+#include "menus/menu_main_item_list.h"
 #include "menus/menu_main_side.h"
 
 class SceneMain : public SceneBase {
@@ -45,6 +47,8 @@ public:
 
     InterfaceTown town;
     MenuMainSide side;
+    MenuMainItemList itemList;
+    MenuMainFundList fundList;
     InterfaceDungeon dungeon;
     InterfaceBattle battle;
     UIButton toolButtons[6];
@@ -77,6 +81,8 @@ private:
     void TownDecide();
     void TownCancel();
     void TownWheel(int code);
+    // The side menu the current town command holds open, or null.
+    MenuBaseProject* OpenSideMenu();
     void CommandStep();
     void InnStep();
     void LoanStep();

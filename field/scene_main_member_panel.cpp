@@ -68,10 +68,16 @@ void SceneMain::MemberPanelDecide() {
     for (int j = 0; j < 4; ++j) {
         if (!equipmentButtons[j].focused) continue;
         if (depth == 0) {
+            static constexpr int kSlotCategories[4] = {
+                MenuMainItemList::kCategoryWeapon, MenuMainItemList::kCategorySecond,
+                MenuMainItemList::kCategoryThird, MenuMainItemList::kCategoryFourth};
             depth = 1;
             sound->se.Play(16, 1.0);
+            itemList.slideOffset = -1200;
             SelectedMember(*param) = ui;
             TownCommandValue() = 1;
+            itemList.category = kSlotCategories[j];
+            itemList.Build(MenuMainItemList::kEquipList, true);
         }
         return;
     }

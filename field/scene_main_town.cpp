@@ -22,6 +22,9 @@ constexpr int kNoticeSound = 61;
 constexpr int kPlaceCount = 80;
 
 bool IsSideMenuCommand(int c) { return c == 5 || c == 7 || c == 12 || c == 13 || c == 14; }
+// Commands whose open list is the item list: the equipment list and the shop.
+bool IsItemListCommand(int c) { return c == 1 || c == 2 || c == 12 || c == 13 || c == 14; }
+constexpr int kFundCommand = 7;
 
 }  // namespace
 
@@ -58,6 +61,14 @@ bool SceneMain::IsCommandOffered(int p) const {
     return true;
 }
 
+MenuBaseProject* SceneMain::OpenSideMenu() {
+    if (record->menuDepth <= 0) return nullptr;
+    const int command = TownCommandValue();
+    if (IsItemListCommand(command)) return &itemList;
+    if (command == kFundCommand) return &fundList;
+    return nullptr;
+}
+
 void SceneMain::TownTick() {
     Player& block = file->player;
     if (sceneGadget->autoSaver.Tick()) sceneGadget->voiceCommon.Play(30);
@@ -69,9 +80,15 @@ void SceneMain::TownTick() {
         if (index < 0 || index >= kRosterSize) break;
         SideMemberCursor() = index;
         if (TownCommandValue() == 1 && CharaInt(block.roster[index], CharaField::Status) == kMemberStatusInUse &&
-            index != SelectedMember(*param))
+            index != SelectedMember(*param)) {
             SelectedMember(*param) = index;
+            itemList.Build(MenuMainItemList::kEquipList, true);
+        }
         break;
+    }
+    if (record->menuDepth > 0) {
+        if (IsItemListCommand(TownCommandValue())) itemList.UpdateTabs();
+        if (TownCommandValue() == kFundCommand) fundList.UpdateTabs();
     }
 
     const int place = block.counters[PlayerCounter::CurrentTownPlace];
@@ -102,8 +119,9 @@ void SceneMain::TownDecide() {
         side.Decide();
         return;
     }
-    if (record->menuDepth > 0 && (IsSideMenuCommand(TownCommandValue()) || TownCommandValue() == 1 || TownCommandValue() == 2)) {
+    if (record->menuDepth > 0 && (IsSideMenuCommand(TownCommandValue()) || IsItemListCommand(TownCommandValue()))) {
         // The item, dungeon and fund lists take their own Decide.
+        if (MenuBaseProject* list = OpenSideMenu()) list->Decide();
         return;
     }
     if (record->listId == kMemberPanelList) {
@@ -137,8 +155,16 @@ void SceneMain::CommandStep() {
     const int command = TownCommandValue();
     if (IsSideMenuCommand(command)) {
         // The lists slide in and stay open at depth 1 until Cancel.
-        side.slideOffset = -1200;
+        itemList.slideOffset = -1200;
+        fundList.slideOffset = -1200;
         SelectedMember(*param) = -1;
+        switch (command) {
+            case kFundCommand: fundList.Build(MenuMainFundList::kList, true); break;
+            case 12: itemList.Build(MenuMainItemList::kRefineList, true); break;
+            case 13: itemList.Build(MenuMainItemList::kSellList, true); break;
+            case 14: itemList.Build(MenuMainItemList::kCraftList, true); break;
+            default: break;
+        }
         return;
     }
     Player& block = file->player;
@@ -296,5 +322,5 @@ void SceneMain::TownWheel(int code) {
         if (side.page > side.lastPage) side.page = 0;
         return;
     }
-    if (record->menuDepth > 0) side.TurnPage(code);
+    if (MenuBaseProject* list = OpenSideMenu()) list->TurnPage(code);
 }

@@ -53,6 +53,7 @@ void SceneMain::DrawTown() {
     DrawTownPictures();
     DrawMemberPanel();
     DrawPlacesAndCommands();
+    if (MenuBaseProject* list = OpenSideMenu()) list->Draw();
     graphic->offsetX = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,34 @@ inline std::vector<std::uint32_t> RunFrames(int frames) {
 
 inline std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
     return screen[static_cast<std::size_t>(y) * 1280 + x];
+}
+
+// A click of a mouse button (1 left, 2 right) at a point, the pointer resting there first.
+inline void Click(int x, int y, int button = 1) {
+    KitInjectMouseMove(x, y);
+    RunFrames(3);
+    KitInjectMouseButton(button, true);
+    RunFrames(1);
+    KitInjectMouseButton(button, false);
+    RunFrames(1);
+}
+
+// The open question is answered through its record, as the choice dialog
+// hands an answer back when it closes.
+inline void Answer(int value) {
+    SceneParam& param = g_sceneSet.param;
+    ASSERT_EQ(param.records[SceneIdMenuSelecter].isOpen, 1);
+    g_sceneSet.sceneGadget.selecterMenu.answer = value;
+    param.records[SceneIdMenuSelecter].closeStarted = 1;
+    param.records[SceneIdMenuSelecter].closeRequest = 1;
+    RunFrames(1);
+}
+
+// An int of a saved block at its byte offset.
+inline std::int32_t BlockInt(const Player& p, std::size_t offset) {
+    std::int32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&p) + offset, sizeof v);
+    return v;
 }
 
 // Whether any pixel of the box differs between two pictures.

@@ -1,0 +1,150 @@
+// The workshop and the funds played headless over the sample data: craft the
+// iron sword with money and ore, put it on the member through the member
+// panel's equipment list, invest in the harbor smiths' fund, and find it all
+// in the saved game block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "field/player_fields.h"
+#include "field/town_handover.h"
+#include "framework/globals.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+namespace {
+
+using namespace sample_game;
+
+constexpr int kSlot = 6;
+constexpr int kIronSword = 3;
+constexpr int kIronOre = 3;
+
+// The sample game with 1,000 gold, five iron ores in the town and the town's greetings seen.
+void WriteShopGame() {
+    WriteSampleGame();
+    Player& p = g_managerFile.player;
+    p.inventory[1].flag = 1;
+    PlayerInt(p, PlayerCounter::Funds) = 1000;
+    p.materials[kIronOre].storedCount = 5;
+    p.eventSeen[1645] = 1;
+    p.eventSeen[1644] = 1;
+    p.eventSeen[85] = 1;
+}
+
+// The game started in a scratch folder and played into the town.
+class Shop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(game_.path());
+        KitEnableHeadless(KitHeadlessOptions{});
+        StartGame();
+        WriteShopGame();
+        g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
+        g_sceneSet.param.records[SceneId::Main].openRequest = 1;
+        KitInjectMouseMove(640, 700);
+        town_ = RunFrames(150);
+    }
+    void TearDown() override {
+        KitShutDown();
+        std::filesystem::current_path(previous_);
+    }
+
+    ReplayFolder game_;
+    std::filesystem::path previous_;
+    std::vector<std::uint32_t> town_;
+};
+
+TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
+    SceneParam& param = g_sceneSet.param;
+    Player& p = g_managerFile.player;
+    SceneRecord& main = param.records[SceneId::Main];
+    const std::vector<std::uint32_t>& town = town_;
+
+    // The harbor's fourth command opens the crafting list; the iron sword is its second row.
+    Click(820, 130 + 62 * 3 + 26);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> crafting = RunFrames(40);
+    EXPECT_EQ(main.menuDepth, 1);
+    EXPECT_EQ(g_sceneSet.main.itemList.listId, 60);
+    EXPECT_TRUE(BoxChanged(town, crafting, 395, 150, 655, 188));
+    Click(520, 168);
+    RunFrames(20);
+    Answer(1);
+    RunFrames(5);
+    EXPECT_EQ(p.inventory[2].item, kIronSword);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 700);
+    EXPECT_EQ(p.materials[kIronOre].storedCount, 3);
+
+    // A right click closes the list; the member's slot opens the member panel.
+    Click(640, 700, 2);
+    RunFrames(10);
+    EXPECT_EQ(main.menuDepth, 0);
+    Click(1100, 60 + 30);
+    RunFrames(40);
+    EXPECT_EQ(main.listId, 58);
+
+    // The weapon button opens the equipment list on the member.
+    Click(520, 280);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> before = RunFrames(40);
+    EXPECT_EQ(g_sceneSet.main.itemList.listId, 66);
+    EXPECT_EQ(SelectedMember(param), 0);
+    Click(520, 168);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> after = RunFrames(10);
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::WeaponSlot), 2);
+    // The iron sword's row now shows it worn by the member, the short sword's row free.
+    EXPECT_TRUE(BoxChanged(before, after, 395, 150, 655, 188));
+    EXPECT_TRUE(BoxChanged(before, after, 130, 150, 390, 188));
+
+    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    EXPECT_EQ(BlockInt(loaded, 4 + 5172), 2);                 // member 0's weapon: inventory 2
+    EXPECT_EQ(BlockInt(loaded, 171012 + 16 * 2), 0);          // its refine level
+    EXPECT_EQ(loaded.inventory[2].flag, 1);                   // refinable
+    EXPECT_EQ(BlockInt(loaded, 171012 + 16 * 2 + 8), kIronSword);
+    EXPECT_EQ(BlockInt(loaded, 171012 + 16 * 2 + 12), 0);     // worn by member 0
+    EXPECT_EQ(BlockInt(loaded, 171012 + 16 * 1 + 12), -1);    // the short sword is free
+    EXPECT_EQ(BlockInt(loaded, 175012 + 20 * kIronOre + 16), 3);
+    EXPECT_EQ(BlockInt(loaded, 188248), 700);                 // funds
+    EXPECT_EQ(BlockInt(loaded, 188712), 867);                 // the tab filter
+    EXPECT_EQ(BlockInt(loaded, 188716), 915);                 // the sort order
+}
+
+TEST_F(Shop, InvestInTheHarborSmithsFund) {
+    Player& p = g_managerFile.player;
+
+    // To the market, whose first command is the fund list.
+    Click(360, 158);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> market = RunFrames(60);
+    Click(820, 130 + 26);
+    KitInjectMouseMove(640, 700);
+    const std::vector<std::uint32_t> funds = RunFrames(40);
+    EXPECT_EQ(g_sceneSet.main.fundList.listId, 71);
+    EXPECT_TRUE(BoxChanged(market, funds, 40, 104, 940, 142));
+
+    // The harbor smiths' row: 1,000 gold offers 10, 100 and 1,000.
+    Click(400, 120);
+    RunFrames(20);
+    std::vector<int> offered;
+    for (const SelecterChoiceEntry& c : g_sceneSet.sceneGadget.selecterMenu.choices) offered.push_back(c.value);
+    EXPECT_EQ(offered, (std::vector<int>{10, 100, 1000, 2}));
+    Answer(100);
+    RunFrames(5);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 900);
+
+    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    EXPECT_EQ(BlockInt(loaded, 188248), 900);
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 100);   // fund 1 invested
+    EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 36), 100);   // and its budget
+}
+
+}  // namespace
