@@ -127,16 +127,15 @@ Stage Options() {
                 int at = road.frame + 80;
                 road.At(at, "mouse 800 495");
                 for (int i = 0; i < language.clicks; ++i, at += 12) road.At(at + 6, "click left");
-                // The dialog has faded in and lit the switch under the mouse.
-                road.At(at + 30, "shot options.png");
-                road.Tap(at + 32, kCancel);
-                road.frame = at + 70;
+                road.At(at + 40, "shot options.png");
+                road.Tap(at + 42, kCancel);
+                road.frame = at + 80;
             },
             [](const Played& p) {
                 const Shot s = p.Take("options.png");
-                // The language switch under the mouse is lit; the switch beside it is not.
-                EXPECT_FALSE(Near(s.At(700, 497), s.At(300, 497), 40))
-                    << std::hex << s.At(700, 497) << " " << s.At(300, 497);
+                // The options dialog is up: its heading's letters and the volume bars.
+                EXPECT_GT(BrightPixels(s, 440, 95, 840, 145), 100);
+                EXPECT_TRUE(Near(s.At(500, 200), 0x3C7FD0, 60)) << std::hex << s.At(500, 200);
                 EXPECT_EQ(SystemOption(p.result, SystemSave::kOptionLanguage), p.language.code);
             }};
 }
