@@ -98,6 +98,8 @@ private:
     int& SideMemberCursor() { return record->cursor[57][0]; }
     void DrawTown();
     void DrawTownPictures();
+    // The event characters' list; the dungeon view draws it too.
+    void DrawEventCharacters();
     void DrawMemberPanel();
     void DrawPlacesAndCommands();
     // Places 2..4 stay hidden until their opening event has been seen.

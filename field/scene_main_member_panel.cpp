@@ -6,7 +6,8 @@
 
 #include "field/player_fields.h"
 #include "field/scene_main.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
+#include "menus/scene_dialog_input_name.h"
 #include "framework/gadget_controller.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
@@ -53,11 +54,8 @@ void SceneMain::MemberPanelDecide() {
             depth = 2;
             dialogCountdown = kStepFrames;
         } else if (dialogCountdown < 1) {
-            const std::u16string name = NameEntryText(*param).substr(0, 15);
-            if (!name.empty()) {
-                std::fill(std::begin(u.name), std::end(u.name), u'\0');
-                std::copy(name.begin(), name.end(), u.name);
-            }
+            const std::u16string& name = NameEntryText(*param);
+            if (!name.empty()) SceneDialogInputName::NameMember(file->player, ui, name);
             done();
         } else {
             --dialogCountdown;

@@ -6,7 +6,7 @@
 
 #include "field/player_fields.h"
 #include "field/scene_main.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "framework/gadget_controller.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
@@ -45,6 +45,11 @@ void SceneMain::OpenScene(int sceneId) { param->records[sceneId].openRequest = 1
 
 int SceneMain::AskYesNo(int text, int yes, int no) {
     SceneGadgetSelecterFlex& ask = sceneGadget->selecterMenu;
+    const SceneRecord& dialog = param->records[SceneIdMenuSelecter];
+    // A question already asked is waited for or answered, never begun again:
+    // Begin would empty the pages and choices the open dialog shows.
+    if (dialog.closeStarted) return ask.Ask(*record, 0);
+    if (dialog.openRequest || (dialog.isOpen && !dialog.closing)) return 0;
     ask.Begin(1, 1, 1, 1);
     ask.AddText(player.GetSystemMessage(text), kNoticeSound, -1);
     ask.AddYesNo(player.GetSystemMessage(yes), player.GetSystemMessage(no), 16, 16);

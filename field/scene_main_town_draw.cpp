@@ -6,7 +6,8 @@
 
 #include "field/player_fields.h"
 #include "field/scene_main.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
+#include "menus/menu_icon.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int kMemberPanelList = 58;
+// The system save's option byte that selects the alternative character pictures.
+constexpr std::size_t kAlternativePicturesOption = 55894;
+static_assert(kAlternativePicturesOption < sizeof(SystemSave));
 constexpr int kAbilityRecords[6] = {11, 13, 15, 12, 16, 14};
 constexpr int kAbilityLabels[6] = {799, 796, 797, 801, 800, 816};
 constexpr int kPlacePictures[5][2] = {{824, 828}, {824, 828}, {825, 829}, {827, 831}, {826, 830}};
@@ -57,12 +61,21 @@ void SceneMain::DrawTown() {
     graphic->offsetX = 0;
 }
 
+void SceneMain::DrawEventCharacters() {
+    SceneGadgetSet& gadgets = *sceneGadget;
+    const SystemSave& system = file->systemSave;
+    const bool alternative = reinterpret_cast<const std::uint8_t*>(&system)[kAlternativePicturesOption] != 0;
+    gadgets.charaGraph.DrawList(&gadgets.background1, &gadgets.background2, gadgets.eventCg[1].shownStill > 0,
+                                alternative);
+}
+
 void SceneMain::DrawTownPictures() {
+    SceneGadgetCharaGraph& graph = sceneGadget->charaGraph;
+    DrawEventCharacters();
     if (!PlaceGateOpen()) return;
     const Player& p = file->player;
     const int current = p.counters[PlayerCounter::CurrentTownPlace];
     const bool running = p.gameFlags[TownFlag::EventRunning] != 0;
-    SceneGadgetCharaGraph& graph = sceneGadget->charaGraph;
     for (int s = 0; s < 4; ++s) {
         const int place = placeButtons[s].userValue;
         int chara = 0, child = 395, dx = 0, dy = 0;
@@ -116,6 +129,9 @@ void SceneMain::DrawMemberPanel() {
     for (int c = 0; c < 2; ++c) {
         classButtons[c].Place(graphic, 355, classButtons[c].focused ? 791 : 790, 0, c, true, -1, -1);
         const int cls = CharaInt(u, c == 0 ? CharaField::MainClass : CharaField::SubClass);
+        const int family = data->UnitClass[cls].ginou;
+        if (data->UnitCharaGinou.Contains(family))
+            DrawMenuIcon(graphic, 361, data->UnitCharaGinou[family].icon, 0, c, true, -1, -1, -1);
         graphic->DrawDesignText({359, data->UnitClass[cls].GetText3(), 0, c, -1, 1, -1, -1});
     }
     for (int i = 0; i < 6; ++i) {
@@ -157,6 +173,8 @@ void SceneMain::DrawMemberPanel() {
         const int c = CharaInt(u, kEquipSlots[j]);
         graphic->DrawDesignText({364, InInventory(c) ? player.item.GetItemName(c) : player.GetSystemMessage(338), 0, j,
                                  -1, 1, -1, -1});
+        if (InInventory(c) && data->UnitItem.Contains(p.inventory[c].item))
+            DrawMenuIcon(graphic, 363, data->UnitItem[p.inventory[c].item].icon, 0, j, true, -1, -1, -1);
     }
     static constexpr int kFamilyIcons[8] = {766, 767, 779, 769, 768, 780, 778, 812};
     for (int i = 0; i < 8; ++i) {
@@ -173,6 +191,8 @@ void SceneMain::DrawMemberPanel() {
         const int skill = CharaInt(u, CharaField::ActionSlot + k);
         graphic->DrawDesignText({373, skill != 0 ? data->UnitSkill[skill].GetText4() : player.GetSystemMessage(338), 0,
                                  k, -1, 1, -1, -1});
+        if (skill != 0 && data->UnitSkill.Contains(skill))
+            DrawMenuIcon(graphic, 372, data->UnitSkill[skill].icon, 0, k, true, -1, -1, -1);
     }
     actionButtons[0].Place(graphic, 353, actionButtons[0].focused ? 756 : -1, 0, 0, true, -1, -1);
     if (actionButtons[0].focused) param->upperLog.Set(player.GetSystemMessage(339));

@@ -1,6 +1,7 @@
 // Fonts, texts, picture-digit numbers and layout placement of ManagerGraphic.
 #include "framework/helpers.h"
 #include "framework/manager_graphic.h"
+#include "tables/table_loader.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 
@@ -169,6 +170,7 @@ void ManagerGraphic::DrawNumber(int row, int value, int minDigits, bool zeroPad,
 int ManagerGraphic::PlaceChildX(int child, int column, int pageX) {
     if (!data) return x1;
     const DesignScreenChildRow& c = data->DesignScreenChild[child];
+    if (!c.valid) ReportMissingRow("DesignScreenChild", child);
     const DesignScreenRow& s = data->DesignScreen[c.screen];
     x1 = column * c.stepX + c.x + s.x;
     if (pageX != -1) x1 += pageX * s.pageStepX;
@@ -190,7 +192,9 @@ void ManagerGraphic::DrawDesignImage(int child, int column, int row, int imageId
     const DesignScreenChildRow& c = data->DesignScreenChild[child];
     PlaceChildX(child, column, pageX);
     PlaceChildY(child, row, pageY);
-    const ImageRow& picture = data->Image[imageId == -1 ? c.image : imageId];
+    const int pictureId = imageId == -1 ? c.image : imageId;
+    const ImageRow& picture = data->Image[pictureId];
+    if (!picture.valid) ReportMissingRow("Image", pictureId);
     x2 = x1 + picture.width + c.extraWidth;
     y2 = y1 + picture.height + c.extraHeight;
     image = picture.graph;

@@ -121,6 +121,7 @@ struct Player {
     static constexpr int kStampMonth = 180;
     static constexpr int kStampYear = 181;       // 188,548
 
+    static constexpr int kPlayerNameUnits = 200;   // the 400 bytes, terminator included
     char16_t* playerName() { return reinterpret_cast<char16_t*>(keep400); }
 
     void ResetPlayer();

@@ -4,6 +4,7 @@
 
 #include "framework/helpers.h"
 #include "framework/manager_graphic.h"
+#include "framework/scene_gadget_background.h"
 #include "framework/sound_set.h"
 #include "tables/manager_gadget_data.h"
 
@@ -31,6 +32,7 @@ void SceneGadgetCharaGraph::Clear() {
     mode = 0;
     fixedMouth = 0;
     frameFlag = 0;
+    listClock = 0;
 }
 
 void SceneGadgetCharaGraph::TickFades() {
@@ -136,6 +138,7 @@ void SceneGadgetCharaGraph::Show(int chara, int face, int side) {
     entry.shown = 1;
     entry.side = side;
     entry.startX = side == 1 ? -200 : 490;
+    entry.x = entry.startX;
     entries.push_back(entry);
 }
 
@@ -144,3 +147,57 @@ void SceneGadgetCharaGraph::HideAll() {
 }
 
 void SceneGadgetCharaGraph::RemoveAll() { entries.clear(); }
+
+void SceneGadgetCharaGraph::SetTone(int tone) {
+    switch (tone) {
+        case 1: level = 245; red = 255; green = 235; blue = 235; break;   // warm
+        case 2: level = 245; red = 235; green = 235; blue = 255; break;   // cold
+        case 3: level = red = green = blue = 245; break;
+        default: level = red = green = blue = 255; break;
+    }
+}
+
+void SceneGadgetCharaGraph::DrawList(SceneGadgetBackground* first, SceneGadgetBackground* second, bool stillShown,
+                                     bool alternativeOption) {
+    if (!stillShown) {
+        if (second != nullptr && second->currentId > 0) {
+            background = second;
+            frameFlag = 0;
+        } else {
+            background = first;
+        }
+    }
+    if (frameFlag) return;
+    frameFlag = 1;
+    KitSetBlendMode(KitBlendNone, 0);
+    if (++listClock > 6000) listClock = 0;
+    if (background == nullptr || data == nullptr) return;
+    SetTone(data->ImageBackground[background->currentId].tone);
+    int number = 0;
+    for (auto it = entries.begin(); it != entries.end();) {
+        CharaGraphEntry& e = *it;
+        if (e.side == 1) {
+            Approach(&e.x, e.shown ? -416.0 : -200.0, 3.0);
+            if (!e.shown && e.x < -198) {
+                it = entries.erase(it);
+                continue;
+            }
+        } else if (e.shown) {
+            Approach(&e.x, 140.0, 3.0);
+        } else {
+            e.x += 10;
+            if (e.x > 1279) {
+                it = entries.erase(it);
+                continue;
+            }
+        }
+        Approach(&e.alpha, e.shown ? 255.0 : 0.0, e.shown ? 4.0 : 2.0);
+        const bool alternative = alternativeOption || data->EventChara[e.chara].useAltPicture;
+        KitSetBlendMode(KitBlendAlpha, static_cast<int>(e.alpha));
+        DrawChara(e.chara, static_cast<int>(e.x) + kPivotX, kPivotY, e.face, listClock, true, e.fade > 0, number, 1.0,
+                  0.0, true, alternative);
+        ++number;
+        ++it;
+    }
+    KitSetBlendMode(KitBlendNone, 0);
+}

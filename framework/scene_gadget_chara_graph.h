@@ -33,6 +33,13 @@ public:
     void RemoveAll();
     void DrawChara(int chara, int x, int y, int face, int clock, bool blink, bool talk, int blinkPhase,
                    double scale, double angle, bool upright, bool alternate);
+    // The event characters over the field, once a frame: the second
+    // background is current while it shows a picture (unless a still is
+    // up), the list slides and fades, leaving entries are dropped.
+    void DrawList(SceneGadgetBackground* first, SceneGadgetBackground* second, bool stillShown,
+                  bool alternativeOption);
+    // The tone of a background (ImageBackground column 8) as multipliers.
+    void SetTone(int tone);
 
     // The mouth and eye frames (0..2) for an animation clock.
     static int MouthPhase(int clock);
@@ -43,5 +50,6 @@ public:
     std::list<CharaGraphEntry> entries;
     int level = 255, red = 255, green = 255, blue = 255;
     std::uint8_t fixedMouth = 0;
-    std::uint8_t frameFlag = 0;
+    std::uint8_t frameFlag = 0;   // the list was drawn this frame
+    int listClock = 0;            // 0..6000
 };

@@ -1,6 +1,7 @@
 #include "framework/spine.h"
 
 #include "files/file_layer.h"
+#include "framework/data_check.h"
 #include "framework/debug_output.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -32,6 +33,7 @@ void RestartResets() {
 void StartUpSteps() {
     TimedStep(u"File", [] { g_managerFile.LogSaveCapacity(); });
     TimedStep(u"Data", [] { g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]); });
+    ReportMissingGameFiles(g_managerGadgetData);
     TimedStep(u"initResource", [] {
         for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{
                  &g_gadgetSet.wait, &g_gadgetSet.controller, &g_gadgetSet.character}) {

@@ -4,6 +4,7 @@
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
+#include "tables/table_loader.h"
 #include "tables/manager_gadget_data.h"
 
 UIButton::UIButton() { Reset(); }
@@ -53,6 +54,7 @@ void UIButton::Place(ManagerGraphic* graphic, int child, int pictureId, int colu
     y1 = graphic->offsetY + y;
     if (pictureId == -1) pictureId = c.image;
     const ImageRow& img = data.Image[pictureId];
+    if (!img.valid) ReportMissingRow("Image", pictureId);
     x2 = x1 + img.width;
     y2 = y1 + img.height;
     picture = img.graph;

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <iterator>
 
@@ -142,15 +143,19 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out) {
 KitImageHandle KitLoadImageFile(const char16_t* path, int) {
     if (!IsStarted() || !path) return -1;
     std::vector<std::uint8_t> bytes;
+    // Each file is named once: the game asks again for what it lacks.
+    static std::set<std::u16string> reported;
     if (!KitReadFileBytes(path, bytes)) {
-        std::fprintf(stderr, "kit: picture not found: %s\n", Utf16ToUtf8(path).c_str());
+        if (reported.insert(path).second)
+            std::fprintf(stderr, "kit: picture not found: %s\n", Utf16ToUtf8(path).c_str());
         return -1;
     }
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
     if (!DecodePicture(bytes, &w, &h, pixels)) {
-        std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
-                     Utf16ToUtf8(path).c_str());
+        if (reported.insert(path).second)
+            std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
+                         Utf16ToUtf8(path).c_str());
         return -1;
     }
     return CreateImageFromPixels(w, h, std::move(pixels));

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -168,6 +169,9 @@ SoundState* Find(KitSoundHandle h) {
 }
 
 void ReportLoadFailure(const char16_t* path, const std::string& why) {
+    // Each file is named once: the game asks again for what it lacks.
+    static std::set<std::u16string> reported;
+    if (path && !reported.insert(path).second) return;
     std::fprintf(stderr, "kit: sound \"%s\" not loaded: %s\n",
                  path ? Utf16ToUtf8(path).c_str() : "(null)", why.c_str());
 }

@@ -1,9 +1,12 @@
 #include "menus/menu_main_side.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/chara_portrait.h"
+#include "menus/dialog_exchange.h"
+#include "menus/scene_dialog_input_name.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -20,6 +23,13 @@ constexpr int kStepFrames = 20;
 constexpr int kNoticeSound = 61;
 constexpr int kGinouRows = 10;
 constexpr int kFamilyLimit = 10;
+constexpr int kMaskImage = 894;
+constexpr int kGaugeWidth = 230;
+constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
+constexpr int kSlotHeight = 68;   // DesignScreenChild 321's row step
+// The link sign stands just before the name.
+const std::u16string kLinkSign = u"\u221E";
+constexpr int kLinkSignShift = -20;
 
 }  // namespace
 
@@ -167,9 +177,7 @@ void MenuMainSide::CreationStep(int slot) {
             return;
         case 3: {
             if (Wait()) return;
-            const std::u16string name = NameEntryText(param).substr(0, 15);
-            std::fill(std::begin(member.name), std::end(member.name), u'\0');
-            std::copy(name.begin(), name.end(), member.name);
+            SceneDialogInputName::NameMember(context.file->player, slot, NameEntryText(param));
             InputOff();
             rec.menuDepth = 4;
             stepCountdown = kStepFrames;
@@ -221,7 +229,14 @@ void MenuMainSide::Draw() {
     ManagerGraphic& graphic = *context.graphic;
     SceneParam& param = *context.sceneParam;
     if (panelButton.focused) param.controlGuide.SetPageChange(page, lastPage);
+    // The slots show inside the panel picture's opaque pixels only.
+    const ImageRow& frame = context.data->Image[kMaskImage];
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    KitMaskFillRectangle(0, 0, frame.width, frame.height, 0);
+    if (frame.graph > 0) KitMaskDrawImage(0, 0, frame.graph);
+    KitSetMaskTest(1);
     for (int i = 0; i < 8; ++i) DrawSlot(i, page * 8 + i);
+    KitSetMaskTest(0);
     for (int i = 0; i < 8; ++i) slotButtons[i].Place(&graphic, 293, -1, 0, i, true, -1, -1);
     panelButton.Place(&graphic, 297, -1, 0, 0, true, -1, -1);
 }
@@ -245,16 +260,28 @@ void MenuMainSide::DrawSlot(int i, int slot) {
             const int hp = StatusValue(m, kStatusHp, StatusField::Current);
             const int maxHp = std::max(1, StatusValue(m, kStatusHp, StatusField::Final));
             Approach(&shownHp[slot], std::max(0, hp), 5.0);
+            DrawPortrait(i, m);
+            const int x = graphic.PlaceChildX(323, 0, -1), y = graphic.PlaceChildY(323, i, -1);
+            KitSetBlendMode(KitBlendAlpha, 100);
+            KitDrawRectangle(x, y, x + kGaugeWidth, y + 6, KitMakeColor(0, 0, 0), 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
             if (shownHp[slot] > 0) {
                 graphic.DrawDesignText({322, FormatText(u"Lv%d", {CharaInt(m, CharaField::Level)}), 0, i, -1, 1, -1, -1});
                 graphic.DrawDesignText({324, std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')), 0, i,
                                         -1, 1, -1, -1});
-                const int width = static_cast<int>(230LL * std::min(shownHp[slot], maxHp) / maxHp);
-                const int x = graphic.PlaceChildX(323, 0, -1), y = graphic.PlaceChildY(323, i, -1);
+                const int width = static_cast<int>(1LL * kGaugeWidth * std::min(shownHp[slot], maxHp) / maxHp);
                 KitDrawRectangle(x, y, x + width, y + 6, KitMakeColor(255, 255, 255), 1);
-                KitDrawRectangle(x + width, y, x + 230, y + 6, KitMakeColor(244, 144, 144), 1);
+                KitDrawRectangle(x + width, y, x + kGaugeWidth, y + 6, KitMakeColor(244, 144, 144), 1);
+                DrawStatusList(i, m);
             } else {
+                KitDrawRectangle(x, y, x + kGaugeWidth, y + 6, KitMakeColor(255, 36, 0), 1);
                 graphic.DrawDesignText({325, player.GetSystemMessage(169), 0, i, -1, 1, -1, -1});
+            }
+            if (LinkOf(m) != -1 && PlayerInt(context.file->player, PlayerCounter::CurrentDungeon) == 0) {
+                const int savedX = graphic.offsetX;
+                graphic.offsetX += kLinkSignShift;
+                graphic.DrawDesignText({324, kLinkSign, 0, i, KitMakeColor(120, 220, 255), 1, -1, -1});
+                graphic.offsetX = savedX;
             }
             if (focused && page == 0) param.upperLog.Set(player.GetSystemMessage(170));
             break;
@@ -266,4 +293,51 @@ void MenuMainSide::DrawSlot(int i, int slot) {
         positionButtons[i].Place(&graphic, 711, own ? 1204 : 1203, 0, i, true, -1, -1);
         if (own) param.upperLog.Set(player.GetSystemMessage(171));
     }
+}
+
+void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
+    ManagerGraphic& graphic = *context.graphic;
+    const KitImageHandle portrait = CharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
+    if (portrait <= 0) return;
+    int w = 0, h = 0;
+    if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    // The square at the portrait's left holds the face: it stands at the slot's right end.
+    const int side = std::min(w, h);
+    const int right = graphic.PlaceChildX(321, 0, -1) + 276, top = graphic.PlaceChildY(321, i, -1) + 2;
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImagePartStretched(right - 56, top, right, top + 56, 0, 0, side, side, portrait, 1);
+}
+
+std::vector<int> MenuMainSide::ActiveStatuses(PlayerChara& m) const {
+    const ManagerGadgetData& data = *context.data;
+    std::vector<int> active;
+    for (int s = 0; s < 100; ++s) {
+        if (StatusTurns(m, s) == 0) continue;
+        if (!data.UnitStatusChange[s].valid) {
+            // A status the table does not know is over.
+            std::fill_n(m.counters + 4 * s, 4, std::uint8_t{0});
+            continue;
+        }
+        active.push_back(s);
+    }
+    return active;
+}
+
+void MenuMainSide::DrawStatusList(int i, PlayerChara& m) {
+    ManagerGraphic& graphic = *context.graphic;
+    const std::vector<int> active = ActiveStatuses(m);
+    if (active.empty()) return;
+    const int n = static_cast<int>(active.size());
+    // More than six: a window of six moves on one every 60 frames.
+    const int start = n > kStatusShown ? (graphic.longAnimationCounter / kStatusStepFrames) % n : 0;
+    const int savedY = graphic.offsetY;
+    graphic.offsetY += kSlotHeight * i;
+    for (int j = 0; j < std::min(n, kStatusShown); ++j) {
+        const UnitStatusChangeRow& row = context.data->UnitStatusChange[active[(start + j) % n]];
+        const KitColor colour = row.kind == 1   ? KitMakeColor(255, 200, 55)
+                                : row.kind == 2 ? KitMakeColor(55, 255, 255)
+                                                : KitMakeColor(255, 255, 255);
+        graphic.DrawDesignText({726, row.GetText5(), j % kStatusColumns, j / kStatusColumns, colour, 1, -1, -1});
+    }
+    graphic.offsetY = savedY;
 }

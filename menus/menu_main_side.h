@@ -3,6 +3,8 @@
 // creation of a new member, one step per replayed Decide.
 #pragma once
 
+#include <vector>
+
 #include "framework/ui_button.h"
 #include "menus/menu_base_project.h"
 #include "menus/menu_row.h"
@@ -27,6 +29,10 @@ public:
     std::uint8_t creationRunning = 0;
     int stepCountdown = 0;
 
+    // The statuses in effect on a member, in table order; a counter of a
+    // status the table does not hold is cleared.
+    std::vector<int> ActiveStatuses(PlayerChara& m) const;
+
 private:
     void CreationStep(int slot);
     // The family rows offered as a class; `except` leaves one class out.
@@ -38,4 +44,6 @@ private:
     void InputOff() const;
     bool Wait();
     void DrawSlot(int i, int slot);
+    void DrawPortrait(int i, const PlayerChara& m);
+    void DrawStatusList(int i, PlayerChara& m);
 };

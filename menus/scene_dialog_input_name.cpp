@@ -17,18 +17,7 @@ constexpr int kEntryX = 340, kEntryY = 143;
 constexpr int kTextHint = 268, kTextAsk = 267, kTextYes = 156, kTextNo = 157;
 constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 17, kCursorSound = 62;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
 }  // namespace
-
-void SceneDialogInputName::CopyName(char16_t* field, int units, std::u16string_view name) {
-    if (field == nullptr || units < 1) return;
-    std::size_t n = std::min(name.size(), static_cast<std::size_t>(units - 1));
-    // A pair cut in two would leave a lone high surrogate at the end.
-    if (n > 0 && n < name.size() && IsHighSurrogate(name[n - 1])) --n;
-    std::copy_n(name.begin(), n, field);
-    std::fill(field + n, field + units, u'\0');
-}
 
 std::u16string SceneDialogInputName::TypedName() const {
     const char16_t* end = std::find(nameBuffer, nameBuffer + kBufferUnits, u'\0');

@@ -4,11 +4,14 @@
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_selecter.h"
 #include "framework/scene_gadget_set.h"
+#include "menus/scene_dialog_input_name.h"
 #include "scenario/manager_event.h"
 
 namespace {
 
 constexpr int kTextSkip = 344, kTextYes = 156, kTextNo = 157;
+// The name the scenario calls the player until the first member is named.
+constexpr int kTextPlayerName = 490;
 constexpr int kQuestionSound = 61, kDecideSound = 16;
 constexpr int kSkip = 1, kPlay = 2;
 constexpr int kSceneTitle = 4, kSceneStart = 10, kSceneMain = 29;
@@ -62,6 +65,8 @@ bool SceneStart::Command(int code) {
 
 void SceneStart::StepClearAndAsk() {
     file->player.ResetPlayer();
+    SceneDialogInputName::CopyName(file->player.playerName(), Player::kPlayerNameUnits,
+                                   player.GetSystemMessage(kTextPlayerName));
     file->player.gameFlags[kFlagEventRunning] = 1;
     if (file->systemSave.eventSeen[kPrologue]) {
         SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;

@@ -2,7 +2,7 @@
 // next, by place and time. At most once every 60 frames for the slow checks.
 #include "field/player_fields.h"
 #include "field/scene_main.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
 #include "scenario/manager_event.h"

@@ -31,6 +31,12 @@ bool FontCacheRow::CheckRow(const TableLineOrigin& origin) const {
     return false;
 }
 
+std::u16string ManagerGadgetData::SystemMessageText(int id) const {
+    const SystemMessageRow& row = SystemMessage[id];
+    if (!row.valid) ReportMissingRow("SystemMessage", id);
+    return row.GetText();
+}
+
 std::u16string GetSystemMessageText(const ManagerGadgetData* data, int id) {
     return data == nullptr ? std::u16string() : data->SystemMessageText(id);
 }

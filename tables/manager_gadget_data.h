@@ -108,7 +108,8 @@ public:
 #undef GALVORNE_TABLE_LOADER
 
     // The texts of the by-id accessors: empty for an id outside the table.
-    std::u16string SystemMessageText(int id) const { return SystemMessage[id].GetText(); }
+    // A row that is not there is named once on stderr.
+    std::u16string SystemMessageText(int id) const;
     std::u16string CharaName(int id) const { return EventChara[id].GetName(); }
 };
 

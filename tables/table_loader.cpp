@@ -1,6 +1,7 @@
 #include "tables/table_loader.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #if defined(__SSE2__)
@@ -57,6 +58,25 @@ void WriteTableLog(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+bool ReportMissingData(std::string_view what) {
+    static std::set<std::string, std::less<>> reported;
+    if (reported.find(what) != reported.end()) return false;
+    reported.emplace(what);
+    std::string line = "missing: ";
+    line += what;
+    line += '\n';
+    WriteTableLog(line);
+    return true;
+}
+
+void ReportMissingRow(std::string_view table, int id) {
+    if (id <= 0) return;
+    std::string what(table);
+    what += " row ";
+    what += std::to_string(id);
+    ReportMissingData(what);
+}
+
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message) {
     std::string line = "warning: ";
     line += ToUtf8(origin.path);
@@ -70,6 +90,10 @@ void WriteTableWarning(const TableLineOrigin& origin, std::string_view message) 
 
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     const FileHandle handle = FileLayer::Open(path);
+    if (handle == 0) {
+        ReportMissingData(ToUtf8(path) + " (its table stays empty)");
+        return;
+    }
     char16_t buffer[kLineBuffer];
     int lineNumber = 0;
     int warnedLine = 0;

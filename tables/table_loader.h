@@ -16,6 +16,12 @@
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
 void WriteTableLog(std::string_view text);
+// "missing: <what>" on stderr, the first time only for each text; true when
+// it was written now.
+bool ReportMissingData(std::string_view what);
+// A row the game asked for that its table does not hold (ids outside the
+// table and 0 are not rows anyone needs).
+void ReportMissingRow(std::string_view table, int id);
 
 // The index of the first unit equal to unit, or npos: a find that looks at
 // eight units at a time, for the long lines of the data files.

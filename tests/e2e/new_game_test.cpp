@@ -11,10 +11,13 @@
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/save_bytes.h"
 
 namespace {
 
-constexpr std::size_t kHeader = 82;
+using save_bytes::Block;
+using save_bytes::IntAt;
+
 constexpr int kFunds = 106;  // Player 188,248
 
 struct Script {
@@ -37,19 +40,6 @@ std::uint32_t PixelAt(const std::filesystem::path& png, int x, int y) {
     std::vector<std::uint32_t> pixels;
     if (!KitReadPngFile(png.string(), &w, &h, pixels) || x >= w || y >= h) return 0;
     return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
-}
-
-// The game block of a slot file, or an empty block when it is not whole.
-std::vector<std::uint8_t> Block(const ReplayResult& r, int slot) {
-    const std::string bytes = r.ReadFile("save/save" + std::to_string(slot) + ".dat");
-    if (bytes.size() != kHeader + sizeof(Player)) return {};
-    return std::vector<std::uint8_t>(bytes.begin() + kHeader, bytes.end());
-}
-
-std::int32_t IntAt(const std::vector<std::uint8_t>& block, std::size_t offset) {
-    std::int32_t v = 0;
-    if (offset + 4 <= block.size()) std::memcpy(&v, block.data() + offset, 4);
-    return v;
 }
 
 TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
@@ -118,13 +108,7 @@ TEST(NewGameReplay, OptionsChangedAreKeptAcrossARestart) {
     ReplayFolder game;
     ReplayResult r = game.Run(s.text);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto option = [](const ReplayResult& result, int index) {
-        const std::string bytes = result.ReadFile("save/savesys.dat");
-        const std::size_t at = kHeader + offsetof(SystemSave, options) + 4 * static_cast<std::size_t>(index);
-        std::int32_t v = -1;
-        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
+    const auto option = save_bytes::SystemOption;
     EXPECT_EQ(option(r, SystemSave::kOptionVolumeBgm), 50);
     EXPECT_EQ(option(r, SystemSave::kOptionLanguage), 3);
 

@@ -345,7 +345,8 @@ TEST(SampleDataLoader, TablesLoadTheSameFromTheArchiveAsFromPlainFiles) {
     // Written in four languages, and English copied where only English is given.
     language = LanguageJapanese;
     EXPECT_EQ(packed.SystemMessage[348].GetText(), u"はじめから");
-    EXPECT_EQ(packed.SystemMessage[344].GetText(), u"Skip the prologue?");
+    EXPECT_EQ(packed.SystemMessage[344].GetText(), u"プロローグをスキップしますか？");
+    EXPECT_EQ(packed.SystemMessage[338].GetText(), u"-");
     language = LanguageSimplifiedChinese;
     EXPECT_EQ(packed.SystemMessage[348].GetText(), u"新游戏");
     language = LanguageTraditionalChinese;

@@ -82,6 +82,34 @@ inline std::vector<std::uint32_t> RunFrames(int frames) {
     return shown;
 }
 
+// Frames with the kit's messages pumped first, as the game's loop does, so
+// that injected mouse and keys reach the controller.
+inline std::vector<std::uint32_t> PumpedFrames(int n) {
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < n; ++i) {
+        KitPumpMessages();
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        g_sceneSet.Frame();
+        g_gadgetSet.controller.Poll();
+        if (i == n - 1) {
+            EXPECT_TRUE(KitReadBackScreen(shown));
+        }
+        KitPresent();
+    }
+    for (auto& px : shown) px &= 0xFFFFFF;
+    return shown;
+}
+
+inline void Click(int x, int y) {
+    KitInjectMouseMove(x, y);
+    PumpedFrames(3);
+    KitInjectMouseButton(1, true);
+    PumpedFrames(1);
+    KitInjectMouseButton(1, false);
+    PumpedFrames(1);
+}
+
 inline std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
     return screen[static_cast<std::size_t>(y) * 1280 + x];
 }

@@ -19,10 +19,13 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
+using sample_game::Click;
 using sample_game::StartGame;
 using sample_game::System;
 
 namespace {
+
+std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
 
 constexpr int kSlot = 4;
 
@@ -46,32 +49,6 @@ void WriteTownGame() {
     ASSERT_TRUE(p.SaveSlot(kSlot));
     p.ResetPlayer();
     ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
-}
-
-std::vector<std::uint32_t> Frames(int n) {
-    std::vector<std::uint32_t> shown;
-    for (int i = 0; i < n; ++i) {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        KitSetDrawTarget(KitBackScreen);
-        g_sceneSet.Frame();
-        g_gadgetSet.controller.Poll();
-        if (i == n - 1) {
-            EXPECT_TRUE(KitReadBackScreen(shown));
-        }
-        KitPresent();
-    }
-    for (auto& px : shown) px &= 0xFFFFFF;
-    return shown;
-}
-
-void Click(int x, int y) {
-    KitInjectMouseMove(x, y);
-    Frames(3);
-    KitInjectMouseButton(1, true);
-    Frames(1);
-    KitInjectMouseButton(1, false);
-    Frames(1);
 }
 
 // The open question is answered through its record, as the choice dialog

@@ -1,6 +1,6 @@
 // The member panel's actions driven by replayed Decides and the wheel.
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "framework/gadget_controller.h"
 #include "tests/scenario/scenario_world.h"
 
@@ -109,6 +109,52 @@ TEST_F(MemberPanelTest, TheWheelSpendsFreePointsOnly) {
     Main().abilityButtons[0].userValue = kStatusFreePoints;
     Main().Command(InputCode::WheelDown);   // the free points themselves do not move
     EXPECT_EQ(StatusValue(U(), 11, StatusField::Invested), 2);
+}
+
+TEST_F(MemberPanelTest, AnOpenQuestionIsNotBegunAgainByARepeatedDecide) {
+    Main().toolButtons[5].focused = 1;
+    SceneGadgetSelecterFlex& ask = w->scenes.sceneGadget.selecterMenu;
+    Decide();
+    ASSERT_EQ(ask.pages.size(), 1u);
+    ASSERT_EQ(ask.choices.size(), 2u);
+    // Still waiting for the answer: the pages the dialog shows stay as they are.
+    ask.AddText(u"still shown", 61, -1);
+    Decide();
+    EXPECT_EQ(ask.pages.size(), 2u);
+    EXPECT_EQ(ask.choices.size(), 2u);
+    EXPECT_EQ(Depth(), 0);
+    Decide(1);
+    EXPECT_EQ(Depth(), 1);
+}
+
+TEST_F(MemberPanelTest, ARenameKeepsSurrogatePairsWhole) {
+    Main().toolButtons[5].focused = 1;
+    struct Case {
+        std::u16string typed;
+        std::u16string kept;
+    };
+    const std::u16string fourteen(14, u'a');
+    const Case cases[] = {
+        {u"Bren", u"Bren"},
+        {fourteen + u"\U0001F600", fourteen},           // the pair would end at unit 16
+        {u"b" + fourteen + u"\U0001F600", u"b" + fourteen},
+        {u"\U0001F600" + std::u16string(13, u'c'), u"\U0001F600" + std::u16string(13, u'c')},
+        {u"", u"\U0001F600" + std::u16string(13, u'c')},   // nothing typed keeps the name
+    };
+    for (const Case& k : cases) {
+        Decide();
+        Decide(1);
+        ASSERT_EQ(Depth(), 1);
+        w->scenes.param.records[SceneIdMenuSelecter].closeStarted = 0;
+        w->scenes.param.records[SceneIdMenuSelecter].openRequest = 0;
+        Decide();
+        NameEntryText(w->scenes.param) = k.typed;
+        DecideUntilDepthChanges();
+        ASSERT_EQ(Depth(), 0);
+        const std::u16string name(U().name);
+        EXPECT_EQ(name, k.kept);
+        EXPECT_EQ(U().name[15], u'\0');
+    }
 }
 
 }  // namespace

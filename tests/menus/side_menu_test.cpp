@@ -1,7 +1,10 @@
 // Member creation on the side panel, one step per Decide, with the questions
 // answered through the choice dialog's record.
+#include <cstring>
+#include <vector>
+
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "tests/scenario/scenario_world.h"
 
 namespace {
@@ -64,6 +67,8 @@ TEST_F(SideMenuTest, AMemberIsMadeWithTwoDifferentClasses) {
     NameEntryText(w->scenes.param) = u"Bren";
     StepUntilDepthChanges();
     EXPECT_EQ(std::u16string(Slot().name), u"Bren");
+    // The first member is the player: the scenario's "<pl>" is this name now.
+    EXPECT_EQ(std::u16string(w->file.player.playerName()), u"Bren");
     StepUntilDepthChanges();   // the class question opens
     EXPECT_EQ(Offered(), (std::vector<int>{1, 2, 3}));
     Step(1);
@@ -119,6 +124,18 @@ TEST_F(SideMenuTest, WithoutAnAppearanceOrAClassTheCreationIsAbandoned) {
     EXPECT_EQ(Depth(), 0);
     EXPECT_EQ(CharaInt(Slot(), CharaField::Status), 1);   // open, to be made again
     EXPECT_EQ(Main().Record().takesInput, 1);
+}
+
+TEST_F(SideMenuTest, TheStatusListShowsKnownStatusesAndForgetsUnknownOnes) {
+    for (int s : {3, 7}) w->data.UnitStatusChange.Edit(s)->valid = 1;
+    PlayerChara& m = Slot();
+    for (int s : {3, 5, 7}) {
+        const std::int32_t turns = 2;
+        std::memcpy(m.counters + 4 * s, &turns, sizeof turns);
+    }
+    EXPECT_EQ(Side().ActiveStatuses(m), (std::vector<int>{3, 7}));
+    EXPECT_EQ(StatusTurns(m, 5), 0) << "a status the table does not hold is over";
+    EXPECT_EQ(StatusTurns(m, 3), 2);
 }
 
 }  // namespace

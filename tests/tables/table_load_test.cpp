@@ -52,8 +52,10 @@ TEST_F(TableLoadTest, MissingFilesLeaveClearedTablesAndStillLogEveryTable) {
     data_->SystemMessage.Edit(3)->text.english = u"stale";
     Load();
 
+    // A missing file is named (once a run) before its table's timing line.
     std::string pattern = "\nData速度チェック2\n";
-    for (const std::string& name : kLoadOrder) pattern += name + "\t[0-9]+\n";
+    for (const std::string& name : kLoadOrder)
+        pattern += "(missing: Data\\\\gadget\\\\" + name + "\\.txt \\(its table stays empty\\)\n)?" + name + "\t[0-9]+\n";
     EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
 
     int rows = 0;
@@ -198,7 +200,8 @@ TEST_F(TableLoadTest, TimingLinesReadTheGameClock) {
     Load();
     ASSERT_EQ(data_->EventSelecter[9999].prompt, u"c16");
     std::string pattern = "\nData速度チェック2\n";
-    for (const std::string& name : kLoadOrder) pattern += name + "\t0\n";
+    for (const std::string& name : kLoadOrder)
+        pattern += "(missing: Data\\\\gadget\\\\" + name + "\\.txt \\(its table stays empty\\)\n)?" + name + "\t0\n";
     EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
 }
 

@@ -485,7 +485,9 @@ void MakeBackgrounds(Output& out) {
         Canvas c(1280, 720);
         DrawBackground(c, row.fields[1], ListColour(list, row, 2), ListColour(list, row, 3), id);
         const std::string& label = row.fields[5];
-        if (label != "-") c.TextOutlined(24, 24, label, 3, 0xFFF8F0E0, 0xFF101010);
+        // Clear of the town window's cut corners (68 pixels from each corner) and of
+        // the upper log's band (40 pixels high).
+        if (label != "-") c.TextOutlined(96, 44, label, 3, 0xFFF8F0E0, 0xFF101010);
         out.SaveJpeg(Numbered("resource/bg/bg%03d.jpg", id), c);
         // The variant shown while a background changes: the same place, dimmed.
         for (std::uint32_t& p : c.pixels) p = MixColour(p, 0xFF000000, 110);

@@ -1,0 +1,69 @@
+#include "framework/data_check.h"
+
+#include <set>
+#include <string>
+
+#include "files/file_layer.h"
+#include "framework/gadget_sound.h"
+#include "framework/helpers.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
+#include "tables/text_format.h"
+
+namespace {
+
+class Finder {
+public:
+    // Looks for the file once; a missing one is named with the row that needs it.
+    void Need(const std::u16string& path, const char* table, int id) {
+        if (!looked.insert(path).second) return;
+        if (FileLayer::FileSize(path.c_str()) >= 0) return;
+        if (ReportMissingData(ToUtf8(path) + " (" + table + " row " + std::to_string(id) + ")")) ++missing;
+    }
+    int missing = 0;
+
+private:
+    std::set<std::u16string> looked;
+};
+
+std::u16string Path(const char16_t* format, int n) { return FormatText(format, {n}); }
+
+}  // namespace
+
+int ReportMissingGameFiles(const ManagerGadgetData& data) {
+    Finder find;
+    for (int id = 1; id < data.Image.size(); ++id)
+        if (data.Image[id].valid) find.Need(Path(u"resource\\cg\\imagearchive_%02d.png", data.Image[id].sheet), "Image", id);
+    for (int id = 1; id < data.ImageIcon.size(); ++id)
+        if (data.ImageIcon[id].valid && data.ImageIcon[id].sheet >= 1)
+            find.Need(Path(u"resource\\icon\\iconlist_%02d.png", data.ImageIcon[id].sheet), "ImageIcon", id);
+    for (int id = 1; id < data.ImageBackground.size(); ++id) {
+        if (!data.ImageBackground[id].valid) continue;
+        find.Need(Path(u"resource\\bg\\bg%03d.jpg", id), "ImageBackground", id);
+        find.Need(Path(u"resource\\bg\\bg%03df.jpg", id), "ImageBackground", id);
+    }
+    for (int id = 1; id < data.FontNumber.size(); ++id)
+        if (data.FontNumber[id].valid) find.Need(Path(u"font\\image_number_%02d.png", id), "FontNumber", id);
+    for (int id = 1; id < data.ImageCharaTatie.size(); ++id) {
+        const ImageCharaTatieRow& row = data.ImageCharaTatie[id];
+        if (!row.valid) continue;
+        if (row.custom) {
+            find.Need(Path(u"custom\\chara_t\\%03d.png", row.customNumber), "ImageCharaTatie", id);
+            continue;
+        }
+        find.Need(Path(u"resource\\chara_t\\t%03d.png", id), "ImageCharaTatie", id);
+        find.Need(Path(u"resource\\chara_t_eki\\eki%03d_1.png", id), "ImageCharaTatie", id);
+    }
+    const auto sound = [&](const char* pattern, const char* table, int id) {
+        find.Need(SoundFilePath(pattern, id), table, id);
+    };
+    for (int id = 1; id < data.SoundSe.size(); ++id)
+        if (data.SoundSe[id].valid) sound("resource\\se\\se%03d.ogg", "SoundSe", id);
+    for (int id = 1; id < data.SoundMe.size(); ++id)
+        if (data.SoundMe[id].valid) sound("resource\\me\\me%03d.ogg", "SoundMe", id);
+    for (int id = 1; id < data.SoundBgm.size(); ++id)
+        if (data.SoundBgm[id].valid) sound("bgm\\bgm%03d.ogg", "SoundBgm", id);
+    for (int id = 1; id < data.Event.size(); ++id)
+        if (data.Event[id].valid) find.Need(Path(u"data\\event\\%05d.txt", id / 10), "Event", id);
+    return find.missing;
+}

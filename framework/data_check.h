@@ -1,0 +1,9 @@
+// The files the data tables name, looked for once at start-up, so that a
+// player or maintainer sees at once what the game folder lacks.
+#pragma once
+
+class ManagerGadgetData;
+
+// Names each missing file on stderr ("missing: <path> (<table> row <id>)")
+// and returns how many were missing.
+int ReportMissingGameFiles(const ManagerGadgetData& data);

@@ -1,0 +1,147 @@
+// A member made in the town through the real dialogs, headless over the
+// sample data: the side panel's open slot, yes, a look chosen in the
+// character dialog, a name typed into the name input, two classes. The
+// first member is the player: the scenario's "<pl>" becomes that name.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "field/player_fields.h"
+#include "framework/globals.h"
+#include "kit/kit.h"
+#include "menus/dialog_exchange.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+using sample_game::Click;
+using sample_game::StartGame;
+
+namespace {
+
+std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
+
+constexpr int kSlot = 5;
+
+SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
+
+// Runs frames until the scene is open and taking input (or gives up).
+bool WaitOpen(int scene) {
+    for (int i = 0; i < 200; ++i) {
+        if (Record(scene).isOpen && !Record(scene).closeStarted) {
+            Frames(20);
+            return true;
+        }
+        Frames(1);
+    }
+    return false;
+}
+
+// The open question is answered through its record, as the choice dialog
+// hands an answer back when it closes.
+void Answer(int value) {
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
+    g_sceneSet.sceneGadget.selecterMenu.answer = value;
+    Record(SceneIdMenuSelecter).closeStarted = 1;
+    Record(SceneIdMenuSelecter).closeRequest = 1;
+    Frames(2);
+}
+
+// Notices close on a click.
+void DismissNotices() {
+    for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
+        Click(640, 360);
+        Frames(20);
+    }
+}
+
+TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlayer) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    StartGame();
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    const std::u16string before = u"Guildmaster";
+    std::copy(before.begin(), before.end(), p.playerName());
+    p.eventSeen[1644] = 1;   // no greeting waits in the town
+    p.eventSeen[1645] = 1;
+    ASSERT_TRUE(p.SaveSlot(kSlot));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+
+    Record(SceneIdTitle).closeRequest = 1;
+    Record(SceneId::Main).openRequest = 1;
+    Frames(150);
+    ASSERT_EQ(CharaInt(p.roster[0], CharaField::Status), 1) << "slot 0 is open";
+
+    // The open slot, then yes.
+    Click(1100, 90);
+    Answer(1);
+    DismissNotices();
+
+    // The character dialog: the first cell, then yes to "this appearance?".
+    ASSERT_TRUE(WaitOpen(SceneId::Chara));
+    DismissNotices();
+    const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
+    Click(cell.x + 100, cell.y + 30);
+    KitInjectKey(KitKey::Return, true);
+    Frames(2);
+    KitInjectKey(KitKey::Return, false);
+    Answer(1);
+    for (int i = 0; i < 60 && Record(SceneId::Chara).isOpen; ++i) Frames(1);
+    EXPECT_EQ(Record(SceneId::Chara).isOpen, 0);
+    const int chosen = ChosenAppearance(g_sceneSet.param);
+    EXPECT_GT(chosen, 0);
+    DismissNotices();
+
+    // The name input: the kit's entry gets the name and Return on its first frame.
+    static bool typed = false;
+    typed = false;
+    KitSetPresentHook([](int) {
+        if (typed || !Record(SceneId::InputName).isOpen) return;
+        if (g_sceneSet.dialogInputName.inputLockout > 0) return;
+        typed = true;
+        KitInjectText(u"Kaia");
+        KitInjectKey(KitKey::Return, true);
+        KitInjectKey(KitKey::Return, false);
+    });
+    ASSERT_TRUE(WaitOpen(SceneId::InputName));
+    DismissNotices();
+    for (int i = 0; i < 60 && !g_sceneSet.dialogInputName.entered; ++i) Frames(1);
+    KitSetPresentHook(nullptr);
+    ASSERT_EQ(g_sceneSet.dialogInputName.entered, 1);
+    Answer(1);
+    DismissNotices();
+
+    // The class and the second class: the first family, then the second.
+    Answer(1);
+    Answer(2);
+    DismissNotices();
+    Frames(60);
+
+    const PlayerChara& m = p.roster[0];
+    EXPECT_EQ(CharaInt(m, CharaField::Status), kMemberStatusInUse);
+    EXPECT_EQ(CharaInt(m, CharaField::Appearance), chosen);
+    EXPECT_EQ(std::u16string(m.name), u"Kaia");
+    EXPECT_EQ(CharaInt(m, CharaField::MainClass), g_managerGadgetData.UnitCharaGinou[1].baseClass);
+    EXPECT_EQ(CharaInt(m, CharaField::SubClass), g_managerGadgetData.UnitCharaGinou[2].baseClass);
+    EXPECT_EQ(std::u16string(p.playerName()), u"Kaia");
+    EXPECT_EQ(Record(SceneId::Main).menuDepth, 0);
+    EXPECT_EQ(Record(SceneId::Main).takesInput, 1);
+
+    // Saved and read back, the name and the member stay.
+    ASSERT_TRUE(p.SaveSlot(kSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    EXPECT_EQ(std::u16string(loaded.playerName()), u"Kaia");
+    EXPECT_EQ(std::u16string(loaded.roster[0].name), u"Kaia");
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace

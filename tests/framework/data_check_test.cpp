@@ -1,0 +1,75 @@
+// What the game folder lacks is named on stderr, once: the files the tables
+// point to at start-up, and the rows the game asks for.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/data_check.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
+#include "tests/common/temp_dir.h"
+
+namespace {
+
+class DataCheckTest : public TempDirTest {};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(DataCheckTest, EachMissingFileIsNamedOnceWithTheRowThatNeedsIt) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    data->ImageBackground.Edit(3)->valid = 1;      // bg003.jpg there, bg003f.jpg not
+    data->ImageBackground.Edit(4)->valid = 1;      // neither
+    data->SoundBgm.Edit(9)->valid = 1;
+    for (int id : {11, 12}) {                      // one sheet for two rows, missing
+        ImageRow* row = data->Image.Edit(id);
+        row->valid = 1;
+        row->sheet = 44;
+    }
+    WriteFile("resource/bg/bg003.jpg", "x");
+    WriteFile("bgm/bgm009.ogg", "x");
+
+    testing::internal::CaptureStderr();
+    const int missing = ReportMissingGameFiles(*data);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, 4) << err;
+    EXPECT_EQ(Count(err, "missing: resource\\bg\\bg003f.jpg (ImageBackground row 3)"), 1) << err;
+    EXPECT_EQ(Count(err, "missing: resource\\bg\\bg004.jpg (ImageBackground row 4)"), 1) << err;
+    EXPECT_EQ(Count(err, "missing: resource\\bg\\bg004f.jpg (ImageBackground row 4)"), 1) << err;
+    EXPECT_EQ(Count(err, "imagearchive_44.png"), 1) << err;
+    EXPECT_EQ(Count(err, "bg003.jpg "), 0) << err;
+    EXPECT_EQ(Count(err, "bgm009"), 0) << err;
+
+    // Asked again, nothing is repeated.
+    testing::internal::CaptureStderr();
+    ReportMissingGameFiles(*data);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DataCheckTest, AMissingRowIsNamedTheFirstTimeItIsAskedFor) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    std::int32_t language = 1;
+    data->SystemMessage.Clear(&language);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(data->SystemMessageText(417), u"");
+    EXPECT_EQ(data->SystemMessageText(417), u"");
+    data->SystemMessageText(0);   // row 0 is no row anyone needs
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "missing: SystemMessage row 417\n");
+}
+
+TEST_F(DataCheckTest, AMissingTableFileIsNamedAndLeavesItsTableEmpty) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    std::int32_t language = 1;
+    testing::internal::CaptureStderr();
+    ManagerGadgetData::LoadTownPlace(data->TownPlace, u"Data\\gadget\\NoSuchTable.txt", &language);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(err, "missing: Data\\gadget\\NoSuchTable.txt (its table stays empty)"), 1) << err;
+    EXPECT_FALSE(data->TownPlace[1].valid);
+}
+
+}  // namespace
