@@ -16,7 +16,7 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
-using sample_game::Click;
+using sample_game::PumpedClick;
 using sample_game::StartGame;
 
 namespace {
@@ -52,7 +52,7 @@ void Answer(int value) {
 // Notices close on a click.
 void DismissNotices() {
     for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
-        Click(640, 360);
+        PumpedClick(640, 360);
         Frames(20);
     }
 }
@@ -79,7 +79,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     ASSERT_EQ(CharaInt(p.roster[0], CharaField::Status), 1) << "slot 0 is open";
 
     // The open slot, then yes.
-    Click(1100, 90);
+    PumpedClick(1100, 90);
     Answer(1);
     DismissNotices();
 
@@ -87,7 +87,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     ASSERT_TRUE(WaitOpen(SceneId::Chara));
     DismissNotices();
     const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
-    Click(cell.x + 100, cell.y + 30);
+    PumpedClick(cell.x + 100, cell.y + 30);
     KitInjectKey(KitKey::Return, true);
     Frames(2);
     KitInjectKey(KitKey::Return, false);

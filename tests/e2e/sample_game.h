@@ -101,7 +101,8 @@ inline std::vector<std::uint32_t> PumpedFrames(int n) {
     return shown;
 }
 
-inline void Click(int x, int y) {
+// A left click with the kit's message pump running between frames.
+inline void PumpedClick(int x, int y) {
     KitInjectMouseMove(x, y);
     PumpedFrames(3);
     KitInjectMouseButton(1, true);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"

@@ -19,7 +19,7 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
-using sample_game::Click;
+using sample_game::PumpedClick;
 using sample_game::StartGame;
 using sample_game::System;
 
@@ -115,12 +115,12 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     EXPECT_EQ(CharaInt(p.roster[2], CharaField::Status), 1);
 
     // A new member: yes, then the character dialog closes without a choice.
-    Click(1100, 60 + 68 * 2 + 30);
+    PumpedClick(1100, 60 + 68 * 2 + 30);
     Frames(40);
     Answer(1);
     for (int k = 0; k < 16; ++k) {
         Frames(10);
-        if (param.records[SceneId::Alert].isOpen) Click(640, 360);
+        if (param.records[SceneId::Alert].isOpen) PumpedClick(640, 360);
         // The character dialog is left without a choice, as when nothing can be worn.
         if (param.records[SceneId::Chara].isOpen && !param.records[SceneId::Chara].closeStarted) {
             param.records[SceneId::Chara].closeStarted = 1;
@@ -133,15 +133,15 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     EXPECT_EQ(CharaInt(p.roster[2], CharaField::Status), 1);   // still open
 
     // To the market and back: the place buttons change the place.
-    Click(360, 158);
+    PumpedClick(360, 158);
     Frames(30);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentTownPlace), 2);
-    Click(140, 158);
+    PumpedClick(140, 158);
     Frames(60);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentTownPlace), 1);
 
     // The inn: 716 gold for the two fallen, 500 on hand.
-    Click(820, 130 + 62 + 26);
+    PumpedClick(820, 130 + 62 + 26);
     Frames(20);
     Answer(1);
     Frames(40);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "menus/menu_main_item_list.h"
 #include "tests/scenario/scenario_world.h"
 
