@@ -117,11 +117,10 @@ void FloorGenerator::AddCorridor(int a, int b, bool up) {
 
 void FloorGenerator::GenerateFloor(int columns, int rows, int roomParameter, bool keepCorridors) {
     DungeonFloor& f = floor_;
-    columns_ = std::clamp(columns, 1, DungeonFloor::kSide);
-    rows_ = std::clamp(rows, 1, DungeonFloor::kSide);
-    for (int y = 0; y < rows_; ++y) {
-        for (int x = 0; x < columns_; ++x) f.Cell(x, y).Reset();
-    }
+    columns_ = std::clamp(columns, kMinSide, DungeonFloor::kSide);
+    rows_ = std::clamp(rows, kMinSide, DungeonFloor::kSide);
+    // The whole grid: a smaller floor keeps none of the last one's cells.
+    for (MapCell& c : f.cells) c.Reset();
     for (MapArea& a : f.areas) a.Reset();
 
     MapArea& first = f.areas[0];
@@ -136,7 +135,8 @@ void FloorGenerator::GenerateFloor(int columns, int rows, int roomParameter, boo
 
     // Random splitting. A target the extent cannot hold ends once no area
     // is left that a split would change.
-    const int target = std::max(0, static_cast<int>(roomParameter * 1.5));
+    // Bounded before the cast: the area table ends far below it anyway.
+    const int target = static_cast<int>(std::clamp(roomParameter * 1.5, 0.0, 1000.0));
     while (f.areaCount < target && f.areaCount <= 180 && f.areaCount < kMaxRooms) {
         if (SplitArea(KitRandom(f.areaCount - 1))) continue;
         bool any = false;

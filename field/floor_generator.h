@@ -12,7 +12,10 @@ public:
 
     explicit FloorGenerator(DungeonFloor& floor) : floor_(floor) {}
 
-    // columns and rows are clamped to 1..100; roomParameter gives the target
+    // The border around at least one cell: a narrower row is built this wide.
+    static constexpr int kMinSide = 3;
+
+    // columns and rows are clamped to 3..100; roomParameter gives the target
     // area count (x 1.5); keepCorridors 0 turns every corridor cell into floor.
     void GenerateFloor(int columns, int rows, int roomParameter, bool keepCorridors);
     // Splits area p across its longer side; false when it cannot be split.

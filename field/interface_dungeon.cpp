@@ -1,6 +1,7 @@
 #include "field/interface_dungeon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <list>
@@ -28,6 +29,11 @@ constexpr int kKindFoe = 4;
 // never accepted gives the symbol up.
 constexpr int kGroupDraws = 100;
 
+// The floor a tenth of the dungeon's depth reaches, as int, without overflow.
+int FloorOfTenth(double tenth, int floors) {
+    return static_cast<int>(std::clamp(tenth * floors / 10.0, -2147483648.0, 2147483647.0));
+}
+
 }  // namespace
 
 DungeonFloor& InterfaceDungeon::Floor() const { return context.sceneParam->floor; }
@@ -36,9 +42,12 @@ const StageDungeonRow& InterfaceDungeon::Stage() const {
     return context.data->StageDungeon[context.file->player.counters[PlayerCounter::CurrentDungeon]];
 }
 
-// A row the loader let through still has to fit the grid.
-int InterfaceDungeon::Columns() const { return std::clamp(Stage().columns, 1, DungeonFloor::kSide); }
-int InterfaceDungeon::Rows() const { return std::clamp(Stage().rows, 1, DungeonFloor::kSide); }
+// A row the loader let through still has to fit the grid, and hold a cell
+// inside its border: the floor is as wide as the generator builds it.
+int InterfaceDungeon::Columns() const {
+    return std::clamp(Stage().columns, FloorGenerator::kMinSide, DungeonFloor::kSide);
+}
+int InterfaceDungeon::Rows() const { return std::clamp(Stage().rows, FloorGenerator::kMinSide, DungeonFloor::kSide); }
 int InterfaceDungeon::Floors() const { return std::max(1, Stage().floors); }
 
 int InterfaceDungeon::Layer(const MapObject& object) const {
@@ -300,9 +309,9 @@ bool InterfaceDungeon::IsEnemyOnFloor(int individ) const {
     const int current = context.file->player.counters[PlayerCounter::CurrentFloor];
     for (const StageDungeonEnemySettingRow& row : context.data->StageDungeonEnemySetting) {
         if (!row.valid || row.enemy != individ || row.disabled || row.dungeon != dungeon) continue;
-        int lower = static_cast<int>((row.firstTenth - 1) * floors / 10.0);
+        int lower = FloorOfTenth(row.firstTenth - 1.0, floors);
         if (lower < 0) lower = 1;
-        const int upper = std::min(floors, static_cast<int>(row.lastTenth * floors / 10.0));
+        const int upper = std::min(floors, FloorOfTenth(row.lastTenth, floors));
         if (lower <= current && current <= upper) return true;
     }
     return false;
@@ -310,17 +319,19 @@ bool InterfaceDungeon::IsEnemyOnFloor(int individ) const {
 
 int InterfaceDungeon::EnemyLevel(bool strong, bool jitter) const {
     const StageDungeonRow& row = Stage();
-    int level = 1;
+    // Reckoned in doubles with the same truncations, so that any level the
+    // table holds gives a level in range instead of overflowing.
+    double level = 1;
     if (row.valid) {
-        const int start = static_cast<int>(row.entryLevel * 11.11 + 1);
-        const int end = static_cast<int>(row.deepLevel * 11.11 + 1);
+        const double start = std::trunc(row.entryLevel * 11.11 + 1);
+        const double end = std::trunc(row.deepLevel * 11.11 + 1);
         const int current = context.file->player.counters[PlayerCounter::CurrentFloor];
-        level = start + static_cast<int>((end - start) * static_cast<double>(current) / Floors());
+        level = start + std::trunc((end - start) * current / Floors());
     }
     if (context.file->player.gameFlags[125]) level *= 3;
     if (jitter) level = level - KitRandom(5) + KitRandom(5);
     if (strong) level += 10;
-    return std::max(1, level);
+    return static_cast<int>(std::clamp(level, 1.0, 2147483647.0));
 }
 
 int InterfaceDungeon::SpawnFoeGroup(std::vector<int>& candidates, bool forceMax) {

@@ -29,9 +29,14 @@ std::u16string Printed(int n) { return FormatText(u"%d", {n}); }
 }  // namespace
 
 void ReportIgnored(const char* what, int value) {
+    // Bounded: a damaged script full of odd numbers neither floods the log
+    // nor grows this list for the rest of the run.
+    constexpr std::size_t kMostReports = 256;
     static std::set<std::pair<std::string, int>> reported;
+    if (reported.size() >= kMostReports) return;
     if (!reported.insert({what, value}).second) return;
     std::fprintf(stderr, "galvorne: %s (%d), ignored\n", what, value);
+    if (reported.size() == kMostReports) std::fprintf(stderr, "galvorne: further ignored values are not reported\n");
 }
 
 void ManagerEventDetail::Reset() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the main build, the same tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run of
-# every loader of outside files (archives, tables, saves, pictures, sounds).
+# every loader of outside files (archives, tables, saves, pictures, sounds,
+# event scripts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

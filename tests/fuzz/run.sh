@@ -4,7 +4,7 @@
 # bounded time: the seeds in tests/fuzz/seeds/<target>/ (sample data and the
 # inputs of faults found before) are replayed first, then fuzzed.
 #   tests/fuzz/run.sh [seconds-per-target] [target...]
-# Targets: archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz (all by
+# Targets: archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz (all by
 # default); 30 seconds each by default.
 # Environment: CC and CXX (default clang-14/clang++-14, else clang/clang++),
 # FUZZ_DIR (default build-fuzz), FUZZ_BUILD_JOBS (default nproc),
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-targets=${*:-archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz}
+targets=${*:-archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz}
 out=${FUZZ_DIR:-$root/build-fuzz}
 if [ -z "${CXX:-}" ]; then
     if command -v clang++-14 >/dev/null 2>&1; then CXX=clang++-14; CC=clang-14; else CXX=clang++; CC=clang; fi
@@ -51,7 +51,7 @@ export LSAN_OPTIONS UBSAN_OPTIONS
 
 for t in $targets; do
     case $t in
-        table_fuzz) max_len=16384 ;;
+        table_fuzz | event_fuzz) max_len=16384 ;;
         save_fuzz) max_len=4096 ;;
         picture_fuzz | sound_fuzz) max_len=32768 ;;
         *) max_len=65536 ;;

@@ -1,0 +1,107 @@
+// Fuzz target: any bytes as an event script file, read by the event manager,
+// every event it holds started, then a few frames of the scene set's updates
+// run the lines (commands executed, talk shown and advanced, events chained).
+//   bytes 0-1: the file number (u16 LE, modulo the 301 files); the rest is
+//   the file "data/event/NNNNN.txt" (UTF-16LE with a byte-order mark, as
+//   the game's are, but any bytes go).
+// The tables are empty but full-sized, as a game folder without data gives:
+// every id inside a table is acted on with a blank row.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "framework/gadget_set.h"
+#include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_set.h"
+#include "framework/sound_set.h"
+#include "kit/kit.h"
+#include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+#include "tests/fuzz/fuzz_folder.h"
+
+namespace {
+
+// A chain of talk lines ends here; every line still runs through RunScript.
+constexpr int kFrames = 12;
+constexpr int kStarts = 12;
+
+struct World {
+    ManagerFile file;
+    ManagerGadgetData data;
+    GadgetSet gadget;
+    ManagerEvent event;
+    ManagerGraphic graphic;
+    SoundSet sound;
+    SceneSet scenes;
+};
+
+World& TheWorld() {
+    static World* world = [] {
+        EnterFuzzFolder();
+        KitEnableHeadless(KitHeadlessOptions{});
+        if (KitStartUp() != 0) std::abort();
+        auto* w = new World;
+        w->file.systemSave.ClearSystemSave();
+        w->file.systemSave.SetSystemDefaults();
+        const std::int32_t* language = &w->file.systemSave.language();
+        w->data.Event.Clear(language);
+        w->data.EventSelecter.Clear(language);
+        w->data.EventChara.Clear(language);
+        w->gadget.controller.file = &w->file;
+        w->graphic.Setup(&w->data);
+        w->sound.Setup(&w->file, &w->data);
+        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+        return w;
+    }();
+    return *world;
+}
+
+// A frame's updates without its drawing, which would cost a thousand times
+// the rest: the lines run in the message scene's update.
+void Tick(World& w) {
+    w.scenes.PumpEventQueue();
+    w.gadget.controller.BuildCodes();
+    w.gadget.controller.codesAvailable = 1;
+    w.scenes.UpdateScenes();
+    w.scenes.sceneGadget.charaGraph.TickFades();
+    w.sound.bgm.Update();
+    w.sound.me.Update();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    // Set up at the first input, so a -jobs parent keeps its folder.
+    World& w = TheWorld();
+    if (size < 2) return 0;
+    const int fileNumber = (bytes[0] | bytes[1] << 8) % ManagerEvent::kFiles;
+    char name[40];
+    std::snprintf(name, sizeof name, "data/event/%05d.txt", fileNumber);
+    WriteFuzzFile(name, bytes + 2, size - 2);
+
+    // Each input starts from a fresh game: no script loaded, nothing queued.
+    w.gadget.ClearRequests();
+    w.scenes.Reset();
+    w.event.Init(&w.gadget, &w.data, &w.file, &w.sound);
+    w.scenes.sceneGadget.Reset();
+    w.scenes.param.Reset();
+    w.file.player.ResetPlayer();
+    // Every event counts as read before, so no start writes the system save.
+    for (std::uint8_t& read : w.file.systemSave.eventSeen) read = 1;
+
+    w.event.LoadEventFile(fileNumber * 10, w.event.Language());
+    int started = 0;
+    for (int id = 1; id < ManagerEvent::kEvents && started < kStarts; ++id)
+        if (!w.event.eventLines[static_cast<std::size_t>(id)].empty() && w.event.StartEvent(id, true, true, true))
+            ++started;
+    for (int frame = 0; frame < kFrames && !w.event.IsIdle(); ++frame) {
+        Tick(w);
+        // The shown talk is passed at once, as a player clicking through it would.
+        w.scenes.message.Advance();
+    }
+    std::remove(name);
+    return 0;
+}
