@@ -29,7 +29,7 @@ constexpr int kFramesPerHour = 216000;
 void SceneMain::Reset() {
     record->menuDepth = 0;
     const GameContext context = Context();
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side}) {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side, &dungeonList}) {
         part->SetContext(context);
         part->Reset();
     }
@@ -54,6 +54,9 @@ void SceneMain::Open() {
 
     // The order decides which of two overlapping buttons takes the mouse.
     ClearButtonGroups();
+    AddButtonGroup(dungeonList.tabButtons, MenuMainDungeonList::kButtons);
+    AddButtonGroup(dungeonList.dungeonButtons, MenuMainDungeonList::kButtons);
+    AddButtonGroup(dungeonList.floorButtons, MenuMainDungeonList::kButtons);
     AddButtonGroup(toolButtons, 6);
     AddButtonGroup(familyBadges, 8);
     AddButtonGroup(actionButtons, 2);

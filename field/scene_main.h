@@ -9,6 +9,7 @@
 #include "field/interface_town.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
+#include "menus/menu_main_dungeon_list.h"
 #include "menus/menu_main_side.h"
 
 class SceneMain : public SceneBase {
@@ -45,6 +46,7 @@ public:
 
     InterfaceTown town;
     MenuMainSide side;
+    MenuMainDungeonList dungeonList;
     InterfaceDungeon dungeon;
     InterfaceBattle battle;
     UIButton toolButtons[6];

@@ -20,6 +20,7 @@ namespace {
 constexpr int kMemberPanelList = 58;
 constexpr int kNoticeSound = 61;
 constexpr int kPlaceCount = 80;
+constexpr int kDungeonListCommand = 5;
 
 bool IsSideMenuCommand(int c) { return c == 5 || c == 7 || c == 12 || c == 13 || c == 14; }
 
@@ -73,6 +74,7 @@ void SceneMain::TownTick() {
             SelectedMember(*param) = index;
         break;
     }
+    if (record->menuDepth > 0 && TownCommandValue() == kDungeonListCommand) dungeonList.UpdateTabs();
 
     const int place = block.counters[PlayerCounter::CurrentTownPlace];
     if (record->takesInput && block.gameFlags[TownFlag::ResultCoverShowing] == 0 && place >= 1 && place <= 4)
@@ -104,6 +106,7 @@ void SceneMain::TownDecide() {
     }
     if (record->menuDepth > 0 && (IsSideMenuCommand(TownCommandValue()) || TownCommandValue() == 1 || TownCommandValue() == 2)) {
         // The item, dungeon and fund lists take their own Decide.
+        if (TownCommandValue() == kDungeonListCommand) dungeonList.Decide();
         return;
     }
     if (record->listId == kMemberPanelList) {
@@ -138,7 +141,9 @@ void SceneMain::CommandStep() {
     if (IsSideMenuCommand(command)) {
         // The lists slide in and stay open at depth 1 until Cancel.
         side.slideOffset = -1200;
+        dungeonList.slideOffset = -1200;
         SelectedMember(*param) = -1;
+        if (command == kDungeonListCommand) dungeonList.Build(MenuMainDungeonList::kList, true);
         return;
     }
     Player& block = file->player;

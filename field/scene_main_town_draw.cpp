@@ -53,6 +53,7 @@ void SceneMain::DrawTown() {
     DrawTownPictures();
     DrawMemberPanel();
     DrawPlacesAndCommands();
+    if (record->menuDepth > 0 && TownCommandValue() == 5) dungeonList.Draw();
     graphic->offsetX = 0;
 }
 

@@ -6,6 +6,8 @@
 #include "framework/scene_base.h"
 #include "menus/scene_dialog_chara.h"
 #include "menus/scene_dialog_class.h"
+#include "menus/scene_dialog_history.h"
+#include "menus/scene_dialog_library.h"
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
@@ -30,12 +32,8 @@ public:
     }
 };
 
-class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
-class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
-class SceneDialogMemo : public SceneDialogStandIn {};
-class SceneDialogHistory : public SceneDialogStandIn {};
 class SceneCoverStaffRoll : public SceneBase {
 public:
     bool Command(int code) override {
