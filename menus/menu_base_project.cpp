@@ -13,6 +13,7 @@ constexpr int kCancelSound = 17;
 constexpr int kSlideStart = -1280;
 // The dialogs build their lists at this depth, so the clamp always uses it.
 constexpr int kBuildDepth = 2;
+constexpr int kIdleVoiceFirst = 1200;
 constexpr int kIdleVoiceRepeat = 3000;
 }  // namespace
 
@@ -23,6 +24,13 @@ void MenuBaseProject::BindContext() {
     navigation.SetContext(context);
     navigation.Reset();
     slideOffset = kSlideStart;
+}
+
+void MenuBaseProject::BindGrid(int gridColumns, int gridRows) {
+    BindContext();
+    columns = gridColumns;
+    rows = gridRows;
+    idleVoiceCountdown = kIdleVoiceFirst;
 }
 
 int* MenuBaseProject::CursorCell(int list, int depth) const {

@@ -14,6 +14,8 @@ public:
 
     // The first step of every menu's Reset.
     void BindContext();
+    // The Reset of a paged grid menu: bound, its grid, the idle voice's first wait.
+    void BindGrid(int gridColumns, int gridRows);
 
     void MoveCursor(int code, int depth) override;
     void Decide() override;

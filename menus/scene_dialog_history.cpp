@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kIdleVoiceFrames = 1200;
 constexpr int kHistoryIdleSituation = 37;
 constexpr int kHistoryIntroEvent = 2354;
 constexpr int kMemoIntroEvent = 2356;
@@ -49,12 +48,7 @@ void BeginListDraw(SceneParam& param, int page, int lastPage) {
 
 // ---- Achievement history ----
 
-void MenuDialogAchivementHistory::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = kIdleVoiceFrames;
-}
+void MenuDialogAchivementHistory::Reset() { BindGrid(kColumns, kRows); }
 
 void MenuDialogAchivementHistory::Build(int list, bool resetCursor) {
     listId = list;
@@ -139,12 +133,7 @@ void SceneDialogHistory::CancelDialog() {
 
 // ---- Memos ----
 
-void MenuDialogAchivementMemo::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = kIdleVoiceFrames;
-}
+void MenuDialogAchivementMemo::Reset() { BindGrid(kColumns, kRows); }
 
 void MenuDialogAchivementMemo::Build(int list, bool resetCursor) {
     listId = list;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "field/player_fields.h"
-#include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr int kIdleVoiceFrames = 1200;
 constexpr int kCloseSound = 29;
 constexpr int kTextCaption = 274;
 constexpr int kTextSpeaker = 275;
@@ -69,12 +67,7 @@ void DrawCount(ManagerGraphic& g, const ManagerGadgetData& data, int child, int 
 
 // ---- Items ----
 
-void MenuDialogLibraryItem::Reset() {
-    BindContext();
-    idleVoiceCountdown = kIdleVoiceFrames;
-    columns = kColumns;
-    rows = kRows;
-}
+void MenuDialogLibraryItem::Reset() { BindGrid(kColumns, kRows); }
 
 void MenuDialogLibraryItem::Build(int list, bool resetCursor) {
     listId = list;
@@ -153,12 +146,7 @@ void MenuDialogLibraryItem::Draw() {
 
 // ---- Enemies ----
 
-void MenuDialogLibraryEnemy::Reset() {
-    BindContext();
-    idleVoiceCountdown = kIdleVoiceFrames;
-    columns = 1;
-    rows = kRows;
-}
+void MenuDialogLibraryEnemy::Reset() { BindGrid(1, kRows); }
 
 void MenuDialogLibraryEnemy::AddEntry(int enemy) {
     const ManagerGadgetData& data = *context.data;
@@ -292,26 +280,9 @@ void MenuDialogLibraryEnemy::Draw() {
 
 // ---- The scenes ----
 
-bool SceneDialogLibrary::Command(int code) {
-    if (HoldInput(code)) return true;
-    if (!record->isOpen || menu == nullptr) return true;
-    switch (code) {
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right: menu->MoveCursor(code, 0); break;
-        case InputCode::Decide: menu->Decide(); break;
-        case InputCode::Cancel:
-            if (sound) sound->se.Play(kCloseSound, 1.0);
-            Close();
-            break;
-        case InputCode::Alt1:
-        case InputCode::Alt2:
-        case InputCode::WheelUp:
-        case InputCode::WheelDown: menu->TurnPage(code); break;
-        default: break;
-    }
-    return true;
+void SceneDialogLibrary::CancelDialog() {
+    if (sound) sound->se.Play(kCloseSound, 1.0);
+    Close();
 }
 
 void SceneDialogLibrary::Close() {

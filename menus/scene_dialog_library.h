@@ -61,8 +61,12 @@ private:
 // turn pages, Cancel closes, and closing writes the viewed flags.
 class SceneDialogLibrary : public SceneDialogBase {
 public:
-    bool Command(int code) override;
     void Close() override;
+
+protected:
+    // The tick does nothing: the mouse drives the panels while they draw.
+    void Tick() override {}
+    void CancelDialog() override;
 };
 
 class SceneDialogLibraryItem : public SceneDialogLibrary {

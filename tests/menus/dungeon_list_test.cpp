@@ -2,20 +2,13 @@
 // and the story show, the refusals before setting out, and the entry itself.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <vector>
 
 #include "field/interface_dungeon.h"
 #include "field/player_fields.h"
-#include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/menu_main_dungeon_list.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
@@ -40,25 +33,12 @@ TEST(DungeonStartFloors, EveryStepBelowTheDeepestThenTheDeepest) {
     }
 }
 
-class DungeonListTest : public ::testing::Test {
+class DungeonListTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        sceneGadget->selecterMenu.param = param.get();
-        sceneGadget->selecterAlert.param = param.get();
-        for (int id : {124, 125, 126, 127}) {
-            SystemMessageRow* row = data->SystemMessage.Edit(id);
-            row->valid = 1;
-            row->language = &language;
-            row->text.english = id == 127 ? u"Go to %s at %d?" : u"refused";
-        }
+        DialogFixture::SetUp();
+        for (int id : {124, 125, 126}) Message(id, u"refused");
+        Message(127, u"Go to %s at %d?");
         // Dungeons 1..4 in display groups 2, 1, 1, 3; dungeon 3 belongs to chapter 2.
         const int groups[5] = {0, 2, 1, 1, 3};
         for (int d = 1; d <= 4; ++d) {
@@ -70,7 +50,6 @@ protected:
             row->listTab = d == 3 ? 2 : 1;
             row->name.english = u"Dungeon";
         }
-        file->player.ResetPlayer();
         Player& p = file->player;
         CharaInt(p.roster[0], CharaField::Status) = kMemberStatusInUse;
         StatusValue(p.roster[0], kStatusHp, StatusField::Current) = 10;
@@ -83,10 +62,6 @@ protected:
         context.sceneParam = param.get();
         list.SetContext(context);
         list.Reset();
-    }
-    void TearDown() override {
-        graphic.reset();
-        KitShutDown();
     }
     // The story opens a dungeon's floors through an episode whose event was seen.
     void Open(int dungeon, int floors, int reached = 0) {
@@ -125,12 +100,6 @@ protected:
         return pages.empty() ? u"" : pages.back().text;
     }
 
-    std::int32_t language = LanguageEnglish;
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     MenuMainDungeonList list;
 };
 

@@ -2,57 +2,30 @@
 // progress, and which hovered entries count as seen or read.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/completion_caption.h"
 #include "menus/scene_dialog_history.h"
 #include "tables/text_format.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kHistoryScene = 22;
 constexpr int kMemoScene = 8;
 
-class HistoryDialogTest : public ::testing::Test {
+class HistoryDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        SystemMessageRow* caption = data->SystemMessage.Edit(210);
-        caption->valid = 1;
-        caption->language = &language;
-        caption->text.english = u"%.1f|%d|%d|%d";
-        history = std::make_unique<SceneDialogHistory>();
-        history->Setup(kHistoryScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                       sceneGadget.get(), param.get());
-        memo = std::make_unique<SceneDialogMemo>();
-        memo->Setup(kMemoScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                    sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
-        file->systemSave.ClearSystemSave();
-        PlayerInt(file->player, PlayerCounter::SkillPointsTotal) = 0;
+        DialogFixture::SetUp();
+        Message(210, u"%.1f|%d|%d|%d");
+        history = MakeScene<SceneDialogHistory>(kHistoryScene);
+        memo = MakeScene<SceneDialogMemo>(kMemoScene);
     }
     void TearDown() override {
         history.reset();
         memo.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     AchivementHistoryRow& Achievement(int id, int kind = 2) {
         AchivementHistoryRow* row = data->AchivementHistory.Edit(id);
@@ -72,13 +45,6 @@ protected:
         List().Draw();
     }
 
-    std::int32_t language = LanguageEnglish;
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogHistory> history;
     std::unique_ptr<SceneDialogMemo> memo;
 };

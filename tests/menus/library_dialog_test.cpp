@@ -3,50 +3,28 @@
 // completion line and the viewed flags.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "field/player_fields.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/scene_dialog_library.h"
-#include "tables/manager_gadget_data.h"
-#include "tables/text_format.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kItemScene = 69;
 constexpr int kEnemyScene = 68;
 
-class LibraryDialogTest : public ::testing::Test {
+class LibraryDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
+        DialogFixture::SetUp();
         Message(274, u"%.1f|%d|%d");
         Message(272, u"nowhere");
         Message(273, u"in %s");
-        items = std::make_unique<SceneDialogLibraryItem>();
-        items->Setup(kItemScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                     sceneGadget.get(), param.get());
+        items = MakeScene<SceneDialogLibraryItem>(kItemScene);
         items->Reset();
-        enemies = std::make_unique<SceneDialogLibraryEnemy>();
-        enemies->Setup(kEnemyScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                       sceneGadget.get(), param.get());
+        enemies = MakeScene<SceneDialogLibraryEnemy>(kEnemyScene);
         enemies->Reset();
-        file->player.ResetPlayer();
-        file->systemSave.ClearSystemSave();
         // UnitEnemy 4 is a wandering enemy, 3 a gathering point.
         data->UnitEnemy.Edit(4)->valid = 1;
         data->UnitEnemy.Edit(4)->kind = 4;
@@ -56,14 +34,7 @@ protected:
     void TearDown() override {
         items.reset();
         enemies.reset();
-        graphic.reset();
-        KitShutDown();
-    }
-    void Message(int id, const char16_t* text) {
-        SystemMessageRow* row = data->SystemMessage.Edit(id);
-        row->valid = 1;
-        row->language = &language;
-        row->text.english = text;
+        DialogFixture::TearDown();
     }
     void Material(int id, int kind) {
         UnitMaterialRow* row = data->UnitMaterial.Edit(id);
@@ -97,13 +68,6 @@ protected:
         return ids;
     }
 
-    std::int32_t language = LanguageEnglish;
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogLibraryItem> items;
     std::unique_ptr<SceneDialogLibraryEnemy> enemies;
 };
