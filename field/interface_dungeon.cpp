@@ -59,11 +59,8 @@ int InterfaceDungeon::Kind(const MapObject& object) const {
 }
 
 void InterfaceDungeon::StartFromTown() {
-    DungeonFloor& f = Floor();
-    f.built = 0;
-    f.counters.fill(0);
-    context.sceneParam->DungeonRequest[kArrivedUp] = 0;
-    context.sceneParam->DungeonRequest[kEnterFloor] = 1;
+    const Player& block = context.file->player;
+    player.map.EnterDungeon(block.counters[PlayerCounter::CurrentDungeon], block.counters[PlayerCounter::CurrentFloor]);
 }
 
 void InterfaceDungeon::GenerateFloor() {

@@ -1,5 +1,10 @@
 #include "field/interface_map.h"
 
+#include <algorithm>
+
+#include "field/interface_dungeon.h"
+#include "field/player_fields.h"
+#include "framework/manager_file.h"
 #include "framework/scene_param.h"
 
 bool InterfaceMap::CellExists(int column, int row) const {
@@ -12,4 +17,18 @@ void InterfaceMap::RequestScene(int sceneId) {
     if (sceneId >= 0 && sceneId < 100) param.records[sceneId].openRequest = 1;
     for (int& counter : param.FieldFade) counter = 30;
     param.DungeonRequest[4] = 1;
+}
+
+void InterfaceMap::EnterDungeon(int dungeon, int floor) {
+    SceneParam& param = *context.sceneParam;
+    Player& block = context.file->player;
+    block.counters[PlayerCounter::CurrentDungeon] = dungeon;
+    block.counters[PlayerCounter::CurrentFloor] = floor;
+    // The enemies met count one expedition.
+    std::fill(std::begin(context.file->playerCache.met), std::end(context.file->playerCache.met), 0);
+    param.floor.built = 0;
+    param.floor.counters.fill(0);
+    param.DungeonRequest[InterfaceDungeon::kArrivedUp] = 0;
+    param.DungeonRequest[InterfaceDungeon::kEnterFloor] = 1;
+    if (context.record != nullptr) context.record->takesInput = 1;
 }

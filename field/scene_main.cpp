@@ -29,7 +29,7 @@ constexpr int kFramesPerHour = 216000;
 void SceneMain::Reset() {
     record->menuDepth = 0;
     const GameContext context = Context();
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side, &itemList, &fundList}) {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side, &itemList, &fundList, &dungeonList}) {
         part->SetContext(context);
         part->Reset();
     }
@@ -60,6 +60,9 @@ void SceneMain::Open() {
     AddButtonGroup(itemList.categoryButtons, 5);
     AddButtonGroup(itemList.sortButtons, 3);
     AddButtonGroup(itemList.statCells, 20);
+    AddButtonGroup(dungeonList.tabButtons, MenuMainDungeonList::kButtons);
+    AddButtonGroup(dungeonList.dungeonButtons, MenuMainDungeonList::kButtons);
+    AddButtonGroup(dungeonList.floorButtons, MenuMainDungeonList::kButtons);
     AddButtonGroup(fundList.tabButtons, 11);
     AddButtonGroup(fundList.rowButtons, 9);
     AddButtonGroup(toolButtons, 6);

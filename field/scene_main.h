@@ -9,6 +9,7 @@
 #include "field/interface_town.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
+#include "menus/menu_main_dungeon_list.h"
 #include "menus/menu_main_fund_list.h"
 #include "menus/menu_main_item_list.h"
 #include "menus/menu_main_side.h"
@@ -47,6 +48,7 @@ public:
 
     InterfaceTown town;
     MenuMainSide side;
+    MenuMainDungeonList dungeonList;
     MenuMainItemList itemList;
     MenuMainFundList fundList;
     InterfaceDungeon dungeon;

@@ -20,6 +20,7 @@ namespace {
 constexpr int kMemberPanelList = 58;
 constexpr int kNoticeSound = 61;
 constexpr int kPlaceCount = 80;
+constexpr int kDungeonListCommand = 5;
 
 bool IsSideMenuCommand(int c) { return c == 5 || c == 7 || c == 12 || c == 13 || c == 14; }
 // Commands whose open list is the item list: the equipment list and the shop.
@@ -71,6 +72,7 @@ MenuBaseProject* SceneMain::OpenSideMenu() {
     const int command = TownCommandValue();
     if (IsItemListCommand(command)) return &itemList;
     if (command == kFundCommand) return &fundList;
+    if (command == kDungeonListCommand) return &dungeonList;
     return nullptr;
 }
 
@@ -94,6 +96,7 @@ void SceneMain::TownTick() {
     if (record->menuDepth > 0) {
         if (IsItemListCommand(TownCommandValue())) itemList.UpdateTabs();
         if (TownCommandValue() == kFundCommand) fundList.UpdateTabs();
+        if (TownCommandValue() == kDungeonListCommand) dungeonList.UpdateTabs();
     }
 
     const int place = block.counters[PlayerCounter::CurrentTownPlace];
@@ -162,8 +165,10 @@ void SceneMain::CommandStep() {
         // The lists slide in and stay open at depth 1 until Cancel.
         itemList.slideOffset = -1200;
         fundList.slideOffset = -1200;
+        dungeonList.slideOffset = -1200;
         SelectedMember(*param) = -1;
         switch (command) {
+            case kDungeonListCommand: dungeonList.Build(MenuMainDungeonList::kList, true); break;
             case kFundCommand: fundList.Build(MenuMainFundList::kList, true); break;
             case 12: itemList.Build(MenuMainItemList::kRefineList, true); break;
             case 13: itemList.Build(MenuMainItemList::kSellList, true); break;

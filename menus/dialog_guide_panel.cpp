@@ -11,13 +11,12 @@ constexpr int kChildFrame = 318;
 constexpr int kChildName = 319;
 constexpr int kChildLines = 302;
 constexpr int kImageFaceMask = 172;
-constexpr int kGuideChara = 6;
 constexpr int kFaceW = 142;
 constexpr int kFaceH = 109;
 }  // namespace
 
 void DialogGuidePanel::Draw(ManagerGraphic* graphic, const std::u16string* name, const std::u16string* lines,
-                            int lineCount) {
+                            int lineCount, int faceChara, int faceVariant) {
     if (graphic == nullptr || graphic->data == nullptr) return;
     const ManagerGadgetData& data = *graphic->data;
     graphic->DrawDesignImage(kChildPanel, 0, 0, -1, true, -1, -1, -1);
@@ -28,7 +27,7 @@ void DialogGuidePanel::Draw(ManagerGraphic* graphic, const std::u16string* name,
         KitMaskFillRectangle(0, 0, mask.width, mask.height, 0);
         KitMaskDrawImage(0, 0, mask.graph);
         KitSetMaskTest(1);
-        const KitImageHandle face = graphic->GetCharaFace(kGuideChara, 1);
+        const KitImageHandle face = graphic->GetCharaFace(faceChara, faceVariant);
         if (face > 0) {
             graphic->x1 = graphic->PlaceChildX(kChildFace, 0, -1);
             graphic->y1 = graphic->PlaceChildY(kChildFace, 0, -1);

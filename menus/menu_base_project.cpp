@@ -1,8 +1,10 @@
 #include "menus/menu_base_project.h"
 
 #include "framework/gadget_controller.h"
+#include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
+#include "scenario/manager_event.h"
 
 namespace {
 constexpr int kCursorSound = 62;
@@ -11,6 +13,8 @@ constexpr int kCancelSound = 17;
 constexpr int kSlideStart = -1280;
 // The dialogs build their lists at this depth, so the clamp always uses it.
 constexpr int kBuildDepth = 2;
+constexpr int kIdleVoiceFirst = 1200;
+constexpr int kIdleVoiceRepeat = 3000;
 }  // namespace
 
 void MenuBaseProject::BindContext() {
@@ -20,6 +24,13 @@ void MenuBaseProject::BindContext() {
     navigation.SetContext(context);
     navigation.Reset();
     slideOffset = kSlideStart;
+}
+
+void MenuBaseProject::BindGrid(int gridColumns, int gridRows) {
+    BindContext();
+    columns = gridColumns;
+    rows = gridRows;
+    idleVoiceCountdown = kIdleVoiceFirst;
 }
 
 int* MenuBaseProject::CursorCell(int list, int depth) const {
@@ -107,4 +118,14 @@ void MenuBaseProject::TurnPage(int code) {
     if (page < 0) page = lastPage;
     if (page > lastPage) page = 0;
     if (lastPage >= 1) PlaySe(kCursorSound);
+}
+
+void MenuBaseProject::TickIdleVoice(int situation) {
+    if (context.event != nullptr && !context.event->EventMessageList.empty()) return;
+    if (idleVoiceCountdown > 0) {
+        --idleVoiceCountdown;
+        return;
+    }
+    if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(situation);
+    idleVoiceCountdown = kIdleVoiceRepeat;
 }

@@ -14,6 +14,8 @@ public:
 
     // The first step of every menu's Reset.
     void BindContext();
+    // The Reset of a paged grid menu: bound, its grid, the idle voice's first wait.
+    void BindGrid(int gridColumns, int gridRows);
 
     void MoveCursor(int code, int depth) override;
     void Decide() override;
@@ -23,6 +25,9 @@ public:
     void UpdatePages(bool resetCursor, int depth);
     // Alt keys and the wheel turn whole pages; the cursor stays in its cell.
     void TurnPage(int code);
+    // Once a frame: while no talk runs, a common voice line of the situation
+    // after the idle countdown, then every 3,000 frames.
+    void TickIdleVoice(int situation);
 
     // The owning record's cursor of a list and depth; null outside the tables.
     int* CursorCell(int list, int depth) const;

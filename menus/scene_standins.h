@@ -7,6 +7,8 @@
 #include "menus/scene_dialog_chara.h"
 #include "menus/scene_dialog_class.h"
 #include "menus/scene_dialog_dungeon_map.h"
+#include "menus/scene_dialog_history.h"
+#include "menus/scene_dialog_library.h"
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
@@ -31,11 +33,7 @@ public:
     }
 };
 
-class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
-class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogLvUp : public SceneDialogStandIn {};
-class SceneDialogMemo : public SceneDialogStandIn {};
-class SceneDialogHistory : public SceneDialogStandIn {};
 class SceneCoverStaffRoll : public SceneBase {
 public:
     bool Command(int code) override {

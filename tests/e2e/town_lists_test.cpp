@@ -1,0 +1,127 @@
+// From the town over the sample game: the dungeon list sends the party into
+// the cellar's first floor, and the achievement history opens from its
+// command, shows its entries and closes.
+#include <gtest/gtest.h>
+
+#include "field/dungeon_floor.h"
+#include "menus/dialog_exchange.h"
+#include "menus/menu_main_dungeon_list.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+namespace {
+
+using namespace sample_game;
+
+void Click(int x, int y) {
+    KitInjectMouseMove(x, y);
+    RunFrames(3);
+    KitInjectMouseButton(1, true);
+    RunFrames(1);
+    KitInjectMouseButton(1, false);
+    RunFrames(1);
+}
+
+// The open question is answered as the choice dialog hands an answer back.
+void Answer(int value) {
+    SceneParam& param = g_sceneSet.param;
+    ASSERT_EQ(param.records[SceneIdMenuSelecter].isOpen, 1);
+    g_sceneSet.sceneGadget.selecterMenu.answer = value;
+    param.records[SceneIdMenuSelecter].closeStarted = 1;
+    param.records[SceneIdMenuSelecter].closeRequest = 1;
+    RunFrames(1);
+}
+
+// The sample game in town with its member standing.
+std::vector<std::uint32_t> EnterTown() {
+    StartGame();
+    WriteSampleGame();
+    PlayerChara& member = g_managerFile.player.roster[0];
+    StatusValue(member, kStatusHp, StatusField::Current) = 9999;   // held to the maximum
+    SceneParam& param = g_sceneSet.param;
+    param.records[SceneIdTitle].closeRequest = 1;
+    param.records[SceneId::Main].openRequest = 1;
+    return RunFrames(150);
+}
+
+TEST(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    const std::vector<std::uint32_t> town = EnterTown();
+    SceneParam& param = g_sceneSet.param;
+    SceneRecord& main = param.records[SceneId::Main];
+    Player& p = g_managerFile.player;
+    ASSERT_GT(StatusValue(p.roster[0], kStatusHp, StatusField::Current), 0);
+
+    // "Dungeons" is the harbor's first command; the list slides in.
+    Click(820, 156);
+    KitInjectMouseMove(1200, 700);
+    const std::vector<std::uint32_t> list = RunFrames(60);
+    EXPECT_EQ(main.menuDepth, 1);
+    EXPECT_TRUE(BoxChanged(town, list, 60, 120, 380, 156));   // the cellar's row
+    EXPECT_EQ(PlayerInt(p, MenuMainDungeonList::kTabFilterCounter), MenuMainDungeonList::kTabAll);
+
+    // Resting on the cellar chooses it; the floor list offers 1F.
+    KitInjectMouseMove(200, 138);
+    const std::vector<std::uint32_t> chosen = RunFrames(5);
+    EXPECT_EQ(PlayerInt(p, MenuMainDungeonList::kChosenDungeonCounter), 1);
+    EXPECT_EQ(PlayerInt(p, MenuMainDungeonList::kChosenFloorCounter), 1);
+    EXPECT_TRUE(BoxChanged(list, chosen, 60, 120, 380, 156));   // hovered, then chosen
+
+    Click(200, 138);
+    RunFrames(10);
+    Answer(1);
+    EXPECT_EQ(main.takesInput, 0);   // the wait and the fade take no input
+    RunFrames(60);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentDungeon), 1);
+    EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentFloor), 1);
+    const std::vector<std::uint32_t> floor = RunFrames(120);
+    EXPECT_EQ(param.floor.built, 1);
+    ASSERT_NE(param.floor.player, nullptr);
+    EXPECT_EQ(main.menuDepth, 0);
+    EXPECT_EQ(main.takesInput, 1);
+    // The floor is drawn in the field window where the town was.
+    EXPECT_TRUE(BoxChanged(town, floor, 300, 150, 700, 450));
+    // The automatic saves were written before setting out.
+    Player saved;
+    ASSERT_TRUE(ManagerFile::LoadSlot(saved, 15));
+    EXPECT_EQ(saved.counters[PlayerCounter::CurrentDungeon], 0);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+TEST(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    KitEnableHeadless(KitHeadlessOptions{});
+    const std::vector<std::uint32_t> town = EnterTown();
+    SceneParam& param = g_sceneSet.param;
+    SceneRecord& history = param.records[SceneId::History];
+
+    // "History" is the harbor's sixth command.
+    Click(820, 130 + 62 * 5 + 26);
+    KitInjectMouseMove(1200, 700);
+    const std::vector<std::uint32_t> open = RunFrames(40);
+    ASSERT_EQ(history.isOpen, 1);
+    const MenuDialogAchivementHistory& list = g_sceneSet.dialogHistory.list;
+    EXPECT_EQ(list.entries[0].index, 1);
+    EXPECT_EQ(list.totalCount, 2);
+    // The first entry's button stands over the blurred town.
+    EXPECT_TRUE(BoxChanged(town, open, 20, 76, 260, 110));
+
+    KitInjectMouseButton(2, true);   // a right click cancels
+    RunFrames(2);
+    KitInjectMouseButton(2, false);
+    RunFrames(30);
+    EXPECT_EQ(history.isOpen, 0);
+    EXPECT_EQ(param.records[SceneId::Main].menuDepth, 0);
+
+    KitShutDown();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
