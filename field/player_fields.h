@@ -1,6 +1,7 @@
 // Named places in the saved blocks that the party rules read and write.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +38,7 @@ inline constexpr int ThirdSlot = PlayerChara::kEquip2;
 inline constexpr int FourthSlot = PlayerChara::kEquip3;
 inline constexpr int Level = PlayerChara::kLevel;
 inline constexpr int Status = PlayerChara::kStatus;     // 0 empty, 1 open, 2 in use
+inline constexpr int Experience = 8;                   // 5,192: toward the next level
 inline constexpr int Appearance = 11;
 inline constexpr int MainClass = 12;
 inline constexpr int SubClass = 13;
@@ -50,8 +52,14 @@ inline constexpr int Mirror = 22;
 inline constexpr int WeaponStyle = 23;
 inline constexpr int WeaponKind = 24;
 inline constexpr int ActionSlot = 25;                   // three UnitSkill ids, 0 empty
+// After the skill-action slots, in ints no other field uses.
+inline constexpr int NextLevel = 28;                    // 5,272: experience a level takes
+inline constexpr int PendingExperience = 29;            // 5,276: won in battle, not counted in yet
 inline constexpr int RosterIndex = PlayerChara::kRosterIndex;
 }  // namespace CharaField
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::Experience == 5192);
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::NextLevel == 5272);
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::PendingExperience == 5276);
 
 // The four equipment slots in the order the rules walk them.
 inline constexpr int kEquipSlots[4] = {CharaField::WeaponSlot, CharaField::SecondSlot, CharaField::ThirdSlot,
@@ -88,6 +96,8 @@ inline std::int32_t StatusValue(const PlayerChara& m, int record, int field) { r
 inline std::int32_t& FamilyPoints(PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t FamilyPoints(const PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t& FamilyLevel(PlayerChara& m, int family) { return m.families[4 * family + 3]; }
+inline std::int32_t& FamilyExperience(PlayerChara& m, int family) { return m.families[4 * family]; }
+inline std::int32_t& FamilyPendingExperience(PlayerChara& m, int family) { return m.families[4 * family + 1]; }
 
 // The 100 status-change turn counters are ints kept as raw bytes.
 inline std::int32_t StatusTurns(const PlayerChara& m, int status) {

@@ -14,6 +14,7 @@ void BattleRequest::Reset() {
     music.assign(1, u'-');  // assigning the literal trips a false -Wrestrict in GCC 12
     for (std::uint8_t& b : laterBytes) b = 0;
     for (int& v : laterInts) v = 0;
+    titleKind = 0;
 }
 
 void TownPlaceState::Reset() {

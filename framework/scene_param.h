@@ -59,6 +59,7 @@ struct BattleRequest {
     std::u16string music;
     std::uint8_t laterBytes[3] = {};
     int laterInts[8] = {};
+    int titleKind = 0;   // 0 plain, 1 a FOE battle, 2 an episode battle: the last two open the battle title
 
     // Leaves byte 0, the setup request and byte 3 as they are.
     void Reset();

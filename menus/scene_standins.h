@@ -1,11 +1,16 @@
-// Menu, dialog and cover scenes whose screens are not built yet: each has
-// its place in the scene set and the shape of a scene, and shows nothing.
+// Menu and dialog scenes whose screens are not built yet: each has its
+// place in the scene set and the shape of a scene, and shows nothing.
 #pragma once
 
 #include "framework/gadget_set.h"
 #include "framework/scene_base.h"
+#include "menus/scene_cover_dungeon_result.h"
+#include "menus/scene_cover_game_over.h"
+#include "menus/scene_cover_staff_roll.h"
+#include "menus/scene_cover_title.h"
 #include "menus/scene_dialog_chara.h"
 #include "menus/scene_dialog_class.h"
+#include "menus/scene_dialog_lv_up.h"
 #include "menus/scene_dialog_position.h"
 #include "menus/scene_dialog_skill.h"
 #include "menus/scene_dialog_skill_action.h"
@@ -21,45 +26,8 @@ public:
     }
 };
 
-class SceneCoverStandIn : public SceneCoverBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        Close();
-        return false;
-    }
-};
-
 class SceneDialogLibraryEnemy : public SceneDialogStandIn {};
 class SceneDialogLibraryItem : public SceneDialogStandIn {};
 class SceneDialogDungeonMap : public SceneDialogStandIn {};
-class SceneDialogLvUp : public SceneDialogStandIn {};
 class SceneDialogMemo : public SceneDialogStandIn {};
 class SceneDialogHistory : public SceneDialogStandIn {};
-class SceneCoverStaffRoll : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        Close();
-        return false;
-    }
-};
-class SceneCoverDungeonFloor : public SceneCoverStandIn {};
-class SceneCoverBattleTitle : public SceneCoverStandIn {};
-class SceneCoverGameOver : public SceneBase {
-public:
-    bool Command(int code) override {
-        (void)code;
-        Close();
-        return false;
-    }
-};
-// The result cover keeps the frame's codes from the scenes below it.
-class SceneCoverDungeonResult : public SceneCoverStandIn {
-public:
-    bool Command(int code) override {
-        gadget->controller.codesAvailable = 0;
-        return SceneCoverStandIn::Command(code);
-    }
-};
-
