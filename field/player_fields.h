@@ -1,6 +1,7 @@
 // Named places in the saved blocks that the party rules read and write.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 
 // Indexes into Player::counters (offset 187,824 + 4 x index).
 namespace PlayerCounter {
+inline constexpr int BattleTurn = 65;                            // 188,084: turns started in this battle
 inline constexpr int WorldPhase = 82;                            // 188,152
 inline constexpr int CurrentDungeon = Player::kCurrentDungeon;   // 188,164; 0 = the town
 inline constexpr int CurrentFloor = Player::kCurrentFloor;       // 188,168
@@ -16,6 +18,9 @@ inline constexpr int Debt = 107;                                 // 188,252
 inline constexpr int CurrentTownPlace = 110;                     // 188,264
 inline constexpr int SkillPointsTotal = 122;                     // 188,312
 inline constexpr int Chapter = 123;                              // 188,316
+inline constexpr int BattlesFought = 173;                        // 188,516
+inline constexpr int BattlesLost = 174;                          // 188,520
+inline constexpr int BattlesWon = 175;                           // 188,524
 inline constexpr int TrapsDisarmed = 228;                         // 188,736
 inline constexpr int UnlockedCharaCount = 224;                   // 188,720
 inline constexpr int PartyPower = 230;                           // 188,744
@@ -38,6 +43,7 @@ inline constexpr int ThirdSlot = PlayerChara::kEquip2;
 inline constexpr int FourthSlot = PlayerChara::kEquip3;
 inline constexpr int Level = PlayerChara::kLevel;
 inline constexpr int Status = PlayerChara::kStatus;     // 0 empty, 1 open, 2 in use
+inline constexpr int Experience = 8;                   // 5,192: toward the next level
 inline constexpr int Appearance = 11;
 inline constexpr int MainClass = 12;
 inline constexpr int SubClass = 13;
@@ -51,8 +57,14 @@ inline constexpr int Mirror = 22;
 inline constexpr int WeaponStyle = 23;
 inline constexpr int WeaponKind = 24;
 inline constexpr int ActionSlot = 25;                   // three UnitSkill ids, 0 empty
+// After the skill-action slots, in ints no other field uses.
+inline constexpr int NextLevel = 28;                    // 5,272: experience a level takes
+inline constexpr int PendingExperience = 29;            // 5,276: won in battle, not counted in yet
 inline constexpr int RosterIndex = PlayerChara::kRosterIndex;
 }  // namespace CharaField
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::Experience == 5192);
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::NextLevel == 5272);
+static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::PendingExperience == 5276);
 
 // The four equipment slots in the order the rules walk them.
 inline constexpr int kEquipSlots[4] = {CharaField::WeaponSlot, CharaField::SecondSlot, CharaField::ThirdSlot,
@@ -89,6 +101,8 @@ inline std::int32_t StatusValue(const PlayerChara& m, int record, int field) { r
 inline std::int32_t& FamilyPoints(PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t FamilyPoints(const PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t& FamilyLevel(PlayerChara& m, int family) { return m.families[4 * family + 3]; }
+inline std::int32_t& FamilyExperience(PlayerChara& m, int family) { return m.families[4 * family]; }
+inline std::int32_t& FamilyPendingExperience(PlayerChara& m, int family) { return m.families[4 * family + 1]; }
 
 // The 100 status-change turn counters are ints kept as raw bytes.
 inline std::int32_t StatusTurns(const PlayerChara& m, int status) {

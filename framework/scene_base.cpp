@@ -277,6 +277,14 @@ void SceneBase::DrawBlurredBackdrop(double alpha) {
     KitSetBlendMode(KitBlendNone, 0);
 }
 
+double SceneCoverBase::Opacity() const {
+    const double fadeIn = timers[2], hold = timers[0], fadeOut = timers[1];
+    if (fadeIn > 0) return fadeInLength > 0 ? 1.0 - fadeIn / fadeInLength : 1.0;
+    if (hold > 0) return 1.0;
+    if (fadeOut > 0) return fadeOutLength > 0 ? fadeOut / fadeOutLength : 0.0;
+    return 0.0;
+}
+
 void SceneCoverBase::UpdateTimers() {
     for (int i : {2, 0, 1})
         if (timers[i] > 0) {

@@ -89,7 +89,15 @@ public:
     // Counts down the first running timer, in the order third, first, second.
     virtual void UpdateTimers();
 
+    // The timers by role: the fade-in runs first, then the hold, then the fade-out.
+    double& FadeIn() { return timers[2]; }
+    double& Hold() { return timers[0]; }
+    double& FadeOut() { return timers[1]; }
+    // Opacity of the cover's picture: rising, full, falling, then none.
+    double Opacity() const;
+
     double timers[3] = {};
+    double fadeInLength = 0, holdLength = 0, fadeOutLength = 0;
 };
 
 class MenuBaseProject;

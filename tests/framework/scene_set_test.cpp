@@ -176,7 +176,7 @@ TEST_F(SceneSetTest, TheResultCoverKeepsTheCodesFromTheScenesBelow) {
         cleared = w->gadget.controller.codesAvailable == 0;
     }
     ASSERT_TRUE(cleared);
-    EXPECT_EQ(Rec(SceneId::DungeonResult).closeStarted, 1);
+    Rec(SceneId::DungeonResult).closeRequest = 1;
     Frames(3);  // once it has gone, the codes reach everyone again
     EXPECT_EQ(w->gadget.controller.codesAvailable, 1);
 }

@@ -124,6 +124,7 @@ TEST_F(MessageSceneTest, CommandsThatEndOrLeaveTheRoad) {
     RunUntilIdle(400);
     ASSERT_TRUE(w->event.StartEvent(2984, true, true, false));
     EXPECT_TRUE(requested(20));
+    Rec(20).closeRequest = 1;   // the staff roll holds everything below it until it ends
     RunUntilIdle(400);
     Frames(30);
     ASSERT_TRUE(w->event.StartEvent(2985, true, true, false));
