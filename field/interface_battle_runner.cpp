@@ -33,8 +33,6 @@ constexpr int kLineWeapon = 64;
 constexpr int kLineHealed = 50;
 constexpr int kLinePoison = 83;
 
-bool SupportCategory(int category) { return category == 3 || category == 4; }
-
 }  // namespace
 
 bool InterfaceBattle::RunNextAction() {
