@@ -125,6 +125,9 @@ public:
     ControlGuide controlGuide;
     MenuHandover handover;
     int battleValues[2] = {};
+    // The centre of each enemy group's picture; battle damage numbers rise there.
+    int groupAnchorX[3] = {};
+    int groupAnchorY[3] = {};
 
     // The run-time state after the records; restart, start-up and loading a game.
     void Reset();

@@ -96,7 +96,9 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     EXPECT_EQ(floor.player->x, tx);
     EXPECT_EQ(floor.player->y, ty);
     EXPECT_EQ(floor.counters[DungeonFloor::StepCount], steps + 1);
-    EXPECT_TRUE(IsFloorColour(At(after, 536, 362))) << std::hex << At(after, 536, 362);
+    // The middle of the party's new cell, under the cursor: its lower edge may
+    // show the shading of the tile below.
+    EXPECT_TRUE(IsFloorColour(At(after, 536, 336))) << std::hex << At(after, 536, 336);
 
     KitShutDown();
     std::filesystem::current_path(previous);
