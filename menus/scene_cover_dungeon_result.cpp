@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "framework/gadget_controller.h"
 #include "framework/gadget_set.h"
 #include "framework/helpers.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "field/player_fields.h"
-#include "field/town_handover.h"
+#include "menus/dialog_exchange.h"
 #include "tests/menus/title_world.h"
 
 namespace {
