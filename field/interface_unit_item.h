@@ -21,6 +21,8 @@ public:
     // The inventory index the item went to, or -1 when the inventory is full.
     int AddItem(int itemId, bool flag) const;
     std::u16string GetItemName(int inventoryIndex) const;
+    // The name of the member's weapon as battle lines show it; empty without one.
+    std::u16string BattleItemName(const PlayerChara& member) const;
 
     InterfaceUnitSkill skill;
     InterfaceNavigation navigation;
