@@ -3,9 +3,7 @@
 
 #include <list>
 
-struct BattleUnit {
-    bool used = false;
-};
+#include "field/battle_unit.h"
 
 class BattleUnitStore {
 public:

@@ -1,6 +1,10 @@
 #include "field/interface_battle_script.h"
 
+#include <algorithm>
+
+#include "field/battle_random.h"
 #include "field/interface_direct.h"
+#include "field/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -42,7 +46,7 @@ int DigitCount(int value) {
 // Keeps a formatted line to the formatting area's 199 characters, never
 // splitting a surrogate pair.
 void BoundLine(std::u16string& text) {
-    const std::size_t limit = InterfaceBattleScript::kLineLimit;
+    constexpr std::size_t limit = InterfaceBattleScript::kLineLimit;
     if (text.size() <= limit) return;
     std::size_t cut = limit;
     if ((text[cut - 1] & 0xFC00) == 0xD800) --cut;
@@ -62,13 +66,13 @@ std::u16string TypeText(const std::u16string& text, double reveal, std::uint8_t*
     return shown;
 }
 
-void InterfaceBattleScript::Reset() { Clear(); }
-
-void InterfaceBattleScript::Clear() {
+void InterfaceBattleScript::Reset() {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&player, &navigation, &calc}) {
+        part->SetContext(context);
+        part->Reset();
+    }
     queue.clear();
     log.clear();
-    scriptPause = 0;
-    logComplete = 1;
 }
 
 void InterfaceBattleScript::PushWait(int frames) {
@@ -102,20 +106,23 @@ void InterfaceBattleScript::PushEffect(int directId, int delay) {
     queue.push_back(e);
 }
 
-void InterfaceBattleScript::PushLine(const std::u16string& text) {
-    PushSplit(FormatText(text, {}), false);
+void InterfaceBattleScript::PushLine(const std::u16string& text, const BattleUnit* unit) {
+    if (unit == nullptr) {
+        PushSplit(FormatText(text, {}), nullptr);
+        return;
+    }
+    // Format before the name goes in, so a "%" in a name stays as it is.
+    std::u16string line = FormatText(text, {unit->name});
+    ReplaceAll(line, u"<src>", unit->name.c_str());
+    PushSplit(std::move(line), unit);
 }
 
-void InterfaceBattleScript::PushLine(const std::u16string& text, const std::u16string& name, bool enemy) {
-    // Format before the names go in, so a "%" in a name stays as it is.
-    std::u16string line = FormatText(text, {name});
-    ReplaceAll(line, u"<src>", name.c_str());
-    PushSplit(std::move(line), enemy);
+void InterfaceBattleScript::PushFormattedLine(const std::u16string& text, const BattleUnit* unit) {
+    PushSplit(text, unit);
 }
 
-void InterfaceBattleScript::PushFormattedLine(const std::u16string& text, bool enemy) { PushSplit(text, enemy); }
-
-void InterfaceBattleScript::PushSplit(std::u16string text, bool enemy) {
+void InterfaceBattleScript::PushSplit(std::u16string text, const BattleUnit* unit) {
+    const bool enemy = unit != nullptr && unit->IsEnemy();
     BoundLine(text);
     std::u16string lines[3];
     SplitBr(std::move(text), lines, 3);
@@ -138,7 +145,21 @@ int InterfaceBattleScript::Speed() const {
     return speed >= 0 && speed <= 3 ? speed : 0;
 }
 
-bool InterfaceBattleScript::Run(BattleScriptUnits* units) {
+void InterfaceBattleScript::ShowHp(BattleUnit& unit, int hp) {
+    unit.hp = std::clamp(static_cast<double>(hp), 0.0, static_cast<double>(unit.maxHp));
+    if (unit.rosterIndex >= 0 && unit.rosterIndex < kRosterSize && context.file != nullptr)
+        StatusValue(context.file->player.roster[unit.rosterIndex], kStatusHp, StatusField::Current) =
+            static_cast<std::int32_t>(unit.hp);
+}
+
+void InterfaceBattleScript::ShowLevel(BattleUnit& unit, int level) {
+    unit.level = level;
+    if (unit.rosterIndex >= 0 && unit.rosterIndex < kRosterSize && context.file != nullptr)
+        CharaInt(context.file->player.roster[unit.rosterIndex], CharaField::Level) = std::max(level, 1);
+    if (rebuildUnits) rebuildUnits();
+}
+
+bool InterfaceBattleScript::Run(int& scriptPause, std::uint8_t logComplete) {
     if (!logComplete) return true;
     if (scriptPause > 0) {
         --scriptPause;
@@ -173,13 +194,13 @@ bool InterfaceBattleScript::Run(BattleScriptUnits* units) {
                 if (context.sound != nullptr) context.sound->se.Play(e.value, 1.0);
                 break;
             case BattleScriptEntry::SetHp:
-                if (units != nullptr && e.unit != nullptr) units->ShowHp(*e.unit, e.value);
+                if (e.unit != nullptr) ShowHp(*e.unit, e.value);
                 break;
             case BattleScriptEntry::SetLevel:
-                if (units != nullptr && e.unit != nullptr) units->ShowLevel(*e.unit, e.value);
+                if (e.unit != nullptr) ShowLevel(*e.unit, e.value);
                 break;
             case BattleScriptEntry::Blink:
-                if (units != nullptr && e.unit != nullptr) units->ShowBlink(*e.unit, e.value);
+                if (e.unit != nullptr) e.unit->blinkRemaining = e.unit->blinkTotal = e.unit->hitPause = e.value;
                 break;
             default:
                 ShowDamage(e);
@@ -202,16 +223,16 @@ void InterfaceBattleScript::ShowDamage(const BattleScriptEntry& e) {
         x = context.sceneParam->groupAnchorX[slot];
         y = context.sceneParam->groupAnchorY[slot];
     }
-    const int r1 = KitRandom(30);
-    const int r2 = KitRandom(30);
+    const int r1 = BattleRandom::Draw(30);
+    const int r2 = BattleRandom::Draw(30);
     x = x - r1 + r2 + centre;
-    const int r3 = KitRandom(10);
-    const int r4 = KitRandom(10);
+    const int r3 = BattleRandom::Draw(10);
+    const int r4 = BattleRandom::Draw(10);
     y = y - r3 + r4;
     context.sceneGadget->damage.Add(x, y, e.value, style, 0, 1);
 }
 
-std::vector<std::u16string> InterfaceBattleScript::TypeLog() {
+std::vector<std::u16string> InterfaceBattleScript::TypeLog(std::uint8_t& logComplete) {
     logComplete = 1;
     while (log.size() > static_cast<std::size_t>(kLogLines)) log.pop_front();
     static constexpr double kGrowth[4] = {0.2, 1, 100, 1000};
@@ -230,8 +251,8 @@ std::vector<std::u16string> InterfaceBattleScript::TypeLog() {
     return shown;
 }
 
-void InterfaceBattleScript::DrawLog() {
-    const std::vector<std::u16string> shown = TypeLog();
+void InterfaceBattleScript::DrawLog(std::uint8_t& logComplete) {
+    const std::vector<std::u16string> shown = TypeLog(logComplete);
     ManagerGraphic* graphic = context.graphic;
     if (graphic == nullptr) return;
     graphic->DrawDesignImage(kLogPanelChild, 0, 0, -1, true, -1, -1, -1);

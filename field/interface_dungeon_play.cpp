@@ -231,7 +231,7 @@ bool InterfaceDungeon::CheckEncounter() {
         encounterArmed = false;
         battle.BattleActive = 1;
         battle.setupRequest = 1;
-        battle.byte3 = 0;
+        battle.drawReady = 0;
         return true;
     }
     MapCell* cell = Floor().PlayerCell();
@@ -243,7 +243,7 @@ bool InterfaceDungeon::CheckEncounter() {
         battle.groupLevel[g] = foe->groups[g].level;
         battle.groupEnemy[g] = foe->groups[g].individ;
         battle.groupCount[g] = foe->groups[g].count;
-        battle.groupValues[g] = foe->groups[g].meanCount;
+        battle.groupShare[g] = foe->groups[g].meanCount;
     }
     if (context.record != nullptr) context.record->takesInput = 0;
     encounterArmed = true;

@@ -8,6 +8,7 @@
 
 // Indexes into Player::counters (offset 187,824 + 4 x index).
 namespace PlayerCounter {
+inline constexpr int BattleTurn = 65;                            // 188,084: turns started in this battle
 inline constexpr int WorldPhase = 82;                            // 188,152
 inline constexpr int CurrentDungeon = Player::kCurrentDungeon;   // 188,164; 0 = the town
 inline constexpr int CurrentFloor = Player::kCurrentFloor;       // 188,168
@@ -16,6 +17,9 @@ inline constexpr int Debt = 107;                                 // 188,252
 inline constexpr int CurrentTownPlace = 110;                     // 188,264
 inline constexpr int SkillPointsTotal = 122;                     // 188,312
 inline constexpr int Chapter = 123;                              // 188,316
+inline constexpr int BattlesFought = 173;                        // 188,516
+inline constexpr int BattlesLost = 174;                          // 188,520
+inline constexpr int BattlesWon = 175;                           // 188,524
 inline constexpr int TrapsDisarmed = 228;                         // 188,736
 inline constexpr int UnlockedCharaCount = 224;                   // 188,720
 inline constexpr int PartyPower = 230;                           // 188,744

@@ -2,18 +2,18 @@
 
 void BattleRequest::Reset() {
     BattleActive = 0;
+    transitionStarted = escaped = preEventStarted = firstFrameDone = turnVoiceDone = 0;
     for (std::uint8_t& f : flags) f = 0;
     for (int i = 0; i < 3; ++i) {
         groupLevel[i] = groupEnemy[i] = groupCount[i] = 0;
-        groupValues[i] = 0;
+        groupShare[i] = 0;
     }
-    values[0] = values[1] = 0;
-    bytes[0] = bytes[1] = 0;
-    raiseLevels = 0;
-    byteAfterRaise = 0;
-    music.assign(1, u'-');  // assigning the literal trips a false -Wrestrict in GCC 12
-    for (std::uint8_t& b : laterBytes) b = 0;
-    for (int& v : laterInts) v = 0;
+    episode = episodeLink = episodeBgm = 0;
+    transitionCounter = transitionLength = setupCleared = 0;
+    foeBattle = episodeBattle = 0;
+    title.assign(1, u'-');  // assigning the literal trips a false -Wrestrict in GCC 12
+    encounterArmed = turnReady = 0;
+    outcome = titleKind = 0;
 }
 
 void TownPlaceState::Reset() {

@@ -41,26 +41,38 @@ struct SceneRecord {
     int askAnswer = 0;
 };
 
-// The encounter record: which enemy groups the battle is to be fought with.
+// The encounter record: which enemy groups the battle is to be fought with,
+// and the bytes the battle keeps while it runs.
 struct BattleRequest {
     std::uint8_t byte0 = 0;
     std::uint8_t BattleActive = 0;
     std::uint8_t setupRequest = 0;
-    std::uint8_t byte3 = 0;
-    std::uint8_t flags[9] = {};
+    std::uint8_t drawReady = 0;          // the battle is drawn once setup has run
+    std::uint8_t transitionStarted = 0;  // the opening transition has begun
+    std::uint8_t escaped = 0;
+    std::uint8_t preEventStarted = 0;
+    std::uint8_t firstFrameDone = 0;
+    std::uint8_t turnVoiceDone = 0;
+    std::uint8_t flags[4] = {};
     int groupLevel[3] = {};
-    int groupEnemy[3] = {};
-    int groupCount[3] = {};
-    double groupValues[3] = {};
-    int values[2] = {};
-    std::uint8_t bytes[2] = {};
-    std::uint8_t raiseLevels = 0;
-    std::uint8_t byteAfterRaise = 0;
-    std::u16string music;
-    std::uint8_t laterBytes[3] = {};
-    int laterInts[8] = {};
+    int groupEnemy[3] = {};              // UnitEnemyIndivid ids, 0 none
+    int groupCount[3] = {};              // 0..8
+    double groupShare[3] = {};           // the experience divisor
+    int episode = 0;                     // ScenarioEpisodeInfo id, 0 none
+    int episodeLink = 0;                 // the encounter sets it to -1
+    int episodeBgm = 0;
+    int transitionCounter = 0;
+    int transitionLength = 0;
+    int setupCleared = 0;
+    std::uint8_t foeBattle = 0;
+    std::uint8_t episodeBattle = 0;      // a longer opening transition
+    std::u16string title;                // "-" after reset
+    std::uint8_t encounterArmed = 0;
+    std::uint8_t turnReady = 0;          // the actions of the turn may run
+    int outcome = 0;                     // 0 running, 1 victory, 2 defeat
+    int titleKind = 0;                   // 0 normal, 1 FOE battle, 2 episode battle
 
-    // Leaves byte 0, the setup request and byte 3 as they are.
+    // Leaves byte 0, the setup request and the draw byte as they are.
     void Reset();
 };
 

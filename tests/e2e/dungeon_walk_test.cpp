@@ -75,12 +75,18 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     // Hold the left button on a floor cell of the party's room a step away.
     const MapArea& room = floor.areas[static_cast<std::size_t>(dungeon.StartRoom())];
     const int sx = floor.player->x, sy = floor.player->y;
+    // A bare floor cell: stairs or a gathering point would be drawn over the floor.
     int tx = sx, ty = sy;
-    if (sx < room.roomX1) tx = sx + 1;
-    else if (sx > room.roomX0) tx = sx - 1;
-    else if (sy < room.roomY1) ty = sy + 1;
-    else ty = sy - 1;
-    ASSERT_TRUE(tx != sx || ty != sy) << "a one-cell room";
+    const int steps4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : steps4) {
+        const int x = sx + d[0], y = sy + d[1];
+        if (x < room.roomX0 || x > room.roomX1 || y < room.roomY0 || y > room.roomY1) continue;
+        if (floor.Cell(x, y).fixtureId != -1 || floor.Cell(x, y).actorId != -1) continue;
+        tx = x;
+        ty = y;
+        break;
+    }
+    ASSERT_TRUE(tx != sx || ty != sy) << "no bare floor next to the party";
     const int steps = floor.counters[DungeonFloor::StepCount];
     KitInjectMouseMove(500 + (tx - sx) * 72 + 36, 300 + (ty - sy) * 72 + 36);
     KitInjectMouseButton(1, true);

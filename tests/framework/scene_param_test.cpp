@@ -51,19 +51,19 @@ TEST(BattleRequest, ResetKeepsAPendingSetupRequest) {
     battle.setupRequest = 1;
     battle.BattleActive = 1;
     battle.groupEnemy[2] = 40;
-    battle.music = u"battle";
+    battle.title = u"battle";
     battle.Reset();
     EXPECT_EQ(battle.setupRequest, 1);
     EXPECT_EQ(battle.BattleActive, 0);
     EXPECT_EQ(battle.groupEnemy[2], 0);
-    EXPECT_EQ(battle.music, u"-");
+    EXPECT_EQ(battle.title, u"-");
 }
 
 TEST(SceneParam, ConstructionHidesTheGuideAndResetsThePlaces) {
     auto param = std::make_unique<SceneParam>();
     for (int slide : param->controlGuide.slide) EXPECT_EQ(slide, 500);
     EXPECT_EQ(param->townPlaces[79].episode, -1);
-    EXPECT_EQ(param->battle.music, u"-");
+    EXPECT_EQ(param->battle.title, u"-");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The battle rules over hand-made table rows, with every random draw scripted.
+#pragma once
+
+#include <deque>
+
+#include "field/battle_random.h"
+#include "field/interface_battle.h"
+#include "framework/scene_param.h"
+#include "rules_fixture.h"
+
+// Draws come from the script in order; once it runs out every draw is 0.
+// Each draw is recorded with its bound.
+struct ScriptedRandom {
+    static std::deque<int>& Script() {
+        static std::deque<int> script;
+        return script;
+    }
+    static std::vector<int>& Bounds() {
+        static std::vector<int> bounds;
+        return bounds;
+    }
+    static int Draw(int n) {
+        Bounds().push_back(n);
+        if (Script().empty()) return 0;
+        const int v = Script().front();
+        Script().pop_front();
+        return v;
+    }
+};
+
+class BattleTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        ScriptedRandom::Script().clear();
+        ScriptedRandom::Bounds().clear();
+        BattleRandom::SetSource(&ScriptedRandom::Draw);
+        battle_ = std::make_unique<InterfaceBattle>();
+        GameContext context;
+        context.data = data_.get();
+        context.file = file_.get();
+        context.sceneParam = param_.get();
+        context.record = &record_;
+        battle_->SetContext(context);
+        battle_->Reset();
+        for (int row : {3, 4}) {
+            UnitCharaStatusRow& status = *data_->UnitCharaStatus.Edit(row);
+            status.valid = 1;
+            status.id = row;
+            status.scale = 1;
+        }
+    }
+    void TearDown() override { BattleRandom::SetSource(nullptr); }
+
+    void Draws(std::initializer_list<int> values) {
+        for (int v : values) ScriptedRandom::Script().push_back(v);
+    }
+
+    UnitEnemyIndividRow& Enemy(int id, const std::u16string& name = u"Slime") {
+        UnitEnemyIndividRow& row = *data_->UnitEnemyIndivid.Edit(id);
+        row.valid = 1;
+        row.id = id;
+        row.name.english = name;
+        row.hpRate = 100;
+        row.attackRate = 100;
+        row.defenceRate = 100;
+        return row;
+    }
+    UnitStatusChangeRow& Status(int id) {
+        UnitStatusChangeRow& row = *data_->UnitStatusChange.Edit(id);
+        row.valid = 1;
+        row.id = id;
+        return row;
+    }
+    void Request(int group, int enemy, int level, int count) {
+        BattleRequest& r = param_->battle;
+        r.groupEnemy[group] = enemy;
+        r.groupLevel[group] = level;
+        r.groupCount[group] = count;
+    }
+
+    SceneRecord record_;
+    std::unique_ptr<InterfaceBattle> battle_;
+};
