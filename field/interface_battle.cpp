@@ -7,12 +7,14 @@
 #include "field/player_fields.h"
 #include "field/roster_cache.h"
 #include "framework/gadget_sound.h"
+#include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ void InterfaceBattle::Reset() {
         part->SetContext(context);
         part->Reset();
     }
+    script.direct = &direct;
     if (context.sceneParam != nullptr) {
         Request().BattleActive = 0;
         Request().transitionStarted = 0;
@@ -48,6 +51,22 @@ void InterfaceBattle::Command(int code) {
         request.setupRequest = 0;
         Setup();
     }
+}
+
+void InterfaceBattle::PushUnitLine(const std::u16string& text, const BattleUnit* unit) {
+    if (unit != nullptr) script.PushLine(text, unit->name, unit->IsEnemy());
+    else script.PushLine(text);
+}
+
+void InterfaceBattle::PushUnitLine(const std::u16string& text, const BattleUnit& unit, int value) {
+    // The name goes in as an argument, never as part of a format.
+    std::u16string line = FormatText(text, {unit.name, value});
+    ReplaceAll(line, u"<src>", unit.name.c_str());
+    script.PushFormattedLine(line, unit.IsEnemy());
+}
+
+void InterfaceBattle::PlayVoice(int situation) {
+    if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(situation);
 }
 
 BattleRequest& InterfaceBattle::Request() const { return context.sceneParam->battle; }
@@ -115,7 +134,8 @@ void InterfaceBattle::BuildEnemyBattleUnit(BattleUnit& unit, bool reset, int ene
     unit.side = kSideEnemy;
     unit.rosterIndex = -1;
     const BattleRequest& request = Request();
-    long long L = level;
+    // A rebuild keeps the level the unit has now (a level drain stays drained).
+    long long L = reset ? level : unit.level;
     if (request.foeBattle) {
         const long long m = CharaInt(PlayerBlock().roster[0], CharaField::Level) / 2;
         if (L < m) L = m;
@@ -213,8 +233,6 @@ void InterfaceBattle::Setup() {
     trapLossTotal = 0;
     autoRequested = 0;
     selectedGroup = 0;
-    scriptPause = 0;
-    logComplete = 1;
     unitsOffset = infoOffset = logOffset = -1000;
     listOffset = commandOffset = resultOffset = 1000;
     std::fill(std::begin(slideSoundPlayed), std::end(slideSoundPlayed), std::uint8_t{0});
@@ -231,8 +249,7 @@ void InterfaceBattle::Setup() {
     BuildEnemyUnits(true);
     BuildPartyUnits(true);
 
-    script.queue.clear();
-    script.log.clear();
+    script.Clear();
 
     Player& block = PlayerBlock();
     PlayerInt(block, PlayerCounter::BattleTurn) = 0;
@@ -259,8 +276,7 @@ void InterfaceBattle::Setup() {
     if (static_cast<long long>(lead.level) > static_cast<long long>(foe.level) + 5) voices.push_back(16);
     if (static_cast<long long>(lead.level) < static_cast<long long>(foe.level) - 3) voices.push_back(17);
     if (request.foeBattle) voices.push_back(46);
-    const int voice = BattleRandom::Pick(voices, false);
-    if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(voice);
+    PlayVoice(BattleRandom::Pick(voices, false));
 
     if (request.foeBattle && automatic == 2) automatic = 1;
 }

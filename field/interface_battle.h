@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "field/battle_unit.h"
@@ -84,6 +85,12 @@ public:
     void PushSkillLine(BattleUnit* user, int skillId);
     void ApplyStatusChange(BattleUnit* unit, int statusId, int chance, bool push, bool force);
 
+    // A data text as a log line of the unit (or of no one when null).
+    void PushUnitLine(const std::u16string& text, const BattleUnit* unit);
+    // A data text of the unit taking its name and one value, in that order.
+    void PushUnitLine(const std::u16string& text, const BattleUnit& unit, int value);
+    void PlayVoice(int situation);
+
     int Phase() const;
     void SetPhase(int phase);
     BattleRequest& Request() const;
@@ -103,8 +110,7 @@ public:
     int trapLossTotal = 0;
     std::uint8_t chestReveal = 0;
     std::uint8_t chestTextDone = 0;
-    int scriptPause = 0;
-    std::uint8_t logComplete = 1;
+    // The presentation's pause and log state live in the script object.
 
     // 9. The units: the enemies (indices 8..31), then the party (0..7).
     BattleUnit enemyUnits[kEnemyUnits];

@@ -73,7 +73,7 @@ void InterfaceBattleEnd::VictoryLines() {
         const int a = w * u.maxHp / 100;
         const std::u16string text = FormatText(player.GetSystemMessage(50), {u.name, a});
         script.PushEntry(BattleScriptEntry::SetHp, TruncSaturate(a + u.hp), &u, 0);
-        script.PushFormattedLine(text, &u);
+        script.PushFormattedLine(text, false);
         script.PushWait(5);
     }
 }

@@ -44,20 +44,33 @@ void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     chest.Bind(owner);
     end.Bind(owner);
     battle->script.direct = &battle->direct;
-    battle->script.rebuildUnits = [owner] {
-        owner->BuildPartyUnits(false);
-        owner->BuildEnemyUnits(false);
-    };
 }
 
 int InterfaceBattlePhase::Phase() const { return battle->Phase(); }
 void InterfaceBattlePhase::SetPhase(int phase) { battle->SetPhase(phase); }
 
-bool InterfaceBattlePhase::RunScript() { return battle->script.Run(battle->scriptPause, battle->logComplete); }
+bool InterfaceBattlePhase::RunScript() { return battle->script.Run(this); }
 
 void InterfaceBattlePhase::Draw() {
     if (!context.sceneParam->battle.drawReady) return;
-    battle->script.DrawLog(battle->logComplete);
+    battle->script.DrawLog();
+}
+
+void InterfaceBattlePhase::ShowHp(BattleUnit& unit, int hp) {
+    unit.hp = std::clamp(static_cast<double>(hp), 0.0, static_cast<double>(std::max(unit.maxHp, 0)));
+    if (PlayerChara* member = battle->MemberOf(unit))
+        StatusValue(*member, kStatusHp, StatusField::Current) = static_cast<std::int32_t>(unit.hp);
+}
+
+void InterfaceBattlePhase::ShowLevel(BattleUnit& unit, int level) {
+    unit.level = level;
+    if (PlayerChara* member = battle->MemberOf(unit)) CharaInt(*member, CharaField::Level) = std::max(level, 1);
+    battle->BuildPartyUnits(false);
+    battle->BuildEnemyUnits(false);
+}
+
+void InterfaceBattlePhase::ShowBlink(BattleUnit& unit, int frames) {
+    unit.blinkRemaining = unit.blinkTotal = unit.hitPause = frames;
 }
 
 bool InterfaceBattlePhase::Command(int code) {
@@ -130,7 +143,7 @@ void InterfaceBattlePhase::UpdatePhase() {
             if (!idle()) break;
             if (battle->RunNextAction()) break;
             if (Phase() != BattlePhase::TurnRunning) break;
-            if (CheckBattleEnd() != kBattleRunning)
+            if (battle->CheckBattleEnd() != kBattleRunning)
                 SetPhase(BattlePhase::Over);
             else if (battle->script.queue.empty())
                 StartTurn();
@@ -347,26 +360,10 @@ int InterfaceBattlePhase::LevelGap() const {
     return 0;
 }
 
-int InterfaceBattlePhase::CheckBattleEnd() const {
-    int party = 0;
-    int enemies = 0;
-    for (int i = 0; i < 32; ++i) {
-        if (!battle->Unit(i)->Living()) continue;
-        if (i < kPartySize)
-            ++party;
-        else
-            ++enemies;
-    }
-    if (party > 0 && enemies > 0) return kBattleRunning;
-    if (party > 0) return kBattleVictory;
-    // With nobody left on either side the battle is lost, so it cannot loop.
-    return kBattleDefeat;
-}
-
 void InterfaceBattlePhase::EndCheckAndFinish() {
     BattleRequest& request = context.sceneParam->battle;
     battle->battleEnded = 1;
-    request.outcome = CheckBattleEnd();
+    request.outcome = battle->CheckBattleEnd();
     if (request.outcome == kBattleVictory) end.VictoryLines();
     if (request.outcome == kBattleDefeat) end.PushDefeatLines();
 }

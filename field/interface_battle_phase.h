@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "field/battle_unit.h"
 #include "field/interface_battle_chest.h"
 #include "field/interface_battle_end.h"
+#include "field/interface_battle_script.h"
 #include "field/interface_player.h"
 
 class InterfaceBattle;
 
-class InterfaceBattlePhase : public InterfaceBase {
+class InterfaceBattlePhase : public InterfaceBase, public BattleScriptUnits {
 public:
     void Reset() override;
     void Bind(InterfaceBattle* owner);
@@ -28,8 +30,6 @@ public:
     // 1 when the enemies stand more than five levels above the party, 2 when
     // more than five below, else 0.
     int LevelGap() const;
-    // 0 running, 1 every enemy down, 2 every party unit down or nobody left.
-    int CheckBattleEnd() const;
     void EndCheckAndFinish();
     void PlayBattleBgm();
     bool OfferBattleEvents();
@@ -40,6 +40,10 @@ public:
     // The presentation's runner and the log's typing, on the battle's queue.
     bool RunScript();
     void Draw();
+    // What the presentation's hit point, level and blink entries do to a unit.
+    void ShowHp(BattleUnit& unit, int hp) override;
+    void ShowLevel(BattleUnit& unit, int level) override;
+    void ShowBlink(BattleUnit& unit, int frames) override;
 
     // The episode's forced events are offered once per battle.
     std::uint8_t episodeEventsOffered = 0;

@@ -1,10 +1,6 @@
 #include "field/interface_battle_script.h"
 
-#include <algorithm>
-
-#include "field/battle_random.h"
 #include "field/interface_direct.h"
-#include "field/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -46,7 +42,7 @@ int DigitCount(int value) {
 // Keeps a formatted line to the formatting area's 199 characters, never
 // splitting a surrogate pair.
 void BoundLine(std::u16string& text) {
-    constexpr std::size_t limit = InterfaceBattleScript::kLineLimit;
+    const std::size_t limit = InterfaceBattleScript::kLineLimit;
     if (text.size() <= limit) return;
     std::size_t cut = limit;
     if ((text[cut - 1] & 0xFC00) == 0xD800) --cut;
@@ -66,13 +62,13 @@ std::u16string TypeText(const std::u16string& text, double reveal, std::uint8_t*
     return shown;
 }
 
-void InterfaceBattleScript::Reset() {
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&player, &navigation, &calc}) {
-        part->SetContext(context);
-        part->Reset();
-    }
+void InterfaceBattleScript::Reset() { Clear(); }
+
+void InterfaceBattleScript::Clear() {
     queue.clear();
     log.clear();
+    scriptPause = 0;
+    logComplete = 1;
 }
 
 void InterfaceBattleScript::PushWait(int frames) {
@@ -106,23 +102,20 @@ void InterfaceBattleScript::PushEffect(int directId, int delay) {
     queue.push_back(e);
 }
 
-void InterfaceBattleScript::PushLine(const std::u16string& text, const BattleUnit* unit) {
-    if (unit == nullptr) {
-        PushSplit(FormatText(text, {}), nullptr);
-        return;
-    }
-    // Format before the name goes in, so a "%" in a name stays as it is.
-    std::u16string line = FormatText(text, {unit->name});
-    ReplaceAll(line, u"<src>", unit->name.c_str());
-    PushSplit(std::move(line), unit);
+void InterfaceBattleScript::PushLine(const std::u16string& text) {
+    PushSplit(FormatText(text, {}), false);
 }
 
-void InterfaceBattleScript::PushFormattedLine(const std::u16string& text, const BattleUnit* unit) {
-    PushSplit(text, unit);
+void InterfaceBattleScript::PushLine(const std::u16string& text, const std::u16string& name, bool enemy) {
+    // Format before the names go in, so a "%" in a name stays as it is.
+    std::u16string line = FormatText(text, {name});
+    ReplaceAll(line, u"<src>", name.c_str());
+    PushSplit(std::move(line), enemy);
 }
 
-void InterfaceBattleScript::PushSplit(std::u16string text, const BattleUnit* unit) {
-    const bool enemy = unit != nullptr && unit->IsEnemy();
+void InterfaceBattleScript::PushFormattedLine(const std::u16string& text, bool enemy) { PushSplit(text, enemy); }
+
+void InterfaceBattleScript::PushSplit(std::u16string text, bool enemy) {
     BoundLine(text);
     std::u16string lines[3];
     SplitBr(std::move(text), lines, 3);
@@ -145,21 +138,7 @@ int InterfaceBattleScript::Speed() const {
     return speed >= 0 && speed <= 3 ? speed : 0;
 }
 
-void InterfaceBattleScript::ShowHp(BattleUnit& unit, int hp) {
-    unit.hp = std::clamp(static_cast<double>(hp), 0.0, static_cast<double>(unit.maxHp));
-    if (unit.rosterIndex >= 0 && unit.rosterIndex < kRosterSize && context.file != nullptr)
-        StatusValue(context.file->player.roster[unit.rosterIndex], kStatusHp, StatusField::Current) =
-            static_cast<std::int32_t>(unit.hp);
-}
-
-void InterfaceBattleScript::ShowLevel(BattleUnit& unit, int level) {
-    unit.level = level;
-    if (unit.rosterIndex >= 0 && unit.rosterIndex < kRosterSize && context.file != nullptr)
-        CharaInt(context.file->player.roster[unit.rosterIndex], CharaField::Level) = std::max(level, 1);
-    if (rebuildUnits) rebuildUnits();
-}
-
-bool InterfaceBattleScript::Run(int& scriptPause, std::uint8_t logComplete) {
+bool InterfaceBattleScript::Run(BattleScriptUnits* units) {
     if (!logComplete) return true;
     if (scriptPause > 0) {
         --scriptPause;
@@ -194,13 +173,13 @@ bool InterfaceBattleScript::Run(int& scriptPause, std::uint8_t logComplete) {
                 if (context.sound != nullptr) context.sound->se.Play(e.value, 1.0);
                 break;
             case BattleScriptEntry::SetHp:
-                if (e.unit != nullptr) ShowHp(*e.unit, e.value);
+                if (units != nullptr && e.unit != nullptr) units->ShowHp(*e.unit, e.value);
                 break;
             case BattleScriptEntry::SetLevel:
-                if (e.unit != nullptr) ShowLevel(*e.unit, e.value);
+                if (units != nullptr && e.unit != nullptr) units->ShowLevel(*e.unit, e.value);
                 break;
             case BattleScriptEntry::Blink:
-                if (e.unit != nullptr) e.unit->blinkRemaining = e.unit->blinkTotal = e.unit->hitPause = e.value;
+                if (units != nullptr && e.unit != nullptr) units->ShowBlink(*e.unit, e.value);
                 break;
             default:
                 ShowDamage(e);
@@ -223,16 +202,16 @@ void InterfaceBattleScript::ShowDamage(const BattleScriptEntry& e) {
         x = context.sceneParam->groupAnchorX[slot];
         y = context.sceneParam->groupAnchorY[slot];
     }
-    const int r1 = BattleRandom::Draw(30);
-    const int r2 = BattleRandom::Draw(30);
+    const int r1 = KitRandom(30);
+    const int r2 = KitRandom(30);
     x = x - r1 + r2 + centre;
-    const int r3 = BattleRandom::Draw(10);
-    const int r4 = BattleRandom::Draw(10);
+    const int r3 = KitRandom(10);
+    const int r4 = KitRandom(10);
     y = y - r3 + r4;
     context.sceneGadget->damage.Add(x, y, e.value, style, 0, 1);
 }
 
-std::vector<std::u16string> InterfaceBattleScript::TypeLog(std::uint8_t& logComplete) {
+std::vector<std::u16string> InterfaceBattleScript::TypeLog() {
     logComplete = 1;
     while (log.size() > static_cast<std::size_t>(kLogLines)) log.pop_front();
     static constexpr double kGrowth[4] = {0.2, 1, 100, 1000};
@@ -251,8 +230,8 @@ std::vector<std::u16string> InterfaceBattleScript::TypeLog(std::uint8_t& logComp
     return shown;
 }
 
-void InterfaceBattleScript::DrawLog(std::uint8_t& logComplete) {
-    const std::vector<std::u16string> shown = TypeLog(logComplete);
+void InterfaceBattleScript::DrawLog() {
+    const std::vector<std::u16string> shown = TypeLog();
     ManagerGraphic* graphic = context.graphic;
     if (graphic == nullptr) return;
     graphic->DrawDesignImage(kLogPanelChild, 0, 0, -1, true, -1, -1, -1);

@@ -7,18 +7,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
-#include "field/battle_unit.h"
-#include "field/interface_battle_calc.h"
-#include "field/interface_navigation.h"
-#include "field/interface_player.h"
 #include "framework/interface_base.h"
 #include "kit/kit.h"
 
+struct BattleUnit;
 class InterfaceDirect;
 
 struct BattleScriptEntry {
@@ -45,62 +41,66 @@ struct BattleScriptEntry {
     BattleUnit* unit = nullptr;
 };
 
+// The changes of the hit point, level and blink entries land on the battle's
+// units through this; the battle implements it.
+class BattleScriptUnits {
+public:
+    virtual ~BattleScriptUnits() = default;
+    virtual void ShowHp(BattleUnit& unit, int hp) = 0;
+    virtual void ShowLevel(BattleUnit& unit, int level) = 0;
+    virtual void ShowBlink(BattleUnit& unit, int frames) = 0;
+};
+
 // The characters of text whose index is below reveal; complete (when given)
 // becomes 1 once the end of the text was reached, else 0.
 std::u16string TypeText(const std::u16string& text, double reveal, std::uint8_t* complete);
 
 class InterfaceBattleScript : public InterfaceBase {
 public:
-    static constexpr std::size_t kLineLimit = 199;
+    static constexpr int kLineLimit = 199;
     static constexpr int kLogLines = 6;
     static constexpr double kRevealCap = 1000.0;
 
-    // Binds the embedded rule objects and empties both lists.
     void Reset() override;
+    // Battle setup: both lists empty, the log complete, no pause.
+    void Clear();
 
     // ---- Pushes: each appends to the queue and plays nothing ----
     void PushWait(int frames);
     void PushEntry(int kind, int value, BattleUnit* unit, int slot);
     void PushSe(int seId);
     void PushEffect(int directId, int delay);
-    // A data text as one to three log lines (split at "<br>"). With a unit,
-    // "<src>" and one "%s" become its name, and an enemy's lines are tinted
-    // red; without one the text is formatted with no argument, so only "%%"
-    // changes. A name is never read as a format.
-    void PushLine(const std::u16string& text, const BattleUnit* unit = nullptr);
+    // A data text as a line of no one: formatted with no argument, so only
+    // "%%" changes; split at "<br>" into up to three log lines.
+    void PushLine(const std::u16string& text);
+    // A data text spoken by a unit: "<src>" and a "%s" become the name. The
+    // name itself is never read as a format. Enemy lines are tinted red.
+    void PushLine(const std::u16string& text, const std::u16string& name, bool enemy);
     // A text already formatted (it may hold names): only split and coloured.
-    void PushFormattedLine(const std::u16string& text, const BattleUnit* unit = nullptr);
+    void PushFormattedLine(const std::u16string& text, bool enemy);
 
     // The speed the runner and the log use: the saved battle speed, where any
     // value outside 0..3 counts as 0 so the log always completes.
     int Speed() const;
 
-    // Plays what can be played this frame; true while busy. pause and
-    // logComplete are the battle's: the frames the runner still waits after
-    // lines, and whether the log has typed every line it shows.
-    bool Run(int& pause, std::uint8_t logComplete);
-    // Advances the typing of the log and keeps at most six lines; sets
-    // logComplete and returns the lines as far as they are shown, oldest
-    // first (the last one may be partial).
-    std::vector<std::u16string> TypeLog(std::uint8_t& logComplete);
+    // Plays what can be played this frame; true while busy.
+    bool Run(BattleScriptUnits* units);
+    // Advances the typing of the log and keeps at most six lines; the lines
+    // as far as they are shown, oldest first (the last one may be partial).
+    std::vector<std::u16string> TypeLog();
     // TypeLog, then draws the shown lines in the log panel.
-    void DrawLog(std::uint8_t& logComplete);
+    void DrawLog();
 
     bool Busy() const { return !queue.empty(); }
 
-    InterfacePlayer player;
-    InterfaceNavigation navigation;
-    InterfaceBattleCalc calc;
     std::list<BattleScriptEntry> queue;
     std::list<BattleScriptEntry> log;
+    int scriptPause = 0;
+    std::uint8_t logComplete = 1;
     // The battle's timed cues, which the effect entries start.
     InterfaceDirect* direct = nullptr;
-    // Runs after a level entry changed a unit: the battle rebuilds its units.
-    std::function<void()> rebuildUnits;
 
 private:
-    void PushSplit(std::u16string text, const BattleUnit* unit);
-    void ShowHp(BattleUnit& unit, int hp);
-    void ShowLevel(BattleUnit& unit, int level);
+    void PushSplit(std::u16string text, bool enemy);
     void ShowDamage(const BattleScriptEntry& entry);
 };

@@ -1,6 +1,7 @@
 // The battle rules over hand-made table rows, with every random draw scripted.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 
 #include "field/battle_random.h"
@@ -8,8 +9,8 @@
 #include "framework/scene_param.h"
 #include "rules_fixture.h"
 
-// Draws come from the script in order; once it runs out every draw is 0.
-// Each draw is recorded with its bound.
+// Draws come from the script in order, cut to the draw's bound; once the
+// script runs out every draw is 0. Each draw is recorded with its bound.
 struct ScriptedRandom {
     static std::deque<int>& Script() {
         static std::deque<int> script;
@@ -24,7 +25,7 @@ struct ScriptedRandom {
         if (Script().empty()) return 0;
         const int v = Script().front();
         Script().pop_front();
-        return v;
+        return std::clamp(v, 0, std::max(0, n));
     }
 };
 
@@ -82,3 +83,38 @@ protected:
     SceneRecord record_;
     std::unique_ptr<InterfaceBattle> battle_;
 };
+
+// Units standing in a battle, built by hand.
+inline BattleUnit& Stand(BattleUnit& u, int side, int hp = 100) {
+    u.Reset();
+    u.present = 1;
+    u.side = side;
+    u.maxHp = hp;
+    u.hp = hp;
+    u.level = 10;
+    return u;
+}
+
+// The entries of one kind in the queue, in order.
+inline std::vector<BattleScriptEntry> EntriesOf(const InterfaceBattleScript& script, int kind) {
+    std::vector<BattleScriptEntry> found;
+    for (const BattleScriptEntry& e : script.queue)
+        if (e.kind == kind) found.push_back(e);
+    return found;
+}
+
+// Plays the queue at once: hit points, levels and blinks land, lines go to a list.
+inline std::vector<std::u16string> PlayQueue(InterfaceBattle& battle) {
+    std::vector<std::u16string> lines;
+    for (const BattleScriptEntry& e : battle.script.queue) {
+        if (e.kind == BattleScriptEntry::Line) lines.push_back(e.text);
+        if (e.unit == nullptr) continue;
+        if (e.kind == BattleScriptEntry::SetHp) {
+            e.unit->hp = std::clamp(static_cast<double>(e.value), 0.0, static_cast<double>(e.unit->maxHp));
+            if (PlayerChara* m = battle.MemberOf(*e.unit)) StatusValue(*m, kStatusHp, StatusField::Current) = static_cast<int>(e.unit->hp);
+        }
+        if (e.kind == BattleScriptEntry::SetLevel) e.unit->level = e.value;
+    }
+    battle.script.queue.clear();
+    return lines;
+}

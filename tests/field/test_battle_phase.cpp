@@ -46,7 +46,7 @@ protected:
         for (int t = 0; t < limit && (t == 0 || param_->battle.BattleActive); ++t) {
             phase_.Command(0);
             // The log types whole lines at the fastest speed.
-            battle_->script.TypeLog(battle_->logComplete);
+            battle_->script.TypeLog();
             const int p = record_.listId;
             if (trace.empty() || trace.back() != p) trace.push_back(p);
             if (p == stopAt) break;

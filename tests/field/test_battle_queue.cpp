@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "field/interface_battle_script.h"
-#include "field/player_fields.h"
 #include "field/interface_direct.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
@@ -14,6 +13,20 @@
 #include "tables/manager_gadget_data.h"
 
 namespace {
+
+// Records what the runner asks of the units.
+class RecordingUnits : public BattleScriptUnits {
+public:
+    void ShowHp(BattleUnit& unit, int hp) override { calls.push_back({6, &unit, hp}); }
+    void ShowLevel(BattleUnit& unit, int level) override { calls.push_back({13, &unit, level}); }
+    void ShowBlink(BattleUnit& unit, int frames) override { calls.push_back({20, &unit, frames}); }
+    struct Call {
+        int kind;
+        BattleUnit* unit;
+        int value;
+    };
+    std::vector<Call> calls;
+};
 
 class BattleQueueTest : public ::testing::Test {
 protected:
@@ -34,25 +47,11 @@ protected:
         script_.Reset();
         SetSpeed(0);
     }
-    void Clear() {
-        script_.queue.clear();
-        script_.log.clear();
-        pause_ = 0;
-        complete_ = 1;
-    }
-    bool Run() { return script_.Run(pause_, complete_); }
-    std::vector<std::u16string> TypeLog() { return script_.TypeLog(complete_); }
-    BattleUnit Unit(const char16_t* name, int side) {
-        BattleUnit u;
-        u.name = name;
-        u.side = side;
-        return u;
-    }
     void SetSpeed(int speed) { file_->systemSave.options[SystemSave::kOptionBattleSpeed] = speed; }
     // Calls the runner until it is idle; the number of busy calls.
     int BusyCalls(int limit = 1000) {
         int n = 0;
-        while (Run() && n < limit) ++n;
+        while (script_.Run(&units_) && n < limit) ++n;
         return n;
     }
     std::vector<std::u16string> LogTexts() const {
@@ -67,11 +66,10 @@ protected:
     std::unique_ptr<SceneParam> param_;
     std::unique_ptr<SceneGadgetSet> gadgets_;
     InterfaceBattleScript script_;
-    int pause_ = 0;
-    std::uint8_t complete_ = 1;
+    RecordingUnits units_;
 };
 
-TEST_F(BattleQueueTest, AnEmptyQueueIsIdleAtOnce) { EXPECT_FALSE(Run()); }
+TEST_F(BattleQueueTest, AnEmptyQueueIsIdleAtOnce) { EXPECT_FALSE(script_.Run(&units_)); }
 
 TEST_F(BattleQueueTest, AThirtyFrameWaitHoldsThirtyCallsAtSlowSpeedsTenAtSpeedTwoOneAtSpeedThree) {
     const struct {
@@ -80,7 +78,7 @@ TEST_F(BattleQueueTest, AThirtyFrameWaitHoldsThirtyCallsAtSlowSpeedsTenAtSpeedTw
     } cases[] = {{0, 30}, {1, 30}, {2, 10}, {3, 1}};
     for (const auto& c : cases) {
         SetSpeed(c.speed);
-        Clear();
+        script_.Clear();
         script_.PushWait(30);
         EXPECT_EQ(BusyCalls(), c.busy) << "speed " << c.speed;
         EXPECT_TRUE(script_.queue.empty());
@@ -101,13 +99,13 @@ TEST_F(BattleQueueTest, ADelayedEffectStartsTwentyCallsAfterTheLineThatFollowsIt
     SetSpeed(2);
     script_.PushEffect(9, 20);
     script_.PushLine(u"A line");
-    EXPECT_TRUE(Run());
+    EXPECT_TRUE(script_.Run(&units_));
     EXPECT_EQ(LogTexts(), std::vector<std::u16string>{u"A line"});
     for (int call = 2; call <= 20; ++call) {
-        EXPECT_TRUE(Run()) << call;
+        EXPECT_TRUE(script_.Run(&units_)) << call;
         EXPECT_TRUE(direct.cues.empty()) << call;
     }
-    EXPECT_FALSE(Run());
+    EXPECT_FALSE(script_.Run(&units_));
     EXPECT_EQ(direct.cues.size(), 1u);
 }
 
@@ -131,27 +129,24 @@ TEST_F(BattleQueueTest, NamesAreNeverReadAsFormats) {
         {u"%d hits", u"Ann", u"%d hits"},
     };
     for (const auto& c : cases) {
-        Clear();
-        const BattleUnit u = Unit(c.name, kSideParty);
-        script_.PushLine(c.text, &u);
+        script_.Clear();
+        script_.PushLine(c.text, c.name, false);
         ASSERT_EQ(script_.queue.size(), 1u);
         EXPECT_EQ(script_.queue.front().text, c.expected);
     }
-    Clear();
+    script_.Clear();
     script_.PushLine(u"50%% done %s");
     EXPECT_EQ(script_.queue.front().text, u"50% done %s");
-    Clear();
-    script_.PushFormattedLine(u"Bo%%b healed 5");
+    script_.Clear();
+    script_.PushFormattedLine(u"Bo%%b healed 5", false);
     EXPECT_EQ(script_.queue.front().text, u"Bo%%b healed 5");
 }
 
 TEST_F(BattleQueueTest, ALongLineIsCutTo199Characters) {
-    BattleUnit u;
-    u.name = std::u16string(100, u'b');
-    script_.PushLine(std::u16string(150, u'a') + u"%s", &u);
+    script_.PushLine(std::u16string(150, u'a') + u"%s", std::u16string(100, u'b'), false);
     ASSERT_EQ(script_.queue.size(), 1u);
     EXPECT_EQ(script_.queue.front().text.size(), 199u);
-    Clear();
+    script_.Clear();
     std::u16string pairs;
     for (int i = 0; i < 120; ++i) pairs += u"\U0001F600";
     script_.PushLine(pairs);
@@ -159,10 +154,8 @@ TEST_F(BattleQueueTest, ALongLineIsCutTo199Characters) {
 }
 
 TEST_F(BattleQueueTest, EnemyLinesAreTintedRed) {
-    const BattleUnit slime = Unit(u"Slime", kSideEnemy);
-    const BattleUnit ann = Unit(u"Ann", kSideParty);
-    script_.PushLine(u"x", &slime);
-    script_.PushLine(u"y", &ann);
+    script_.PushLine(u"x", u"Slime", true);
+    script_.PushLine(u"y", u"Ann", false);
     EXPECT_EQ(script_.queue.front().textColour, KitMakeColor(255, 200, 200));
     EXPECT_EQ(script_.queue.front().edgeColour, KitMakeColor(255, 144, 144));
     EXPECT_EQ(script_.queue.back().textColour, KitMakeColor(255, 255, 255));
@@ -171,32 +164,32 @@ TEST_F(BattleQueueTest, EnemyLinesAreTintedRed) {
 
 TEST_F(BattleQueueTest, ThreeLinesAtSpeedZeroPauseFifteenFramesAndTypeOneAfterTheOther) {
     script_.PushLine(u"ab<br>cd<br>ef");
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(pause_, 15);
+    EXPECT_FALSE(script_.Run(&units_));
+    EXPECT_EQ(script_.scriptPause, 15);
     EXPECT_EQ(LogTexts().size(), 3u);
     // One character every five frames, the first at once; later lines wait.
-    std::vector<std::u16string> shown = TypeLog();
+    std::vector<std::u16string> shown = script_.TypeLog();
     EXPECT_EQ(shown, std::vector<std::u16string>{u"a"});
-    EXPECT_EQ(complete_, 0);
-    for (int i = 0; i < 5; ++i) shown = TypeLog();
+    EXPECT_EQ(script_.logComplete, 0);
+    for (int i = 0; i < 5; ++i) shown = script_.TypeLog();
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"ab", u"c"}));
     script_.PushWait(0);
-    EXPECT_TRUE(Run());   // held while a line is being typed
+    EXPECT_TRUE(script_.Run(&units_));   // held while a line is being typed
 }
 
 TEST_F(BattleQueueTest, ASavedSpeedOutsideTheRangeCountsAsZeroSoTheLogStillCompletes) {
     for (int speed : {-1, 4, 1000}) {
         SetSpeed(speed);
         EXPECT_EQ(script_.Speed(), 0);
-        Clear();
+        script_.Clear();
         script_.PushLine(u"abc");
-        Run();
-        EXPECT_EQ(pause_, 5);
+        script_.Run(&units_);
+        EXPECT_EQ(script_.scriptPause, 5);
         int frames = 0;
         do {
-            TypeLog();
+            script_.TypeLog();
             ++frames;
-        } while (!complete_ && frames < 100);
+        } while (!script_.logComplete && frames < 100);
         EXPECT_EQ(frames, 11) << speed;
     }
 }
@@ -204,55 +197,26 @@ TEST_F(BattleQueueTest, ASavedSpeedOutsideTheRangeCountsAsZeroSoTheLogStillCompl
 TEST_F(BattleQueueTest, TheLogKeepsSixLines) {
     SetSpeed(3);
     for (int i = 0; i < 8; ++i) script_.PushLine(std::u16string(1, static_cast<char16_t>(u'a' + i)));
-    Run();
-    const std::vector<std::u16string> shown = TypeLog();
+    script_.Run(&units_);
+    const std::vector<std::u16string> shown = script_.TypeLog();
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"c", u"d", u"e", u"f", u"g", u"h"}));
-    EXPECT_EQ(complete_, 1);
+    EXPECT_EQ(script_.logComplete, 1);
 }
 
-TEST_F(BattleQueueTest, HitPointEntriesClampToTheUnitAndReachItsMember) {
-    const struct {
-        int value;
-        double hp;
-        int memberHp;
-    } cases[] = {{250, 120, 120}, {-5, 0, 0}, {37, 37, 37}};
-    for (const auto& c : cases) {
-        BattleUnit u;
-        u.maxHp = 120;
-        u.rosterIndex = 2;
-        script_.PushEntry(6, c.value, &u, 0);
-        EXPECT_FALSE(Run());
-        EXPECT_EQ(u.hp, c.hp);
-        EXPECT_EQ(StatusValue(file_->player.roster[2], kStatusHp, StatusField::Current), c.memberHp);
-    }
-    BattleUnit enemy;   // no roster index: only the unit changes
-    enemy.maxHp = 10;
-    script_.PushEntry(6, 4, &enemy, 0);
-    script_.PushEntry(6, 1, nullptr, 0);   // a hit point entry without a unit is dropped
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(enemy.hp, 4);
-}
-
-TEST_F(BattleQueueTest, ALevelEntryOfZeroLeavesTheMemberAtOneAndRebuildsTheUnits) {
-    int rebuilds = 0;
-    script_.rebuildUnits = [&] { ++rebuilds; };
-    BattleUnit u;
-    u.rosterIndex = 1;
-    u.level = 9;
-    script_.PushEntry(13, 0, &u, 0);
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(u.level, 0);
-    EXPECT_EQ(CharaInt(file_->player.roster[1], CharaField::Level), 1);
-    EXPECT_EQ(rebuilds, 1);
-}
-
-TEST_F(BattleQueueTest, ABlinkEntrySetsBothCountersAndTheHitPause) {
-    BattleUnit u;
-    script_.PushEntry(20, 12, &u, 0);
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(u.blinkRemaining, 12);
-    EXPECT_EQ(u.blinkTotal, 12);
-    EXPECT_EQ(u.hitPause, 12);
+TEST_F(BattleQueueTest, UnitEntriesReachTheUnitsInOrderAndNeedAUnit) {
+    BattleUnit* unit = reinterpret_cast<BattleUnit*>(&units_);   // only its address is used
+    script_.PushEntry(6, 250, unit, 0);
+    script_.PushEntry(13, 0, unit, 0);
+    script_.PushEntry(20, 12, unit, 0);
+    script_.PushEntry(6, 1, nullptr, 0);
+    EXPECT_FALSE(script_.Run(&units_));
+    ASSERT_EQ(units_.calls.size(), 3u);
+    EXPECT_EQ(units_.calls[0].kind, 6);
+    EXPECT_EQ(units_.calls[0].value, 250);
+    EXPECT_EQ(units_.calls[1].kind, 13);
+    EXPECT_EQ(units_.calls[1].value, 0);
+    EXPECT_EQ(units_.calls[2].kind, 20);
+    EXPECT_EQ(units_.calls[2].unit, unit);
 }
 
 TEST_F(BattleQueueTest, DamageNumbersTakeTheirStyleAndAreCentredByDigitCount) {
@@ -270,7 +234,7 @@ TEST_F(BattleQueueTest, DamageNumbersTakeTheirStyleAndAreCentredByDigitCount) {
         gadgets_->damage.entries.clear();
         script_.PushEntry(c.kind, c.value, nullptr, 1);
         KitSeedRandom(5);
-        Run();
+        script_.Run(&units_);
         KitSeedRandom(5);
         const int r1 = KitRandom(30), r2 = KitRandom(30), r3 = KitRandom(10), r4 = KitRandom(10);
         ASSERT_EQ(gadgets_->damage.entries.size(), 1u);

@@ -127,7 +127,8 @@ TEST_F(BattleSetup, RebuildWithoutResetKeepsHitPoints) {
     battle_->BuildEnemyBattleUnit(unit, true, 5, 1);
     unit.hp = 3;
     unit.statusTurns[63] = 2;
-    battle_->BuildEnemyBattleUnit(unit, false, 5, 9);
+    unit.level = 9;  // a level change the presentation applied
+    battle_->BuildEnemyBattleUnit(unit, false, 5, 1);
     EXPECT_EQ(unit.hp, 3);
     EXPECT_EQ(unit.maxHp, 50);
     EXPECT_EQ(unit.statusTurns[63], 2);
