@@ -2,6 +2,7 @@
 // in the party's material book and announced when it is a first find.
 #include <vector>
 
+#include "field/interface_battle_chest.h"
 #include "field/interface_unit_item.h"
 #include "field/player_fields.h"
 #include "framework/helpers.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kMaterials = 500;
 constexpr int kFinderSpeaker = 51;
 constexpr int kFinderFace = 4;
 constexpr int kKindWithoutSecondLine = 19;
@@ -25,14 +25,8 @@ int InterfaceUnitItem::PickGatherMaterial(int enemy, bool bonus, int level, int 
     (void)enemy;
     (void)bonus;
     (void)level;
-    const ManagerGadgetData& data = *context.data;
-    std::vector<int> pool;
-    for (int m = 0; m < kMaterials; ++m) {
-        const UnitMaterialRow& row = data.UnitMaterial[m];
-        if (row.valid && !row.GetText3().empty() && row.level <= limit) pool.push_back(m);
-    }
-    if (pool.empty()) return -1;
-    return PickRandomInt(pool, false);
+    // Gathering and the battle's drops draw from the same pool.
+    return ::PickGatherMaterial(*context.data, limit);
 }
 
 int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unused, int limit) {

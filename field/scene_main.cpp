@@ -29,10 +29,11 @@ constexpr int kFramesPerHour = 216000;
 void SceneMain::Reset() {
     record->menuDepth = 0;
     const GameContext context = Context();
-    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &side, &itemList, &fundList, &dungeonList}) {
+    for (InterfaceBase* part : std::initializer_list<InterfaceBase*>{&town, &dungeon, &battle, &battlePhase, &side, &itemList, &fundList, &dungeonList}) {
         part->SetContext(context);
         part->Reset();
     }
+    battlePhase.Bind(&battle);
     memberPanelSlide = -1000;
     shownFunds = 0;
     townCheckCountdown = 60;
@@ -106,7 +107,7 @@ bool SceneMain::Command(int code) {
     if (param->FieldResume == 0) return true;
     switch (CurrentMode()) {
         case Mode::Dungeon: dungeon.Command(code); break;
-        case Mode::Battle: battle.Command(code); break;
+        case Mode::Battle: battlePhase.Command(code); break;
         case Mode::Town: TownCommand(code); break;
     }
     return true;
@@ -153,6 +154,7 @@ void SceneMain::Draw() {
         case Mode::Battle:
             dungeon.Draw();
             battle.Draw();
+            battlePhase.Draw();
             break;
     }
     DrawFieldFade();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "field/interface_battle.h"
+#include "field/interface_battle_phase.h"
 #include "field/interface_dungeon.h"
 #include "field/interface_town.h"
 #include "framework/scene_base.h"
@@ -53,6 +54,7 @@ public:
     MenuMainFundList fundList;
     InterfaceDungeon dungeon;
     InterfaceBattle battle;
+    InterfaceBattlePhase battlePhase;   // the battle's phases and input
     UIButton toolButtons[6];
     UIButton actionButtons[2];
     UIButton familyBadges[8];

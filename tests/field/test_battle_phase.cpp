@@ -1,0 +1,201 @@
+// Whole battles driven tick by tick through the phase machine, with every
+// draw scripted: victory, escape, a battle with nobody on either side, the
+// chest after a victory and the experience it leaves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "field/interface_battle_end.h"
+#include "field/interface_battle_phase.h"
+#include "field/player_fields.h"
+#include "tests/field/battle_fixture.h"
+
+namespace {
+
+class BattlePhaseTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        phase_.SetContext(battle_->context);
+        phase_.Reset();
+        phase_.Bind(battle_.get());
+        file_->systemSave.options[SystemSave::kOptionBattleSpeed] = 3;
+        Enemy(1, u"Rat");
+    }
+    // A strong member in roster slot k.
+    PlayerChara& Fighter(int k, int level = 1) {
+        PlayerChara& m = InUse(k);
+        CharaInt(m, CharaField::Kind) = 500;   // kept as set: never recomputed
+        CharaInt(m, CharaField::Level) = level;
+        StatusValue(m, kStatusHp, StatusField::Current) = 1000;
+        StatusValue(m, kStatusHp, StatusField::Final) = 1000;
+        StatusValue(m, 10, StatusField::Final) = 100;   // speed: acts before the enemies
+        StatusValue(m, 1, StatusField::Final) = 500;   // attack
+        StatusValue(m, 3, StatusField::Final) = 100;   // accuracy
+        return m;
+    }
+    void Start(int automatic) {
+        file_->systemSave.options[SystemSave::kOptionBattleAuto] = automatic;
+        param_->battle.BattleActive = 1;
+        param_->battle.setupRequest = 1;
+    }
+    // Ticks until the battle ends or the limit; the phases passed through,
+    // each once per run of equal values.
+    std::vector<int> Run(int limit = 2000, int stopAt = -1) {
+        std::vector<int> trace;
+        for (int t = 0; t < limit && (t == 0 || param_->battle.BattleActive); ++t) {
+            phase_.Command(0);
+            // The log types whole lines at the fastest speed.
+            battle_->script.TypeLog();
+            const int p = record_.listId;
+            if (trace.empty() || trace.back() != p) trace.push_back(p);
+            if (p == stopAt) break;
+        }
+        return trace;
+    }
+    static bool VictoryShape(const std::vector<int>& trace) {
+        // 23, (24, 23)*, 26, 27, 28 ...
+        if (trace.size() < 4 || trace[0] != 23) return false;
+        std::size_t i = 1;
+        while (i + 1 < trace.size() && trace[i] == 24 && trace[i + 1] == 23) i += 2;
+        return i + 2 < trace.size() + 0 && trace[i] == 26 && trace[i + 1] == 27 && trace[i + 2] == 28;
+    }
+
+    InterfaceBattlePhase phase_;
+};
+
+TEST_F(BattlePhaseTest, AnAutomaticBattleRunsToVictoryAndTheChestIsLeft) {
+    Fighter(0);
+    Request(0, 1, 1, 2);
+    param_->battle.groupShare[0] = 0;   // counts as 1
+    Start(2);
+    std::vector<int> trace = Run(3000, 28);
+    ASSERT_TRUE(VictoryShape(trace)) << ::testing::PrintToString(trace);
+    EXPECT_EQ(param_->battle.outcome, kBattleVictory);
+    EXPECT_EQ(file_->player.kills[1], 2);
+    EXPECT_GT(CharaInt(file_->player.roster[0], kCharaPendingExperience), 0);
+    EXPECT_EQ(PlayerInt(file_->player, PlayerCounter::BattlesWon), 1);
+    EXPECT_EQ(param_->records[19].openRequest, 1);   // the level-up dialog
+
+    // Leave the chest: the battle closes without the drops.
+    battle_->buttons5[3].focused = 1;
+    phase_.Command(3);
+    battle_->buttons5[3].focused = 0;
+    EXPECT_EQ(record_.listId, BattlePhase::Closing);
+    const std::vector<int> rest = Run();
+    EXPECT_EQ(param_->battle.BattleActive, 0);
+    EXPECT_EQ(rest.back(), BattlePhase::Closing);
+    EXPECT_EQ(PlayerInt(file_->player, 192), 60);   // the encounter grace
+}
+
+TEST_F(BattlePhaseTest, AnEscapeAtFullChanceEndsInPhaseThirtyAndAsksForANewSymbol) {
+    Fighter(0, 30);   // far above the enemy: the chance is 70 + 50, capped at 100
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(5);
+    ASSERT_EQ(record_.listId, BattlePhase::TurnRunning);
+    EXPECT_EQ(phase_.CalcEscapeChance(), 100);
+    Draws({99});   // any roll escapes at 100
+    battle_->buttons2[1].focused = 1;
+    phase_.Command(3);
+    battle_->buttons2[1].focused = 0;
+    EXPECT_EQ(param_->battle.escaped, 1);
+    const std::vector<int> trace = Run();
+    EXPECT_EQ(trace.back(), BattlePhase::Escaped);
+    EXPECT_EQ(param_->battle.BattleActive, 0);
+    EXPECT_EQ(param_->floor.enemySpawnRequest, 1);
+}
+
+TEST_F(BattlePhaseTest, EscapeChanceByLevelGapFoeAndEpisode) {
+    const struct {
+        int partyLevel, enemyLevel;
+        bool foe, episode;
+        int chance;
+    } cases[] = {
+        {10, 10, false, false, 70}, {10, 16, false, false, 35}, {10, 4, false, false, 100},
+        {10, 10, true, false, 100}, {10, 16, true, false, 63},  {10, 10, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        Fighter(0, c.partyLevel);
+        Request(0, 1, c.enemyLevel, 1);
+        param_->battle.foeBattle = c.foe;
+        param_->battle.episodeBattle = c.episode;
+        Start(0);
+        Run(3);
+        EXPECT_EQ(phase_.CalcEscapeChance(), c.chance) << c.partyLevel << " vs " << c.enemyLevel;
+    }
+}
+
+TEST_F(BattlePhaseTest, ABattleWithNobodyOnEitherSideEndsAsADefeat) {
+    PlayerChara& m = Fighter(0);
+    StatusValue(m, kStatusHp, StatusField::Current) = 0;
+    Start(2);
+    const std::vector<int> trace = Run(500);
+    EXPECT_EQ(param_->battle.BattleActive, 0);
+    EXPECT_EQ(param_->battle.outcome, kBattleDefeat);
+    // Setup's phase 23 finds the end at once.
+    EXPECT_EQ(trace, (std::vector<int>{26, 69, 70, 29}));
+    EXPECT_EQ(param_->DungeonRequest[6], 1);   // the party leaves the floor
+    EXPECT_EQ(param_->records[57].openRequest, 1);   // the game-over cover
+}
+
+TEST_F(BattlePhaseTest, TheWheelStepsSpeedAndModeWithinTheirRange) {
+    Fighter(0);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    std::int32_t& speed = file_->systemSave.options[SystemSave::kOptionBattleSpeed];
+    battle_->buttons4[0].focused = 1;
+    speed = 1;
+    phase_.Command(25);
+    EXPECT_EQ(speed, 2);
+    phase_.Command(25);
+    EXPECT_EQ(speed, 2);
+    speed = 0;
+    phase_.Command(26);
+    EXPECT_EQ(speed, 0);
+}
+
+TEST_F(BattlePhaseTest, AnEpisodeChestHasNoTrapButStillNineCandidatesAndFewTrapsFillWithNoTrap) {
+    Fighter(0);
+    Request(0, 1, 10, 1);
+    for (int t : {1, 2, 3}) {
+        UnitTrapRow& row = *data_->UnitTrap.Edit(t);
+        row.valid = 1;
+        row.id = t;
+        row.disarmDifficulty = 1;
+    }
+    param_->battle.episodeBattle = 1;
+    Start(0);
+    Run(2);
+    phase_.chest.PrepareRewards();
+    EXPECT_EQ(phase_.chest.chestTrap, 0);
+    EXPECT_EQ(phase_.chest.chestLevel, 10);
+    int noTrap = 0;
+    for (const TrapCandidate& c : phase_.chest.candidates) {
+        EXPECT_GE(c.trap, 0);
+        if (c.trap == 0) ++noTrap;
+    }
+    // Trap 0 and three traps for nine slots: the rest say "no trap".
+    EXPECT_GE(noTrap, 5);
+}
+
+TEST_F(BattlePhaseTest, NamingTheWrongTrapSetsItOff) {
+    PlayerChara& m = Fighter(0);
+    Request(0, 1, 10, 1);
+    UnitTrapRow& row = *data_->UnitTrap.Edit(3);
+    row.valid = 1;
+    row.id = 3;
+    row.damage = 3;    // HP 0
+    row.targets = 3;   // the whole party
+    Start(0);
+    Run(2);
+    phase_.chest.chestTrap = 3;
+    phase_.chest.candidates[4].trap = 0;
+    phase_.chest.DisarmTrap(4);
+    EXPECT_EQ(phase_.chest.wrongGuess, 1);
+    EXPECT_EQ(StatusValue(m, kStatusHp, StatusField::Current), 0);
+    EXPECT_EQ(phase_.chest.partyWiped, 1);
+}
+
+}  // namespace
