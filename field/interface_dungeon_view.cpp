@@ -2,6 +2,7 @@
 // set, the objects on their cells, and the click cursor.
 #include "field/auto_tile.h"
 #include "field/dungeon_floor.h"
+#include "field/event_characters.h"
 #include "field/interface_dungeon.h"
 #include "field/map_tips.h"
 #include <list>
@@ -77,7 +78,10 @@ void InterfaceDungeon::Draw() {
         g->DrawDesignText({kFastModeChild, player.GetSystemMessage(85), 0, 0, -1, 1, -1, -1});
     }
     mapMini.Draw();
-    if (context.sceneGadget != nullptr) context.sceneGadget->background2.Update(true);
+    if (context.sceneGadget != nullptr) {
+        context.sceneGadget->background2.Update(true);
+        if (context.file != nullptr) DrawEventCharacters(*context.sceneGadget, context.file->systemSave);
+    }
 }
 
 void InterfaceDungeon::DrawMapOverlay() {

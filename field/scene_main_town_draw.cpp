@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "field/event_characters.h"
 #include "field/player_fields.h"
 #include "field/scene_main.h"
 #include "menus/dialog_exchange.h"
@@ -18,9 +19,6 @@
 namespace {
 
 constexpr int kMemberPanelList = 58;
-// The system save's option byte that selects the alternative character pictures.
-constexpr std::size_t kAlternativePicturesOption = 55894;
-static_assert(kAlternativePicturesOption < sizeof(SystemSave));
 constexpr int kAbilityRecords[6] = {11, 13, 15, 12, 16, 14};
 constexpr int kAbilityLabels[6] = {799, 796, 797, 801, 800, 816};
 constexpr int kPlacePictures[5][2] = {{824, 828}, {824, 828}, {825, 829}, {827, 831}, {826, 830}};
@@ -61,13 +59,7 @@ void SceneMain::DrawTown() {
     graphic->offsetX = 0;
 }
 
-void SceneMain::DrawEventCharacters() {
-    SceneGadgetSet& gadgets = *sceneGadget;
-    const SystemSave& system = file->systemSave;
-    const bool alternative = reinterpret_cast<const std::uint8_t*>(&system)[kAlternativePicturesOption] != 0;
-    gadgets.charaGraph.DrawList(&gadgets.background1, &gadgets.background2, gadgets.eventCg[1].shownStill > 0,
-                                alternative);
-}
+void SceneMain::DrawEventCharacters() { ::DrawEventCharacters(*sceneGadget, file->systemSave); }
 
 void SceneMain::DrawTownPictures() {
     SceneGadgetCharaGraph& graph = sceneGadget->charaGraph;
