@@ -87,8 +87,9 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     RunFrames(40);
     EXPECT_EQ(main.listId, 58);
 
-    // The weapon button opens the equipment list on the member.
-    Click(520, 280);
+    // The weapon button, the first of the four equipment rows at the panel's left,
+    // opens the equipment list on the member.
+    Click(30 + 140, 262 + 16);
     KitInjectMouseMove(640, 700);
     const std::vector<std::uint32_t> before = RunFrames(40);
     EXPECT_EQ(g_sceneSet.main.itemList.listId, 66);
