@@ -51,6 +51,7 @@ protected:
         RunFrames(90);
         ASSERT_EQ(Floor().built, 1);
         ASSERT_NE(Floor().player, nullptr);
+        sample_game::WaitForFloorTitle();
     }
     void TearDown() override {
         // The pictures die with the kit: the next game of this process loads its own.
@@ -112,7 +113,10 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     EXPECT_EQ(Floor().Cell(tx, ty).fixtureId, -1);
     EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
     const Player& p = g_managerFile.player;
-    EXPECT_EQ(p.materials[1].obtained + p.materials[2].obtained, 1);
+    // One find, of whichever gatherable material the draw chose.
+    int obtained = 0;
+    for (const MaterialRecord& m : p.materials) obtained += m.obtained;
+    EXPECT_EQ(obtained, 1);
     ASSERT_EQ(Floor().floatingTexts.size(), 1u);
     // The name's plate floats over the party's cell: dark blue, not the brown floor.
     const std::uint32_t plate = At(shown, 400, 262);
@@ -140,6 +144,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     Key(kKeyDown);
     Key(kKeyReturn);
     RunFrames(150);
+    sample_game::WaitForFloorTitle();
     const Player& p = g_managerFile.player;
     EXPECT_EQ(p.counters[PlayerCounter::CurrentFloor], 2);
     EXPECT_EQ(p.dungeons[1].deepestFloor, 2);

@@ -71,6 +71,7 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     EXPECT_EQ(g_managerGraphic.mapTips.loaded, 1);
     // The party's cell is room floor, drawn at the middle of the view below the cursor.
     EXPECT_TRUE(IsFloorColour(At(first, 536, 362))) << std::hex << At(first, 536, 362);
+    sample_game::WaitForFloorTitle();
 
     // Hold the left button on a floor cell of the party's room a step away.
     const MapArea& room = floor.areas[static_cast<std::size_t>(dungeon.StartRoom())];

@@ -125,6 +125,14 @@ inline void Click(int x, int y, int button = 1) {
     RunFrames(1);
 }
 
+// The floor's title cover holds the field's input until it has faded out:
+// walking starts only once it is gone.
+inline void WaitForFloorTitle() {
+    const SceneRecord& title = g_sceneSet.param.records[SceneId::DungeonFloor];
+    for (int i = 0; i < 400 && title.isOpen; ++i) RunFrames(1);
+    ASSERT_EQ(title.isOpen, 0) << "the floor title never closed";
+}
+
 // The open question is answered through its record, as the choice dialog
 // hands an answer back when it closes.
 inline void Answer(int value) {
