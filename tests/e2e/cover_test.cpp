@@ -116,8 +116,9 @@ TEST_F(CoverGame, ComingHomeSellsTheTripTalliesItAndSavesSoonAfter) {
     Param().floor.Counter(1) = 40;
     Param().records[SceneId::DungeonResult].openRequest = 1;
     RunFrames(2);
-    // Ten units worth 5 each: a tenth of 50 goes to the funds.
-    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), 505);
+    // Ten units of glow moss (level 1) worth 25 each: a tenth of 250 goes
+    // to the funds.
+    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), 525);
     EXPECT_EQ(m.tripCount, 0);
     EXPECT_EQ(m.storedCount, 10);
     // The fade-in, the band, then seven lines 30 frames apart.
@@ -126,7 +127,7 @@ TEST_F(CoverGame, ComingHomeSellsTheTripTalliesItAndSavesSoonAfter) {
     EXPECT_TRUE(BoxChanged(town_, tally, 300, 186, 700, 226));
     const auto& lines = g_sceneSet.coverDungeonResult.lines;
     EXPECT_EQ(lines[1].shown, 40);
-    EXPECT_EQ(lines[6].shown, 5);
+    EXPECT_EQ(lines[6].shown, 25);
     EXPECT_EQ(Param().records[SceneId::DungeonResult].isOpen, 1);
     // The hold, the fade-out, and the cover closes.
     RunFrames(270);
