@@ -60,6 +60,8 @@ TEST_F(CoverGame, DefeatInTheCellarShowsTheGameOverAndEndsInTheTown) {
     g_sceneSet.main.dungeon.StartFromTown();
     RunFrames(90);
     ASSERT_EQ(Param().floor.built, 1);
+    // The floor's title holds the field until it closes.
+    sample_game::WaitForFloorTitle();
     // What the end of a lost battle leaves: the leave request and the cover.
     Param().DungeonRequest[InterfaceDungeon::kLeave] = 1;
     Param().records[SceneId::GameOver].openRequest = 1;
