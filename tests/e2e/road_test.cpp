@@ -183,7 +183,7 @@ Stage Town() {
                 EXPECT_LT(BrightPixels(s, 240, 585, 900, 660), 10);
                 EXPECT_GT(BrightPixels(s, 760, 100, 980, 460), 100);
                 // The place name at the top left.
-                EXPECT_GT(BrightPixels(s, 30, 60, 300, 110), 20);
+                EXPECT_GT(BrightPixels(s, 70, 5, 340, 50), 20);
             }};
 }
 
