@@ -26,7 +26,6 @@ constexpr int kFamilyLimit = 10;
 constexpr int kMaskImage = 894;
 constexpr int kGaugeWidth = 230;
 constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
-constexpr int kSlotHeight = 68;   // DesignScreenChild 321's row step
 // The link sign stands just before the name.
 const std::u16string kLinkSign = u"\u221E";
 constexpr int kLinkSignShift = -20;
@@ -331,7 +330,8 @@ void MenuMainSide::DrawStatusList(int i, PlayerChara& m) {
     // More than six: a window of six moves on one every 60 frames.
     const int start = n > kStatusShown ? (graphic.longAnimationCounter / kStatusStepFrames) % n : 0;
     const int savedY = graphic.offsetY;
-    graphic.offsetY += kSlotHeight * i;
+    // The status lines follow their slot down by the slot row's own step.
+    graphic.offsetY += graphic.PlaceChildY(321, i, -1) - graphic.PlaceChildY(321, 0, -1);
     for (int j = 0; j < std::min(n, kStatusShown); ++j) {
         const UnitStatusChangeRow& row = context.data->UnitStatusChange[active[(start + j) % n]];
         const KitColor colour = row.kind == 1   ? KitMakeColor(255, 200, 55)

@@ -42,7 +42,7 @@ TEST(ChoiceDialogReplay, TheTitleMenuOpensMovesAndIsAnsweredByMouse) {
 
     // Rows of the four answers (new game, load, options, quit) and the key guide's first band.
     const int rowX = 450, firstY = 296, secondY = 332, quitY = 404;
-    const int guideX = 770, guideY = 664;
+    const int guideX = 790, guideY = 664;
 
     // Locked out: the band opens over the blurred title, no rows, no guide.
     EXPECT_LT(Red(PixelAt(shot("opening.png"), rowX, firstY)), 0x40);

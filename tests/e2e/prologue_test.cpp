@@ -44,8 +44,8 @@ TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
     EXPECT_FALSE(Near(before.At(1100, 700), talk.At(1100, 700), 8));
     // The name plate (Image 1391) has slid in above the window's left end.
     EXPECT_TRUE(Near(talk.At(340, 520), 0x302818, 48)) << std::hex << talk.At(340, 520);
-    // Aldric's face 1 (skin disc on blue) inside the face frame of layout 300.
-    EXPECT_TRUE(Near(talk.At(131, 640), 0xE8C8A8, 40)) << std::hex << talk.At(131, 640);
+    // Aldric's face 1 (his forehead, then his blue coat) inside the face frame of layout 300.
+    EXPECT_TRUE(Near(talk.At(131, 612), 0xE8C8A8, 40)) << std::hex << talk.At(131, 612);
     EXPECT_TRUE(Near(talk.At(80, 670), 0x3050A0, 40)) << std::hex << talk.At(80, 670);
     // The two text lines stand at layout 302; the name stands on the plate.
     EXPECT_GT(WhitePixels(talk, 240, 585, 900, 660), 200);

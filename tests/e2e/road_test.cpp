@@ -182,8 +182,8 @@ Stage Town() {
                 // The talk window's lines have gone; the command buttons' captions stand at the right.
                 EXPECT_LT(BrightPixels(s, 240, 585, 900, 660), 10);
                 EXPECT_GT(BrightPixels(s, 760, 100, 980, 460), 100);
-                // The place name at the top left.
-                EXPECT_GT(BrightPixels(s, 30, 60, 300, 110), 20);
+                // The place name at the top right of the field window.
+                EXPECT_GT(BrightPixels(s, 600, 44, 945, 90), 20);
             }};
 }
 

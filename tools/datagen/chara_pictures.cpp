@@ -1,6 +1,7 @@
 // The speakers' pictures: a standing picture with its expression parts, its
 // alternative in travelling clothes, the faces shown in the talk window and
 // the small portrait of the member lists.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,25 +20,86 @@ constexpr int kFaceHeight = 109;
 constexpr int kPortraitWidth = 230;
 constexpr int kPortraitHeight = 70;
 
-void DrawFigure(Canvas& c, int cx, int top, double scale, std::uint32_t colour, std::uint32_t colour2) {
+constexpr std::uint32_t kInk = 0xFF2A1E1A;
+
+std::uint32_t HairOf(std::uint32_t colour) { return MixColour(colour, 0xFF241810, 170); }
+
+// A head: the hair behind and over the top, the face below it.
+void DrawHead(Canvas& c, double cx, double cy, double r, std::uint32_t hair, std::uint32_t skin) {
+    c.Disc(cx, cy - r * 0.12, r * 1.08, hair);
+    c.Disc(cx, cy + r * 0.08, r * 0.92, skin);
+}
+
+// Eyes and a mouth on a face of radius r centred at (cx, cy); the kind of
+// mouth (0 plain, 1 smile, 2 open) and closed eyes vary the expression.
+void DrawFeatures(Canvas& c, double cx, double cy, double r, int mouth, bool closed) {
+    const double ex = r * 0.36, ey = cy - r * 0.05, er = std::max(2.0, r * 0.085);
+    for (double side : {-1.0, 1.0}) {
+        if (closed) {
+            c.Line(cx + side * ex - er, ey, cx + side * ex + er, ey, std::max(2.0, er * 0.45), kInk);
+        } else {
+            c.Disc(cx + side * ex, ey, er, kInk);
+            c.Disc(cx + side * ex - er * 0.3, ey - er * 0.35, er * 0.35, 0xFFFFFFFF);
+        }
+    }
+    const double my = cy + r * 0.45, mw = r * 0.22, t = std::max(2.0, r * 0.04);
+    if (mouth == 1) {
+        c.Line(cx - mw, my - t, cx, my + t * 1.5, t, kInk);
+        c.Line(cx, my + t * 1.5, cx + mw, my - t, t, kInk);
+    } else if (mouth == 2) {
+        c.Disc(cx, my, mw * 0.55, 0xFF8A3A34);
+    } else {
+        c.Line(cx - mw, my, cx + mw, my, t, kInk);
+    }
+}
+
+// A standing figure in the clothes' colour: head, neck, shoulders, sleeves
+// and hands, a collar and a belt. scale 1 is a head of radius 60.
+void DrawFigure(Canvas& c, int cx, int top, double scale, std::uint32_t colour, std::uint32_t skin) {
     const double head = 60 * scale;
-    c.Disc(cx, top + head, head, colour2);
-    c.Fill(cx - static_cast<int>(head * 1.4), top + static_cast<int>(head * 2.1), static_cast<int>(head * 2.8),
-           static_cast<int>(head * 5), colour);
+    const int shoulder = top + static_cast<int>(head * 2.1);
+    const int width = static_cast<int>(head * 2.8), round = static_cast<int>(head / 3);
+    const int left = cx - width / 2, bottom = c.height;
+    const std::uint32_t sleeve = MixColour(colour, 0xFF000000, 60), trim = MixColour(colour, 0xFFFFFFFF, 110);
+    // Sleeves with the hands at their ends.
+    for (int side : {-1, 1}) {
+        const int ax = side < 0 ? left - round : left + width;
+        c.Disc(ax + round / 2.0, shoulder + round, round * 1.1, sleeve);
+        c.Fill(ax - round / 2, shoulder + round, round * 2, static_cast<int>(head * 2.4), sleeve);
+        c.Disc(ax + round / 2.0, shoulder + round + head * 2.5, round * 0.9, skin);
+    }
+    // The body with rounded shoulders.
+    c.Fill(left, shoulder + round, width, bottom - shoulder - round, colour);
+    c.Fill(left + round, shoulder, width - 2 * round, round, colour);
+    c.Disc(left + round, shoulder + round, round, colour);
+    c.Disc(left + width - round, shoulder + round, round, colour);
+    c.Fill(cx - static_cast<int>(head * 0.3), shoulder - static_cast<int>(head * 0.4), static_cast<int>(head * 0.6),
+           static_cast<int>(head * 0.6), skin);
+    // The collar, the buttons and the belt.
+    c.Line(cx - head * 0.55, shoulder, cx, shoulder + head * 0.8, head * 0.12, trim);
+    c.Line(cx + head * 0.55, shoulder, cx, shoulder + head * 0.8, head * 0.12, trim);
+    for (int b = 1; b <= 3; ++b) c.Disc(cx, shoulder + head * (0.8 + 0.45 * b), head * 0.06, trim);
+    c.Fill(left, shoulder + static_cast<int>(head * 2.6), width, static_cast<int>(head * 0.22), sleeve);
+    DrawHead(c, cx, top + head, head, HairOf(colour), skin);
 }
 
 Canvas StandingPicture(int partWidth, int partHeight, std::uint32_t colour, std::uint32_t colour2,
                        const std::string& label) {
     Canvas c(kBodyWidth + 6 * partWidth, std::max(kBodyHeight, 6 * partHeight));
-    DrawFigure(c, kBodyWidth / 2, 120, 2.0, colour, colour2);
-    c.TextOutlined(kBodyWidth / 2 - Canvas::TextWidth(label, 5) / 2, 760, label, 5, 0xFFFFFFFF, 0xFF101010);
-    // Expression parts: base, mouth and four eye columns, six rows each.
+    Canvas body(kBodyWidth, kBodyHeight);
+    DrawFigure(body, kBodyWidth / 2, 120, 2.0, colour, colour2);
+    body.TextOutlined(kBodyWidth / 2 - Canvas::TextWidth(label, 5) / 2, 760, label, 5, 0xFFFFFFFF, 0xFF101010);
+    c.Paste(body, 0, 0);
+    // Expression parts: base, mouth and four eye columns, six rows each; each
+    // part is the middle of the face (it is drawn over the face at 590,200),
+    // a row per expression.
+    const double faceX = kBodyWidth / 2.0 - 590, faceY = 120 + 120 + 0.08 * 120 - 200, faceR = 0.92 * 120;
     for (int column = 0; column < 6; ++column)
         for (int row = 0; row < 6; ++row) {
-            const int x = kBodyWidth + column * partWidth, y = row * partHeight;
-            c.Fill(x, y, partWidth, partHeight, colour2);
-            c.Fill(x + partWidth / 4, y + partHeight / 2, partWidth / 2, std::max(2, partHeight / 10),
-                   0xFF302020);
+            Canvas part(partWidth, partHeight, colour2);
+            DrawFeatures(part, faceX * partWidth / 120.0, faceY * partHeight / 120.0, faceR * partWidth / 120.0,
+                         row % 3, false);
+            c.Paste(part, kBodyWidth + column * partWidth, row * partHeight);
         }
     return c;
 }
@@ -53,22 +115,26 @@ Canvas TravelPicture(std::uint32_t colour, std::uint32_t colour2, const std::str
 }
 
 // The small portrait of the side panel and the member dialogs: the head on
-// the figure's colour with the name beside it.
-Canvas Portrait(std::uint32_t colour, std::uint32_t colour2, const std::string& label) {
-    Canvas c(kPortraitWidth, kPortraitHeight, colour);
-    c.Disc(kPortraitHeight / 2.0, kPortraitHeight / 2.0, kPortraitHeight / 2.0 - 6, colour2);
-    c.Disc(kPortraitHeight / 2.0 - 9, kPortraitHeight / 2.0 - 2, 3, 0xFF202020);
-    c.Disc(kPortraitHeight / 2.0 + 9, kPortraitHeight / 2.0 - 2, 3, 0xFF202020);
-    c.TextOutlined(kPortraitHeight + 8, kPortraitHeight / 2 - 10, label, 3, 0xFFFFFFFF, 0xFF101010);
+// the figure's colour, at the left in a square as high as the portrait.
+Canvas Portrait(std::uint32_t colour, std::uint32_t colour2) {
+    Canvas c(kPortraitWidth, kPortraitHeight);
+    c.GradientRectH(0, 0, kPortraitWidth, kPortraitHeight, colour, MixColour(colour, 0x00000000, 255));
+    const double r = kPortraitHeight / 2.0 - 10;
+    DrawHead(c, kPortraitHeight / 2.0, kPortraitHeight / 2.0 + 2, r, HairOf(colour), colour2);
+    DrawFeatures(c, kPortraitHeight / 2.0, kPortraitHeight / 2.0 + 2 + r * 0.08, r * 0.92, 1, false);
     return c;
 }
 
+// A face of the talk window: head and shoulders; the variants change the expression.
 Canvas Face(int variant, std::uint32_t colour, std::uint32_t colour2) {
-    Canvas c(kFaceWidth, kFaceHeight, colour);
-    c.Disc(kFaceWidth / 2.0, kFaceHeight / 2.0 + 4, 40, colour2);
-    c.Disc(kFaceWidth / 2.0 - 14, kFaceHeight / 2.0, 5, 0xFF202020);
-    c.Disc(kFaceWidth / 2.0 + 14, kFaceHeight / 2.0, 5, 0xFF202020);
-    c.Text(6, 6, std::to_string(variant), 2, 0xFFFFFFFF);
+    Canvas c(kFaceWidth, kFaceHeight);
+    c.GradientRect(0, 0, kFaceWidth, kFaceHeight, MixColour(colour, 0xFFFFFFFF, 90), MixColour(colour, 0xFF000000, 90));
+    const double cx = kFaceWidth / 2.0, r = 36;
+    c.Fill(static_cast<int>(cx - 56), kFaceHeight - 22, 112, 22, colour);
+    c.Disc(cx - 44, kFaceHeight - 10, 14, colour);
+    c.Disc(cx + 44, kFaceHeight - 10, 14, colour);
+    DrawHead(c, cx, 48, r, HairOf(colour), colour2);
+    DrawFeatures(c, cx, 48 + r * 0.08, r * 0.92, (variant - 1) % 3, false);
     return c;
 }
 
@@ -87,7 +153,7 @@ void MakeCharaPictures(Output& out) {
         const std::uint32_t colour = ListColour(list, row, 4), colour2 = ListColour(list, row, 5);
         out.SavePng(Numbered("resource/chara_t/t%03d.png", id),
                     StandingPicture(partWidth, partHeight, colour, colour2, row.fields[6]));
-        out.SavePng(Numbered("resource/chara_s/i%03d_01.png", id), Portrait(colour, colour2, row.fields[6]));
+        out.SavePng(Numbered("resource/chara_s/i%03d_01.png", id), Portrait(colour, colour2));
         out.SavePng(Numbered("resource/chara_t_eki/eki%03d_1.png", id),
                     TravelPicture(colour, colour2, row.fields[6]));
         for (int f = 1; f <= faces; ++f)
