@@ -1,9 +1,12 @@
 #include "menus/menu_base_project.h"
 
 #include "framework/gadget_controller.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
+#include "framework/ui_button.h"
+#include "menus/menu_row.h"
 #include "scenario/manager_event.h"
 
 namespace {
@@ -115,9 +118,32 @@ void MenuBaseProject::TurnPage(int code) {
         case InputCode::WheelUp: --page; break;
         default: return;
     }
+    WrapPage();
+    if (lastPage >= 1) PlaySe(kCursorSound);
+}
+
+void MenuBaseProject::WrapPage() {
     if (page < 0) page = lastPage;
     if (page > lastPage) page = 0;
-    if (lastPage >= 1) PlaySe(kCursorSound);
+}
+
+void MenuBaseProject::DrawGridCells(const MenuRow* entries, int entryCount, UIButton* cellButtons, int buttonCount,
+                                    const GridCellLook& look,
+                                    const std::function<void(const GridCell&)>& drawEntry) const {
+    ManagerGraphic* g = context.graphic;
+    if (columns < 1) return;
+    for (int b = 0; b < buttonCount; ++b) {
+        const int entry = page * CellsPerPage() + b;
+        if (entry >= entryCount) break;
+        const int column = b % columns, row = b / columns;
+        if (!entries[entry].used) {
+            g->DrawDesignImage(look.child, column, row, look.empty, false, -1, -1, -1);
+            continue;
+        }
+        const bool hovered = cellButtons[b].focused != 0;
+        cellButtons[b].Place(g, look.child, hovered ? look.hovered : look.plain, column, row, true, -1, -1);
+        drawEntry(GridCell{b, entry, column, row, hovered});
+    }
 }
 
 void MenuBaseProject::TickIdleVoice(int situation) {

@@ -2,10 +2,32 @@
 // sounds, and the player rules every menu reads.
 #pragma once
 
+#include <functional>
+
 #include "field/interface_player.h"
 #include "menus/menu_base.h"
 
+struct MenuRow;
 struct SceneRecord;
+class UIButton;
+
+// A cell of a grid page as it is drawn: its button, the list entry on it,
+// where it stands and whether the mouse is on it.
+struct GridCell {
+    int button;
+    int entry;
+    int column;
+    int row;
+    bool hovered;
+};
+
+// The layout child and pictures a grid's cells are drawn with.
+struct GridCellLook {
+    int child;
+    int empty;     // a cell with no entry
+    int plain;
+    int hovered;
+};
 
 class MenuBaseProject : public MenuBase {
 public:
@@ -25,6 +47,8 @@ public:
     void UpdatePages(bool resetCursor, int depth);
     // Alt keys and the wheel turn whole pages; the cursor stays in its cell.
     void TurnPage(int code);
+    // A page before the first is the last, one past the last the first.
+    void WrapPage();
     // Once a frame: while no talk runs, a common voice line of the situation
     // after the idle countdown, then every 3,000 frames.
     void TickIdleVoice(int situation);
@@ -48,4 +72,9 @@ public:
 
 protected:
     void PlaySe(int id) const;
+    // The page's cells that have buttons, in order: a cell with no entry shows
+    // the empty picture; a used entry's button is placed (the hovered picture
+    // under the mouse) and `drawEntry` draws the rest of the cell.
+    void DrawGridCells(const MenuRow* entries, int entryCount, UIButton* cellButtons, int buttonCount,
+                       const GridCellLook& look, const std::function<void(const GridCell&)>& drawEntry) const;
 };

@@ -37,10 +37,7 @@ SystemSave& MenuSaveFile::System() const { return context.file->systemSave; }
 bool MenuSaveFile::IsLoadScreen() const { return context.record && context.record->sceneId == kSceneLoad; }
 
 void MenuSaveFile::Reset() {
-    BindContext();
-    idleVoiceCountdown = 1200;
-    columns = kColumns;
-    rows = kRowsPerPage;
+    BindGrid(kColumns, kRowsPerPage);
     page = 0;
 }
 

@@ -30,10 +30,7 @@ constexpr int kCustomBase = 100;
 }  // namespace
 
 void MenuDialogChara::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
+    BindGrid(kColumns, kRows);
 }
 
 int MenuDialogChara::HoveredItem() const {
@@ -154,8 +151,7 @@ bool SceneDialogChara::Command(int code) {
         case InputCode::Alt2:
         case InputCode::WheelUp:
             grid.page += code == InputCode::Alt1 || code == InputCode::WheelDown ? 1 : -1;
-            if (grid.page < 0) grid.page = grid.lastPage;
-            if (grid.page > grid.lastPage) grid.page = 0;
+            grid.WrapPage();
             if (sound) sound->se.Play(kPageSound, 1.0);
             break;
         default: break;

@@ -41,15 +41,6 @@ bool IsClassAvailable(const ManagerGadgetData& data, const PlayerChara& member, 
     return false;
 }
 
-void MenuDialogClass::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
-}
-
-PlayerChara* MenuDialogClass::Member() const { return SelectedChara(context); }
-
 int MenuDialogClass::CursorItem() const {
     const int* cell = CursorCell(listId, 0);
     if (cell == nullptr || *cell < 0 || *cell >= kButtons) return -1;
@@ -98,25 +89,18 @@ void MenuDialogClass::Draw() {
     const int mainClass = member ? CharaInt(*member, CharaField::MainClass) : 0;
     const int subClass = member ? CharaInt(*member, CharaField::SubClass) : 0;
     int guided = -1;
-    for (int b = 0; b < kButtons; ++b) {
-        const int item = page * kPerPage + b;
-        if (item >= kItems) break;
-        const int column = b % kColumns, row = b / kColumns;
-        const MenuRow& entry = items[item];
-        if (!entry.used) {
-            g->DrawDesignImage(kChildButton, column, row, kImagePlain, false, -1, -1, -1);
-            continue;
-        }
+    const GridCellLook look{kChildButton, kImagePlain, kImagePlain, kImageHovered};
+    DrawGridCells(items, kItems, buttons, kButtons, look, [&](const GridCell& cell) {
+        const int column = cell.column, row = cell.row;
+        const MenuRow& entry = items[cell.entry];
         const UnitClassRow& cls = data.UnitClass[entry.index];
-        const bool hovered = buttons[b].focused != 0;
-        buttons[b].Place(g, kChildButton, hovered ? kImageHovered : kImagePlain, column, row, true, -1, -1);
-        if (hovered) param.upperLog.Set(cls.GetText2());
+        if (cell.hovered) param.upperLog.Set(cls.GetText2());
         if (entry.index == mainClass) g->DrawDesignImage(kChildButton, column, row, kImageMain, true, -1, -1, -1);
         if (entry.index == subClass) g->DrawDesignImage(kChildButton, column, row, kImageSub, true, -1, -1, -1);
         g->DrawDesignText({kChildLabel, entry.label, column, row, -1, static_cast<std::uint8_t>(!entry.masked), -1, -1});
         DrawMenuIcon(g, kChildIcon, data.UnitCharaGinou[cls.ginou].icon, column, row, !entry.masked, -1, -1, -1);
-        if (hovered && !entry.masked && guided == -1) guided = item;
-    }
+        if (cell.hovered && !entry.masked && guided == -1) guided = cell.entry;
+    });
     if (guided >= 0) {
         const std::u16string name = data.EventChara[kGuideChara].spareText18;
         DialogGuidePanel::Draw(g, &name, items[guided].details, 2);
@@ -136,31 +120,11 @@ void SceneDialogClass::Open() {
     CharaInt(*member, CharaField::SubClass) = 0;
 }
 
-bool SceneDialogClass::Command(int code) {
-    if (HoldInput(code)) return true;
-    if (!record->isOpen) return true;
-    switch (code) {
-        case InputCode::None: Tick(); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right: grid.MoveCursor(code, 0); break;
-        case InputCode::Decide:
-            if (record->menuDepth == Confirming)
-                Confirm();
-            else
-                DecideClass();
-            break;
-        case InputCode::Cancel: Cancel(); break;
-        case InputCode::Alt1:
-        case InputCode::Alt2:
-        case InputCode::WheelUp:
-        case InputCode::WheelDown: grid.TurnPage(code); break;
-        default: break;
-    }
-    if (grid.page < 0) grid.page = grid.lastPage;
-    if (grid.page > grid.lastPage) grid.page = 0;
-    return true;
+void SceneDialogClass::DecideEntry() {
+    if (record->menuDepth == Confirming)
+        Confirm();
+    else
+        DecideClass();
 }
 
 void SceneDialogClass::DecideClass() {
@@ -219,7 +183,7 @@ void SceneDialogClass::StartOver() {
     record->menuDepth = ChooseMain;
 }
 
-void SceneDialogClass::Cancel() {
+void SceneDialogClass::CancelDialog() {
     if (record->menuDepth == ChooseSub || record->menuDepth == Confirming) {
         StartOver();
         if (sound) sound->se.Play(kCancelSound, 1.0);

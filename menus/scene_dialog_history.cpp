@@ -48,13 +48,9 @@ void BeginListDraw(SceneParam& param, int page, int lastPage) {
 
 // ---- Achievement history ----
 
-void MenuDialogAchivementHistory::Reset() { BindGrid(kColumns, kRows); }
-
 void MenuDialogAchivementHistory::Build(int list, bool resetCursor) {
-    listId = list;
+    ClearList(list);
     player.Refresh();
-    for (MenuRow& row : entries) row.Clear();
-    for (UIButton& b : buttons) b.Reset();
     const ManagerGadgetData& data = *context.data;
     const Player& block = context.file->player;
     const SystemSave& system = context.file->systemSave;
@@ -83,8 +79,7 @@ void MenuDialogAchivementHistory::Build(int list, bool resetCursor) {
         if (source.kind == kKillKind && unknownFoe) row.details[0] = MaskName(row.details[0]);
     }
     totalCount = n;
-    if (int* last = LastIndexCell(listId, 0)) *last = n - 1;
-    UpdatePages(resetCursor, 0);
+    EndList(n, resetCursor);
     completion = CompletionCaption(player.GetSystemMessage(kTextCompletion), achievedCount, totalCount,
                                    block.counters[PlayerCounter::SkillPointsTotal]);
 }
@@ -94,27 +89,20 @@ void MenuDialogAchivementHistory::Draw() {
     SceneParam& param = *context.sceneParam;
     SystemSave& system = context.file->systemSave;
     BeginListDraw(param, page, lastPage);
-    for (int b = 0; b < kButtons; ++b) {
-        const int entry = page * kButtons + b;
-        if (entry >= kEntries) break;
-        const int column = b % kColumns, row = b / kColumns;
-        const MenuRow& item = entries[entry];
-        if (!item.used) {
-            g->DrawDesignImage(kChildHistoryButton, column, row, kImageEmpty, false, -1, -1, -1);
-            continue;
-        }
+    const GridCellLook look{kChildHistoryButton, kImageEmpty, kImageHistoryButton, kImageHistoryHovered};
+    DrawGridCells(entries, kEntries, buttons, kButtons, look, [&](const GridCell& cell) {
+        const MenuRow& item = entries[cell.entry];
         AchievementState& state = system.achievements[item.index];
-        const bool hovered = buttons[b].focused != 0;
-        buttons[b].Place(g, kChildHistoryButton, hovered ? kImageHistoryHovered : kImageHistoryButton, column, row,
-                         true, -1, -1);
-        if (hovered) {
+        if (cell.hovered) {
             param.upperLog.Set(item.details[0]);
             // Only an achieved entry is seen, so the NEW badge still shows once the rest is achieved.
             if (state.achieved) state.seen = 1;
         }
-        g->DrawDesignText({kChildHistoryLabel, item.label, column, row, item.masked ? kGrey : -1, 1, -1, -1});
-        if (state.achieved && !state.seen) g->DrawDesignImage(kChildHistoryNew, column, row, -1, true, -1, -1, -1);
-    }
+        g->DrawDesignText(
+            {kChildHistoryLabel, item.label, cell.column, cell.row, item.masked ? kGrey : -1, 1, -1, -1});
+        if (state.achieved && !state.seen)
+            g->DrawDesignImage(kChildHistoryNew, cell.column, cell.row, -1, true, -1, -1, -1);
+    });
     g->DrawDesignText({kChildHistoryCompletion, completion, 0, 0, -1, 1, -1, -1});
 }
 
@@ -133,13 +121,9 @@ void SceneDialogHistory::CancelDialog() {
 
 // ---- Memos ----
 
-void MenuDialogAchivementMemo::Reset() { BindGrid(kColumns, kRows); }
-
 void MenuDialogAchivementMemo::Build(int list, bool resetCursor) {
-    listId = list;
+    ClearList(list);
     player.Refresh();
-    for (MenuRow& row : entries) row.Clear();
-    for (UIButton& b : buttons) b.Reset();
     const ManagerGadgetData& data = *context.data;
     const Player& block = context.file->player;
     int n = 0;
@@ -155,8 +139,7 @@ void MenuDialogAchivementMemo::Build(int list, bool resetCursor) {
             row.label = MaskName(row.label);
         }
     }
-    if (int* last = LastIndexCell(listId, 0)) *last = n - 1;
-    UpdatePages(resetCursor, 0);
+    EndList(n, resetCursor);
 }
 
 void MenuDialogAchivementMemo::Draw() {
@@ -166,29 +149,20 @@ void MenuDialogAchivementMemo::Draw() {
     const Player& block = context.file->player;
     SystemSave& system = context.file->systemSave;
     BeginListDraw(param, page, lastPage);
-    for (int b = 0; b < kButtons; ++b) {
-        const int entry = page * kButtons + b;
-        if (entry >= kEntries) break;
-        const int column = b % kColumns, row = b / kColumns;
-        const MenuRow& item = entries[entry];
-        if (!item.used) {
-            g->DrawDesignImage(kChildMemoButton, column, row, kImageEmpty, false, -1, -1, -1);
-            continue;
-        }
-        const bool hovered = buttons[b].focused != 0;
+    const GridCellLook look{kChildMemoButton, kImageEmpty, kImageMemoButton, kImageMemoHovered};
+    DrawGridCells(entries, kEntries, buttons, kButtons, look, [&](const GridCell& cell) {
+        const MenuRow& item = entries[cell.entry];
         const bool obtained = block.memoUnlocked[item.index] != 0;
-        buttons[b].Place(g, kChildMemoButton, hovered ? kImageMemoHovered : kImageMemoButton, column, row, true, -1,
-                         -1);
-        if (hovered && obtained) {
+        if (cell.hovered && obtained) {
             const std::vector<std::u16string> lines = SplitText(data.AchivementMemo[item.index].GetName(), u"<br>");
             for (int k = 0; k < static_cast<int>(lines.size()) && k < kBodyLines; ++k)
                 g->DrawDesignText({kChildMemoBody, lines[static_cast<std::size_t>(k)], 0, k, -1, 1, -1, -1});
             system.memoRead[item.index] = 1;
         }
         if (obtained && !system.memoRead[item.index])
-            g->DrawDesignImage(kChildMemoNew, column, row, -1, true, -1, -1, -1);
-        g->DrawDesignText({kChildMemoLabel, item.label, column, row, item.masked ? kGrey : -1, 1, -1, -1});
-    }
+            g->DrawDesignImage(kChildMemoNew, cell.column, cell.row, -1, true, -1, -1, -1);
+        g->DrawDesignText({kChildMemoLabel, item.label, cell.column, cell.row, item.masked ? kGrey : -1, 1, -1, -1});
+    });
     g->DrawDesignImage(kChildMemoFrame, 0, 0, -1, true, -1, -1, -1);
 }
 

@@ -5,75 +5,34 @@
 
 #include <string>
 
-#include "framework/scene_base.h"
-#include "framework/ui_button.h"
-#include "menus/menu_base_project.h"
-#include "menus/menu_row.h"
+#include "menus/scene_dialog_list.h"
 
-class MenuDialogAchivementHistory : public MenuBaseProject {
+class MenuDialogAchivementHistory : public MenuDialogList<5, 14, 300> {
 public:
-    static constexpr int kColumns = 5;
-    static constexpr int kRows = 14;
-    static constexpr int kButtons = kColumns * kRows;
-    static constexpr int kEntries = 300;
-
-    void Reset() override;
     void Build(int listId, bool resetCursor) override;
     void Draw() override;
 
-    MenuRow entries[kEntries];
-    UIButton buttons[kButtons];
     std::u16string completion;
     int achievedCount = 0;
     int totalCount = 0;
 };
 
-class MenuDialogAchivementMemo : public MenuBaseProject {
+class MenuDialogAchivementMemo : public MenuDialogList<2, 14, 50> {
 public:
-    static constexpr int kColumns = 2;
-    static constexpr int kRows = 14;
-    static constexpr int kButtons = kColumns * kRows;
-    static constexpr int kEntries = 50;
     static constexpr int kBodyLines = 17;
 
-    void Reset() override;
     void Build(int listId, bool resetCursor) override;
     void Draw() override;
-
-    MenuRow entries[kEntries];
-    UIButton buttons[kButtons];
 };
 
-class SceneDialogHistory : public SceneDialogBase {
-public:
-    SceneDialogHistory() {
-        menu = &list;
-        menuButtons = list.buttons;
-        menuButtonCount = MenuDialogAchivementHistory::kButtons;
-    }
-
+class SceneDialogHistory : public SceneDialogList<MenuDialogAchivementHistory> {
 protected:
     void Tick() override;
-    void DecideEntry() override {}
     void CancelDialog() override;
-
-public:
-    MenuDialogAchivementHistory list;
 };
 
-class SceneDialogMemo : public SceneDialogBase {
-public:
-    SceneDialogMemo() {
-        menu = &list;
-        menuButtons = list.buttons;
-        menuButtonCount = MenuDialogAchivementMemo::kButtons;
-    }
-
+class SceneDialogMemo : public SceneDialogList<MenuDialogAchivementMemo> {
 protected:
     void Tick() override;
-    void DecideEntry() override {}
     void CancelDialog() override;
-
-public:
-    MenuDialogAchivementMemo list;
 };

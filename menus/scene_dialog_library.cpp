@@ -67,12 +67,8 @@ void DrawCount(ManagerGraphic& g, const ManagerGadgetData& data, int child, int 
 
 // ---- Items ----
 
-void MenuDialogLibraryItem::Reset() { BindGrid(kColumns, kRows); }
-
 void MenuDialogLibraryItem::Build(int list, bool resetCursor) {
-    listId = list;
-    for (MenuRow& row : entries) row.Clear();
-    for (UIButton& b : buttons) b.Reset();
+    ClearList(list);
     const ManagerGadgetData& data = *context.data;
     const Player& block = context.file->player;
     const SystemSave& system = context.file->systemSave;
@@ -101,8 +97,7 @@ void MenuDialogLibraryItem::Build(int list, bool resetCursor) {
             }
         }
     entryCount = n;
-    if (int* last = LastIndexCell(listId, 0)) *last = n - 1;
-    UpdatePages(resetCursor, 0);
+    EndList(n, resetCursor);
     caption = CompletionCaption(player.GetSystemMessage(kTextCaption), obtainedCount, entryCount,
                                 block.counters[PlayerCounter::SkillPointsTotal]);
 }
@@ -146,8 +141,6 @@ void MenuDialogLibraryItem::Draw() {
 
 // ---- Enemies ----
 
-void MenuDialogLibraryEnemy::Reset() { BindGrid(1, kRows); }
-
 void MenuDialogLibraryEnemy::AddEntry(int enemy) {
     const ManagerGadgetData& data = *context.data;
     const Player& block = context.file->player;
@@ -185,17 +178,13 @@ void MenuDialogLibraryEnemy::AddEntry(int enemy) {
         if (stage.valid && stage.area == source.libraryGroup && block.dungeons[d].deepestFloor >= 1)
             row.extraTexts[0] = FormatText(player.GetSystemMessage(kTextFoundIn), {stage.GetName()});
     }
-    if (int* last = LastIndexCell(listId, 0)) *last = n;
 }
 
 void MenuDialogLibraryEnemy::Build(int list, bool resetCursor) {
-    listId = list;
-    for (MenuRow& row : entries) row.Clear();
-    for (UIButton& b : buttons) b.Reset();
+    ClearList(list);
     const ManagerGadgetData& data = *context.data;
     entryCount = 0;
     completedCount = 0;
-    if (int* last = LastIndexCell(listId, 0)) *last = -1;
     // The tenths from which each enemy is set in some dungeon, one bit each.
     std::array<std::uint16_t, kEntries> tenths{};
     for (const StageDungeonEnemySettingRow& setting : data.StageDungeonEnemySetting)
@@ -213,7 +202,7 @@ void MenuDialogLibraryEnemy::Build(int list, bool resetCursor) {
                 if (entryCount >= kEntries) continue;
                 AddEntry(e);
             }
-    UpdatePages(resetCursor, 0);
+    EndList(entryCount, resetCursor);
     caption = CompletionCaption(player.GetSystemMessage(kTextCaption), completedCount, entryCount,
                                 context.file->player.counters[PlayerCounter::SkillPointsTotal]);
 }
@@ -280,13 +269,18 @@ void MenuDialogLibraryEnemy::Draw() {
 
 // ---- The scenes ----
 
-void SceneDialogLibrary::CancelDialog() {
-    if (sound) sound->se.Play(kCloseSound, 1.0);
+template <class List>
+void SceneDialogLibrary<List>::CancelDialog() {
+    if (this->sound) this->sound->se.Play(kCloseSound, 1.0);
     Close();
 }
 
-void SceneDialogLibrary::Close() {
-    StartClose();
-    player.UpdateNewBadges();
-    if (file) file->SaveSystem();
+template <class List>
+void SceneDialogLibrary<List>::Close() {
+    this->StartClose();
+    this->player.UpdateNewBadges();
+    if (this->file) this->file->SaveSystem();
 }
+
+template class SceneDialogLibrary<MenuDialogLibraryItem>;
+template class SceneDialogLibrary<MenuDialogLibraryEnemy>;

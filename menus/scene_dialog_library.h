@@ -6,46 +6,28 @@
 
 #include <string>
 
-#include "framework/scene_base.h"
-#include "framework/ui_button.h"
-#include "menus/menu_base_project.h"
-#include "menus/menu_row.h"
+#include "menus/scene_dialog_list.h"
 
-class MenuDialogLibraryItem : public MenuBaseProject {
+class MenuDialogLibraryItem : public MenuDialogList<4, 12, 500> {
 public:
-    static constexpr int kColumns = 4;
-    static constexpr int kRows = 12;
-    static constexpr int kButtons = kColumns * kRows;
-    static constexpr int kEntries = 500;
     static constexpr int kKinds = 15;
 
-    void Reset() override;
     void Build(int listId, bool resetCursor) override;
     void Draw() override;
-    void Decide() override {}
 
-    MenuRow entries[kEntries];
-    UIButton buttons[kButtons];
     std::u16string caption;
     int obtainedCount = 0;
     int entryCount = 0;
 };
 
-class MenuDialogLibraryEnemy : public MenuBaseProject {
+class MenuDialogLibraryEnemy : public MenuDialogList<1, 15, 200> {
 public:
-    static constexpr int kRows = 15;
-    static constexpr int kButtons = kRows;
-    static constexpr int kEntries = 200;
     static constexpr int kGroups = 16;
     static constexpr int kTenths = 11;
 
-    void Reset() override;
     void Build(int listId, bool resetCursor) override;
     void Draw() override;
-    void Decide() override {}
 
-    MenuRow entries[kEntries];
-    UIButton buttons[kButtons];
     std::u16string caption;
     int completedCount = 0;
     int entryCount = 0;
@@ -59,7 +41,8 @@ private:
 
 // The two libraries' shared keys and closing: the wheel and the Alt keys
 // turn pages, Cancel closes, and closing writes the viewed flags.
-class SceneDialogLibrary : public SceneDialogBase {
+template <class List>
+class SceneDialogLibrary : public SceneDialogList<List> {
 public:
     void Close() override;
 
@@ -69,22 +52,5 @@ protected:
     void CancelDialog() override;
 };
 
-class SceneDialogLibraryItem : public SceneDialogLibrary {
-public:
-    SceneDialogLibraryItem() {
-        menu = &list;
-        menuButtons = list.buttons;
-        menuButtonCount = MenuDialogLibraryItem::kButtons;
-    }
-    MenuDialogLibraryItem list;
-};
-
-class SceneDialogLibraryEnemy : public SceneDialogLibrary {
-public:
-    SceneDialogLibraryEnemy() {
-        menu = &list;
-        menuButtons = list.buttons;
-        menuButtonCount = MenuDialogLibraryEnemy::kButtons;
-    }
-    MenuDialogLibraryEnemy list;
-};
+class SceneDialogLibraryItem : public SceneDialogLibrary<MenuDialogLibraryItem> {};
+class SceneDialogLibraryEnemy : public SceneDialogLibrary<MenuDialogLibraryEnemy> {};

@@ -36,10 +36,7 @@ int HpOf(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::C
 }  // namespace
 
 void MenuDialogLvUp::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
+    BindGrid(kColumns, kRows);
 }
 
 void MenuDialogLvUp::Build(int list, bool resetCursor) {

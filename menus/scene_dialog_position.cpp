@@ -51,10 +51,7 @@ bool CanTakePlace(const Player& player, int reserve, int replaced) {
 }
 
 void MenuDialogPosition::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
+    BindGrid(kColumns, kRows);
 }
 
 int MenuDialogPosition::HoveredItem() const {

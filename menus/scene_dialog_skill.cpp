@@ -41,10 +41,7 @@ int FamilyOfClass(const ManagerGadgetData& data, int classId) { return data.Unit
 }  // namespace
 
 void MenuDialogSkill::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
+    BindGrid(kColumns, kRows);
 }
 
 PlayerChara* MenuDialogSkill::Member() const { return SelectedChara(context); }
@@ -184,8 +181,7 @@ bool SceneDialogSkill::Command(int code) {
             break;
         default: break;
     }
-    if (grid.page < 0) grid.page = grid.lastPage;
-    if (grid.page > grid.lastPage) grid.page = 0;
+    grid.WrapPage();
     if (grid.page != pageBefore) grid.Build(grid.listId, false);
     return true;
 }
@@ -234,7 +230,6 @@ void SceneDialogSkill::SwitchFamilyPage() {
     const int mainFamily = FamilyOfClass(*data, CharaInt(*member, CharaField::MainClass));
     const int subFamily = FamilyOfClass(*data, CharaInt(*member, CharaField::SubClass));
     grid.page = (grid.page == mainFamily - 1 ? subFamily : mainFamily) - 1;
-    if (grid.page < 0) grid.page = grid.lastPage;
-    if (grid.page > grid.lastPage) grid.page = 0;
+    grid.WrapPage();
     grid.Build(grid.listId, false);
 }

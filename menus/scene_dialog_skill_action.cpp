@@ -29,15 +29,6 @@ constexpr int kGuideChara = 6;
 constexpr int kGuideLines = 3;
 }  // namespace
 
-void MenuDialogSkillAction::Reset() {
-    BindContext();
-    columns = kColumns;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
-}
-
-PlayerChara* MenuDialogSkillAction::Member() const { return SelectedChara(context); }
-
 int MenuDialogSkillAction::HoveredItem() const {
     for (int b = 0; b < kButtons; ++b)
         if (buttons[b].focused) {
@@ -84,21 +75,14 @@ void MenuDialogSkillAction::Draw() {
     param.controlGuide.SetPageChange(page, lastPage);
     const PlayerChara* member = Member();
     int guided = -1;
-    for (int b = 0; b < kButtons; ++b) {
-        const int item = page * kPerPage + b;
-        if (item >= kItems) break;
-        const int column = b % kColumns, row = b / kColumns;
-        const MenuRow& entry = items[item];
-        if (!entry.used) {
-            g->DrawDesignImage(kChildButton, column, row, kImagePlain, false, -1, -1, -1);
-            continue;
-        }
-        const bool hovered = buttons[b].focused != 0;
-        buttons[b].Place(g, kChildButton, hovered ? kImageHovered : kImagePlain, column, row, true, -1, -1);
-        buttons[b].userValue = entry.index;
-        if (hovered) {
+    const GridCellLook look{kChildButton, kImagePlain, kImagePlain, kImageHovered};
+    DrawGridCells(items, kItems, buttons, kButtons, look, [&](const GridCell& cell) {
+        const int column = cell.column, row = cell.row;
+        const MenuRow& entry = items[cell.entry];
+        buttons[cell.button].userValue = entry.index;
+        if (cell.hovered) {
             param.upperLog.Set(entry.details[0]);
-            if (guided == -1) guided = item;
+            if (guided == -1) guided = cell.entry;
         }
         for (int slot = 0; slot < 3 && member != nullptr && entry.index > 0; ++slot)
             if (CharaInt(*member, CharaField::ActionSlot + slot) == entry.index)
@@ -106,7 +90,7 @@ void MenuDialogSkillAction::Draw() {
         g->DrawDesignText({kChildLabel, entry.label, column, row, -1, static_cast<std::uint8_t>(!entry.masked), -1, -1});
         if (entry.index > 0)
             DrawMenuIcon(g, kChildIcon, data.UnitSkill[entry.index].icon, column, row, !entry.masked, -1, -1, -1);
-    }
+    });
     if (guided < 0) {
         DialogGuidePanel::Draw(g, nullptr, nullptr, 0);
         return;
@@ -122,13 +106,6 @@ void MenuDialogSkillAction::Draw() {
         std::copy_n(split.begin(), count, lines);
     }
     DialogGuidePanel::Draw(g, &name, lines, count);
-}
-
-bool SceneDialogSkillAction::Command(int code) {
-    if (!SceneDialogBase::Command(code)) return false;
-    if (grid.page < 0) grid.page = grid.lastPage;
-    if (grid.page > grid.lastPage) grid.page = 0;
-    return true;
 }
 
 void SceneDialogSkillAction::DecideEntry() {

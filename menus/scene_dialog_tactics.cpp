@@ -58,10 +58,7 @@ int StepTacticsLink(const Player& player, int f, int step) {
 }
 
 void MenuDialogTactics::Reset() {
-    BindContext();
-    columns = 1;
-    rows = kRows;
-    idleVoiceCountdown = 1200;
+    BindGrid(1, kRows);
 }
 
 int MenuDialogTactics::HoveredMember(const UIButton* group) const {

@@ -20,27 +20,12 @@
 using sample_game::StartGame;
 using sample_game::At;
 using sample_game::RunFrames;
+using sample_game::WriteGameInTheCellar;
 using sample_game::System;
 
 namespace {
 
 constexpr int kSlot = 4;
-
-// A saved game standing in dungeon 1, floor 1, read back from its slot.
-void WriteGameInTheCellar() {
-    Player& p = g_managerFile.player;
-    p.ResetPlayer();
-    PlayerChara& m = p.roster[0];
-    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-    CharaInt(m, CharaField::Kind) = 1;
-    CharaInt(m, CharaField::MainClass) = 1;
-    CharaInt(m, CharaField::Level) = 3;
-    p.counters[PlayerCounter::CurrentDungeon] = 1;
-    p.counters[PlayerCounter::CurrentFloor] = 1;
-    ASSERT_TRUE(p.SaveSlot(kSlot));
-    p.ResetPlayer();
-    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
-}
 
 // The sample sheet's floor colours: plain, speckle and edge.
 bool IsFloorColour(std::uint32_t c) {
@@ -56,7 +41,7 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     KitEnableHeadless(options);
     KitSeedRandom(11);
     StartGame();
-    WriteGameInTheCellar();
+    WriteGameInTheCellar(kSlot);
 
     SceneParam& param = g_sceneSet.param;
     param.records[SceneIdTitle].closeRequest = 1;

@@ -65,6 +65,22 @@ inline void WriteSampleGame() {
     ASSERT_TRUE(ManagerFile::LoadSlot(p, 3));
 }
 
+// A saved game standing in dungeon 1, floor 1, read back from its slot.
+inline void WriteGameInTheCellar(int slot) {
+    Player& p = g_managerFile.player;
+    p.ResetPlayer();
+    PlayerChara& m = p.roster[0];
+    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+    CharaInt(m, CharaField::Kind) = 1;
+    CharaInt(m, CharaField::MainClass) = 1;
+    CharaInt(m, CharaField::Level) = 3;
+    p.counters[PlayerCounter::CurrentDungeon] = 1;
+    p.counters[PlayerCounter::CurrentFloor] = 1;
+    ASSERT_TRUE(p.SaveSlot(slot));
+    p.ResetPlayer();
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, slot));
+}
+
 // Runs frames and returns the last one's picture, colours without alpha.
 inline std::vector<std::uint32_t> RunFrames(int frames) {
     std::vector<std::uint32_t> shown;

@@ -2,82 +2,59 @@
 // nothing is left to wear.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_chara.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kScene = 75;
 
-TEST(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
-    KitEnableHeadless(KitHeadlessOptions{});
-    ASSERT_EQ(KitStartUp(), 0);
-    {
-        auto file = std::make_unique<ManagerFile>();
-        auto data = std::make_unique<ManagerGadgetData>();
-        auto gadget = std::make_unique<GadgetSet>();
-        auto graphic = std::make_unique<ManagerGraphic>();
-        auto sceneGadget = std::make_unique<SceneGadgetSet>();
-        auto param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        // 1 from the start, 2 after event 40, 3 never offered.
-        struct Row { int id, unlocked, event, byEvent; };
-        for (const Row& r : {Row{1, 1, 0, 0}, Row{2, 0, 40, 1}, Row{3, 0, 0, 0}}) {
-            UnitCharaRow* row = data->UnitChara.Edit(r.id);
-            row->valid = 1;
-            row->unlocked = static_cast<std::uint8_t>(r.unlocked);
-            row->joinEvent = r.event;
-            row->triggerEvent = r.byEvent;
-        }
-        auto dialog = std::make_unique<SceneDialogChara>();
-        dialog->Setup(kScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        Player& p = file->player;
-        p.ResetPlayer();
-        const auto open = [&] {
-            param->records[kScene].isOpen = 1;
-            dialog->Open();
-            param->records[kScene].isOpen = 1;
-            for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
-        };
-        open();
-        EXPECT_EQ(dialog->grid.items[0].index, 1);
-        EXPECT_FALSE(dialog->grid.items[1].used);   // event 40 not seen yet
-        p.eventSeen[40] = 1;
-        CharaInt(p.roster[4], CharaField::Appearance) = 1;
-        open();
-        EXPECT_TRUE(dialog->grid.items[0].masked);
-        EXPECT_EQ(dialog->grid.items[1].index, 2);
-        // Cancel does nothing while a character can be chosen.
-        dialog->Command(InputCode::Cancel);
-        EXPECT_EQ(param->records[kScene].isOpen, 1);
-        // A taken character cannot be asked about.
-        dialog->grid.buttons[0].focused = 1;
-        dialog->Command(InputCode::Decide);
-        EXPECT_EQ(param->records[24].openRequest, 0);
+class CharaDialog : public DialogFixture {};
 
-        CharaInt(p.roster[5], CharaField::Appearance) = 2;
-        ChosenAppearance(*param) = 7;
-        open();
-        EXPECT_EQ(dialog->grid.ChoosableCount(), 0);
-        dialog->Command(InputCode::Cancel);
-        EXPECT_EQ(param->records[kScene].isOpen, 0);
-        EXPECT_EQ(ChosenAppearance(*param), 7);
-        dialog.reset();
-        graphic.reset();
+TEST_F(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
+    // 1 from the start, 2 after event 40, 3 never offered.
+    struct Row { int id, unlocked, event, byEvent; };
+    for (const Row& r : {Row{1, 1, 0, 0}, Row{2, 0, 40, 1}, Row{3, 0, 0, 0}}) {
+        UnitCharaRow* row = data->UnitChara.Edit(r.id);
+        row->valid = 1;
+        row->unlocked = static_cast<std::uint8_t>(r.unlocked);
+        row->joinEvent = r.event;
+        row->triggerEvent = r.byEvent;
     }
-    KitShutDown();
+    auto dialog = MakeScene<SceneDialogChara>(kScene);
+    Player& p = file->player;
+    const auto open = [&] {
+        param->records[kScene].isOpen = 1;
+        dialog->Open();
+        param->records[kScene].isOpen = 1;
+        for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
+    };
+    open();
+    EXPECT_EQ(dialog->grid.items[0].index, 1);
+    EXPECT_FALSE(dialog->grid.items[1].used);   // event 40 not seen yet
+    p.eventSeen[40] = 1;
+    CharaInt(p.roster[4], CharaField::Appearance) = 1;
+    open();
+    EXPECT_TRUE(dialog->grid.items[0].masked);
+    EXPECT_EQ(dialog->grid.items[1].index, 2);
+    // Cancel does nothing while a character can be chosen.
+    dialog->Command(InputCode::Cancel);
+    EXPECT_EQ(param->records[kScene].isOpen, 1);
+    // A taken character cannot be asked about.
+    dialog->grid.buttons[0].focused = 1;
+    dialog->Command(InputCode::Decide);
+    EXPECT_EQ(param->records[24].openRequest, 0);
+
+    CharaInt(p.roster[5], CharaField::Appearance) = 2;
+    ChosenAppearance(*param) = 7;
+    open();
+    EXPECT_EQ(dialog->grid.ChoosableCount(), 0);
+    dialog->Command(InputCode::Cancel);
+    EXPECT_EQ(param->records[kScene].isOpen, 0);
+    EXPECT_EQ(ChosenAppearance(*param), 7);
 }
 
 }  // namespace

@@ -5,26 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_set.h"
-#include "framework/sound_set.h"
-#include "kit/kit.h"
-#include "scenario/manager_event.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/title_world.h"
 
 namespace {
 
-struct World {
-    ManagerFile file;
-    ManagerGadgetData data;
-    GadgetSet gadget;
-    ManagerEvent event;
-    ManagerGraphic graphic;
-    SoundSet sound;
-    SceneSet scenes;
-};
+// The title tests' managers and scenes, started here without their save folder.
+using World = TitleWorld;
 
 constexpr int kGuideText = 289;
 constexpr int kNoScene = 59;  // an id without a scene asks the questions here
@@ -57,12 +43,7 @@ protected:
         KitShutDown();
     }
 
-    void Frame() {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        w->scenes.Frame();
-        w->gadget.controller.Poll();
-    }
+    void Frame() { w->Frame(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }

@@ -2,38 +2,21 @@
 // the confirmation, starting over, and leaving when nothing can be chosen.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_class.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kClassScene = 77;
 constexpr int kMenuChoice = 24;
 
-class ClassDialogTest : public ::testing::Test {
+class ClassDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        sceneGadget->selecterMenu.param = param.get();
+        DialogFixture::SetUp();
         // Classes 1..3 always open, 4 needs family level 4, 5 level 10, 6 never.
         const int kinds[7] = {0, 0, 1, 1, 2, 3, 4};
         for (int c = 1; c <= 6; ++c) {
@@ -45,10 +28,7 @@ protected:
             row->name.english = u"Class";
             row->description.english = u"First line<br>Second line<br>Third";
         }
-        dialog = std::make_unique<SceneDialogClass>();
-        dialog->Setup(kClassScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
+        dialog = MakeScene<SceneDialogClass>(kClassScene);
         CharaInt(Member(), CharaField::Status) = kMemberStatusInUse;
         CharaInt(Member(), CharaField::MainClass) = 2;
         CharaInt(Member(), CharaField::SubClass) = 3;
@@ -56,8 +36,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     PlayerChara& Member() { return file->player.roster[0]; }
     SceneRecord& Rec() { return param->records[kClassScene]; }
@@ -83,13 +62,6 @@ protected:
     int Main() { return CharaInt(Member(), CharaField::MainClass); }
     int Sub() { return CharaInt(Member(), CharaField::SubClass); }
 
-    std::int32_t language = LanguageEnglish;
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogClass> dialog;
 };
 

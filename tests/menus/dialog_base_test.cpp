@@ -2,21 +2,12 @@
 // the lock-out lasts until the band is open, keys reach the menu's grid.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
 #include "framework/scene_base.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "framework/sound_set.h"
 #include "framework/ui_button.h"
-#include "kit/kit.h"
 #include "menus/menu_base_project.h"
 #include "scenario/manager_event.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
@@ -24,12 +15,7 @@ constexpr int kHistory = 22;  // 5 x 14 cells, built at depth 2, cursor at depth
 
 class CountingMenu : public MenuBaseProject {
 public:
-    void Reset() override {
-        BindContext();
-        idleVoiceCountdown = 1200;
-        columns = 5;
-        rows = 14;
-    }
+    void Reset() override { BindGrid(5, 14); }
     void Draw() override { ++draws; }
     void Build(int list, bool resetCursor) override {
         listId = list;
@@ -56,27 +42,15 @@ public:
     UIButton buttons[70];
 };
 
-class DialogBaseTest : public ::testing::Test {
+class DialogBaseTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sound = std::make_unique<SoundSet>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        dialog = std::make_unique<TestMenuDialog>();
-        dialog->Setup(kHistory, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
+        DialogFixture::SetUp();
+        dialog = MakeScene<TestMenuDialog>(kHistory);
     }
     void TearDown() override {
         dialog.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     void SetFrameHeight(int height) {
         ImageRow* frame = data->Image.Edit(FindMenuDialog(kHistory)->frameImage);
@@ -91,13 +65,6 @@ protected:
     }
     SceneRecord& Rec() { return param->records[kHistory]; }
 
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SoundSet> sound;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<TestMenuDialog> dialog;
 };
 

@@ -2,36 +2,20 @@
 // what the town reads back.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_skill_action.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kScene = 31;
 
-class SkillActionDialogTest : public ::testing::Test {
+class SkillActionDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
+        DialogFixture::SetUp();
         for (int c = 1; c <= 3; ++c) {
             UnitClassRow* row = data->UnitClass.Edit(c);
             row->valid = 1;
@@ -45,10 +29,7 @@ protected:
             row->family = s[1];
             row->category = s[2];
         }
-        dialog = std::make_unique<SceneDialogSkillAction>();
-        dialog->Setup(kScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
+        dialog = MakeScene<SceneDialogSkillAction>(kScene);
         PlayerChara& m = file->player.roster[2];
         CharaInt(m, CharaField::MainClass) = 1;
         CharaInt(m, CharaField::SubClass) = 2;
@@ -63,8 +44,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     void DecideOn(int b) {
         for (UIButton& button : dialog->grid.buttons) button.focused = 0;
@@ -81,12 +61,6 @@ protected:
     }
     bool Closing() { return param->records[kScene].closeRequest || param->records[kScene].closing; }
 
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogSkillAction> dialog;
 };
 

@@ -2,42 +2,23 @@
 // family, switching learned skills off, the family pages the wheel flips.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_skill.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
 constexpr int kSkillScene = 78;
 constexpr int kSlash = 1, kCleave = 2, kSpark = 4, kHidden = 5;
 
-class SkillDialogTest : public ::testing::Test {
+class SkillDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
+        DialogFixture::SetUp();
         MakeTables();
-        dialog = std::make_unique<SceneDialogSkill>();
-        dialog->Setup(kSkillScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
+        dialog = MakeScene<SceneDialogSkill>(kSkillScene);
         PlayerChara& m = Member();
         CharaInt(m, CharaField::Status) = kMemberStatusInUse;
         CharaInt(m, CharaField::MainClass) = 1;
@@ -48,8 +29,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     void MakeTables() {
         const int families[4] = {0, 1, 2, 3};
@@ -96,12 +76,6 @@ protected:
     }
     int Cell(int line, int column) { return line * MenuDialogSkill::kColumns + column; }
 
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogSkill> dialog;
 };
 

@@ -5,14 +5,8 @@
 
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "kit/kit.h"
 #include "menus/scene_dialog_tactics.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/menus/dialog_fixture.h"
 
 namespace {
 
@@ -58,28 +52,15 @@ TEST(TacticsLink, StepsSkipSelfMirrorsAndEmptyBlocksAndWrap) {
     EXPECT_EQ(StepTacticsLink(*player, 7, 1), 0);
 }
 
-class TacticsDialogTest : public ::testing::Test {
+class TacticsDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        graphic->Setup(data.get());
-        sceneGadget->selecterMenu.param = param.get();
-        dialog = std::make_unique<SceneDialogTactics>();
-        dialog->Setup(kScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
+        DialogFixture::SetUp();
+        dialog = MakeScene<SceneDialogTactics>(kScene);
     }
     void TearDown() override {
         dialog.reset();
-        graphic.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     void OpenDialog() {
         param->records[kScene].isOpen = 1;
@@ -99,12 +80,6 @@ protected:
     }
     PlayerChara& M(int r) { return file->player.roster[r]; }
 
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogTactics> dialog;
 };
 

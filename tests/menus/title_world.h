@@ -25,6 +25,14 @@ struct TitleWorld {
     ManagerGraphic graphic;
     SoundSet sound;
     SceneSet scenes;
+
+    // One frame as the game's loop runs it: messages, the scenes, the controller.
+    void Frame() {
+        KitPumpMessages();
+        KitClearDrawTarget(nullptr);
+        scenes.Frame();
+        gadget.controller.Poll();
+    }
 };
 
 class TitleWorldTest : public TempDirTest {
@@ -52,12 +60,7 @@ protected:
         TempDirTest::TearDown();
     }
 
-    void Frame() {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        w->scenes.Frame();
-        w->gadget.controller.Poll();
-    }
+    void Frame() { w->Frame(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
