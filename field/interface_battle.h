@@ -18,6 +18,7 @@
 
 struct BattleRequest;
 struct PlayerChara;
+class InterfaceBattlePhase;
 
 // The battle's phases (the main scene record's list id).
 namespace BattlePhase {
@@ -41,7 +42,28 @@ public:
     void Reset() override;
     // The battle's input entry; a pending setup request starts the battle first.
     void Command(int code);
-    void Draw() {}
+
+    // ---- Drawing ----
+    // The whole battle picture, once a frame while the battle is active.
+    void Draw();
+    void BeginTransition();
+    void DrawTransition();
+    void DrawEnemyGroups();
+    // The panels, drawn at the draw offset the caller set.
+    void DrawEnemyList();
+    void DrawEnemyDetail();
+    void DrawCommands();
+    // The result panel with the chest, risen to the draw offset's y.
+    void DrawChest();
+
+    // Rows of an enemy's 20-row hit point pip drawn black: 0 full, 20 empty.
+    static int PipBlackRows(double hp, int maxHp);
+    // A resistance slot's state: 1 weak, 2 resists, anything else normal (0).
+    static int ResistState(int value);
+    // Pictures and help rows of the saved settings; 0 for a value outside their lists.
+    static int AutoStatePicture(int setting);
+    static int AutoHelpRow(int setting);
+    static int SpeedPicture(int speed);
 
     // ---- Units and setup ----
     // Starts the battle the request describes.
@@ -120,7 +142,11 @@ public:
     int unitsOffset = -1000, infoOffset = -1000, logOffset = -1000;
     int listOffset = 1000, commandOffset = 1000, resultOffset = 1000;
     std::uint8_t slideSoundPlayed[6] = {};
-    int introFrame = 0, introFade = 0, introFadeTotal = 0;
+    int introFrame = 0, introFade = 10, introFadeTotal = 10;
+    // The group the detail panel shows: the hovered one, else the selected one.
+    int detailGroup = 0;
+    // The phase machine, for the escape chance the help lines show; null in tests without one.
+    InterfaceBattlePhase* phaseMachine = nullptr;
 
     // 11. The six button groups of the battle screen, in the order they are registered:
     // enemy groups, commands (auto, escape A, escape B), automatic mode, speed, chest, traps.
