@@ -42,6 +42,7 @@ void InterfaceBattlePhase::Reset() {
 void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     battle = owner;
     chest.Bind(owner);
+    owner->chest = &chest;
     end.Bind(owner);
     battle->script.direct = &battle->direct;
 }
@@ -86,7 +87,7 @@ bool InterfaceBattlePhase::Command(int code) {
         case kCodeCancel:
             if (Phase() == BattlePhase::Results && context.record->menuDepth == 1 &&
                 context.record->cursor[kResultList][0] == 2) {
-                battle->chestReveal = 0;
+                battle->RestartChestText();
                 context.record->menuDepth = 0;
             }
             break;
@@ -99,6 +100,9 @@ bool InterfaceBattlePhase::Command(int code) {
         }
         default: break;
     }
+    // The formation dialog reads this: a swap now would land the queued hit
+    // points and levels in the swapped-in member.
+    request.partyBusy = PartyBusy() ? 1 : 0;
     return true;
 }
 
@@ -159,6 +163,7 @@ void InterfaceBattlePhase::UpdatePhase() {
             param.records[kSceneLvUp].openRequest = 1;
             SetPhase(BattlePhase::Results);
             context.record->menuDepth = 0;
+            battle->RestartChestText();
             chest.PrepareRewards();
             break;
         case BattlePhase::Results:
