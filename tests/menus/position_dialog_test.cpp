@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_position.h"
+#include "tests/menus/dialog_fixture.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -60,32 +61,15 @@ TEST(Formation, WhoMayTakeAPartySlot) {
 }
 
 // The dialog over empty tables, opened for party slot 0, its lock-out over.
-class FormationDialog : public ::testing::Test {
+class FormationDialog : public DialogFixture {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        file = std::make_unique<ManagerFile>();
-        data = std::make_unique<ManagerGadgetData>();
-        gadget = std::make_unique<GadgetSet>();
-        graphic = std::make_unique<ManagerGraphic>();
-        sceneGadget = std::make_unique<SceneGadgetSet>();
-        param = std::make_unique<SceneParam>();
-        dialog = std::make_unique<SceneDialogPosition>();
-        graphic->Setup(data.get());
-        dialog->Setup(kScene, gadget.get(), nullptr, graphic.get(), nullptr, file.get(), data.get(),
-                      sceneGadget.get(), param.get());
-        file->player.ResetPlayer();
+        DialogFixture::SetUp();
+        dialog = MakeScene<SceneDialogPosition>(kScene);
     }
     void TearDown() override {
         dialog.reset();
-        param.reset();
-        sceneGadget.reset();
-        graphic.reset();
-        gadget.reset();
-        data.reset();
-        file.reset();
-        KitShutDown();
+        DialogFixture::TearDown();
     }
     void Open() {
         SelectedMember(*param) = 0;
@@ -96,12 +80,6 @@ protected:
     }
     int Hp(int r) const { return StatusValue(file->player.roster[r], kStatusHp, StatusField::Current); }
 
-    std::unique_ptr<ManagerFile> file;
-    std::unique_ptr<ManagerGadgetData> data;
-    std::unique_ptr<GadgetSet> gadget;
-    std::unique_ptr<ManagerGraphic> graphic;
-    std::unique_ptr<SceneGadgetSet> sceneGadget;
-    std::unique_ptr<SceneParam> param;
     std::unique_ptr<SceneDialogPosition> dialog;
 };
 
