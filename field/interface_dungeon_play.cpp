@@ -1,5 +1,6 @@
 // Play on a built floor: the party's walk, the enemy turn and the encounter.
 #include <algorithm>
+#include <iterator>
 
 #include "field/dungeon_floor.h"
 #include "field/interface_dungeon.h"
@@ -294,6 +295,10 @@ bool InterfaceDungeon::CheckEncounter() {
         battle.titleKind = 2;
     }
     if (foe->strong) battle.titleKind = 1;
+    // The expedition remembers whom it met.
+    const int met = foe->groups[0].individ;
+    auto& metList = context.file->playerCache.met;
+    if (met >= 0 && met < static_cast<int>(std::size(metList))) metList[met] = 1;
     if (battle.episode != 0) {
         // An episode told before its battle starts now; one told in battle waits for it.
         const ScenarioEpisodeInfoRow& episode = data.ScenarioEpisodeInfo[battle.episode];

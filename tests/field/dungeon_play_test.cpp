@@ -212,6 +212,7 @@ TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
         EXPECT_EQ(b.episode, c.episode ? 7 : 0);
         EXPECT_EQ(b.episodeLink, -1);
         EXPECT_EQ(b.preEventStarted, c.episode ? 1 : 0);
+        EXPECT_EQ(file_->playerCache.met[5], 1);   // the group-0 enemy is met
         if (c.episode) {
             EXPECT_EQ(b.episodeBgm, 44);
             EXPECT_EQ(b.title, u"The Warden");
