@@ -16,6 +16,7 @@
 #include "field/interface_unit_base.h"
 #include "framework/ui_button.h"
 
+class InterfaceBattleChest;
 struct BattleRequest;
 struct PlayerChara;
 class InterfaceBattlePhase;
@@ -53,8 +54,14 @@ public:
     void DrawEnemyList();
     void DrawEnemyDetail();
     void DrawCommands();
-    // The result panel with the chest, risen to the draw offset's y.
+    // The result panel after a victory: the chest, its buttons and what they
+    // led to, drawn at the current draw offset.
     void DrawChest();
+    // A new step of the chest screen types its message from the start.
+    void RestartChestText() {
+        chestReveal = 0;
+        chestTextDone = 0;
+    }
 
     // Rows of an enemy's 20-row hit point pip drawn black: 0 full, 20 empty.
     static int PipBlackRows(double hp, int maxHp);
@@ -130,8 +137,9 @@ public:
     std::uint8_t panelsLeaving = 0;
     std::uint8_t battleEnded = 0;
     int trapLossTotal = 0;
-    std::uint8_t chestReveal = 0;
+    double chestReveal = 0;            // characters of the chest message shown
     std::uint8_t chestTextDone = 0;
+    InterfaceBattleChest* chest = nullptr;   // the chest rules, bound by the phase machine
     // The presentation's pause and log state live in the script object.
 
     // 9. The units: the enemies (indices 8..31), then the party (0..7).

@@ -97,7 +97,8 @@ void InterfaceBattle::DrawEnemyList() {
         for (int u = 0; u < kEnemyGroupSlots; ++u) {
             BattleUnit& unit = enemyUnits[g * kEnemyGroupSlots + u];
             if (unit.down) continue;
-            if (first) {
+            // The button, line and icons belong to the first unit standing in the group.
+            if (first && unit.present) {
                 first = false;
                 UIButton& button = buttons1[g];
                 const int picture = button.focused ? 976 : g == selectedGroup ? 975 : 974;

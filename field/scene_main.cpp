@@ -150,7 +150,6 @@ void SceneMain::Draw() {
         case Mode::Battle:
             dungeon.Draw();
             battle.Draw();
-            battlePhase.Draw();
             break;
     }
     DrawFieldFade();

@@ -1,7 +1,8 @@
 // A battle of the sample dungeon seen headless: the party walks into an enemy
 // symbol, the dungeon view bleaches out, the enemy pictures and the panels
 // slide in one after another at their frames, the hit point pips darken
-// after damage, and the battle is played by mouse to victory.
+// after damage, the battle is played by mouse to victory and the chest is
+// left for the dungeon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -261,6 +262,17 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_EQ(Battle().commandOffset, 1000);
     EXPECT_EQ(Battle().slideSoundPlayed[5], 1);
     Shot("battle_05_result");
+
+    // Leave the chest by its last button: the battle closes and the dungeon takes the input again.
+    RunFrames(30);
+    const UIButton& leave = Battle().buttons5[3];
+    ASSERT_EQ(leave.placed, 1) << "the chest's buttons are not shown";
+    sample_game::PumpedClick((leave.x1 + leave.x2) / 2, (leave.y1 + leave.y2) / 2);
+    for (int i = 0; i < 600 && Request().BattleActive; ++i) RunFrames(1);
+    EXPECT_EQ(Request().BattleActive, 0);
+    EXPECT_EQ(g_managerFile.player.counters[PlayerCounter::CurrentDungeon], 1);
+    RunFrames(30);
+    Shot("battle_06_back");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "field/interface_battle.h"
+#include "field/interface_battle_phase.h"
 #include "framework/manager_graphic.h"
 #include "tests/field/battle_fixture.h"
 
@@ -135,6 +136,55 @@ TEST_F(BattleDrawTest, TheHurtPoseComesAtFortyFivePerCentAndStaysWhileTheSetHasI
     file_->systemSave.switches[SystemSave::kSwitchMosaicStills] = 1;
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 0);
+}
+
+TEST_F(BattleDrawTest, HelpLinesFormatTheEscapeChanceAndSkipSettingsOutsideTheirLists) {
+    InterfaceBattlePhase phase;
+    phase.SetContext(battle_->context);
+    phase.Reset();
+    phase.Bind(battle_.get());
+    auto message = [&](int id, const std::u16string& text) {
+        SystemMessageRow& row = *data_->SystemMessage.Edit(id);
+        row.valid = 1;
+        row.id = id;
+        row.text.english = text;
+    };
+    // A translated row that forgot to double its percent sign prints it as written.
+    message(19, u"Escape %d% <%s>");
+    message(21, u"auto on call");
+    Stand(battle_->partyUnits[0], kSideParty);
+    battle_->buttons2[1].focused = 1;
+    battle_->DrawCommands();
+    EXPECT_EQ(param_->upperLog.GetText(), u"Escape 70% <%s>");
+
+    // An auto setting outside 0..2 shows no help line of its own.
+    battle_->buttons2[1].focused = 0;
+    battle_->buttons3[0].focused = 1;
+    param_->upperLog.Clear();
+    for (int setting : {7, -1}) {
+        file_->systemSave.options[SystemSave::kOptionBattleAuto] = setting;
+        battle_->DrawCommands();
+        EXPECT_EQ(param_->upperLog.GetText(), u"") << setting;
+    }
+    file_->systemSave.options[SystemSave::kOptionBattleAuto] = 1;
+    battle_->DrawCommands();
+    EXPECT_EQ(param_->upperLog.GetText(), u"auto on call");
+}
+
+TEST_F(BattleDrawTest, AGroupButtonNeedsAUnitPresentAndNotDown) {
+    // Group 0 stands, group 1's only unit is down, group 2 holds a nameless slot.
+    Stand(battle_->enemyUnits[0], kSideEnemy);
+    Stand(battle_->enemyUnits[8], kSideEnemy).down = 1;
+    for (int j = 1; j < kEnemyGroupSlots; ++j) battle_->enemyUnits[j].down = battle_->enemyUnits[8 + j].down = 1;
+    for (int j = 0; j < kEnemyGroupSlots; ++j) {
+        battle_->enemyUnits[16 + j].Reset();
+        battle_->enemyUnits[16 + j].down = j > 0;
+    }
+    for (UIButton& b : battle_->buttons1) b.placed = 0;
+    battle_->DrawEnemyList();
+    EXPECT_EQ(battle_->buttons1[0].placed, 1);
+    EXPECT_EQ(battle_->buttons1[1].placed, 0);
+    EXPECT_EQ(battle_->buttons1[2].placed, 0);
 }
 
 }  // namespace
