@@ -31,6 +31,8 @@ constexpr int kPassiveDisarm = 77;
 constexpr int kTrapSpawns = 8;
 constexpr int kTrapLoss = 11;
 constexpr int kTrapDebt = 12;
+constexpr int kChildMessage = 607;
+constexpr int kChildTrapText = 610;
 
 int Hp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
 int MaxHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Final); }
@@ -140,9 +142,9 @@ int InterfaceBattleChest::BestDisarmChance(int trap) {
     const int d = TrapDifficulty(context.data->UnitTrap[trap].disarmDifficulty);
     for (int k : LivingPartySlots()) {
         const PlayerChara& m = context.file->player.roster[k];
+        // The header shows the inspection's chance: the disarm's figures stay here.
         const long long b = (FamilyPoints(m, kFamilyTraps) / 2 + StatusValue(m, kStatusDisarm, StatusField::Final)) *
                             100LL / d;
-        chestChance = Saturate(b);
         best = std::max(best, Saturate(b + Passive(k, kPassiveDisarm)));
     }
     return best;
@@ -242,7 +244,7 @@ void InterfaceBattleChest::InspectChest() {
         const int b = player.chara.CalcEscapeScore(m) + Passive(k, passive);
         best = std::max(best, b);
     }
-    chestChance = std::clamp(static_cast<int>(best * 100LL / TrapDifficulty(row.detectDifficulty)), 0, 100);
+    chestChance = static_cast<int>(std::clamp(best * 100LL / TrapDifficulty(row.detectDifficulty), 0LL, 100LL));
     const int voice = chestChance > 89 ? 5 : chestChance > 59 ? 6 : chestChance > 29 ? 7 : 8;
     if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(voice);
     for (TrapCandidate& c : candidates) {
@@ -265,7 +267,6 @@ void InterfaceBattleChest::DisarmTrap(int j) {
     for (int k : LivingPartySlots()) {
         const PlayerChara& m = context.file->player.roster[k];
         long long b = (FamilyPoints(m, kFamilyTraps) / 2 + StatusValue(m, kStatusDisarm, StatusField::Final)) * 100LL / d;
-        chestChance = Saturate(b);
         b += Passive(k, kPassiveDisarm);
         if (BattleRandom::Draw(100) < std::clamp<long long>(b, 0, 100)) {
             if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(11);
@@ -298,7 +299,7 @@ void InterfaceBattleChest::PressChestButton(int button) {
     SceneRecord& rec = *context.record;
     int& cursor = rec.cursor[kResultList][0];
     if (context.sound != nullptr) context.sound->se.Play(16, 1.0);
-    battle->chestReveal = 0;
+    battle->RestartChestText();
     switch (button) {
         case 0:
             cursor = 0;
@@ -325,7 +326,7 @@ void InterfaceBattleChest::PressChestButton(int button) {
 
 void InterfaceBattleChest::PressTrapButton(int j) {
     if (context.sound != nullptr) context.sound->se.Play(16, 1.0);
-    battle->chestReveal = 0;
+    battle->RestartChestText();
     DisarmTrap(j);
     context.record->cursor[kResultList][0] = 0;
     context.record->menuDepth = 1;
@@ -347,6 +348,7 @@ void InterfaceBattleChest::Confirm() {
         } else {
             chestOpened = 1;
             rec.menuDepth = 2;
+            battle->RestartChestText();
         }
     } else if (rec.menuDepth == 2 && cursor == 0) {
         if (partyWiped)
@@ -356,4 +358,38 @@ void InterfaceBattleChest::Confirm() {
         rec.listId = kPhaseClosing;
         battle->script.PushWait(20);
     }
+}
+
+std::u16string InterfaceBattleChest::HeaderLine(int line) const {
+    if (trapDisarmed) return player.GetSystemMessage(line == 0 ? 26 : 30);
+    if (!chestInspected) return player.GetSystemMessage(line == 0 ? 26 : 27);
+    return line == 0 ? player.GetSystemMessage(28) : FormatText(u"%d%%", {chestChance});
+}
+
+std::u16string InterfaceBattleChest::TrapMessage() const {
+    const UnitTrapRow& row = context.data->UnitTrap[chestTrap];
+    // Data texts are formats only through the checked formatter: a stray
+    // conversion prints as written.
+    const std::u16string effect = FormatText(row.GetText2(), {battle != nullptr ? battle->trapLossTotal : 0});
+    if (!wrongGuess) return FormatText(player.GetSystemMessage(39), {effect});
+    if (!disarmFailed) return FormatText(player.GetSystemMessage(40), {effect});
+    return effect;
+}
+
+InterfaceBattleChest::StepText InterfaceBattleChest::StepMessage(int depth, int cursor) const {
+    auto message = [this](int id) { return StepText{kChildMessage, player.GetSystemMessage(id)}; };
+    if (depth == 0) return message(cursor == 1 ? 31 : 32);
+    if (depth == 1) {
+        switch (cursor) {
+            case 0:
+                if (chestTrap == 0) return message(38);
+                if (trapDisarmed) return message(41);
+                return StepText{kChildTrapText, TrapMessage()};
+            case 2: return message(42);
+            case 3: return message(37);
+            default: return {};
+        }
+    }
+    if (depth == 2 && cursor == 0) return message(partyWiped ? 43 : trapShown ? 44 : 45);
+    return {};
 }

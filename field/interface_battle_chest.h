@@ -59,6 +59,18 @@ public:
     // Decide with no chest or trap button focused, in the result screen.
     void Confirm();
 
+    // The chest screen's texts. The header's two lines (0 and 1); the typed
+    // message of a step (menu depth and result-list cursor) with the layout
+    // row it stands at, or row 0 when the step shows none.
+    std::u16string HeaderLine(int line) const;
+    struct StepText {
+        int child = 0;
+        std::u16string text;
+    };
+    StepText StepMessage(int depth, int cursor) const;
+    // What the sprung trap did, wrapped by how it came to go off.
+    std::u16string TrapMessage() const;
+
     int chestTrap = 0;
     int chestLevel = 0;
     int chestChance = 0;

@@ -41,7 +41,9 @@ void InterfaceBattlePhase::Reset() {
 
 void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     battle = owner;
+    battle->phaseMachine = this;
     chest.Bind(owner);
+    owner->chest = &chest;
     end.Bind(owner);
     battle->script.direct = &battle->direct;
 }
@@ -50,11 +52,6 @@ int InterfaceBattlePhase::Phase() const { return battle->Phase(); }
 void InterfaceBattlePhase::SetPhase(int phase) { battle->SetPhase(phase); }
 
 bool InterfaceBattlePhase::RunScript() { return battle->script.Run(this); }
-
-void InterfaceBattlePhase::Draw() {
-    if (!context.sceneParam->battle.drawReady) return;
-    battle->script.DrawLog();
-}
 
 void InterfaceBattlePhase::ShowHp(BattleUnit& unit, int hp) {
     unit.hp = std::clamp(static_cast<double>(hp), 0.0, static_cast<double>(std::max(unit.maxHp, 0)));
@@ -86,7 +83,7 @@ bool InterfaceBattlePhase::Command(int code) {
         case kCodeCancel:
             if (Phase() == BattlePhase::Results && context.record->menuDepth == 1 &&
                 context.record->cursor[kResultList][0] == 2) {
-                battle->chestReveal = 0;
+                battle->RestartChestText();
                 context.record->menuDepth = 0;
             }
             break;
@@ -99,6 +96,9 @@ bool InterfaceBattlePhase::Command(int code) {
         }
         default: break;
     }
+    // The formation dialog reads this: a swap now would land the queued hit
+    // points and levels in the swapped-in member.
+    request.partyBusy = PartyBusy() ? 1 : 0;
     return true;
 }
 
@@ -159,6 +159,7 @@ void InterfaceBattlePhase::UpdatePhase() {
             param.records[kSceneLvUp].openRequest = 1;
             SetPhase(BattlePhase::Results);
             context.record->menuDepth = 0;
+            battle->RestartChestText();
             chest.PrepareRewards();
             break;
         case BattlePhase::Results:

@@ -37,9 +37,8 @@ public:
     // party; the formation must not change then.
     bool PartyBusy() const;
 
-    // The presentation's runner and the log's typing, on the battle's queue.
+    // The presentation's runner, on the battle's queue.
     bool RunScript();
-    void Draw();
     // What the presentation's hit point, level and blink entries do to a unit.
     void ShowHp(BattleUnit& unit, int hp) override;
     void ShowLevel(BattleUnit& unit, int level) override;

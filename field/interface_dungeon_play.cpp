@@ -1,5 +1,6 @@
 // Play on a built floor: the party's walk, the enemy turn and the encounter.
 #include <algorithm>
+#include <iterator>
 
 #include "field/dungeon_floor.h"
 #include "field/interface_dungeon.h"
@@ -270,11 +271,39 @@ bool InterfaceDungeon::CheckEncounter() {
     MapObject* foe = ActorAt(cell->actorId);
     if (foe == nullptr || !foe->active || foe->groups[0].individ == kPlayerSymbol) return false;
     battle.Reset();
+    const ManagerGadgetData& data = *context.data;
+    if (foe->episodeBattle) {
+        const ScenarioEpisodeInfoBattleRow& row = data.ScenarioEpisodeInfoBattle[foe->episode];
+        battle.title = row.battleName.empty() || row.battleName == u"-" ? data.UnitEnemyIndivid[row.enemy].GetText2()
+                                                                         : row.battleName;
+    }
     for (std::size_t g = 0; g < 3; ++g) {
         battle.groupLevel[g] = foe->groups[g].level;
         battle.groupEnemy[g] = foe->groups[g].individ;
         battle.groupCount[g] = foe->groups[g].count;
         battle.groupShare[g] = foe->groups[g].meanCount;
+    }
+    // The symbol decides the battle's kind: its episode, its music and the title cover.
+    battle.episode = foe->episode;
+    battle.foeBattle = foe->strong;
+    battle.episodeBattle = foe->episodeBattle;
+    battle.episodeLink = -1;
+    battle.titleKind = 0;
+    if (foe->episodeBattle) {
+        battle.episodeBattle = 1;
+        battle.episodeBgm = foe->episodeBgm;
+        battle.titleKind = 2;
+    }
+    if (foe->strong) battle.titleKind = 1;
+    // The expedition remembers whom it met.
+    const int met = foe->groups[0].individ;
+    auto& metList = context.file->playerCache.met;
+    if (met >= 0 && met < static_cast<int>(std::size(metList))) metList[met] = 1;
+    if (battle.episode != 0) {
+        // An episode told before its battle starts now; one told in battle waits for it.
+        const ScenarioEpisodeInfoRow& episode = data.ScenarioEpisodeInfo[battle.episode];
+        if (!episode.eventInBattle && context.event != nullptr) context.event->StartEvent(episode.event, true, true, true);
+        battle.preEventStarted = 1;
     }
     if (context.record != nullptr) context.record->takesInput = 0;
     encounterArmed = true;

@@ -68,11 +68,14 @@ void MenuDialogPosition::Build(int list, bool resetCursor) {
     for (MenuRow& row : items) row.Clear();
     const Player& block = context.file->player;
     const int replaced = SelectedMember(*context.sceneParam);
+    // In battle the formation waits while queued actions and results still name the party.
+    const BattleRequest& battle = context.sceneParam->battle;
+    const bool partyBusy = battle.BattleActive && battle.partyBusy;
     for (int i = kPartySize; i < kRosterSize; ++i) {
         MenuRow& row = items[i - kPartySize];
         row.used = 1;
         row.index = i;
-        row.masked = !CanTakePlace(block, i, replaced);
+        row.masked = partyBusy || !CanTakePlace(block, i, replaced);
     }
     if (int* last = LastIndexCell(listId, 0)) *last = kReserves - 1;
     UpdatePages(resetCursor, 0);
@@ -174,6 +177,7 @@ bool SceneDialogPosition::Command(int code) {
 void SceneDialogPosition::DecideEntry() {
     const int item = grid.HoveredItem();
     if (item < 0) return;
+    if (param->battle.BattleActive && param->battle.partyBusy) return;
     player.SwapChara(grid.items[item].index, SelectedMember(*param));
     param->handover.PartyChanged = 1;
     player.Refresh();

@@ -168,3 +168,59 @@ TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
+    ScenarioEpisodeInfoBattleRow& episodeBattle = *data_->ScenarioEpisodeInfoBattle.Edit(7);
+    episodeBattle.valid = 1;
+    episodeBattle.battleName = u"The Warden";
+    ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(7);
+    episode.valid = 1;
+    episode.eventInBattle = 1;   // told in the battle: nothing starts before it
+    struct Case {
+        const char* what;
+        bool strong, episode;
+        int titleKind;
+    };
+    const Case cases[] = {
+        {"a plain symbol", false, false, 0},
+        {"a FOE", true, false, 1},
+        {"an episode's boss", false, true, 2},
+        {"a FOE that is an episode's boss", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        param_->battle.BattleActive = 0;
+        param_->battle.episodeBgm = 0;
+        dungeon_.encounterArmed = false;
+        BlankFloor(5, 5);
+        CarveRow(5, 5, 6);
+        MapObject& foe = Foe(6, 5, c.strong, 4);
+        foe.episodeBattle = c.episode ? 1 : 0;
+        foe.episode = c.episode ? 7 : 0;
+        foe.episodeBgm = c.episode ? 44 : -1;
+        foe.behaviourTimer = 1000;   // stands still
+        foe.behaviour = 2;
+        Click(6, 5);
+        for (int frame = 0; frame < 400 && !param_->battle.BattleActive; ++frame) dungeon_.Command(0);
+        const BattleRequest& b = param_->battle;
+        ASSERT_EQ(b.BattleActive, 1);
+        EXPECT_EQ(b.titleKind, c.titleKind);
+        EXPECT_EQ(b.foeBattle, c.strong ? 1 : 0);
+        EXPECT_EQ(b.episodeBattle, c.episode ? 1 : 0);
+        EXPECT_EQ(b.episode, c.episode ? 7 : 0);
+        EXPECT_EQ(b.episodeLink, -1);
+        EXPECT_EQ(b.preEventStarted, c.episode ? 1 : 0);
+        EXPECT_EQ(file_->playerCache.met[5], 1);   // the group-0 enemy is met
+        if (c.episode) {
+            EXPECT_EQ(b.episodeBgm, 44);
+            EXPECT_EQ(b.title, u"The Warden");
+        } else {
+            EXPECT_EQ(b.episodeBgm, 0);
+            EXPECT_EQ(b.title, u"-");
+        }
+    }
+}
+
+}  // namespace

@@ -278,4 +278,14 @@ TEST_F(BattleFormulas, NamesInLinesAreNeverFormats) {
     EXPECT_EQ(lines.back().text, u"100%s%d takes 4 damage.");
 }
 
+TEST_F(BattleFormulas, StatusIdsOutsideTheTableDoNothing) {
+    BattleUnit& u = Stand(battle_->enemyUnits[0], kSideEnemy);
+    Status(5).duration = 3;
+    for (int id : {0, -1, kUnitStatuses, 5000}) battle_->ApplyStatusChange(&u, id, 100, true, true);
+    for (int t = 0; t < kUnitStatuses; ++t) EXPECT_EQ(u.Status(t), 0) << t;
+    EXPECT_TRUE(battle_->script.queue.empty());
+    battle_->ApplyStatusChange(&u, 5, 100, false, true);
+    EXPECT_EQ(u.Status(5), 3);
+}
+
 }  // namespace

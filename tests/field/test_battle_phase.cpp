@@ -198,4 +198,75 @@ TEST_F(BattlePhaseTest, NamingTheWrongTrapSetsItOff) {
     EXPECT_EQ(phase_.chest.partyWiped, 1);
 }
 
+TEST_F(BattlePhaseTest, TheFormationWaitsWhileQueuedEntriesNameTheParty) {
+    Fighter(0);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    EXPECT_EQ(param_->battle.partyBusy, 0);
+    // Hit points still to land on the party's unit: the dialog must not swap now.
+    battle_->script.PushEntry(BattleScriptEntry::SetHp, 5, battle_->Unit(0), 0);
+    phase_.Command(8);
+    EXPECT_EQ(param_->battle.partyBusy, 1);
+    battle_->script.queue.clear();
+    battle_->script.PushEntry(BattleScriptEntry::SetHp, 5, battle_->Unit(8), 0);   // an enemy's: no matter
+    phase_.Command(8);
+    EXPECT_EQ(param_->battle.partyBusy, 0);
+    ActionEntry action;
+    action.actor = battle_->Unit(0);
+    battle_->actionQueue.push_back(action);
+    phase_.Command(8);
+    EXPECT_EQ(param_->battle.partyBusy, 1);
+}
+
+TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) {
+    StatusValue(Fighter(0), kStatusHp, StatusField::Current) = 0;   // down from the start
+    Fighter(1);
+    CharaInt(Fighter(8), CharaField::Link) = 0;   // the reserve tied to slot 0
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    ASSERT_FALSE(battle_->Unit(0)->Living());
+    file_->systemSave.options[SystemSave::kOptionBattleAuto] = 2;
+    battle_->actionQueue.clear();
+    phase_.StartTurn();
+    EXPECT_TRUE(battle_->Unit(0)->Living());
+    EXPECT_EQ(StatusValue(file_->player.roster[0], kStatusHp, StatusField::Current), 1000);
+    bool queued = false;
+    for (const ActionEntry& a : battle_->actionQueue) queued = queued || a.actor == battle_->Unit(0);
+    EXPECT_TRUE(queued) << "the reserve's action was chosen before it stepped in";
+}
+
+TEST_F(BattlePhaseTest, TheLevelGapCountsOnlyTheGroupsThatStand) {
+    Fighter(0, 10);
+    Request(0, 1, 10, 1);
+    Start(0);
+    Run(2);
+    EXPECT_EQ(phase_.LevelGap(), 0);
+    // A group left over from an earlier build, absent now, does not count.
+    battle_->Unit(16)->present = 0;
+    battle_->Unit(16)->level = 90;
+    EXPECT_EQ(phase_.LevelGap(), 0);
+    battle_->Unit(16)->present = 1;
+    EXPECT_EQ(phase_.LevelGap(), 1);
+}
+
+TEST_F(BattlePhaseTest, ADefeatReopensTheEpisodesEventOnlyInsideTheEventTable) {
+    Fighter(0);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(3);
+    episode.valid = 1;
+    param_->battle.episode = 3;
+    for (int event : {-1, 3000, 1 << 30}) {
+        episode.event = event;
+        phase_.end.PushDefeatLines();   // no write outside the seen bytes
+    }
+    episode.event = 2999;
+    file_->player.eventSeen[2999] = 1;
+    phase_.end.PushDefeatLines();
+    EXPECT_EQ(file_->player.eventSeen[2999], 0);
+}
+
 }  // namespace

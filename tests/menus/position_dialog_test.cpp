@@ -5,9 +5,16 @@
 
 #include "field/player_fields.h"
 #include "framework/gadget_controller.h"
+#include "framework/gadget_set.h"
+#include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/scene_param.h"
+#include "kit/kit.h"
 #include "menus/dialog_exchange.h"
 #include "menus/scene_dialog_position.h"
 #include "tests/menus/dialog_fixture.h"
+#include "tables/manager_gadget_data.h"
 
 namespace {
 
@@ -53,24 +60,40 @@ TEST(Formation, WhoMayTakeAPartySlot) {
     }
 }
 
-class FormationDialog : public DialogFixture {};
+// The dialog over empty tables, opened for party slot 0, its lock-out over.
+class FormationDialog : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        dialog = MakeScene<SceneDialogPosition>(kScene);
+    }
+    void TearDown() override {
+        dialog.reset();
+        DialogFixture::TearDown();
+    }
+    void Open() {
+        SelectedMember(*param) = 0;
+        param->records[kScene].isOpen = 1;
+        dialog->Open();
+        param->records[kScene].isOpen = 1;
+        for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
+    }
+    int Hp(int r) const { return StatusValue(file->player.roster[r], kStatusHp, StatusField::Current); }
+
+    std::unique_ptr<SceneDialogPosition> dialog;
+};
 
 TEST_F(FormationDialog, DecideSwapsTheHoveredReserveIntoTheSlot) {
-    auto dialog = MakeScene<SceneDialogPosition>(kScene);
     Player& p = file->player;
     MakeMember(p, 0, 30, 2);
     MakeMember(p, 8, 0, 2);    // down: refused
     MakeMember(p, 30, 40, 2);  // on the second page, item 22
-    SelectedMember(*param) = 0;
-    param->records[kScene].isOpen = 1;
-    dialog->Open();
-    param->records[kScene].isOpen = 1;
-    for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
+    Open();
     EXPECT_EQ(dialog->grid.lastPage, 1);
 
     dialog->grid.buttons[0].focused = 1;   // member 8
     dialog->Command(InputCode::Decide);
-    EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Current), 30);
+    EXPECT_EQ(Hp(0), 30);
     EXPECT_EQ(param->handover.PartyChanged, 0);
 
     dialog->Command(InputCode::Right);     // the arrows do nothing here
@@ -80,10 +103,38 @@ TEST_F(FormationDialog, DecideSwapsTheHoveredReserveIntoTheSlot) {
     dialog->grid.buttons[0].focused = 0;
     dialog->grid.buttons[1].focused = 1;   // item 22: member 30
     dialog->Command(InputCode::Decide);
-    EXPECT_EQ(StatusValue(p.roster[0], kStatusHp, StatusField::Current), 40);
-    EXPECT_EQ(StatusValue(p.roster[30], kStatusHp, StatusField::Current), 30);
+    EXPECT_EQ(Hp(0), 40);
+    EXPECT_EQ(Hp(30), 30);
     EXPECT_EQ(param->handover.PartyChanged, 1);
     EXPECT_EQ(param->records[kScene].isOpen, 0);
+}
+
+TEST_F(FormationDialog, InBattleItWaitsWhileQueuedResultsStillNameTheParty) {
+    Player& p = file->player;
+    MakeMember(p, 0, 30, 2);
+    MakeMember(p, 8, 40, 2);
+    param->battle.BattleActive = 1;
+    param->battle.partyBusy = 1;
+    Open();
+    EXPECT_EQ(dialog->grid.items[0].masked, 1);
+    dialog->grid.buttons[0].focused = 1;   // member 8
+    dialog->Command(InputCode::Decide);
+    EXPECT_EQ(Hp(0), 30);
+    EXPECT_EQ(param->handover.PartyChanged, 0);
+
+    // Once the queues have played the same choice swaps.
+    param->battle.partyBusy = 0;
+    dialog->grid.Build(dialog->grid.listId, false);
+    EXPECT_EQ(dialog->grid.items[0].masked, 0);
+    dialog->Command(InputCode::Decide);
+    EXPECT_EQ(Hp(0), 40);
+    EXPECT_EQ(param->handover.PartyChanged, 1);
+
+    // Outside a battle a stale byte changes nothing.
+    param->battle.BattleActive = 0;
+    param->battle.partyBusy = 1;
+    dialog->grid.Build(dialog->grid.listId, false);
+    EXPECT_EQ(dialog->grid.items[0].masked, 0);
 }
 
 }  // namespace
