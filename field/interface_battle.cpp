@@ -236,7 +236,9 @@ void InterfaceBattle::Setup() {
     unitsOffset = infoOffset = logOffset = -1000;
     listOffset = commandOffset = resultOffset = 1000;
     std::fill(std::begin(slideSoundPlayed), std::end(slideSoundPlayed), std::uint8_t{0});
-    introFrame = introFade = introFadeTotal = 0;
+    introFrame = 0;
+    introFade = introFadeTotal = 10;
+    detailGroup = 0;
     chestReveal = 0;
     chestTextDone = 0;
     actionQueue.clear();

@@ -19,6 +19,7 @@
 class InterfaceBattleChest;
 struct BattleRequest;
 struct PlayerChara;
+class InterfaceBattlePhase;
 
 // The battle's phases (the main scene record's list id).
 namespace BattlePhase {
@@ -42,15 +43,34 @@ public:
     void Reset() override;
     // The battle's input entry; a pending setup request starts the battle first.
     void Command(int code);
-    void Draw() {}
-    // The result panel after a victory: the chest, its buttons and what they
-    // led to, drawn at the current draw offset.
+
+    // ---- Drawing ----
+    // The whole battle picture, once a frame while the battle is active.
+    void Draw();
+    void BeginTransition();
+    void DrawTransition();
+    void DrawEnemyGroups();
+    // The panels, drawn at the draw offset the caller set.
+    void DrawEnemyList();
+    void DrawEnemyDetail();
+    void DrawCommands();
+    // The result panel with the chest, risen to the draw offset's y: the
+    // chest, its buttons and what they led to.
     void DrawChest();
     // A new step of the chest screen types its message from the start.
     void RestartChestText() {
         chestReveal = 0;
         chestTextDone = 0;
     }
+
+    // Rows of an enemy's 20-row hit point pip drawn black: 0 full, 20 empty.
+    static int PipBlackRows(double hp, int maxHp);
+    // A resistance slot's state: 1 weak, 2 resists, anything else normal (0).
+    static int ResistState(int value);
+    // Pictures and help rows of the saved settings; 0 for a value outside their lists.
+    static int AutoStatePicture(int setting);
+    static int AutoHelpRow(int setting);
+    static int SpeedPicture(int speed);
 
     // ---- Units and setup ----
     // Starts the battle the request describes.
@@ -130,7 +150,11 @@ public:
     int unitsOffset = -1000, infoOffset = -1000, logOffset = -1000;
     int listOffset = 1000, commandOffset = 1000, resultOffset = 1000;
     std::uint8_t slideSoundPlayed[6] = {};
-    int introFrame = 0, introFade = 0, introFadeTotal = 0;
+    int introFrame = 0, introFade = 10, introFadeTotal = 10;
+    // The group the detail panel shows: the hovered one, else the selected one.
+    int detailGroup = 0;
+    // The phase machine, for the escape chance the help lines show; null in tests without one.
+    InterfaceBattlePhase* phaseMachine = nullptr;
 
     // 11. The six button groups of the battle screen, in the order they are registered:
     // enemy groups, commands (auto, escape A, escape B), automatic mode, speed, chest, traps.

@@ -41,6 +41,7 @@ void InterfaceBattlePhase::Reset() {
 
 void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     battle = owner;
+    battle->phaseMachine = this;
     chest.Bind(owner);
     owner->chest = &chest;
     end.Bind(owner);
@@ -53,8 +54,7 @@ void InterfaceBattlePhase::SetPhase(int phase) { battle->SetPhase(phase); }
 bool InterfaceBattlePhase::RunScript() { return battle->script.Run(this); }
 
 void InterfaceBattlePhase::Draw() {
-    if (!context.sceneParam->battle.drawReady) return;
-    battle->script.DrawLog();
+    // The log slides with the battle's panels; InterfaceBattle::Draw places it.
 }
 
 void InterfaceBattlePhase::ShowHp(BattleUnit& unit, int hp) {

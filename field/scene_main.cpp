@@ -142,11 +142,7 @@ void SceneMain::Draw() {
     graphic->DrawDesignImage(296, 0, 0, -1, true, -1, -1, -1);
 
     // The field view is cut to the window shape of the mask picture.
-    const ImageRow& mask = data->Image[kWindowMask];
-    KitMaskFillRectangle(0, 0, 1280, 720, 1);
-    KitMaskFillRectangle(0, 0, mask.width, mask.height, 0);
-    KitMaskDrawImage(0, 0, mask.graph);
-    KitSetMaskTest(1);
+    graphic->MaskFromImage(kWindowMask);
 
     switch (CurrentMode()) {
         case Mode::Town: DrawTown(); break;

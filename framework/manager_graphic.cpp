@@ -498,6 +498,16 @@ void ManagerGraphic::DrawImage(int imageId) {
     DrawRect();
 }
 
+void ManagerGraphic::MaskFromImage(int imageId) {
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    if (data) {
+        const ImageRow& row = data->Image[imageId];
+        KitMaskFillRectangle(0, 0, row.width, row.height, 0);
+        if (row.graph > 0) KitMaskDrawImage(0, 0, row.graph);
+    }
+    KitSetMaskTest(1);
+}
+
 void ManagerGraphic::SetPulseAddBlend(bool pulse, double strength, int frame) {
     if (pulse) {
         int f = frame % 120;

@@ -141,6 +141,9 @@ public:
     void DrawRectClipped();
     void DrawImage(int imageId);
     void SetPulseAddBlend(bool pulse, double strength, int frame);
+    // Mask test on: drawing then reaches the whole screen except where the
+    // picture, placed at the top left, is transparent.
+    void MaskFromImage(int imageId);
 
     // ---- Fonts, text, numbers and layout ----
     void CreateFonts();

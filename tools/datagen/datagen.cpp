@@ -13,6 +13,7 @@
 
 #include "tools/datagen/output.h"
 #include "tools/datagen/dungeon_pictures.h"
+#include "tools/datagen/enemy_pictures.h"
 #include "tools/datagen/scenario_data.h"
 #include "tools/datagen/table_schema.h"
 
@@ -54,7 +55,7 @@ void RemoveEarlierOutput(const fs::path& game) {
         {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
         {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
         {"Data/event", ".txt"},  {"resource/chara_t", ".png"}, {"resource/chara_f", ".png"},
-        {"resource/still", ".png"},
+        {"resource/still", ".png"}, {"resource/enemy", ".png"},
     };
     for (const auto& [folder, extension] : made) {
         std::error_code ec;
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
             MakeCharaPictures(out);
             MakeStillPictures(out);
             MakeDungeonPictures(out);
+            MakeEnemyPictures(out);
             WriteTables(out, out.data / "tables");
         }
     } catch (const TableError& e) {

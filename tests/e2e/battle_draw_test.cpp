@@ -1,0 +1,283 @@
+// A battle of the sample dungeon seen headless: the party walks into an enemy
+// symbol, the dungeon view bleaches out, the enemy pictures and the panels
+// slide in one after another at their frames, the hit point pips darken
+// after damage, and the battle is played by mouse to victory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "field/dungeon_floor.h"
+#include "field/interface_battle.h"
+#include "field/interface_dungeon.h"
+#include "field/player_fields.h"
+#include "framework/globals.h"
+#include "kit/kit.h"
+#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
+
+using sample_game::At;
+using sample_game::RunFrames;
+using sample_game::StartGame;
+
+namespace {
+
+constexpr int kSlot = 6;
+constexpr int kRat = 11, kBeetle = 12;
+
+int Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
+int Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
+int Blue(std::uint32_t c) { return c & 0xFF; }
+
+// The slide schedule: an offset eased towards 0 by a third and at least a pixel a frame.
+int Ease(int v) {
+    v = static_cast<int>(v - v / 3.0);
+    return v > 0 ? v - 1 : v < 0 ? v + 1 : 0;
+}
+
+// Draw frames (1 = the first frame the battle is drawn) on which each panel
+// first stands at its place, following the order: units, list, log, commands.
+struct Arrivals {
+    int units = 0, list = 0, log = 0, command = 0;
+};
+Arrivals Schedule() {
+    Arrivals a;
+    int units = -1000, list = 1000, log = -1000, command = 1000;
+    for (int t = 1; t < 200; ++t) {
+        units = Ease(units);
+        if (units >= -9) list = Ease(list);
+        if (list < 10) log = Ease(log);
+        if (log >= -9) command = Ease(command);
+        if (units == 0 && a.units == 0) a.units = t;
+        if (list == 0 && a.list == 0) a.list = t;
+        if (log == 0 && a.log == 0) a.log = t;
+        if (command == 0 && a.command == 0) a.command = t;
+    }
+    return a;
+}
+
+class BattleDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(game_.path());
+        KitEnableHeadless(KitHeadlessOptions{});
+        KitSeedRandom(5);
+        StartGame();
+        Player& p = g_managerFile.player;
+        p.ResetPlayer();
+        PlayerChara& m = p.roster[0];
+        CharaInt(m, CharaField::Status) = kMemberStatusInUse;
+        CharaInt(m, CharaField::Kind) = 1;
+        CharaInt(m, CharaField::MainClass) = 1;
+        CharaInt(m, CharaField::Level) = 8;
+        StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
+        const std::u16string name = u"Arin";
+        std::copy(name.begin(), name.end(), m.name);
+        p.counters[PlayerCounter::CurrentDungeon] = 1;
+        p.counters[PlayerCounter::CurrentFloor] = 1;
+        ASSERT_TRUE(p.SaveSlot(kSlot));
+        p.ResetPlayer();
+        ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+        sample_game::System().options[SystemSave::kOptionBattleSpeed] = 2;
+        sample_game::System().options[SystemSave::kOptionBattleAuto] = 0;
+        SceneParam& param = g_sceneSet.param;
+        param.records[SceneIdTitle].closeRequest = 1;
+        param.records[SceneId::Main].openRequest = 1;
+        Dungeon().StartFromTown();
+        RunFrames(90);
+        ASSERT_EQ(Floor().built, 1);
+        ASSERT_NE(Floor().player, nullptr);
+        sample_game::WaitForFloorTitle();
+    }
+    void TearDown() override {
+        g_managerGraphic.ReleaseMapTips();
+        g_managerGraphic.ReleaseAll();
+        KitShutDown();
+        std::filesystem::current_path(previous_);
+    }
+    static InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
+    static InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
+    static DungeonFloor& Floor() { return g_sceneSet.param.floor; }
+    static BattleRequest& Request() { return g_sceneSet.param.battle; }
+
+    // Saves a frame for a look by eye when GALVORNE_SHOTS names a folder.
+    static void Shot(const std::string& name) {
+        if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+            KitSaveBackScreenPng(std::string(folder) + "/" + name + ".png");
+    }
+
+    // An enemy symbol of three groups (two rats, a beetle, a rat) put one
+    // step from the party, and the party sent onto it.
+    void WalkIntoASymbol() {
+        const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
+        const int sx = Floor().player->x, sy = Floor().player->y;
+        int tx = sx, ty = sy;
+        if (sx < room.roomX1) tx = sx + 1;
+        else if (sx > room.roomX0) tx = sx - 1;
+        else if (sy < room.roomY1) ty = sy + 1;
+        else ty = sy - 1;
+        ASSERT_TRUE(tx != sx || ty != sy) << "a one-cell room";
+        MapCell& c = Floor().Cell(tx, ty);
+        if (MapObject* o = Dungeon().FixtureAt(c.fixtureId)) o->active = 0;
+        c.fixtureId = -1;
+        if (MapObject* o = Dungeon().ActorAt(c.actorId)) o->active = 0;
+        c.actorId = -1;
+        const int id = Dungeon().SpawnFoe(kRat, 1, 1);
+        ASSERT_GE(id, 0);
+        MapObject& foe = Floor().actors[static_cast<std::size_t>(id)];
+        const int kinds[3] = {kRat, kBeetle, kRat};
+        const int counts[3] = {2, 1, 1};
+        for (std::size_t g = 0; g < 3; ++g) {
+            foe.groups[g].individ = kinds[g];
+            foe.groups[g].level = 1;
+            foe.groups[g].count = counts[g];
+            foe.groups[g].meanCount = 1;
+        }
+        Dungeon().MoveObjectTo(tx, ty, foe);
+        KitInjectMouseMove(500 + (tx - sx) * 72 + 36, 300 + (ty - sy) * 72 + 36);
+        KitInjectMouseButton(1, true);
+        RunFrames(2);
+        KitInjectMouseButton(1, false);
+    }
+
+    // Frames until the battle is first drawn; that frame's picture.
+    std::vector<std::uint32_t> UntilDrawn() {
+        std::vector<std::uint32_t> shown;
+        for (int i = 0; i < 200 && !Request().drawReady; ++i) shown = RunFrames(1);
+        EXPECT_EQ(Request().drawReady, 1) << "no battle started";
+        return shown;
+    }
+
+    ReplayFolder game_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
+    WalkIntoASymbol();
+    std::vector<std::uint32_t> shown = UntilDrawn();
+    ASSERT_EQ(Request().BattleActive, 1);
+    int t = 1;   // the draw frame just shown
+    // The dungeon view bleaches out inside the window; the cut corner keeps the backdrop's dark.
+    const std::uint32_t centre = At(shown, 490, 300);
+    EXPECT_GT(Red(centre), 140);
+    EXPECT_GT(Green(centre), 140);
+    EXPECT_GT(Blue(centre), 140);
+    EXPECT_LT(Red(At(shown, 40, 20)) + Green(At(shown, 40, 20)) + Blue(At(shown, 40, 20)), 150);
+    Shot("battle_01_transition");
+
+    const Arrivals a = Schedule();
+    auto until = [&](int frame) {
+        if (frame > t) shown = RunFrames(frame - t);
+        t = std::max(t, frame);
+    };
+    // No enemy picture while the units slide; the groups stand the frame they arrive.
+    until(a.units - 1);
+    EXPECT_NE(Battle().unitsOffset, 0);
+    until(a.units);
+    EXPECT_EQ(Battle().unitsOffset, 0);
+    EXPECT_EQ(Battle().slideSoundPlayed[0], 1);
+    // The list waits for the units: it is still on its way when they stand.
+    EXPECT_GT(Battle().listOffset, 0);
+    EXPECT_EQ(Battle().logOffset, -1000);
+    until(a.list - 1);
+    const std::vector<std::uint32_t> listComing = shown;
+    until(a.list);
+    EXPECT_EQ(Battle().listOffset, 0);
+    // The first group's button stands at its place: its left end was not there a frame before.
+    EXPECT_TRUE(sample_game::BoxChanged(listComing, shown, 30, 322, 60, 380));
+    EXPECT_LT(Battle().logOffset, 0);
+    until(a.log);
+    EXPECT_EQ(Battle().logOffset, 0);
+    EXPECT_EQ(Battle().slideSoundPlayed[3], 1);
+    EXPECT_NE(Battle().commandOffset, 0);
+    until(a.command);
+    EXPECT_EQ(Battle().commandOffset, 0);
+    shown = RunFrames(30);
+    Shot("battle_02_panels");
+
+    // The groups and their pips: three buttons, a pip per rat and beetle.
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(Battle().buttons1[g].placed, 1);
+    for (int g = 0; g < 3; ++g) {
+        const int anchorX = g_sceneSet.param.groupAnchorX[g];
+        EXPECT_GT(anchorX, 20 + g * 245) << g;
+        EXPECT_LT(anchorX, 20 + g * 245 + 238) << g;
+    }
+    // A full unit's pip is red right under its rim.
+    const std::uint32_t fullPip = At(shown, 200 + 10, 354 + 3);
+    EXPECT_GT(Red(fullPip), 150) << std::hex << fullPip;
+
+    // Fight by mouse: the command button starts the turn.
+    sample_game::PumpedClick(865, 138);
+    RunFrames(1);   // the release reaches the battle a frame later
+    EXPECT_TRUE(Request().turnReady || Battle().Phase() != BattlePhase::TurnRunning);
+    // Until something is hurt but standing, or the fight is over.
+    BattleUnit* hurt = nullptr;
+    for (int i = 0; i < 600 && hurt == nullptr; ++i) {
+        shown = RunFrames(1);
+        for (int u = 0; u < kEnemyUnits && hurt == nullptr; ++u) {
+            BattleUnit& e = Battle().enemyUnits[u];
+            if (e.Living() && InterfaceBattle::PipBlackRows(e.hp, e.maxHp) >= 5) hurt = &e;
+        }
+        if (Battle().Phase() >= BattlePhase::Over) break;
+        if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty())
+            sample_game::PumpedClick(865, 138);
+    }
+    if (hurt != nullptr) {
+        shown = RunFrames(1);
+        const int index = Battle().UnitIndex(*hurt) - kFirstEnemyUnit;
+        const int g = index / kEnemyGroupSlots, u = index % kEnemyGroupSlots;
+        const int k = InterfaceBattle::PipBlackRows(hurt->hp, hurt->maxHp);
+        const std::uint32_t top = At(shown, 200 + u * 22 + 10, 354 + g * 66 + 3);
+        EXPECT_EQ(top, 0u) << std::hex << top << " k " << k;
+        if (k < 16) {
+            EXPECT_GT(Red(At(shown, 200 + u * 22 + 10, 354 + g * 66 + 16)), 150);
+        }
+        Shot("battle_03_hurt");
+    }
+
+    // Auto on by the wheel over its switch, then one fight command: every turn after it plays itself.
+    KitInjectMouseMove(865, 321);
+    RunFrames(3);
+    KitInjectMouseWheel(1);
+    RunFrames(2);
+    EXPECT_EQ(sample_game::System().options[SystemSave::kOptionBattleAuto], 1);
+    for (int i = 0; i < 3000 && Battle().Phase() < BattlePhase::Results; ++i) {
+        RunFrames(1);
+        if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty())
+            sample_game::PumpedClick(865, 138);
+        if (i == 200) Shot("battle_04_fight");
+    }
+    ASSERT_EQ(Battle().Phase(), BattlePhase::Results) << "phase " << Battle().Phase();
+    EXPECT_EQ(Request().outcome, kBattleVictory);
+    for (int i = 0; i < 400 && !Battle().panelsLeaving; ++i) RunFrames(1);
+    ASSERT_EQ(Battle().panelsLeaving, 1);
+    // The panels slide out in turn and the result panel rises.
+    for (int i = 0; i < 200 && Battle().resultOffset != 0; ++i) RunFrames(1);
+    EXPECT_EQ(Battle().resultOffset, 0);
+    EXPECT_EQ(Battle().unitsOffset, -1000);
+    EXPECT_EQ(Battle().commandOffset, 1000);
+    EXPECT_EQ(Battle().slideSoundPlayed[5], 1);
+    Shot("battle_05_result");
+
+    // The chest, once the level-up dialog has counted and gone: open it by
+    // mouse, confirm what it held, and the battle is over.
+    const SceneRecord& levelUp = g_sceneSet.param.records[SceneId::LvUp];
+    for (int i = 0; i < 2000 && levelUp.isOpen; ++i) RunFrames(1);
+    ASSERT_EQ(levelUp.isOpen, 0);
+    RunFrames(5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Battle().buttons5[i].placed, 1) << i;
+    sample_game::PumpedClick(270, 385);   // open
+    RunFrames(1);
+    EXPECT_EQ(Battle().context.record->menuDepth, 1);
+    for (int i = 0; i < 3 && Request().BattleActive; ++i) {
+        sample_game::PumpedClick(600, 620);   // no button there: confirm
+        RunFrames(60);
+    }
+    for (int i = 0; i < 300 && Request().BattleActive; ++i) RunFrames(1);
+    EXPECT_EQ(Request().BattleActive, 0);
+}
+
+}  // namespace
