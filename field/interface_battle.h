@@ -54,8 +54,8 @@ public:
     void DrawEnemyList();
     void DrawEnemyDetail();
     void DrawCommands();
-    // The result panel after a victory: the chest, its buttons and what they
-    // led to, drawn at the current draw offset.
+    // The result panel with the chest, risen to the draw offset's y: the
+    // chest, its buttons and what they led to.
     void DrawChest();
     // A new step of the chest screen types its message from the start.
     void RestartChestText() {

@@ -263,12 +263,21 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_EQ(Battle().slideSoundPlayed[5], 1);
     Shot("battle_05_result");
 
-    // Leave the chest by its last button: the battle closes and the dungeon takes the input again.
-    RunFrames(30);
-    const UIButton& leave = Battle().buttons5[3];
-    ASSERT_EQ(leave.placed, 1) << "the chest's buttons are not shown";
-    sample_game::PumpedClick((leave.x1 + leave.x2) / 2, (leave.y1 + leave.y2) / 2);
-    for (int i = 0; i < 600 && Request().BattleActive; ++i) RunFrames(1);
+    // The chest, once the level-up dialog has counted and gone: open it by
+    // mouse, confirm what it held, and the battle is over.
+    const SceneRecord& levelUp = g_sceneSet.param.records[SceneId::LvUp];
+    for (int i = 0; i < 2000 && levelUp.isOpen; ++i) RunFrames(1);
+    ASSERT_EQ(levelUp.isOpen, 0);
+    RunFrames(5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Battle().buttons5[i].placed, 1) << i;
+    sample_game::PumpedClick(270, 385);   // open
+    RunFrames(1);
+    EXPECT_EQ(Battle().context.record->menuDepth, 1);
+    for (int i = 0; i < 3 && Request().BattleActive; ++i) {
+        sample_game::PumpedClick(600, 620);   // no button there: confirm
+        RunFrames(60);
+    }
+    for (int i = 0; i < 300 && Request().BattleActive; ++i) RunFrames(1);
     EXPECT_EQ(Request().BattleActive, 0);
     EXPECT_EQ(g_managerFile.player.counters[PlayerCounter::CurrentDungeon], 1);
     RunFrames(30);
