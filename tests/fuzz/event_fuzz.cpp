@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "files/archive_writer.h"
 #include "framework/gadget_set.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -38,9 +40,38 @@ struct World {
     SceneSet scenes;
 };
 
+// Back to a fresh game: no script loaded, nothing queued, no scene open.
+// Run after each input as well as before the first, so what an input
+// allocated is freed within it: libFuzzer runs again, and leak-checks, every
+// input that ends with more allocations than frees.
+void ResetWorld(World& w) {
+    w.gadget.ClearRequests();
+    // Held until the scene opens again: buttons, alert pages, log texts.
+    for (int position = 1; position <= SceneCount; ++position)
+        w.scenes.ScenesInDrawOrder(position)->ClearButtonGroups();
+    w.scenes.sceneGadget.selecterAlert.pages.clear();
+    w.scenes.Reset();
+    w.event.Init(&w.gadget, &w.data, &w.file, &w.sound);
+    for (auto& lines : w.event.eventLines) std::vector<ManagerEventDetail>().swap(lines);
+    for (MessageLogRecord& r : w.event.log) {
+        std::u16string().swap(r.text);
+        std::u16string().swap(r.spare);
+    }
+    w.scenes.sceneGadget.Reset();
+    w.scenes.param.Reset();
+    w.file.player.ResetPlayer();
+    // Every event counts as read before, so no start writes the system save.
+    for (std::uint8_t& read : w.file.systemSave.eventSeen) read = 1;
+}
+
 World& TheWorld() {
     static World* world = [] {
         EnterFuzzFolder();
+        // An empty data archive, as a shipped game folder has one: each script
+        // is then looked up in it and read from the plain file, and the open
+        // no longer searches the folders for archives that are not there.
+        const std::vector<std::uint8_t> archive = BuildArchive(ArchiveNode{}, ArchiveWriteOptions{});
+        WriteFuzzFile("data.DXA", archive.data(), archive.size());
         KitEnableHeadless(KitHeadlessOptions{});
         if (KitStartUp() != 0) std::abort();
         auto* w = new World;
@@ -54,6 +85,7 @@ World& TheWorld() {
         w->graphic.Setup(&w->data);
         w->sound.Setup(&w->file, &w->data);
         w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+        ResetWorld(*w);
         return w;
     }();
     return *world;
@@ -82,16 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::snprintf(name, sizeof name, "data/event/%05d.txt", fileNumber);
     WriteFuzzFile(name, bytes + 2, size - 2);
 
-    // Each input starts from a fresh game: no script loaded, nothing queued.
-    w.gadget.ClearRequests();
-    w.scenes.Reset();
-    w.event.Init(&w.gadget, &w.data, &w.file, &w.sound);
-    w.scenes.sceneGadget.Reset();
-    w.scenes.param.Reset();
-    w.file.player.ResetPlayer();
-    // Every event counts as read before, so no start writes the system save.
-    for (std::uint8_t& read : w.file.systemSave.eventSeen) read = 1;
-
     w.event.LoadEventFile(fileNumber * 10, w.event.Language());
     int started = 0;
     for (int id = 1; id < ManagerEvent::kEvents && started < kStarts; ++id)
@@ -103,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         w.scenes.message.Advance();
     }
     std::remove(name);
+    ResetWorld(w);
     return 0;
 }

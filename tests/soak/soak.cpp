@@ -163,6 +163,10 @@ int main(int argc, char** argv) {
     int runs = 0;
     std::set<int> scenesSeen;
     bool dungeonSeen = false;
+    // How far random input gets: frames on a built floor, battles begun, frames in battle.
+    long floorFrames = 0, battleFrames = 0;
+    int battlesBegun = 0;
+    bool inBattle = false;
     while (total < target) {
         const std::uint32_t runSeed = seed + static_cast<std::uint32_t>(runs) * 7919u;
         KitHeadlessOptions options;
@@ -185,7 +189,19 @@ int main(int argc, char** argv) {
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
             SceneParam& param = g_sceneSet.param;
-            if (param.floor.built) dungeonSeen = true;
+            if (param.floor.built) {
+                if (floorFrames == 0) std::fprintf(stderr, "galvorne-soak: first dungeon floor at frame %ld\n", total);
+                dungeonSeen = true;
+                ++floorFrames;
+            }
+            if (param.battle.BattleActive != 0) {
+                if (!inBattle) {
+                    ++battlesBegun;
+                    std::fprintf(stderr, "galvorne-soak: battle %d begins at frame %ld\n", battlesBegun, total);
+                }
+                ++battleFrames;
+            }
+            inBattle = param.battle.BattleActive != 0;
             if (param.records[SceneId::Main].isOpen && !param.floor.built &&
                 g_managerFile.player.counters[PlayerCounter::CurrentDungeon] != 0 &&
                 !param.DungeonRequest[InterfaceDungeon::kEnterFloor])
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         KitSetPresentHook(nullptr);
+        inBattle = false;
         ++runs;
         if (!ending)
             std::fprintf(stderr, "galvorne-soak: run %d (seed %u) quit by itself after %ld frames; starting again\n",
@@ -211,6 +228,8 @@ int main(int argc, char** argv) {
     for (int id : scenesSeen) seen += " " + std::to_string(id);
     std::printf("galvorne-soak: %ld frames in %d runs; scenes open at some point:%s; dungeon floor %s\n", total,
                 runs, seen.c_str(), dungeonSeen ? "built" : "never built");
+    std::printf("galvorne-soak: %ld frames on a dungeon floor; %d battles begun, %ld frames in battle\n", floorFrames,
+                battlesBegun, battleFrames);
     std::printf("galvorne-soak: peak resident %ld KB; after the first minute %ld KB, at most %ld KB\n",
                 PeakResidentKb(), residentAfterMinute, residentMax);
     std::filesystem::current_path("/");
