@@ -16,11 +16,46 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
-using namespace sample_game;
+using sample_game::PumpedClick;
+using sample_game::StartGame;
 
 namespace {
 
+std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
+
 constexpr int kSlot = 5;
+
+SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
+
+// Runs frames until the scene is open and taking input (or gives up).
+bool WaitOpen(int scene) {
+    for (int i = 0; i < 200; ++i) {
+        if (Record(scene).isOpen && !Record(scene).closeStarted) {
+            Frames(20);
+            return true;
+        }
+        Frames(1);
+    }
+    return false;
+}
+
+// The open question is answered through its record, as the choice dialog
+// hands an answer back when it closes.
+void Answer(int value) {
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
+    g_sceneSet.sceneGadget.selecterMenu.answer = value;
+    Record(SceneIdMenuSelecter).closeStarted = 1;
+    Record(SceneIdMenuSelecter).closeRequest = 1;
+    Frames(2);
+}
+
+// Notices close on a click.
+void DismissNotices() {
+    for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
+        PumpedClick(640, 360);
+        Frames(20);
+    }
+}
 
 TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlayer) {
     ReplayFolder game;
@@ -40,12 +75,53 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
 
     Record(SceneIdTitle).closeRequest = 1;
     Record(SceneId::Main).openRequest = 1;
-    PumpedFrames(150);
+    Frames(150);
     ASSERT_EQ(CharaInt(p.roster[0], CharaField::Status), 1) << "slot 0 is open";
 
-    const int chosen = MakeMember(u"Kaia");
+    // The open slot, then yes.
+    PumpedClick(1100, 90);
+    Answer(1);
+    DismissNotices();
+
+    // The character dialog: the first cell, then yes to "this appearance?".
+    ASSERT_TRUE(WaitOpen(SceneId::Chara));
+    DismissNotices();
+    const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
+    PumpedClick(cell.x + 100, cell.y + 30);
+    KitInjectKey(KitKey::Return, true);
+    Frames(2);
+    KitInjectKey(KitKey::Return, false);
+    Answer(1);
+    for (int i = 0; i < 60 && Record(SceneId::Chara).isOpen; ++i) Frames(1);
+    EXPECT_EQ(Record(SceneId::Chara).isOpen, 0);
+    const int chosen = ChosenAppearance(g_sceneSet.param);
     EXPECT_GT(chosen, 0);
-    PumpedFrames(60);
+    DismissNotices();
+
+    // The name input: the kit's entry gets the name and Return on its first frame.
+    static bool typed = false;
+    typed = false;
+    KitSetPresentHook([](int) {
+        if (typed || !Record(SceneId::InputName).isOpen) return;
+        if (g_sceneSet.dialogInputName.inputLockout > 0) return;
+        typed = true;
+        KitInjectText(u"Kaia");
+        KitInjectKey(KitKey::Return, true);
+        KitInjectKey(KitKey::Return, false);
+    });
+    ASSERT_TRUE(WaitOpen(SceneId::InputName));
+    DismissNotices();
+    for (int i = 0; i < 60 && !g_sceneSet.dialogInputName.entered; ++i) Frames(1);
+    KitSetPresentHook(nullptr);
+    ASSERT_EQ(g_sceneSet.dialogInputName.entered, 1);
+    Answer(1);
+    DismissNotices();
+
+    // The class and the second class: the first family, then the second.
+    Answer(1);
+    Answer(2);
+    DismissNotices();
+    Frames(60);
 
     const PlayerChara& m = p.roster[0];
     EXPECT_EQ(CharaInt(m, CharaField::Status), kMemberStatusInUse);

@@ -132,9 +132,14 @@ Stage Options() {
                 Tap(KitKey::Up, 12);
                 Tap(KitKey::Up, 12);
                 Tap(KitKey::Return, 20);
+                // The language row, clicked once the dialog listens.
+                KitInjectMouseMove(800, 495);
+                RunFrames(6);
                 for (int i = 0; i < road.language.clicks; ++i) {
-                    Click(800, 495);
-                    RunFrames(7);
+                    KitInjectMouseButton(1, true);
+                    RunFrames(1);
+                    KitInjectMouseButton(1, false);
+                    RunFrames(11);
                 }
                 const Picture s = RunFrames(40);
                 // The options dialog is up: its heading's letters and the volume bars.
@@ -315,7 +320,7 @@ std::string MissingData(const std::string& err) {
 
 class RoadReplay : public testing::TestWithParam<Language> {};
 
-TEST_P(RoadReplay, FromTheTitleThroughAMemberMadeToASaveLoadedBack) {
+TEST_P(RoadReplay, FromTheTitleThroughThePrologueToASaveLoadedBack) {
     ReplayFolder game;
     const std::string err = PlayRoad(game, GetParam());
     EXPECT_EQ(MissingData(err), "") << "every row, picture and sound the road needs is there";

@@ -196,53 +196,6 @@ inline void Press(int key) {
     RunFrames(12);
 }
 
-// From the town with its first slot open, a member made through the real
-// dialogs: the side panel's open slot, yes, the first look of the character
-// dialog, the name typed into the name input, the first class family and the
-// second as sub class. The look chosen, 0 when the road broke off.
-inline int MakeMember(const std::u16string& name) {
-    PumpedClick(1100, 90);
-    AnswerWhenOpen(1);
-    DismissNotices();
-    if (!WaitOpen(SceneId::Chara)) {
-        ADD_FAILURE() << "the character dialog did not open";
-        return 0;
-    }
-    DismissNotices();
-    const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
-    PumpedClick(cell.x + 100, cell.y + 30);
-    KitInjectKey(KitKey::Return, true);
-    PumpedFrames(2);
-    KitInjectKey(KitKey::Return, false);
-    AnswerWhenOpen(1);
-    RunUntil([] { return !Record(SceneId::Chara).isOpen; }, 60);
-
-    EXPECT_EQ(Record(SceneId::Chara).isOpen, 0);
-    const int chosen = ChosenAppearance(g_sceneSet.param);
-    DismissNotices();
-
-    // The kit's text entry takes the name and Return once the dialog listens.
-    if (!WaitOpen(SceneId::InputName)) {
-        ADD_FAILURE() << "the name input did not open";
-        return 0;
-    }
-    DismissNotices();
-    RunUntil([] { return g_sceneSet.dialogInputName.inputLockout <= 0 && !Record(SceneId::Alert).isOpen; }, 300);
-    KitInjectText(name);
-    KitInjectKey(KitKey::Return, true);
-    KitInjectKey(KitKey::Return, false);
-    RunUntil([] { return g_sceneSet.dialogInputName.entered != 0; }, 60);
-    EXPECT_EQ(g_sceneSet.dialogInputName.entered, 1);
-    AnswerWhenOpen(1);
-    DismissNotices();
-
-    // The class, then the sub class.
-    AnswerWhenOpen(1);
-    AnswerWhenOpen(2);
-    DismissNotices();
-    return chosen;
-}
-
 // ---- Dungeon floors ----
 
 inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
