@@ -15,9 +15,7 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
-using sample_game::At;
-using sample_game::RunFrames;
-using sample_game::StartGame;
+using namespace sample_game;
 
 namespace {
 
@@ -49,38 +47,7 @@ protected:
         KitShutDown();
         std::filesystem::current_path(previous_);
     }
-    static InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
-    static DungeonFloor& Floor() { return g_sceneSet.param.floor; }
-    // A floor cell of the start room one step from the party, free of symbols.
-    void NextCell(int* tx, int* ty) {
-        const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
-        const int sx = Floor().player->x, sy = Floor().player->y;
-        *tx = sx;
-        *ty = sy;
-        if (sx < room.roomX1) *tx = sx + 1;
-        else if (sx > room.roomX0) *tx = sx - 1;
-        else if (sy < room.roomY1) *ty = sy + 1;
-        else *ty = sy - 1;
-        ASSERT_TRUE(*tx != sx || *ty != sy) << "a one-cell room";
-        MapCell& c = Floor().Cell(*tx, *ty);
-        if (MapObject* o = Dungeon().FixtureAt(c.fixtureId)) o->active = 0;
-        c.fixtureId = -1;
-        if (MapObject* o = Dungeon().ActorAt(c.actorId)) o->active = 0;
-        c.actorId = -1;
-    }
-    // Holds the left button on cell (tx, ty) for two frames.
-    void ClickCell(int tx, int ty) {
-        KitInjectMouseMove(500 + (tx - Floor().player->x) * 72 + 36, 300 + (ty - Floor().player->y) * 72 + 36);
-        KitInjectMouseButton(1, true);
-        RunFrames(2);
-        KitInjectMouseButton(1, false);
-    }
-    void Key(int key) {
-        KitInjectKey(key, true);
-        RunFrames(2);
-        KitInjectKey(key, false);
-        RunFrames(12);
-    }
+    static void NextCell(int* tx, int* ty) { ASSERT_TRUE(sample_game::FreeCellBesideParty(tx, ty)) << "a one-cell room"; }
 
     ReplayFolder game_;
     std::filesystem::path previous_;
@@ -89,10 +56,9 @@ protected:
 TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     int tx = 0, ty = 0;
     NextCell(&tx, &ty);
-    const int id = Dungeon().SpawnFoe(151, 2, 1);
-    ASSERT_GT(id, 0);
-    MapObject& moss = Floor().fixtures[static_cast<std::size_t>(id)];
-    Dungeon().MoveObjectTo(tx, ty, moss);
+    MapObject* point = PlaceGatheringPoint(tx, ty);
+    ASSERT_NE(point, nullptr);
+    MapObject& moss = *point;
     const int gathered = Floor().counters[DungeonFloor::GatheredCount];
     ClickCell(tx, ty);
     const std::vector<std::uint32_t> shown = RunFrames(60);
@@ -115,11 +81,7 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
 TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     int tx = 0, ty = 0;
     NextCell(&tx, &ty);
-    MapObject* stairs = nullptr;
-    for (int id : Dungeon().fixturePool.Used()) {
-        MapObject& o = Floor().fixtures[static_cast<std::size_t>(id)];
-        if (o.groups[0].individ == InterfaceDungeon::kDownStairs) stairs = &o;
-    }
+    MapObject* stairs = FixtureOf(InterfaceDungeon::kDownStairs);
     ASSERT_NE(stairs, nullptr);
     stairs->active = 1;
     Dungeon().MoveObjectTo(tx, ty, *stairs);
@@ -129,9 +91,9 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     ASSERT_EQ(Floor().player->y, ty);
     // The question: its text page, then the first answer, "go down".
     EXPECT_EQ(g_sceneSet.param.records[SceneIdMenuSelecter].isOpen, 1);
-    Key(kKeyReturn);
-    Key(kKeyDown);
-    Key(kKeyReturn);
+    Press(kKeyReturn);
+    Press(kKeyDown);
+    Press(kKeyReturn);
     RunFrames(150);
     sample_game::WaitForFloorTitle();
     const Player& p = g_managerFile.player;
@@ -145,7 +107,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     EXPECT_EQ(Floor().Cell(Floor().player->x, Floor().player->y).hidden, 0);
     const std::vector<std::uint32_t> before = RunFrames(2);
 
-    Key(kKeyCancel);
+    Press(kKeyCancel);
     const std::vector<std::uint32_t> map = RunFrames(40);
     EXPECT_EQ(g_sceneSet.param.records[62].isOpen, 1);
     // The band darkens the view; the party's square of the map is drawn at
@@ -160,7 +122,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
             party = party || (((c >> 16) & 0xFF) > 0x80 && (c & 0xFF) > 0x80 && ((c >> 8) & 0xFF) < 0x80);
         }
     EXPECT_TRUE(party);
-    Key(kKeyCancel);
+    Press(kKeyCancel);
     RunFrames(30);
     EXPECT_EQ(g_sceneSet.param.records[62].isOpen, 0);
 }

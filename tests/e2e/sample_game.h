@@ -6,14 +6,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "field/dungeon_floor.h"
+#include "field/interface_dungeon.h"
 #include "field/player_fields.h"
 #include "files/file_layer.h"
 #include "framework/globals.h"
 #include "framework/spine.h"
 #include "kit/kit.h"
+#include "menus/dialog_exchange.h"
 
 namespace sample_game {
 
@@ -81,8 +85,17 @@ inline void WriteGameInTheCellar(int slot) {
     ASSERT_TRUE(ManagerFile::LoadSlot(p, slot));
 }
 
+// What runs the helpers' frames when set: a road played through the whole
+// game (whole_game.h) runs the game loop's own frames instead of the scene
+// set's alone.
+inline std::function<std::vector<std::uint32_t>(int)>& FrameRunner() {
+    static std::function<std::vector<std::uint32_t>(int)> runner;
+    return runner;
+}
+
 // Runs frames and returns the last one's picture, colours without alpha.
 inline std::vector<std::uint32_t> RunFrames(int frames) {
+    if (FrameRunner()) return FrameRunner()(frames);
     std::vector<std::uint32_t> shown;
     for (int i = 0; i < frames; ++i) {
         KitClearDrawTarget(nullptr);
@@ -101,6 +114,7 @@ inline std::vector<std::uint32_t> RunFrames(int frames) {
 // Frames with the kit's messages pumped first, as the game's loop does, so
 // that injected mouse and keys reach the controller.
 inline std::vector<std::uint32_t> PumpedFrames(int n) {
+    if (FrameRunner()) return FrameRunner()(n);
     std::vector<std::uint32_t> shown;
     for (int i = 0; i < n; ++i) {
         KitPumpMessages();
@@ -158,6 +172,95 @@ inline void Answer(int value) {
     param.records[SceneIdMenuSelecter].closeStarted = 1;
     param.records[SceneIdMenuSelecter].closeRequest = 1;
     RunFrames(1);
+}
+
+inline SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
+
+// Runs frames until done() holds, at most limit of them; whether it held.
+inline bool RunUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) RunFrames(1);
+    return done();
+}
+
+// Runs frames until the scene is open and taking input (or gives up).
+inline bool WaitOpen(int scene) {
+    if (!RunUntil([scene] { return Record(scene).isOpen && !Record(scene).closeStarted; }, 200)) return false;
+    PumpedFrames(20);
+    return true;
+}
+
+// The question about to open is answered once it has.
+inline void AnswerWhenOpen(int value) {
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
+    Answer(value);
+    PumpedFrames(1);
+}
+
+// Notices close on a click.
+inline void DismissNotices() {
+    for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
+        PumpedClick(640, 360);
+        PumpedFrames(20);
+    }
+}
+
+// A key pressed for two frames, then time for what it opens.
+inline void Press(int key) {
+    KitInjectKey(key, true);
+    RunFrames(2);
+    KitInjectKey(key, false);
+    RunFrames(12);
+}
+
+// ---- Dungeon floors ----
+
+inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
+inline DungeonFloor& Floor() { return g_sceneSet.param.floor; }
+
+// A floor cell of the start room one step from the party, cleared of
+// symbols; false for a one-cell room.
+inline bool FreeCellBesideParty(int* tx, int* ty) {
+    const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
+    const int sx = Floor().player->x, sy = Floor().player->y;
+    *tx = sx;
+    *ty = sy;
+    if (sx < room.roomX1) *tx = sx + 1;
+    else if (sx > room.roomX0) *tx = sx - 1;
+    else if (sy < room.roomY1) *ty = sy + 1;
+    else *ty = sy - 1;
+    if (*tx == sx && *ty == sy) return false;
+    MapCell& c = Floor().Cell(*tx, *ty);
+    if (MapObject* o = Dungeon().FixtureAt(c.fixtureId)) o->active = 0;
+    c.fixtureId = -1;
+    if (MapObject* o = Dungeon().ActorAt(c.actorId)) o->active = 0;
+    c.actorId = -1;
+    return true;
+}
+
+// Holds the left button on cell (tx, ty) of the view for two frames.
+inline void ClickCell(int tx, int ty) {
+    KitInjectMouseMove(500 + (tx - Floor().player->x) * 72 + 36, 300 + (ty - Floor().player->y) * 72 + 36);
+    KitInjectMouseButton(1, true);
+    RunFrames(2);
+    KitInjectMouseButton(1, false);
+}
+
+// The floor's fixture of a UnitEnemyIndivid row (the stairs, the exit), or null.
+inline MapObject* FixtureOf(int individ) {
+    for (int id : Dungeon().fixturePool.Used()) {
+        MapObject& o = Floor().fixtures[static_cast<std::size_t>(id)];
+        if (o.groups[0].individ == individ) return &o;
+    }
+    return nullptr;
+}
+
+// A gathering point of glow moss put on cell (tx, ty); null when none could be made.
+inline MapObject* PlaceGatheringPoint(int tx, int ty) {
+    const int id = Dungeon().SpawnFoe(151, 2, 1);
+    if (id <= 0) return nullptr;
+    MapObject& moss = Floor().fixtures[static_cast<std::size_t>(id)];
+    Dungeon().MoveObjectTo(tx, ty, moss);
+    return &moss;
 }
 
 // An int of a saved block at its byte offset.

@@ -13,25 +13,6 @@ namespace {
 
 using namespace sample_game;
 
-void Click(int x, int y) {
-    KitInjectMouseMove(x, y);
-    RunFrames(3);
-    KitInjectMouseButton(1, true);
-    RunFrames(1);
-    KitInjectMouseButton(1, false);
-    RunFrames(1);
-}
-
-// The open question is answered as the choice dialog hands an answer back.
-void Answer(int value) {
-    SceneParam& param = g_sceneSet.param;
-    ASSERT_EQ(param.records[SceneIdMenuSelecter].isOpen, 1);
-    g_sceneSet.sceneGadget.selecterMenu.answer = value;
-    param.records[SceneIdMenuSelecter].closeStarted = 1;
-    param.records[SceneIdMenuSelecter].closeRequest = 1;
-    RunFrames(1);
-}
-
 // The sample game in town with its member standing.
 std::vector<std::uint32_t> EnterTown() {
     StartGame();
