@@ -20,20 +20,13 @@ constexpr int kResultList = 28;
 class ChestScreenShot : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(game_.path());
-        KitEnableHeadless(KitHeadlessOptions{});
-        StartGame();
+        game_.Start();
         // The main scene outlives a test: the chest starts untouched in each.
         InterfaceBattleChest& box = Chest();
         box.chestTrap = 0;
         box.chestOpened = box.chestInspected = box.trapShown = box.partyWiped = box.forcedLeave = 0;
         Battle().resultOffset = 0;
         Step(0, 0);
-    }
-    void TearDown() override {
-        KitShutDown();
-        std::filesystem::current_path(previous_);
     }
     static InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
     static InterfaceBattleChest& Chest() { return *Battle().chest; }
@@ -57,8 +50,7 @@ protected:
         return shown;
     }
 
-    ReplayFolder game_;
-    std::filesystem::path previous_;
+    sample_game::HeadlessGame game_;
 };
 
 // Pictures of the sample data (the chest screen's layout stands at 40, 40).

@@ -62,42 +62,16 @@ Arrivals Schedule() {
 class BattleDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(game_.path());
-        KitEnableHeadless(KitHeadlessOptions{});
-        KitSeedRandom(5);
-        StartGame();
-        Player& p = g_managerFile.player;
-        p.ResetPlayer();
-        PlayerChara& m = p.roster[0];
-        CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-        CharaInt(m, CharaField::Kind) = 1;
-        CharaInt(m, CharaField::MainClass) = 1;
-        CharaInt(m, CharaField::Level) = 8;
-        StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
-        const std::u16string name = u"Arin";
-        std::copy(name.begin(), name.end(), m.name);
-        p.counters[PlayerCounter::CurrentDungeon] = 1;
-        p.counters[PlayerCounter::CurrentFloor] = 1;
-        ASSERT_TRUE(p.SaveSlot(kSlot));
-        p.ResetPlayer();
-        ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+        game_.Start(5);
+        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot, [](PlayerChara& m) {
+            CharaInt(m, CharaField::Level) = 8;
+            StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
+            const std::u16string name = u"Arin";
+            std::copy(name.begin(), name.end(), m.name);
+        }));
         sample_game::System().options[SystemSave::kOptionBattleSpeed] = 2;
         sample_game::System().options[SystemSave::kOptionBattleAuto] = 0;
-        SceneParam& param = g_sceneSet.param;
-        param.records[SceneIdTitle].closeRequest = 1;
-        param.records[SceneId::Main].openRequest = 1;
-        Dungeon().StartFromTown();
-        RunFrames(90);
-        ASSERT_EQ(Floor().built, 1);
-        ASSERT_NE(Floor().player, nullptr);
-        sample_game::WaitForFloorTitle();
-    }
-    void TearDown() override {
-        g_managerGraphic.ReleaseMapTips();
-        g_managerGraphic.ReleaseAll();
-        KitShutDown();
-        std::filesystem::current_path(previous_);
+        ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     }
     static InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
     static InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
@@ -152,8 +126,7 @@ protected:
         return shown;
     }
 
-    ReplayFolder game_;
-    std::filesystem::path previous_;
+    sample_game::HeadlessGame game_;
 };
 
 TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {

@@ -24,21 +24,13 @@ int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
 class CoverGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(game_.path());
-        KitEnableHeadless(KitHeadlessOptions{});
-        KitSeedRandom(5);
-        StartGame();
+        game_.Start(5);
         WriteSampleGame();
         StatusValue(Block().roster[0], kStatusHp, StatusField::Current) = 30;
         Param().records[SceneIdTitle].closeRequest = 1;
         Param().records[SceneId::Main].openRequest = 1;
         KitInjectMouseMove(1270, 715);
         town_ = RunFrames(60);
-    }
-    void TearDown() override {
-        KitShutDown();
-        std::filesystem::current_path(previous_);
     }
     static Player& Block() { return g_managerFile.player; }
     static SceneParam& Param() { return g_sceneSet.param; }
@@ -49,8 +41,7 @@ protected:
         RunFrames(12);
     }
 
-    ReplayFolder game_;
-    std::filesystem::path previous_;
+    sample_game::HeadlessGame game_;
     std::vector<std::uint32_t> town_;
 };
 

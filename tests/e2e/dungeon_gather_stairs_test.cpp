@@ -25,32 +25,13 @@ constexpr int kKeyReturn = 28, kKeyDown = 208, kKeyCancel = 45;
 class DungeonRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(game_.path());
-        KitEnableHeadless(KitHeadlessOptions{});
-        KitSeedRandom(11);
-        StartGame();
+        game_.Start(11);
         ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot));
-        SceneParam& param = g_sceneSet.param;
-        param.records[SceneIdTitle].closeRequest = 1;
-        param.records[SceneId::Main].openRequest = 1;
-        Dungeon().StartFromTown();
-        RunFrames(90);
-        ASSERT_EQ(Floor().built, 1);
-        ASSERT_NE(Floor().player, nullptr);
-        sample_game::WaitForFloorTitle();
-    }
-    void TearDown() override {
-        // The pictures die with the kit: the next game of this process loads its own.
-        g_managerGraphic.ReleaseMapTips();
-        g_managerGraphic.ReleaseAll();
-        KitShutDown();
-        std::filesystem::current_path(previous_);
+        ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     }
     static void NextCell(int* tx, int* ty) { ASSERT_TRUE(sample_game::FreeCellBesideParty(tx, ty)) << "a one-cell room"; }
 
-    ReplayFolder game_;
-    std::filesystem::path previous_;
+    sample_game::HeadlessGame game_;
 };
 
 TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {

@@ -58,11 +58,8 @@ void DismissNotices() {
 }
 
 TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlayer) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
+    sample_game::HeadlessGame game;
+    game.Start();
     Player& p = g_managerFile.player;
     p.ResetPlayer();
     const std::u16string before = u"Guildmaster";
@@ -140,8 +137,6 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     EXPECT_EQ(std::u16string(loaded.playerName()), u"Kaia");
     EXPECT_EQ(std::u16string(loaded.roster[0].name), u"Kaia");
 
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -11,11 +11,8 @@ namespace {
 using namespace sample_game;
 
 TEST(PositionDialog, AClickOnAReserveSwapsItIntoTheParty) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
+    HeadlessGame game;
+    game.Start();
     WriteSampleGame();
     Player& p = g_managerFile.player;
     PlayerChara& reserve = p.roster[8];
@@ -53,8 +50,6 @@ TEST(PositionDialog, AClickOnAReserveSwapsItIntoTheParty) {
     EXPECT_EQ(param.handover.PartyChanged, 1);
     EXPECT_FALSE(param.records[SceneId::Position].isOpen);
 
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

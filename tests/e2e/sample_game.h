@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "framework/spine.h"
 #include "kit/kit.h"
 #include "menus/dialog_exchange.h"
+#include "tests/e2e/replay_runner.h"
 
 namespace sample_game {
 
@@ -48,6 +51,37 @@ inline void StartGame() {
     g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
 }
 
+// The game started headless in a private copy of the game folder, made the
+// working folder; shut down and the folder given back when it goes.
+class HeadlessGame {
+public:
+    HeadlessGame() = default;
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+    void Start(std::optional<unsigned> seed = std::nullopt) {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+        started_ = true;
+        KitEnableHeadless(KitHeadlessOptions{});
+        if (seed) KitSeedRandom(*seed);
+        StartGame();
+    }
+    ~HeadlessGame() {
+        if (!started_) return;
+        // The pictures die with the kit: the next game of this process loads its own.
+        g_managerGraphic.ReleaseMapTips();
+        g_managerGraphic.ReleaseAll();
+        KitShutDown();
+        std::filesystem::current_path(previous_);
+    }
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    ReplayFolder folder_;
+    std::filesystem::path previous_;
+    bool started_ = false;
+};
+
 // Member 0: the first class with the second as sub class, saved in slot 3 and read back.
 inline void WriteSampleGame() {
     Player& p = g_managerFile.player;
@@ -69,8 +103,9 @@ inline void WriteSampleGame() {
     ASSERT_TRUE(ManagerFile::LoadSlot(p, 3));
 }
 
-// A saved game standing in dungeon 1, floor 1, read back from its slot.
-inline void WriteGameInTheCellar(int slot) {
+// A saved game standing in dungeon 1, floor 1, read back from its slot;
+// `dress` changes the member before the game is saved.
+inline void WriteGameInTheCellar(int slot, const std::function<void(PlayerChara&)>& dress = {}) {
     Player& p = g_managerFile.player;
     p.ResetPlayer();
     PlayerChara& m = p.roster[0];
@@ -78,6 +113,7 @@ inline void WriteGameInTheCellar(int slot) {
     CharaInt(m, CharaField::Kind) = 1;
     CharaInt(m, CharaField::MainClass) = 1;
     CharaInt(m, CharaField::Level) = 3;
+    if (dress) dress(m);
     p.counters[PlayerCounter::CurrentDungeon] = 1;
     p.counters[PlayerCounter::CurrentFloor] = 1;
     ASSERT_TRUE(p.SaveSlot(slot));
@@ -216,6 +252,18 @@ inline void Press(int key) {
 
 inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
 inline DungeonFloor& Floor() { return g_sceneSet.param.floor; }
+
+// From the title straight onto the loaded game's dungeon floor, once its
+// floor title has closed and the party takes input.
+inline void EnterTheCellar() {
+    g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
+    g_sceneSet.param.records[SceneId::Main].openRequest = 1;
+    Dungeon().StartFromTown();
+    RunFrames(90);
+    ASSERT_EQ(Floor().built, 1);
+    ASSERT_NE(Floor().player, nullptr);
+    WaitForFloorTitle();
+}
 
 // A floor cell of the start room one step from the party, cleared of
 // symbols; false for a one-cell room.

@@ -38,23 +38,15 @@ void WriteShopGame() {
 class Shop : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(game_.path());
-        KitEnableHeadless(KitHeadlessOptions{});
-        StartGame();
+        game_.Start();
         WriteShopGame();
         g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
         g_sceneSet.param.records[SceneId::Main].openRequest = 1;
         KitInjectMouseMove(640, 700);
         town_ = RunFrames(150);
     }
-    void TearDown() override {
-        KitShutDown();
-        std::filesystem::current_path(previous_);
-    }
 
-    ReplayFolder game_;
-    std::filesystem::path previous_;
+    sample_game::HeadlessGame game_;
     std::vector<std::uint32_t> town_;
 };
 

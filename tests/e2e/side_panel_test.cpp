@@ -29,11 +29,8 @@ int BrightRows(const std::vector<std::uint32_t>& s, int y1, int y2) {
 }
 
 TEST(SidePanel, StatusLinesFollowTheirSlotByTheSlotRowsStep) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
+    HeadlessGame game;
+    game.Start();
     WriteSampleGame();
     Player& p = g_managerFile.player;
     // A second member, poisoned, in the second slot.
@@ -55,8 +52,6 @@ TEST(SidePanel, StatusLinesFollowTheirSlotByTheSlotRowsStep) {
     std::memcpy(p.roster[1].counters + 4 * kPoison, &turns, sizeof turns);
     const std::vector<std::uint32_t> town = RunFrames(10);
     EXPECT_GT(BrightRows(town, lineY, lineY + 16), 10) << "the poison line in the second slot";
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

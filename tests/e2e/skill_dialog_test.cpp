@@ -11,11 +11,8 @@ namespace {
 using namespace sample_game;
 
 TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
+    HeadlessGame game;
+    game.Start();
     WriteSampleGame();
     SceneParam& param = g_sceneSet.param;
     param.records[SceneIdTitle].closeRequest = 1;
@@ -49,8 +46,6 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     RunFrames(30);
     EXPECT_FALSE(param.records[SceneId::Skill].isOpen);
 
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

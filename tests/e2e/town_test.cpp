@@ -91,11 +91,8 @@ std::int32_t BlockInt(const Player& p, std::size_t offset) {
 }
 
 TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    StartGame();
+    sample_game::HeadlessGame game;
+    game.Start();
     WriteTownGame();
     // A third character waits to be made: one open slot.
     UnitCharaRow& third = *g_managerGadgetData.UnitChara.Edit(3);
@@ -166,8 +163,6 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     EXPECT_EQ(BlockInt(loaded, 188264), 1);
     EXPECT_GT(BlockInt(loaded, 4 + 4928), 0);
 
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace
