@@ -62,20 +62,20 @@ TEST_F(ChestScreenShot, TheClosedChestRisesWithThePanelAndItsButtonsWaitForIt) {
     std::vector<std::uint32_t> shown = Shoot();
     EXPECT_TRUE(Near(At(shown, 60, 360), kClosedChest, 8)) << std::hex << At(shown, 60, 360);
     EXPECT_FALSE(Near(At(shown, 60, 60), kClosedChest, 8));
-    EXPECT_FALSE(Near(At(shown, 80, 650), kOpenIcon, 8));   // no buttons while it rises
+    EXPECT_FALSE(Near(At(shown, 80, 575), kOpenIcon, 8));   // no buttons while it rises
 
     Battle().resultOffset = 0;
     shown = Shoot();
     EXPECT_TRUE(Near(At(shown, 60, 60), kClosedChest, 8)) << std::hex << At(shown, 60, 60);
-    EXPECT_TRUE(Near(At(shown, 80, 350), kOpenIcon, 8)) << std::hex << At(shown, 80, 350);
-    EXPECT_TRUE(Near(At(shown, 510, 350), kInspectIcon, 8)) << std::hex << At(shown, 510, 350);
-    EXPECT_TRUE(Near(At(shown, 510, 460), kLeaveIcon, 8)) << std::hex << At(shown, 510, 460);
+    EXPECT_TRUE(Near(At(shown, 80, 275), kOpenIcon, 8)) << std::hex << At(shown, 80, 275);
+    EXPECT_TRUE(Near(At(shown, 510, 275), kInspectIcon, 8)) << std::hex << At(shown, 510, 275);
+    EXPECT_TRUE(Near(At(shown, 510, 365), kLeaveIcon, 8)) << std::hex << At(shown, 510, 365);
 
     // Inspected: the inspect cell shows the message frame behind it.
     Chest().chestInspected = 1;
     shown = Shoot();
-    EXPECT_FALSE(Near(At(shown, 510, 350), kInspectIcon, 40)) << std::hex << At(shown, 510, 350);
-    EXPECT_TRUE(Near(At(shown, 510, 460), kLeaveIcon, 8));
+    EXPECT_FALSE(Near(At(shown, 510, 275), kInspectIcon, 40)) << std::hex << At(shown, 510, 275);
+    EXPECT_TRUE(Near(At(shown, 510, 365), kLeaveIcon, 8));
 }
 
 TEST_F(ChestScreenShot, TheOpenedChestShowsUnlessTheTrapTookTheScene) {
@@ -95,13 +95,13 @@ TEST_F(ChestScreenShot, TheDisarmListMarksTheSuspectedTraps) {
     Chest().candidates[4].suspected = 1;
     Step(1, 2);
     const std::vector<std::uint32_t> shown = Shoot();
-    // Cell j stands at (70 + 285 (j mod 3), 340 + 100 (j div 3)).
-    const std::uint32_t plain = At(shown, 70 + 8, 340 + 30);
-    const std::uint32_t suspected = At(shown, 355 + 8, 440 + 30);
+    // Cell j stands at (70 + 285 (j mod 3), 265 + 85 (j div 3)).
+    const std::uint32_t plain = At(shown, 70 + 8, 265 + 30);
+    const std::uint32_t suspected = At(shown, 355 + 8, 350 + 30);
     EXPECT_GT(Channel(suspected, 16), Channel(suspected, 8) + 60) << std::hex << suspected;
     EXPECT_LT(std::abs(Channel(plain, 16) - Channel(plain, 8)), 30) << std::hex << plain;
     // The chest buttons are not offered in the list.
-    EXPECT_FALSE(Near(At(shown, 80, 350), kOpenIcon, 8));
+    EXPECT_FALSE(Near(At(shown, 80, 275), kOpenIcon, 8));
 }
 
 TEST_F(ChestScreenShot, TheMessageIsTypedOutFromItsFirstCharacter) {
@@ -112,7 +112,7 @@ TEST_F(ChestScreenShot, TheMessageIsTypedOutFromItsFirstCharacter) {
     const std::vector<std::uint32_t> whole = Shoot();
     EXPECT_EQ(Battle().chestTextDone, 1);
     // Past the first character the line is only there once typed.
-    EXPECT_TRUE(BoxChanged(first, whole, 100, 280, 600, 320));
+    EXPECT_TRUE(BoxChanged(first, whole, 100, 215, 600, 255));
 }
 
 }  // namespace

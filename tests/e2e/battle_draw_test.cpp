@@ -243,7 +243,8 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     ASSERT_EQ(levelUp.isOpen, 0);
     RunFrames(5);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Battle().buttons5[i].placed, 1) << i;
-    sample_game::PumpedClick(270, 385);   // open
+    const UIButton& open = Battle().buttons5[0];
+    sample_game::PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
     RunFrames(1);
     EXPECT_EQ(Battle().context.record->menuDepth, 1);
     for (int i = 0; i < 3 && Request().BattleActive; ++i) {
