@@ -13,10 +13,12 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
-# everywhere: run every test again sanitized.
+# everywhere: run the tests again sanitized.
 cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# The same-seed road twice checks determinism, which the main run does; the
+# four language roads take the same code through the sanitizers.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E RoadReplayTwice
 
 # Each fuzz target replays its seeds (and the inputs of faults found before),
 # then fuzzes for FUZZ_SECONDS (default 30) with one process.
