@@ -13,12 +13,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_layer.h"
 #include "kit/audio_decode.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
+#include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
 
@@ -314,6 +317,124 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The printf-style conversions of a text, in order, as FormatText reads them
+// ("%%" is a plain percent), and its control codes ("<br>", "<src>", ...).
+struct TextMarks {
+    std::vector<std::u16string> conversions;
+    std::multiset<std::u16string> codes;
+    bool operator==(const TextMarks&) const = default;
+};
+
+TextMarks Marks(const std::u16string& text) {
+    TextMarks marks;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<') {
+            const std::size_t end = text.find(u'>', i);
+            if (end != std::u16string::npos) marks.codes.insert(text.substr(i, end + 1 - i));
+            continue;
+        }
+        if (text[i] != u'%') continue;
+        if (i + 1 < text.size() && text[i + 1] == u'%') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < text.size() && std::u16string_view(u"-+ #0.*0123456789hlLjztqwI").find(text[j]) !=
+                                      std::u16string_view::npos)
+            ++j;
+        if (j < text.size()) ++j;
+        marks.conversions.push_back(text.substr(i, j - i));
+        i = j - 1;
+    }
+    return marks;
+}
+
+// True when FormatText fills every conversion of the text given an argument
+// of the conversion's kind: the marks above are what the game fills.
+bool FormatFillsAll(const std::u16string& text, const TextMarks& marks) {
+    if (marks.conversions.size() > 4) return false;
+    std::vector<FormatArg> args;
+    for (const std::u16string& c : marks.conversions) {
+        const char16_t kind = c.back();
+        if (kind == u's' || kind == u'S') args.emplace_back(u"\x1");
+        else if (std::u16string_view(u"fFeEgG").find(kind) != std::u16string_view::npos) args.emplace_back(0.5);
+        else args.emplace_back(7);
+    }
+    args.resize(4, FormatArg(0));
+    const std::u16string out = FormatText(text, {args[0], args[1], args[2], args[3]});
+    for (const std::u16string& c : marks.conversions)
+        if (out.find(c) != std::u16string::npos) return false;
+    return true;
+}
+
+// A translation may equal the English only where the English holds no word:
+// "-", "10 G" and two-letter labels read the same in every language.
+bool HasWord(const std::u16string& text) {
+    int run = 0;
+    for (char16_t c : text) {
+        run = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ? run + 1 : 0;
+        if (run >= 3) return true;
+    }
+    return false;
+}
+
+bool HasKanaOrHanzi(const std::u16string& text) {
+    for (char16_t c : text)
+        if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Every text the sample data gives is written in all four languages, and a
+// translation keeps the English text's conversions (in order) and control codes.
+TEST(SampleDataTexts, EveryTextIsTranslatedAndKeepsItsPlaceholders) {
+    static const char* const kLanguages[4] = {"English", "Japanese", "Simplified Chinese", "Traditional Chinese"};
+    int texts = 0;
+    for (const TableSchema& table : AllTables()) {
+        if (table.texts.empty()) continue;
+        const TableFile& file = GameTable(std::string(table.name));
+        for (const auto& row : file.rows) {
+            for (const auto& columns : table.texts) {
+                std::u16string text[4];
+                for (int k = 0; k < 4; ++k)
+                    if (std::size_t(columns[std::size_t(k)]) < row.size()) text[k] = row[std::size_t(columns[std::size_t(k)])];
+                if (text[0].empty()) continue;
+                SCOPED_TRACE(std::string(table.name) + " row " + Narrow(row[0]) + " column " +
+                             std::to_string(columns[0]) + ": " + Narrow(text[0]));
+                const TextMarks english = Marks(text[0]);
+                EXPECT_TRUE(FormatFillsAll(text[0], english));
+                // Catches a text written into a neighbour's columns.
+                EXPECT_FALSE(HasKanaOrHanzi(text[0])) << "the English column holds Japanese or Chinese";
+                for (int k = 1; k < 4; ++k) {
+                    SCOPED_TRACE(kLanguages[k]);
+                    EXPECT_FALSE(text[k].empty());
+                    EXPECT_FALSE(text[k] == text[0] && HasWord(text[0])) << "still the English text";
+                    EXPECT_TRUE(Marks(text[k]) == english) << "placeholders or control codes differ";
+                }
+                ++texts;
+            }
+        }
+    }
+    EXPECT_GT(texts, 300);
+}
+
+TEST(SampleDataTexts, MarksFollowTheFormatter) {
+    EXPECT_EQ(Marks(u"Achieved %.1f%% (%d of %d)").conversions,
+              (std::vector<std::u16string>{u"%.1f", u"%d", u"%d"}));
+    EXPECT_EQ(Marks(u"%sは%sで<br>攻撃").conversions, (std::vector<std::u16string>{u"%s", u"%s"}));
+    EXPECT_EQ(Marks(u"<src> bites<br>").codes, (std::multiset<std::u16string>{u"<br>", u"<src>"}));
+    EXPECT_TRUE(Marks(u"100%% sure").conversions.empty());
+    EXPECT_TRUE(FormatFillsAll(u"%5.1f%% %-3d %ls", Marks(u"%5.1f%% %-3d %ls")));
+    EXPECT_FALSE(HasWord(u"10,000 G"));
+    EXPECT_FALSE(HasWord(u"Sl"));
+    EXPECT_TRUE(HasWord(u"Not now"));
+    EXPECT_FALSE(HasKanaOrHanzi(u"Click: walk\u3000X: floor map"));
+    EXPECT_TRUE(HasKanaOrHanzi(u"苔を見つけた！"));
+}
 
 TEST(SampleDataLoader, TablesLoadTheSameFromTheArchiveAsFromPlainFiles) {
     static ManagerGadgetData plain, packed;
