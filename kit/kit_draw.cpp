@@ -212,6 +212,20 @@ inline std::uint32_t Subtract(std::uint32_t dst, int r, int gr, int b, int a) {
            (static_cast<std::uint32_t>(std::max(dg, 0)) << 8) | static_cast<std::uint32_t>(std::max(db, 0));
 }
 
+// src x a + dst x (255 - a), rounded per channel; a on 0..255. The blend of
+// SDL's software blitters truncates twice (the premultiplied source, then the
+// thinned target), so a captured screen blended over itself again and again
+// (the blurred backdrops) drifts darker and towards blue; this does not.
+inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
+    const int k = 255 - a;
+    const int dr = (r * a + static_cast<int>((dst >> 16) & 255) * k + 127) / 255;
+    const int dg = (gr * a + static_cast<int>((dst >> 8) & 255) * k + 127) / 255;
+    const int db = (b * a + static_cast<int>(dst & 255) * k + 127) / 255;
+    const int da = a + (static_cast<int>(dst >> 24) * k + 127) / 255;
+    return static_cast<std::uint32_t>(da) << 24 | static_cast<std::uint32_t>(dr) << 16 |
+           static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
+}
+
 void SetTarget(SDL_Texture* tex) { SDL_SetRenderTarget(Renderer(), tex); }
 
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
@@ -278,7 +292,10 @@ struct Quad {
     bool trans;
 };
 
-void DrawQuadCpu(const Quad& q) {
+// Draws a quad into the CPU copy of the target, each pixel combined by
+// `combine` (Subtract or Mix) with the picture's colour and alpha.
+template <class Combine>
+void DrawQuadCpu(const Quad& q, Combine combine) {
     Gfx& g = G();
     std::vector<std::uint32_t> scratch;
     const std::vector<std::uint32_t>* px = PixelsOf(q.img, scratch);
@@ -314,7 +331,7 @@ void DrawQuadCpu(const Quad& q) {
                 int sr = (static_cast<int>((s >> 16) & 255) * r0 + 127) / 255;
                 int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
                 int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
-                drow[x] = Subtract(drow[x], sr, sg, sb, a);
+                drow[x] = combine(drow[x], sr, sg, sb, a);
             }
         }
         MarkDirty(x1, y1, x2, y2);
@@ -357,7 +374,7 @@ void DrawQuadCpu(const Quad& q) {
             int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
             int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
             auto& d = g.cpu[static_cast<std::size_t>(y) * g.targetW + x];
-            d = Subtract(d, sr, sg, sb, a);
+            d = combine(d, sr, sg, sb, a);
             any = true;
         }
     }
@@ -628,9 +645,18 @@ void DrawQuadGpu(const Quad& q) {
                           static_cast<SDL_RendererFlip>(q.flip));
 }
 
+// A captured screen (a target picture) thinned over the target on the
+// software renderer: blended with rounding instead of SDL's truncation, so
+// that repeated copies keep their colours. GPU renderers blend exactly.
+bool BlendsCaptureSoftly(const Quad& q) {
+    const Gfx& g = G();
+    return g.software && g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && q.img->target && !q.trans;
+}
+
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
-    if (G().mode == KitBlendSub) DrawQuadCpu(q);
+    if (G().mode == KitBlendSub) DrawQuadCpu(q, Subtract);
+    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, Mix);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;

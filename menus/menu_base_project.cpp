@@ -6,8 +6,11 @@
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
 #include "framework/ui_button.h"
+#include "kit/kit.h"
 #include "menus/menu_row.h"
 #include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
 
 namespace {
 constexpr int kCursorSound = 62;
@@ -137,13 +140,37 @@ void MenuBaseProject::DrawGridCells(const MenuRow* entries, int entryCount, UIBu
         if (entry >= entryCount) break;
         const int column = b % columns, row = b / columns;
         if (!entries[entry].used) {
-            g->DrawDesignImage(look.child, column, row, look.empty, false, -1, -1, -1);
+            DrawEmptyCell(look, column, row);
             continue;
         }
         const bool hovered = cellButtons[b].focused != 0;
         cellButtons[b].Place(g, look.child, hovered ? look.hovered : look.plain, column, row, true, -1, -1);
         drawEntry(GridCell{b, entry, column, row, hovered});
     }
+}
+
+// The empty-cell picture is shared by lists of several cell widths: it is
+// drawn over the cell's own button rectangle, so that it stays inside its
+// column instead of running into the next one or the dialog's frame.
+void MenuBaseProject::DrawEmptyCell(const GridCellLook& look, int column, int row) const {
+    ManagerGraphic* g = context.graphic;
+    const ManagerGadgetData& data = *g->data;
+    const ImageRow& cell = data.Image[look.plain];
+    if (!cell.valid) {
+        g->DrawDesignImage(look.child, column, row, look.empty, false, -1, -1, -1);
+        return;
+    }
+    const ImageRow& empty = data.Image[look.empty];
+    if (!empty.valid) ReportMissingRow("Image", look.empty);
+    g->PlaceChildX(look.child, column, -1);
+    g->PlaceChildY(look.child, row, -1);
+    g->x2 = g->x1 + cell.width;
+    g->y2 = g->y1 + cell.height;
+    g->image = empty.graph;
+    g->DrawRect();
+    KitSetBrightness(144, 144, 144);
+    g->DrawRect();
+    KitSetBrightness(255, 255, 255);
 }
 
 void MenuBaseProject::TickIdleVoice(int situation) {

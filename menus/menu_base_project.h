@@ -77,4 +77,5 @@ protected:
     // under the mouse) and `drawEntry` draws the rest of the cell.
     void DrawGridCells(const MenuRow* entries, int entryCount, UIButton* cellButtons, int buttonCount,
                        const GridCellLook& look, const std::function<void(const GridCell&)>& drawEntry) const;
+    void DrawEmptyCell(const GridCellLook& look, int column, int row) const;
 };

@@ -227,7 +227,10 @@ void MenuMainSide::Draw() {
     if (!context.record || !context.graphic) return;
     ManagerGraphic& graphic = *context.graphic;
     SceneParam& param = *context.sceneParam;
-    if (panelButton.focused) param.controlGuide.SetPageChange(page, lastPage);
+    // Under a dialog the panel keeps the focus it had when the dialog opened;
+    // its pages are not the dialog's, so the guide shows them only while the
+    // main scene has the input.
+    if (panelButton.focused && context.record->hasInput) param.controlGuide.SetPageChange(page, lastPage);
     // The slots show inside the panel picture's opaque pixels only.
     const ImageRow& frame = context.data->Image[kMaskImage];
     KitMaskFillRectangle(0, 0, 1280, 720, 1);

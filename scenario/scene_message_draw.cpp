@@ -159,12 +159,14 @@ void SceneMessage::DrawFace() {
     if (current.chara == 0) return;
     if (current.face == 0) current.face = 1;
     const KitImageHandle face = graphic->GetCharaFace(current.chara, current.face);
+    // A speaker without a face picture gets no frame: an empty one looks broken.
+    if (face <= 0) return;
     KitMaskFillRectangle(0, 0, 1280, 720, 0);
     KitMaskDrawImage(0, 0, data->Image[kFaceMaskImage].graph);
     KitSetMaskTest(1);
     const int x = graphic->PlaceChildX(kFaceChild, 0, -1) + graphic->offsetX;
     const int y = graphic->PlaceChildY(kFaceChild, 0, -1) + graphic->offsetY;
-    if (face > 0) KitDrawImageStretched(x, y, x + kFaceWidth, y + kFaceHeight, face, 1);
+    KitDrawImageStretched(x, y, x + kFaceWidth, y + kFaceHeight, face, 1);
     KitSetMaskTest(0);
     graphic->DrawDesignImage(kFaceChild, 0, 0, -1, true, -1, -1, -1);
 }

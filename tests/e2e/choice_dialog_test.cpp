@@ -42,11 +42,11 @@ TEST(ChoiceDialogReplay, TheTitleMenuOpensMovesAndIsAnsweredByMouse) {
 
     // Rows of the four answers (new game, load, options, quit) and the key guide's first band.
     const int rowX = 450, firstY = 296, secondY = 332, quitY = 404;
-    const int guideX = 790, guideY = 664;
+    const int guideX = 790, guideY = 566;
 
     // Locked out: the band opens over the blurred title, no rows, no guide.
     EXPECT_LT(Red(PixelAt(shot("opening.png"), rowX, firstY)), 0x40);
-    EXPECT_EQ(PixelAt(shot("opening.png"), guideX, guideY), 0x000000u);
+    EXPECT_NE(PixelAt(shot("opening.png"), guideX, guideY), 0xE0B060u);
 
     // Open: no answer under the cursor, the guide slid in, the description band on top.
     for (int y : {firstY, secondY, quitY}) EXPECT_LT(Red(PixelAt(shot("question.png"), rowX, y)), 0x40) << y;

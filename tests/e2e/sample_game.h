@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -129,6 +131,19 @@ inline std::function<std::vector<std::uint32_t>(int)>& FrameRunner() {
     return runner;
 }
 
+// Saves every 20th frame the helpers run for a look by eye, when
+// GALVORNE_SHOTS names a folder: <folder>/<Suite>.<Test>_<frame>.png.
+inline void FlipbookFrame() {
+    static int frame = 0;
+    const char* folder = std::getenv("GALVORNE_SHOTS");
+    if (folder == nullptr || ++frame % 20 != 0) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "frame";
+    char number[16];
+    std::snprintf(number, sizeof number, "_%05d", frame);
+    KitSaveBackScreenPng(std::string(folder) + "/" + name + number + ".png");
+}
+
 // Runs frames and returns the last one's picture, colours without alpha.
 inline std::vector<std::uint32_t> RunFrames(int frames) {
     if (FrameRunner()) return FrameRunner()(frames);
@@ -141,6 +156,7 @@ inline std::vector<std::uint32_t> RunFrames(int frames) {
             EXPECT_TRUE(KitReadBackScreen(shown));
         }
         g_gadgetSet.controller.Poll();
+        FlipbookFrame();
         KitPresent();
     }
     for (auto& px : shown) px &= 0xFFFFFF;
@@ -161,6 +177,7 @@ inline std::vector<std::uint32_t> PumpedFrames(int n) {
         if (i == n - 1) {
             EXPECT_TRUE(KitReadBackScreen(shown));
         }
+        FlipbookFrame();
         KitPresent();
     }
     for (auto& px : shown) px &= 0xFFFFFF;

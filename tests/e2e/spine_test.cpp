@@ -183,8 +183,9 @@ TEST(Spine, TitleAndQuestionAsSeen) {
     // The title: the cream letters of the fallen logo over the night sky.
     EXPECT_EQ(Pixel(r.folder / "title.png", 445, 265), 0xFFE8B0u);
     EXPECT_NE(Pixel(r.folder / "title.png", 445, 140), 0xFFE8B0u);
-    // The question: a dark band across the screen, no answer highlighted yet.
-    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 260), 0x19263Fu);
+    // The question: a dark band across the screen, no answer highlighted yet;
+    // the blurred title shows through it in its own colours.
+    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 260), 0x1B2843u);
     for (int y : {296, 332, 368, 404}) EXPECT_LT(Pixel(r.folder / "question.png", 450, y) >> 16, 0x40u) << y;
 }
 

@@ -48,6 +48,7 @@ private:
     // The game thread, in each presented frame.
     void Presented() {
         std::unique_lock lock(mutex_);
+        sample_game::FlipbookFrame();
         if (finished_ || --pending_ > 0) return;
         KitReadBackScreen(shown_);
         roadTurn_ = true;
