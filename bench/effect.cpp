@@ -168,6 +168,22 @@ double Millis(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// One timed frame an iteration, each after `untimed` when given, then the report.
+void TimeFrames(benchmark::State& state, Bench& b, const std::function<void()>& untimed = {}) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        b.Frame();
+        times.push_back(Millis(start));
+    }
+    Report(state, times);
+}
+
 // A full pool of particles that live through the run, emitted untimed.
 void Steady(benchmark::State& state, int blend) {
     Bench b(state.range(0) != 0);
@@ -177,13 +193,7 @@ void Steady(benchmark::State& state, int blend) {
     b.effect->Start(10, 0, 640, 360, 0, nullptr, nullptr, 0);
     b.Frame();
     if (b.effect->particleIds.UsedCount() != 6999) return state.SkipWithError("pool not full");
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        b.Frame();
-        times.push_back(Millis(start));
-    }
-    Report(state, times);
+    TimeFrames(state, b);
 }
 void BM_SteadyBlendAlpha(benchmark::State& state) { Steady(state, 0); }
 void BM_SteadyBlendGlow(benchmark::State& state) { Steady(state, 4); }
@@ -196,18 +206,11 @@ void BM_BurstToFullPool(benchmark::State& state) {
     EffectParticleEmitterRow& row = b.Emitter(1, 10, 28, 60);
     row.shape = 8;
     b.Emitter(2, 10, 28, 60).shape = 8;
-    std::vector<double> times;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeFrames(state, b, [&b] {
         b.effect->ClearAll();
         b.effect->Start(10, 0, 640, 360, 0, nullptr, nullptr, 0);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        b.Frame();
-        times.push_back(Millis(start));
-    }
+    });
     if (b.effect->particleIds.UsedCount() != 6972) state.SkipWithError("burst did not fill the pool");
-    Report(state, times);
 }
 
 // The frame in which a group of 249 emitters ends and takes its 6,972
@@ -221,20 +224,13 @@ void BM_MassExpiry(benchmark::State& state) {
     second.shape = 8;
     b.data->EffectParticleEmitter.Edit(1)->keepParticles = 1;
     second.keepParticles = 1;
-    std::vector<double> times;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeFrames(state, b, [&b] {
         b.effect->ClearAll();
         b.effect->Start(10, 0, 640, 360, 0, nullptr, nullptr, 0);
         b.Frame();
         b.Frame();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        b.Frame();
-        times.push_back(Millis(start));
-    }
+    });
     if (b.effect->particleIds.UsedCount() != 0) state.SkipWithError("the particles did not end");
-    Report(state, times);
 }
 
 // Particles drawn over the whole screen (range(1) of them), added light.
@@ -249,14 +245,8 @@ void BM_FullScreenParticles(benchmark::State& state) {
     row.interval = 1000000;   // one emission: the pool holds range(1) particles, not a growing pile
     b.effect->Start(10, 0, 640, 360, 0, nullptr, nullptr, 0);
     b.Frame();
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        b.Frame();
-        times.push_back(Millis(start));
-    }
+    TimeFrames(state, b);
     if (b.effect->particleIds.UsedCount() != state.range(1)) state.SkipWithError("pool not at the asked count");
-    Report(state, times);
 }
 
 // The freeze of effect 15, the red alarm 16 and the shake 19 together, each
@@ -272,13 +262,7 @@ void BM_CapturingScreenEffects(benchmark::State& state) {
     b.effect->Start(16, 0, 0, 0, 0, nullptr, nullptr, 0);
     b.effect->Start(19, 0, 0, 0, 0, nullptr, nullptr, 0);
     for (int f = 0; f < 41; ++f) b.Frame();   // effect 15 past its two flashes
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        b.Frame();
-        times.push_back(Millis(start));
-    }
-    Report(state, times);
+    TimeFrames(state, b);
 }
 
 // range(0): 0 CPU-only, 1 drawn.

@@ -31,6 +31,33 @@ void DrawWholeScreen(KitImageHandle work) { KitDrawImageStretched(0, 0, kScreenW
 
 void CopyScreen(KitImageHandle work) { KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, work); }
 
+// The captured screen held. While more than a fifth of the hold (ratio) is
+// left it is drawn whole, an additive layer (stronger with steps, tinted by
+// full red and greenBlue) and a faint veil go over it, and the result is kept
+// for the next frame; after that it fades out in the brightness already set.
+void DrawHeldScreen(InterfaceEffect& effect, KitImageHandle work, double ratio, double steps, int greenBlue) {
+    if (ratio > 0.2) {
+        const int k = std::min(EffectTrunc(steps), 50);
+        const double a = 1 - std::pow(2.0, -k);
+        ApplyBlendMode(KitBlendNone, 0);
+        KitSetBrightness(255, 255, 255);
+        DrawWholeScreen(work);
+        KitSetBrightness(255, greenBlue, greenBlue);
+        ApplyBlendMode(KitBlendAdd, a * 255);
+        // The additive layer is left empty; its random offsets are drawn all the same.
+        for (int i = 0; i < 2; ++i) {
+            (void)(effect.RandomPercent(kScreenW) - effect.RandomPercent(kScreenW));
+            (void)(effect.RandomPercent(kScreenH) - effect.RandomPercent(kScreenH));
+        }
+        ApplyBlendMode(KitBlendAlpha, 5);
+        KitDrawRectangle(0, 0, kScreenW, kScreenH, kWhite, 1);
+        CopyScreen(work);
+    } else {
+        ApplyBlendMode(KitBlendAlpha, ratio / 0.2 * 255);
+        DrawWholeScreen(work);
+    }
+}
+
 }  // namespace
 
 void InterfaceEffect::DrawScreenEffects() {
@@ -87,26 +114,7 @@ void InterfaceEffect::DrawFlashFreeze(EffectGroup& group) {
     }
     CaptureOnce(group, work);
     // Frozen for the rest of the life; 40 frames of life would divide by 0.
-    const double ratio = group.life / std::max(1, group.lifeTotal - 40);
-    if (ratio > 0.2) {
-        const int k = std::min(EffectTrunc(group.life), 50);
-        const double a = 1 - std::pow(2.0, -k);
-        ApplyBlendMode(KitBlendNone, 0);
-        KitSetBrightness(255, 255, 255);
-        DrawWholeScreen(work);
-        ApplyBlendMode(KitBlendAdd, a * 255);
-        // The additive layer is left empty; its random offsets are drawn all the same.
-        for (int i = 0; i < 2; ++i) {
-            (void)(RandomPercent(kScreenW) - RandomPercent(kScreenW));
-            (void)(RandomPercent(kScreenH) - RandomPercent(kScreenH));
-        }
-        ApplyBlendMode(KitBlendAlpha, 5);
-        KitDrawRectangle(0, 0, kScreenW, kScreenH, kWhite, 1);
-        CopyScreen(work);
-    } else {
-        ApplyBlendMode(KitBlendAlpha, ratio / 0.2 * 255);
-        DrawWholeScreen(work);
-    }
+    DrawHeldScreen(*this, work, group.life / std::max(1, group.lifeTotal - 40), group.life, 255);
 }
 
 void InterfaceEffect::DrawRedAlarm(EffectGroup& group) {
@@ -114,25 +122,7 @@ void InterfaceEffect::DrawRedAlarm(EffectGroup& group) {
     KitSetBrightness(255, 0, 0);
     const double ratio = group.life / std::max(1, group.lifeTotal);
     CaptureOnce(group, work);
-    if (ratio > 0.2) {
-        const int k = std::min(EffectTrunc(group.lifeTotal - group.life), 50);
-        const double a = 1 - std::pow(2.0, -k);
-        KitSetBrightness(255, 255, 255);
-        ApplyBlendMode(KitBlendNone, 0);
-        DrawWholeScreen(work);
-        KitSetBrightness(255, 0, 0);
-        ApplyBlendMode(KitBlendAdd, a * 255);
-        for (int i = 0; i < 2; ++i) {
-            (void)(RandomPercent(kScreenW) - RandomPercent(kScreenW));
-            (void)(RandomPercent(kScreenH) - RandomPercent(kScreenH));
-        }
-        ApplyBlendMode(KitBlendAlpha, 5);
-        KitDrawRectangle(0, 0, kScreenW, kScreenH, kWhite, 1);
-        CopyScreen(work);
-    } else {
-        ApplyBlendMode(KitBlendAlpha, ratio / 0.2 * 255);
-        DrawWholeScreen(work);
-    }
+    DrawHeldScreen(*this, work, ratio, group.lifeTotal - group.life, 0);
     KitSetBrightness(255, 255, 255);
 }
 

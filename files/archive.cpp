@@ -242,18 +242,7 @@ void FillTime(std::uint64_t fileTime, int out[6]) {
     // 100-ns steps since 1601 to seconds since 1970.
     constexpr std::int64_t kEpochGap = 11644473600;
     const std::int64_t seconds = static_cast<std::int64_t>(fileTime / 10000000) - kEpochGap;
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    if (!::localtime_r(&t, &tm)) {
-        std::fill(out, out + 6, 0);
-        return;
-    }
-    out[0] = tm.tm_year + 1900;
-    out[1] = tm.tm_mon + 1;
-    out[2] = tm.tm_mday;
-    out[3] = tm.tm_hour;
-    out[4] = tm.tm_min;
-    out[5] = tm.tm_sec;
+    FillFindTime(static_cast<std::time_t>(seconds), out);
 }
 
 }  // namespace

@@ -211,17 +211,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-void FillTime(std::time_t t, int out[6]) {
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    out[0] = tm.tm_year + 1900;
-    out[1] = tm.tm_mon + 1;
-    out[2] = tm.tm_mday;
-    out[3] = tm.tm_hour;
-    out[4] = tm.tm_min;
-    out[5] = tm.tm_sec;
-}
-
 bool Fill(const Match& m, StreamFindRecord* out) {
     struct stat st;
     if (::stat(m.fullPath.c_str(), &st) != 0) return false;
@@ -232,8 +221,8 @@ bool Fill(const Match& m, StreamFindRecord* out) {
     out->name[n] = 0;
     out->isDirectory = S_ISDIR(st.st_mode) ? 1 : 0;
     out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
-    FillTime(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime, out->created);
-    FillTime(st.st_mtime, out->written);
+    FillFindTime(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime, out->created);
+    FillFindTime(st.st_mtime, out->written);
     return true;
 }
 

@@ -5,8 +5,10 @@
 // named after one of its folders and falls back to the plain file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 // An open stream of some set: pointer-sized, 0 = the open failed.
 using StreamHandle = std::intptr_t;
@@ -22,6 +24,21 @@ struct StreamFindRecord {
     int created[6];
     int written[6];
 };
+
+// A time as a find record holds it; all 0 where it has no local time.
+inline void FillFindTime(std::time_t t, int out[6]) {
+    std::tm tm{};
+    if (!::localtime_r(&t, &tm)) {
+        std::fill(out, out + 6, 0);
+        return;
+    }
+    out[0] = tm.tm_year + 1900;
+    out[1] = tm.tm_mon + 1;
+    out[2] = tm.tm_mday;
+    out[3] = tm.tm_hour;
+    out[4] = tm.tm_min;
+    out[5] = tm.tm_sec;
+}
 
 // The bytes a read at the stream's position would give next, as far as the
 // stream holds them in memory (a plain file's read window, an archive

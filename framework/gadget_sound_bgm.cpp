@@ -29,13 +29,7 @@ void GadgetSoundBgm::Play(int id, int, bool fromStart, int loadFlag) {
     if (id == currentId) return;
     if (!Row(id)) return;   // an id from a script or table outside the music table
     if (id == 0) {
-        for (SoundBgmRow& row : data->SoundBgm) {
-            if (row.handle == 0) continue;
-            row.playing = 0;
-            StorePosition(row);
-        }
-        currentId = 0;
-        ApplyVolume();
+        StopTrack(-1, false);
         return;
     }
 
@@ -85,13 +79,7 @@ void GadgetSoundBgm::StopTrack(int id, bool silence) {
 
 void GadgetSoundBgm::StopAll() {
     if (!Bound()) return;
-    for (SoundBgmRow& row : data->SoundBgm) {
-        if (row.handle == 0) continue;
-        row.playing = 0;
-        StorePosition(row);
-    }
-    currentId = 0;
-    ApplyVolume();
+    StopTrack(-1, false);
     for (SoundBgmRow& row : data->SoundBgm)
         if (row.handle != 0) Unload(row);
 }

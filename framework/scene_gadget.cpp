@@ -61,24 +61,19 @@ bool SceneGadgetAutoSaver::Tick() {
 
 bool SceneGadgetAutoSaver::AutoSave() { return file != nullptr && file->AutoSave(); }
 
+void SceneGadgetEffectTint::Reset() {
+    Clear();
+    for (int& v : values) v = 0;
+    if (param)
+        for (int& m : param->mood) m = 0;
+}
+
+void SceneGadgetEffectTint::Clear() { red = green = blue = alpha = 255; }
+
 void SceneGadgetEffectMood::Reset() {
     kind = 53;
-    Clear();
-    for (int& v : values) v = 0;
-    if (param)
-        for (int& m : param->mood) m = 0;
+    SceneGadgetEffectTint::Reset();
 }
-
-void SceneGadgetEffectMood::Clear() { red = green = blue = alpha = 255; }
-
-void SceneGadgetEffectSunShine::Reset() {
-    Clear();
-    for (int& v : values) v = 0;
-    if (param)
-        for (int& m : param->mood) m = 0;
-}
-
-void SceneGadgetEffectSunShine::Clear() { red = green = blue = alpha = 255; }
 
 void SceneGadgetEventTown::Clear() {
     episodeQueue.clear();

@@ -60,7 +60,8 @@ public:
                     int soundId);
 };
 
-class SceneGadgetEffectMood : public SceneGadgetBase {
+// What the mood and sunshine gadgets each hold: a kind, a colour and three values.
+class SceneGadgetEffectTint : public SceneGadgetBase {
 public:
     void Reset() override;
     void Clear() override;
@@ -70,15 +71,12 @@ public:
     int values[3] = {};
 };
 
-class SceneGadgetEffectSunShine : public SceneGadgetBase {
+class SceneGadgetEffectMood : public SceneGadgetEffectTint {
 public:
     void Reset() override;
-    void Clear() override;
-
-    int kind = 0;
-    int red = 255, green = 255, blue = 255, alpha = 255;
-    int values[3] = {};
 };
+
+class SceneGadgetEffectSunShine : public SceneGadgetEffectTint {};
 
 class SceneGadgetCommonUI_NM001 : public SceneGadgetBase {
 public:

@@ -10,20 +10,30 @@
 #include <string>
 #include <vector>
 
+// Makes a fresh folder below /tmp, named from `stem`, the working folder;
+// empty where none could be made. *previous gets the one it replaced.
+inline std::filesystem::path EnterTempDir(const std::string& stem, std::filesystem::path* previous) {
+    *previous = std::filesystem::current_path();
+    std::string pattern = "/tmp/" + stem + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    std::filesystem::current_path(pattern);
+    return pattern;
+}
+
+// Back to the previous working folder; the temporary one is removed.
+inline void LeaveTempDir(const std::filesystem::path& dir, const std::filesystem::path& previous) {
+    std::filesystem::current_path(previous);
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/galvorne-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        dir_ = EnterTempDir("galvorne-files", &previous_);
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { LeaveTempDir(dir_, previous_); }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
         const std::filesystem::path p(path);

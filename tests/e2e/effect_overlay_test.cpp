@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "framework/globals.h"
 #include "framework/spine.h"
 #include "kit/kit.h"
-#include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
 
 namespace {
 
@@ -36,9 +35,8 @@ bool IsMark(std::uint32_t p) {
 }
 
 TEST(EffectOverlay, DirectRequestsDrawTheirEffectAtTheAskedPlaceAndStopAllComesFirst) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
+    sample_game::HeadlessGame game;
+    game.EnterFolder();
 
     std::vector<Probe> probes;
     KitHeadlessOptions options;
@@ -69,7 +67,6 @@ TEST(EffectOverlay, DirectRequestsDrawTheirEffectAtTheAskedPlaceAndStopAllComesF
     });
     const int result = GameMain();
     KitSetPresentHook(nullptr);
-    std::filesystem::current_path(previous);
     ASSERT_EQ(result, 0);
     ASSERT_EQ(probes.size(), 3u);
 

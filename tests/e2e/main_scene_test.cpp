@@ -17,42 +17,17 @@
 #include "framework/spine.h"
 #include "kit/kit.h"
 #include "tables/text_format.h"
-#include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
-using sample_game::StartGame;
 using sample_game::At;
 using sample_game::RunFrames;
 using sample_game::System;
 
 namespace {
 
-constexpr int kSlot = 3;
 constexpr int kFunds = 12345;
 // 123 hours, 45 minutes and 6 seconds, in frames.
 constexpr int kPlayFrames = ((123 * 60 + 45) * 60 + 6) * 60;
-
-// The sample party: one member of the first class with its start weapon.
-void WriteSampleGame() {
-    Player& p = g_managerFile.player;
-    p.ResetPlayer();
-    PlayerChara& m = p.roster[0];
-    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-    CharaInt(m, CharaField::Kind) = 1;
-    CharaInt(m, CharaField::Appearance) = 1;
-    CharaInt(m, CharaField::MainClass) = 1;
-    CharaInt(m, CharaField::SubClass) = 2;
-    CharaInt(m, CharaField::Level) = 3;
-    const std::u16string name = u"Arin";
-    std::copy(name.begin(), name.end(), m.name);
-    p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
-    CharaInt(m, CharaField::WeaponSlot) = 1;
-    PlayerInt(p, PlayerCounter::Funds) = kFunds;
-    PlayerInt(p, PlayerCounter::CurrentTownPlace) = 3;
-    ASSERT_TRUE(p.SaveSlot(kSlot));
-    p.ResetPlayer();
-    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
-}
 
 // The pixels of one colour inside a box: the solid middle of drawn glyphs.
 std::set<int> PixelsOf(const std::vector<std::uint32_t>& screen, int x1, int y1, int x2, int y2,
@@ -80,13 +55,13 @@ std::vector<std::uint32_t> Alone(Draw draw) {
 }
 
 TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    StartGame();
-    WriteSampleGame();
+    sample_game::HeadlessGame game;
+    game.Start();
+    // The sample party with its funds, standing in town place 3.
+    ASSERT_NO_FATAL_FAILURE(sample_game::WriteSampleGame([](Player& p) {
+        PlayerInt(p, PlayerCounter::Funds) = kFunds;
+        PlayerInt(p, PlayerCounter::CurrentTownPlace) = 3;
+    }));
     System().options[SystemSave::kOptionPlayTimeShown] = kPlayFrames;
 
     SceneParam& param = g_sceneSet.param;
@@ -150,9 +125,6 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     EXPECT_EQ(param.FieldFade[1], 1);
     const std::vector<std::uint32_t> after = RunFrames(2);
     EXPECT_EQ(At(after, 400, 400), town);
-
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

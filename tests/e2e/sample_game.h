@@ -61,9 +61,7 @@ public:
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
     void Start(std::optional<unsigned> seed = std::nullopt) {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-        started_ = true;
+        EnterFolder();
         KitEnableHeadless(KitHeadlessOptions{});
         if (seed) KitSeedRandom(*seed);
         StartGame();
@@ -76,6 +74,12 @@ public:
         KitShutDown();
         std::filesystem::current_path(previous_);
     }
+    // Only the folder, for a test that runs the game's own main loop.
+    void EnterFolder() {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+        started_ = true;
+    }
     const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
@@ -84,8 +88,9 @@ private:
     bool started_ = false;
 };
 
-// Member 0: the first class with the second as sub class, saved in slot 3 and read back.
-inline void WriteSampleGame() {
+// Member 0: the first class with the second as sub class, saved in slot 3 and
+// read back; `change` changes the game before it is saved.
+inline void WriteSampleGame(const std::function<void(Player&)>& change = {}) {
     Player& p = g_managerFile.player;
     p.ResetPlayer();
     PlayerChara& m = p.roster[0];
@@ -100,6 +105,7 @@ inline void WriteSampleGame() {
     p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
     CharaInt(m, CharaField::WeaponSlot) = 1;
     PlayerInt(p, PlayerCounter::Funds) = 500;
+    if (change) change(p);
     ASSERT_TRUE(p.SaveSlot(3));
     p.ResetPlayer();
     ASSERT_TRUE(ManagerFile::LoadSlot(p, 3));
@@ -271,12 +277,14 @@ inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
 inline DungeonFloor& Floor() { return g_sceneSet.param.floor; }
 
 // From the title straight onto the loaded game's dungeon floor, once its
-// floor title has closed and the party takes input.
-inline void EnterTheCellar() {
+// floor title has closed and the party takes input; `built` gets the picture
+// shown once the floor was built, under its title.
+inline void EnterTheCellar(std::vector<std::uint32_t>* built = nullptr) {
     g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
     g_sceneSet.param.records[SceneId::Main].openRequest = 1;
     Dungeon().StartFromTown();
-    RunFrames(90);
+    const std::vector<std::uint32_t> shown = RunFrames(90);
+    if (built) *built = shown;
     ASSERT_EQ(Floor().built, 1);
     ASSERT_NE(Floor().player, nullptr);
     WaitForFloorTitle();

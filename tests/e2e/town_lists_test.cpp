@@ -6,7 +6,6 @@
 #include "field/dungeon_floor.h"
 #include "menus/dialog_exchange.h"
 #include "menus/menu_main_dungeon_list.h"
-#include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
 namespace {
@@ -14,23 +13,24 @@ namespace {
 using namespace sample_game;
 
 // The sample game in town with its member standing.
-std::vector<std::uint32_t> EnterTown() {
-    StartGame();
-    WriteSampleGame();
-    PlayerChara& member = g_managerFile.player.roster[0];
-    StatusValue(member, kStatusHp, StatusField::Current) = 9999;   // held to the maximum
-    SceneParam& param = g_sceneSet.param;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    return RunFrames(150);
-}
+class TownLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game_.Start();
+        ASSERT_NO_FATAL_FAILURE(WriteSampleGame());
+        PlayerChara& member = g_managerFile.player.roster[0];
+        StatusValue(member, kStatusHp, StatusField::Current) = 9999;   // held to the maximum
+        SceneParam& param = g_sceneSet.param;
+        param.records[SceneIdTitle].closeRequest = 1;
+        param.records[SceneId::Main].openRequest = 1;
+        town_ = RunFrames(150);
+    }
 
-TEST(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    const std::vector<std::uint32_t> town = EnterTown();
+    HeadlessGame game_;
+    std::vector<std::uint32_t> town_;
+};
+
+TEST_F(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
     SceneParam& param = g_sceneSet.param;
     SceneRecord& main = param.records[SceneId::Main];
     Player& p = g_managerFile.player;
@@ -41,7 +41,7 @@ TEST(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
     KitInjectMouseMove(1200, 700);
     const std::vector<std::uint32_t> list = RunFrames(60);
     EXPECT_EQ(main.menuDepth, 1);
-    EXPECT_TRUE(BoxChanged(town, list, 60, 120, 380, 156));   // the cellar's row
+    EXPECT_TRUE(BoxChanged(town_, list, 60, 120, 380, 156));   // the cellar's row
     EXPECT_EQ(PlayerInt(p, MenuMainDungeonList::kTabFilterCounter), MenuMainDungeonList::kTabAll);
 
     // Resting on the cellar chooses it; the floor list offers 1F.
@@ -64,22 +64,14 @@ TEST(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
     EXPECT_EQ(main.menuDepth, 0);
     EXPECT_EQ(main.takesInput, 1);
     // The floor is drawn in the field window where the town was.
-    EXPECT_TRUE(BoxChanged(town, floor, 300, 150, 700, 450));
+    EXPECT_TRUE(BoxChanged(town_, floor, 300, 150, 700, 450));
     // The automatic saves were written before setting out.
     Player saved;
     ASSERT_TRUE(ManagerFile::LoadSlot(saved, 15));
     EXPECT_EQ(saved.counters[PlayerCounter::CurrentDungeon], 0);
-
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
-TEST(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    KitEnableHeadless(KitHeadlessOptions{});
-    const std::vector<std::uint32_t> town = EnterTown();
+TEST_F(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     SceneParam& param = g_sceneSet.param;
     SceneRecord& history = param.records[SceneId::History];
 
@@ -92,7 +84,7 @@ TEST(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     EXPECT_EQ(list.entries[0].index, 1);
     EXPECT_EQ(list.totalCount, 2);
     // The first entry's button stands over the blurred town.
-    EXPECT_TRUE(BoxChanged(town, open, 20, 76, 260, 110));
+    EXPECT_TRUE(BoxChanged(town_, open, 20, 76, 260, 110));
 
     KitInjectMouseButton(2, true);   // a right click cancels
     RunFrames(2);
@@ -100,9 +92,6 @@ TEST(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     RunFrames(30);
     EXPECT_EQ(history.isOpen, 0);
     EXPECT_EQ(param.records[SceneId::Main].menuDepth, 0);
-
-    KitShutDown();
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -37,10 +37,7 @@ protected:
         ScriptedRandom::Bounds().clear();
         BattleRandom::SetSource(&ScriptedRandom::Draw);
         battle_ = std::make_unique<InterfaceBattle>();
-        GameContext context;
-        context.data = data_.get();
-        context.file = file_.get();
-        context.sceneParam = param_.get();
+        GameContext context = Context();
         context.record = &record_;
         battle_->SetContext(context);
         battle_->Reset();

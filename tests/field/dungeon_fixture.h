@@ -78,10 +78,7 @@ protected:
         dungeon_rows::Add(*data_);
         Block().counters[PlayerCounter::CurrentDungeon] = 1;
         Block().counters[PlayerCounter::CurrentFloor] = 1;
-        GameContext context;
-        context.data = data_.get();
-        context.file = file_.get();
-        context.sceneParam = param_.get();
+        const GameContext context = Context();
         dungeon_.SetContext(context);
         dungeon_.player.SetContext(context);
         dungeon_.player.Reset();

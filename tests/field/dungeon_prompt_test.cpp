@@ -20,9 +20,7 @@ class DungeonPrompt : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         dungeon_rows::Add(w->data);
         for (int id = 84; id <= 94; ++id) {
             SystemMessageRow& row = *w->data.SystemMessage.Edit(id);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "tests/common/temp_dir.h"
 #include "tests/field/rules_fixture.h"
 
 namespace {
@@ -12,17 +13,10 @@ protected:
     void SetUp() override {
         RulesTest::SetUp();
         // The rewards write the system save: keep it out of the build folder.
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/galvorne-funds-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        dir_ = EnterTempDir("galvorne-funds", &previous_);
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { LeaveTempDir(dir_, previous_); }
     std::int32_t& Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
     std::int32_t& Debt() { return PlayerInt(Block(), PlayerCounter::Debt); }
     FundRecord& Fund(int k) { return Block().funds[k]; }

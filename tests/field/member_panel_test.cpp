@@ -10,9 +10,7 @@ class MemberPanelTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         w->scenes.param.FieldResume = 1;
         SceneRecord& rec = Main().Record();
         rec.isOpen = 1;

@@ -11,22 +11,25 @@
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"
 #include "tables/manager_gadget_data.h"
+#include "tests/common/empty_tables.h"
 
 class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data_ = std::make_unique<ManagerGadgetData>();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) data_->name.Clear(&language_);
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(*data_, &language_);
         file_ = std::make_unique<ManagerFile>();
         param_ = std::make_unique<SceneParam>();
+        player_.SetContext(Context());
+        player_.Reset();
+    }
+    // The rows, the game block and the scene parameters, for what the rules drive.
+    GameContext Context() {
         GameContext context;
         context.data = data_.get();
         context.file = file_.get();
         context.sceneParam = param_.get();
-        player_.SetContext(context);
-        player_.Reset();
+        return context;
     }
 
     Player& Block() { return file_->player; }

@@ -38,10 +38,7 @@ class BattleEndTest : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
-        GameContext c;
-        c.data = data_.get();
-        c.file = file_.get();
-        c.sceneParam = param_.get();
+        const GameContext c = Context();
         chest_.SetContext(c);
         chest_.Reset();
         end_.SetContext(c);

@@ -7,10 +7,8 @@
 
 #include "field/interface_battle_script.h"
 #include "field/interface_direct.h"
-#include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
-#include "framework/scene_param.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/field/rules_fixture.h"
 
 namespace {
 
@@ -28,20 +26,12 @@ public:
     std::vector<Call> calls;
 };
 
-class BattleQueueTest : public ::testing::Test {
+class BattleQueueTest : public RulesTest {
 protected:
     void SetUp() override {
-        data_ = std::make_unique<ManagerGadgetData>();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) data_->name.Clear(&language_);
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
-        file_ = std::make_unique<ManagerFile>();
-        param_ = std::make_unique<SceneParam>();
+        RulesTest::SetUp();
         gadgets_ = std::make_unique<SceneGadgetSet>();
-        GameContext c;
-        c.data = data_.get();
-        c.file = file_.get();
-        c.sceneParam = param_.get();
+        GameContext c = Context();
         c.sceneGadget = gadgets_.get();
         script_.SetContext(c);
         script_.Reset();
@@ -60,10 +50,6 @@ protected:
         return texts;
     }
 
-    std::int32_t language_ = LanguageEnglish;
-    std::unique_ptr<ManagerGadgetData> data_;
-    std::unique_ptr<ManagerFile> file_;
-    std::unique_ptr<SceneParam> param_;
     std::unique_ptr<SceneGadgetSet> gadgets_;
     InterfaceBattleScript script_;
     RecordingUnits units_;

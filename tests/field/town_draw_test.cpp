@@ -9,9 +9,7 @@ class TownDrawTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         Player& p = w->file.player;
         PlayerInt(p, PlayerCounter::CurrentTownPlace) = 1;
         for (int e : {1645, 85, 86}) p.eventSeen[e] = 1;

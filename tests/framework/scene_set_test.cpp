@@ -2,65 +2,17 @@
 // the quit request and questions put through the choice selecter.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_set.h"
-#include "framework/sound_set.h"
 #include "kit/kit.h"
-#include "scenario/manager_event.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/common/scene_world_test.h"
 
 namespace {
 
-struct World {
-    ManagerFile file;
-    ManagerGadgetData data;
-    GadgetSet gadget;
-    ManagerEvent event;
-    ManagerGraphic graphic;
-    SoundSet sound;
-    SceneSet scenes;
-};
-
-class SceneSetTest : public ::testing::Test {
+class SceneSetTest : public SceneWorldTest {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        w = std::make_unique<World>();
-        w->file.systemSave.ClearSystemSave();
-        w->file.systemSave.SetSystemDefaults();
-        w->gadget.controller.file = &w->file;
-        w->graphic.Setup(&w->data);
-        w->sound.Setup(&w->file, &w->data);
-        w->event.Init(&w->gadget, &w->data, &w->file, &w->sound);
-        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+        ASSERT_NO_FATAL_FAILURE(SceneWorldTest::SetUp());
+        w->Wire();
     }
-    void TearDown() override {
-        w.reset();
-        KitShutDown();
-    }
-
-    // One frame as the frame loop runs it.
-    void Frame() {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        w->scenes.Frame();
-        w->gadget.controller.Poll();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Tap(int key) {
-        KitInjectKey(key, true);
-        Frame();
-        KitInjectKey(key, false);
-        Frames(3);
-    }
-    SceneRecord& Rec(int id) { return w->scenes.param.records[id]; }
     // The first key skips the title's opening, the second asks the title menu.
     void OpenTitleMenu() {
         Frames(30);
@@ -69,8 +21,6 @@ protected:
         Tap(KitKey::Return);
         Frames(20);
     }
-
-    std::unique_ptr<World> w;
 };
 
 TEST_F(SceneSetTest, StartsWithTheTitleOpeningAndTheOverlaysOpen) {

@@ -9,19 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/archive_writer.h"
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_set.h"
-#include "framework/sound_set.h"
 #include "kit/kit.h"
-#include "scenario/manager_event.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/common/scene_world.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
@@ -30,21 +23,11 @@ namespace {
 constexpr int kFrames = 12;
 constexpr int kStarts = 12;
 
-struct World {
-    ManagerFile file;
-    ManagerGadgetData data;
-    GadgetSet gadget;
-    ManagerEvent event;
-    ManagerGraphic graphic;
-    SoundSet sound;
-    SceneSet scenes;
-};
-
 // Back to a fresh game: no script loaded, nothing queued, no scene open.
 // Run after each input as well as before the first, so what an input
 // allocated is freed within it: libFuzzer runs again, and leak-checks, every
 // input that ends with more allocations than frees.
-void ResetWorld(World& w) {
+void ResetWorld(SceneWorld& w) {
     w.gadget.ClearRequests();
     // Held until the scene opens again: buttons, alert pages, log texts.
     for (int position = 1; position <= SceneCount; ++position)
@@ -64,8 +47,8 @@ void ResetWorld(World& w) {
     for (std::uint8_t& read : w.file.systemSave.eventSeen) read = 1;
 }
 
-World& TheWorld() {
-    static World* world = [] {
+SceneWorld& TheWorld() {
+    static SceneWorld* world = [] {
         EnterFuzzFolder();
         // An empty data archive, as a shipped game folder has one: each script
         // is then looked up in it and read from the plain file, and the open
@@ -74,17 +57,10 @@ World& TheWorld() {
         WriteFuzzFile("data.DXA", archive.data(), archive.size());
         KitEnableHeadless(KitHeadlessOptions{});
         if (KitStartUp() != 0) std::abort();
-        auto* w = new World;
-        w->file.systemSave.ClearSystemSave();
-        w->file.systemSave.SetSystemDefaults();
-        const std::int32_t* language = &w->file.systemSave.language();
-        w->data.Event.Clear(language);
-        w->data.EventSelecter.Clear(language);
-        w->data.EventChara.Clear(language);
-        w->gadget.controller.file = &w->file;
-        w->graphic.Setup(&w->data);
-        w->sound.Setup(&w->file, &w->data);
-        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+        auto* w = new SceneWorld;
+        w->ResetSystemSave();
+        w->ClearEventTables();
+        w->Wire();
         ResetWorld(*w);
         return w;
     }();
@@ -93,7 +69,7 @@ World& TheWorld() {
 
 // A frame's updates without its drawing, which would cost a thousand times
 // the rest: the lines run in the message scene's update.
-void Tick(World& w) {
+void Tick(SceneWorld& w) {
     w.scenes.PumpEventQueue();
     w.gadget.controller.BuildCodes();
     w.gadget.controller.codesAvailable = 1;
@@ -107,7 +83,7 @@ void Tick(World& w) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     // Set up at the first input, so a -jobs parent keeps its folder.
-    World& w = TheWorld();
+    SceneWorld& w = TheWorld();
     if (size < 2) return 0;
     const int fileNumber = (bytes[0] | bytes[1] << 8) % ManagerEvent::kFiles;
     char name[40];

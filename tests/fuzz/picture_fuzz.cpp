@@ -3,33 +3,19 @@
 // drawn whole and in part.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 #include "kit/kit.h"
-
-namespace {
-
-const std::uint8_t* g_data = nullptr;
-std::size_t g_size = 0;
-
-}  // namespace
+#include "tests/fuzz/fuzz_kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    if (KitStartUp() != 0) std::abort();
+    StartKitOverTheInput();
     KitSetDrawTarget(KitBackScreen);
-    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out) {
-        out.assign(g_data, g_data + g_size);
-        return true;
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    g_data = data;
-    g_size = size;
+    FuzzInput::data = data;
+    FuzzInput::size = size;
     const KitImageHandle image = KitLoadImageFile(u"resource\\cg\\fuzz.png");
     if (image > 0) {
         int w = 0, h = 0;

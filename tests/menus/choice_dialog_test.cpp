@@ -5,24 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "tests/menus/title_world.h"
+#include "kit/kit.h"
+#include "tests/common/scene_world_test.h"
 
 namespace {
-
-// The title tests' managers and scenes, started here without their save folder.
-using World = TitleWorld;
 
 constexpr int kGuideText = 289;
 constexpr int kNoScene = 59;  // an id without a scene asks the questions here
 
-class ChoiceDialogTest : public ::testing::Test {
+class ChoiceDialogTest : public SceneWorldTest {
 protected:
     void SetUp() override {
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        w = std::make_unique<World>();
-        w->file.systemSave.ClearSystemSave();
-        w->file.systemSave.SetSystemDefaults();
+        ASSERT_NO_FATAL_FAILURE(SceneWorldTest::SetUp());
         // The dialog's font and the guide line it shows.
         FontRow* font = w->data.Font.Edit(3);
         font->valid = 1;
@@ -32,31 +26,11 @@ protected:
         guide->valid = 1;
         guide->language = &w->file.systemSave.language();
         guide->text.english = u"Select and decide";
-        w->gadget.controller.file = &w->file;
-        w->graphic.Setup(&w->data);
-        w->sound.Setup(&w->file, &w->data);
-        w->event.Init(&w->gadget, &w->data, &w->file, &w->sound);
-        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
-    }
-    void TearDown() override {
-        w.reset();
-        KitShutDown();
-    }
-
-    void Frame() { w->Frame(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Tap(KitKeyCode key) {
-        KitInjectKey(key, true);
-        Frame();
-        KitInjectKey(key, false);
-        Frames(3);
+        w->Wire();
     }
 
     SceneDialogSelecterFlex& Dialog() { return w->scenes.dialogMenuChoice; }
     SceneGadgetSelecterFlex& Selecter() { return w->scenes.sceneGadget.selecterMenu; }
-    SceneRecord& Rec(int id) { return w->scenes.param.records[id]; }
 
     // A question of n choices valued 1..n.
     void Prepare(int n, std::uint8_t noCursorMemory, std::uint8_t cancelAllowed) {
@@ -84,8 +58,6 @@ protected:
         for (int i = 0; i < frames && !Rec(SceneId::MenuChoice).closeStarted; ++i) Frame();
         return Selecter().Ask(Rec(kNoScene), 0);
     }
-
-    std::unique_ptr<World> w;
 };
 
 TEST_F(ChoiceDialogTest, TheFirstTenFramesTakeEveryCodeIncludingCancel) {

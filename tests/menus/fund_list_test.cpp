@@ -50,9 +50,7 @@ class FundListTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         Kind(1, 1, 1);   // light weapons
         Kind(2, 2, 2);   // medium armour
         Fund(1, 1, 0);

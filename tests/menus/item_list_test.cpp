@@ -47,9 +47,7 @@ class ItemListTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         // Kind 1 swords (weapons), kind 2 armour; fund 1 sells both at rank 0.
         Kind(1, 1, 1);
         Kind(2, 2, 2);

@@ -13,9 +13,7 @@ class SideMenuTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         for (int r : {1, 2, 3}) {
             UnitCharaGinouRow& g = *w->data.UnitCharaGinou.Edit(r);
             g.valid = 1;

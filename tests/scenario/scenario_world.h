@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,54 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "framework/gadget_set.h"
-#include "framework/manager_file.h"
-#include "framework/manager_graphic.h"
-#include "framework/scene_set.h"
-#include "framework/sound_set.h"
 #include "kit/kit.h"
-#include "scenario/manager_event.h"
-#include "tables/manager_gadget_data.h"
+#include "tests/common/empty_tables.h"
+#include "tests/common/scene_world_test.h"
+#include "tests/common/temp_dir.h"
 
-struct ScenarioWorld {
-    ManagerFile file;
-    ManagerGadgetData data;
-    GadgetSet gadget;
-    ManagerEvent event;
-    ManagerGraphic graphic;
-    SoundSet sound;
-    SceneSet scenes;
-};
-
-class ScenarioTest : public ::testing::Test {
+class ScenarioTest : public SceneWorldTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/galvorne-scenario-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        folder_ = EnterTempDir("galvorne-scenario", &previous_);
+        ASSERT_FALSE(folder_.empty());
         std::filesystem::create_directories(folder_ / "data" / "event");
-        KitEnableHeadless(KitHeadlessOptions{});
-        ASSERT_EQ(KitStartUp(), 0);
-        w = std::make_unique<ScenarioWorld>();
-        w->file.systemSave.ClearSystemSave();
-        w->file.systemSave.SetSystemDefaults();
+        ASSERT_NO_FATAL_FAILURE(SceneWorldTest::SetUp());
         w->file.player.ResetPlayer();
-        w->data.Event.Clear(&w->file.systemSave.language());
-        w->data.EventSelecter.Clear(&w->file.systemSave.language());
-        w->data.EventChara.Clear(&w->file.systemSave.language());
-        w->gadget.controller.file = &w->file;
-        w->graphic.Setup(&w->data);
-        w->sound.Setup(&w->file, &w->data);
-        w->event.Init(&w->gadget, &w->data, &w->file, &w->sound);
-        w->scenes.Setup(&w->gadget, &w->event, &w->graphic, &w->sound, &w->file, &w->data);
+        w->ClearEventTables();
+        w->Wire();
     }
     void TearDown() override {
-        w.reset();
-        KitShutDown();
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        SceneWorldTest::TearDown();
+        LeaveTempDir(folder_, previous_);
     }
 
     // Writes "data/event/NNNNN.txt" as UTF-16LE with a byte-order mark, CR LF.
@@ -86,15 +56,6 @@ protected:
                u"\t" + n(chara) + u"\t" + n(face) + u"\t0\t-\t" + english + u"\t-\t-\t0\t0\t" + n(eventArg) + u"\t0";
     }
 
-    void Frame() {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        w->scenes.Frame();
-        w->gadget.controller.Poll();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     // Frames until no talk runs or is queued (at most limit).
     int RunUntilIdle(int limit) {
         for (int i = 0; i < limit; ++i) {
@@ -114,11 +75,8 @@ protected:
             if (r.kind != 0) out.push_back(r.text);
         return out;
     }
-    SceneRecord& Rec(int id) { return w->scenes.param.records[id]; }
     std::uint8_t* Flags() { return w->file.player.gameFlags; }
     const std::filesystem::path& Folder() const { return folder_; }
-
-    std::unique_ptr<ScenarioWorld> w;
 
 private:
     std::filesystem::path folder_;

@@ -9,9 +9,7 @@ class TownEventsTest : public ScenarioTest {
 protected:
     void SetUp() override {
         ScenarioTest::SetUp();
-#define GALVORNE_CLEAR_TABLE(name, row, capacity, fields) w->data.name.Clear(&w->file.systemSave.language());
-        GALVORNE_TABLES(GALVORNE_CLEAR_TABLE)
-#undef GALVORNE_CLEAR_TABLE
+        ClearEveryTable(w->data, &w->file.systemSave.language());
         w->data.TownPlace.Edit(1)->valid = 1;
         w->data.TownPlace.Edit(1)->anyTime = 1;
     }

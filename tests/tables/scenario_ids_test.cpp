@@ -9,6 +9,7 @@
 
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
+#include "tests/common/empty_tables.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ std::u16string Line(int id, int fields, const std::map<int, int>& set) {
 TEST(ScenarioIds, RowsNamingIdsOutsideTheirTablesAreSkipped) {
     const std::int32_t language = LanguageEnglish;
     auto data = std::make_unique<ManagerGadgetData>();
-#define CLEAR(name, row, capacity, fields) data->name.Clear(&language);
-    GALVORNE_TABLES(CLEAR)
-#undef CLEAR
+    ClearEveryTable(*data, &language);
     const TableLineOrigin origin{u"F", 3};
     using Apply = std::function<bool(const std::u16string&, int id)>;   // true: the row was kept
     const Apply unitChara = [&](const std::u16string& l, int id) {

@@ -11,6 +11,7 @@
 
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
+#include "tests/common/empty_tables.h"
 
 namespace {
 
@@ -218,9 +219,7 @@ TEST_F(TableColumnsTest, FieldsSitAtTheirColumns) {
 TEST(TableChecks, BadValuesAreReadAsNoneOrNeutralAndWarnedOncePerRow) {
     const std::int32_t language = LanguageEnglish;
     auto data = std::make_unique<ManagerGadgetData>();
-#define CLEAR(name, row, capacity, fields) data->name.Clear(&language);
-    GALVORNE_TABLES(CLEAR)
-#undef CLEAR
+    ClearEveryTable(*data, &language);
     testing::internal::CaptureStderr();
     const TableLineOrigin origin{u"T", 7};
     // A dungeon floor grid holds 100 x 100 cells and needs one floor.

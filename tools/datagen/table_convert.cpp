@@ -133,38 +133,48 @@ bool Utf8ToUtf16(const std::string& in, std::u16string& out) {
     return true;
 }
 
-std::vector<TableRow> ReadTableSource(const std::filesystem::path& path, const TableSchema& table) {
+namespace {
+
+// Each line of a source file that holds data (not blank, not a # comment),
+// split at its tabs, with its file and line; a byte-order mark is dropped.
+template <class Each>
+void ForEachSourceRow(const std::filesystem::path& path, Each each) {
     const std::string where = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) Fail(where, 0, "cannot be read");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-
-    const std::size_t compactFields = std::size_t(table.fields) - 3 * table.texts.size();
-    std::vector<TableRow> rows;
-    std::set<int> seen;
-    std::istringstream lines(bytes);
     std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (std::getline(in, line)) {
         ++number;
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#' || IsBlank(line)) continue;
         TableRow row;
         row.line = number;
         row.file = where;
         row.fields = SplitTabs(line);
+        each(row);
+    }
+}
+
+}  // namespace
+
+std::vector<TableRow> ReadTableSource(const std::filesystem::path& path, const TableSchema& table) {
+    const std::size_t compactFields = std::size_t(table.fields) - 3 * table.texts.size();
+    std::vector<TableRow> rows;
+    std::set<int> seen;
+    ForEachSourceRow(path, [&](TableRow& row) {
         if (row.fields.size() == compactFields && !table.texts.empty()) {
             row.fields = Widen(row.fields, table);
         } else if (row.fields.size() != std::size_t(table.fields)) {
             std::string need = std::to_string(table.fields);
             if (!table.texts.empty()) need += " (or " + std::to_string(compactFields) + " with English texts only)";
-            Fail(where, number, std::to_string(row.fields.size()) + " fields, but a " + std::string(table.name) +
-                                    " line has " + need);
+            Fail(row.file, row.line, std::to_string(row.fields.size()) + " fields, but a " + std::string(table.name) +
+                                         " line has " + need);
         }
-        CheckRow(where, row, table, seen);
+        CheckRow(row.file, row, table, seen);
         rows.push_back(std::move(row));
-    }
+    });
     return rows;
 }
 
@@ -202,29 +212,16 @@ std::string EncodeTableFile(const std::vector<TableRow>& rows) {
 namespace {
 
 std::vector<TableRow> ReadOneList(const std::filesystem::path& path, int fields) {
-    const std::string where = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(where, 0, "cannot be read");
     std::vector<TableRow> rows;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#' || IsBlank(line)) continue;
-        TableRow row;
-        row.line = number;
-        row.file = where;
-        row.fields = SplitTabs(line);
+    ForEachSourceRow(path, [&](TableRow& row) {
         if (row.fields.size() != std::size_t(fields))
-            Fail(where, number, std::to_string(row.fields.size()) + " fields, but a line of this list has " +
-                                    std::to_string(fields));
+            Fail(row.file, row.line, std::to_string(row.fields.size()) + " fields, but a line of this list has " +
+                                         std::to_string(fields));
         std::u16string wide;
         for (const std::string& f : row.fields)
-            if (!Utf8ToUtf16(f, wide)) Fail(where, number, "the text is not valid UTF-8");
+            if (!Utf8ToUtf16(f, wide)) Fail(row.file, row.line, "the text is not valid UTF-8");
         rows.push_back(std::move(row));
-    }
+    });
     return rows;
 }
 
@@ -275,12 +272,16 @@ std::vector<TableRow> ReadListSource(const std::filesystem::path& path, int fiel
     return rows;
 }
 
-int ListInt(const std::filesystem::path& path, const TableRow& row, std::size_t field) {
+namespace {
+
+// A field read whole by parse (std::stoi, std::stod); anything else fails the build.
+template <class Number, class Parse>
+Number ListParsed(const std::filesystem::path& path, const TableRow& row, std::size_t field, Parse parse) {
     const std::string& text = row.fields.at(field);
     std::size_t used = 0;
-    int value = 0;
+    Number value = 0;
     try {
-        value = std::stoi(text, &used);
+        value = parse(text, &used);
     } catch (...) {
         used = 0;
     }
@@ -289,18 +290,14 @@ int ListInt(const std::filesystem::path& path, const TableRow& row, std::size_t 
     return value;
 }
 
+}  // namespace
+
+int ListInt(const std::filesystem::path& path, const TableRow& row, std::size_t field) {
+    return ListParsed<int>(path, row, field, [](const std::string& t, std::size_t* used) { return std::stoi(t, used); });
+}
+
 double ListNumber(const std::filesystem::path& path, const TableRow& row, std::size_t field) {
-    const std::string& text = row.fields.at(field);
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size())
-        Fail(row.file.empty() ? path.string() : row.file, row.line, "field " + std::to_string(field + 1) + " \"" + text + "\" is not a number");
-    return value;
+    return ListParsed<double>(path, row, field, [](const std::string& t, std::size_t* used) { return std::stod(t, used); });
 }
 
 std::uint32_t ListColour(const std::filesystem::path& path, const TableRow& row, std::size_t field) {
