@@ -1,9 +1,12 @@
-// galvorne-soak FRAMES SEED [MAX-GROWTH-MB]: plays the game headless for
-// FRAMES frames of random keys, mouse moves, clicks, wheel and typed text
-// drawn from SEED, in a private copy of the game folder whose save folder
-// holds games in the town (odd slots) and in the first dungeon (even
-// slots), so loading a game reaches both. A game loaded in a dungeon enters
-// its floor as the town's dungeon list will once it is built.
+// galvorne-soak FRAMES SEED [MAX-GROWTH-MB] [--floor|--battle]: plays the game
+// headless for FRAMES frames of random keys, mouse moves, clicks, wheel and
+// typed text drawn from SEED, in a private copy of the game folder whose
+// save folder holds a game in the town in every slot. Now and then a click
+// is aimed as a player means one: at a button the game has placed, mostly
+// one on the way to the dungeon (the title's Load, yes, the town's Dungeons
+// command, the dungeon list), and on a floor at the cells around the party,
+// at enemy symbols and at fixtures, so the party walks, meets enemies and
+// fights.
 //
 // Random input finds the title's quit answer: the game then ends by itself.
 // The soak counts that run's frames, says so, and starts the game again with
@@ -12,19 +15,25 @@
 // Memory is sampled every 600 frames. The peak resident size is reported;
 // with MAX-GROWTH-MB, the run fails when the resident size grows by more
 // than that after the first minute of play (3,530 frames of 17 ms).
-// Exit: 0 done, 1 memory grew, 2 bad arguments or no game folder.
+// With --floor the run fails unless a floor was built, with --battle unless
+// a battle was begun too, so that the way there cannot silently break.
+// Exit: 0 done, 1 memory grew, 2 bad arguments or no game folder, 3 no
+// floor (or no battle) as asked.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "field/dungeon_floor.h"
 #include "field/interface_dungeon.h"
 #include "field/player_fields.h"
 #include "framework/globals.h"
@@ -57,6 +66,25 @@ constexpr int kKeys[] = {KitKey::Up,     KitKey::Down,     KitKey::Left,   KitKe
                          KitKey::PageUp, KitKey::PageDown, KitKey::A,      KitKey::Backspace, KitKey::Tab,
                          KitKey::Num1,   KitKey::Delete};
 
+// The town command that opens the dungeon list (its TownPlaceCommand row).
+constexpr int kDungeonsCommand = 5;
+// The main scene's cursor list that holds the open town command.
+constexpr int kTownCommandList = 59;
+// The main scene's list while a member's panel is open over the town.
+constexpr int kMemberPanelList = 58;
+// Choice values worth taking on the way to a floor: yes, and the title's Load.
+constexpr int kYes = 1;
+constexpr int kTitleLoad = 12;
+
+bool Live(const UIButton& b) {
+    return b.visible && b.enabled && b.placed && !b.stale && b.x2 > b.x1 && b.y2 > b.y1;
+}
+
+bool SceneShown(int id) {
+    const SceneRecord& r = g_sceneSet.param.records[id];
+    return r.isOpen && r.isVisible && !r.closing;
+}
+
 class RandomPlayer {
 public:
     explicit RandomPlayer(std::uint32_t seed) : rng_(seed) {}
@@ -74,6 +102,23 @@ public:
         if (buttonHeld_ != 0) {
             KitInjectMouseButton(buttonHeld_, false);
             buttonHeld_ = 0;
+        }
+        // An aimed click runs over a few frames, untouched by other input.
+        if (!plan_.empty()) {
+            plan_.back()();
+            plan_.pop_back();
+            return;
+        }
+        // On an errand, clicks follow one another with a short look between.
+        if (errand_ > 0) {
+            if (pause_ > 0) {
+                --pause_;
+                return;
+            }
+            --errand_;
+            pause_ = 6 + Roll(15);
+            Aim();
+            return;
         }
         const int roll = Roll(1000);
         if (roll < 250) {
@@ -95,18 +140,151 @@ public:
             std::u16string text;
             for (int n = 1 + Roll(4); n > 0; --n) text.push_back(Roll(3) == 0 ? u'\u3042' + Roll(80) : u'a' + Roll(26));
             KitInjectText(text);
+        } else if (roll < 520) {
+            errand_ = 4 + Roll(12);
+        } else if (roll < 545) {
+            Aim();
         }
     }
+
+    int aimedClicks = 0;
 
 private:
     int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
+    // A click where a player means it: on a floor, a cell by the party, an
+    // enemy symbol or a fixture; elsewhere a button the game has placed on
+    // screen, mostly one on the way to a floor (the title's Load, yes, the
+    // town's Dungeons command and its place, the dungeon list's rows).
+    void Aim() {
+        int x = 640, y = 360;
+        const UIButton* button = nullptr;
+        // Nothing to aim at: a click in the middle opens the title's menu
+        // and turns the pages of a message.
+        if (!AimAtFloor(x, y)) button = AimAtButton();
+        ++aimedClicks;
+        // The pointer follows a button that still slides in, rests on it so
+        // it takes the hover, then presses and lets go. Run back to front.
+        const auto follow = [button] {
+            if (button != nullptr && Live(*button))
+                KitInjectMouseMove(std::clamp((button->x1 + button->x2) / 2, 0, 1279),
+                                   std::clamp((button->y1 + button->y2) / 2, 0, 719));
+        };
+        plan_ = {[] {}, [] { KitInjectMouseButton(1, false); }, [] { KitInjectMouseButton(1, true); }};
+        for (int n = 0; n < 4; ++n) plan_.push_back(follow);
+        KitInjectMouseMove(x, y);
+        follow();
+    }
+
+    bool AimAtFloor(int& x, int& y) {
+        SceneParam& param = g_sceneSet.param;
+        DungeonFloor& floor = param.floor;
+        if (!floor.built || floor.player == nullptr || param.battle.BattleActive != 0) return false;
+        if (SceneShown(SceneIdMenuSelecter) || SceneShown(SceneId::Alert) || SceneShown(SceneId::Message)) return false;
+        if (Roll(5) == 0) return false;   // now and then the side buttons
+        InterfaceDungeon& dungeon = g_sceneSet.main.dungeon;
+        const MapObject& party = *floor.player;
+        int tx = party.x - 2 + Roll(5), ty = party.y - 2 + Roll(5);
+        const int pick = Roll(10);
+        std::vector<const MapObject*> targets;
+        if (pick < 5) {
+            for (int id : dungeon.actorPool.Used()) {
+                const MapObject& o = floor.actors[static_cast<std::size_t>(id)];
+                if (&o != floor.player && o.active && o.Placed()) targets.push_back(&o);
+            }
+        } else if (pick < 7) {
+            for (int id : dungeon.fixturePool.Used()) {
+                const MapObject& o = floor.fixtures[static_cast<std::size_t>(id)];
+                if (o.active && o.Placed()) targets.push_back(&o);
+            }
+        }
+        if (!targets.empty()) {
+            // The nearest of a few drawn, approached one cell at a time as a
+            // player clicks round the walls: the open neighbour closest to it.
+            const MapObject* best = nullptr;
+            const auto far = [&party](const MapObject* m) { return std::abs(m->x - party.x) + std::abs(m->y - party.y); };
+            for (int n = 0; n < 3; ++n) {
+                const MapObject* o = targets[static_cast<std::size_t>(Roll(static_cast<int>(targets.size())))];
+                if (best == nullptr || far(o) < far(best)) best = o;
+            }
+            tx = best->x;
+            ty = best->y;
+            int bestDistance = 1 << 30;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = party.x + dx, ny = party.y + dy;
+                if (dungeon.CanPlayerEnter(nx, ny) != 1) continue;
+                const int distance = std::abs(best->x - nx) + std::abs(best->y - ny) + Roll(3);
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    tx = nx;
+                    ty = ny;
+                }
+            }
+        }
+        x = std::clamp(static_cast<int>(DungeonFloor::CellPixelX(tx) - dungeon.scrollX) + DungeonFloor::kCellSize / 2, 0, 1279);
+        y = std::clamp(static_cast<int>(DungeonFloor::CellPixelY(ty) - dungeon.scrollY) + DungeonFloor::kCellSize / 2, 0, 719);
+        return true;
+    }
+
+    // The scene the player is dealing with: the topmost open one that takes
+    // input, the overlays aside.
+    static const SceneBase* TopScene() {
+        for (int position = SceneCount; position >= 1; --position) {
+            const SceneBase* scene = g_sceneSet.ScenesInDrawOrder(position);
+            if (scene == nullptr || scene->record == nullptr) continue;
+            const int id = scene->record->sceneId;
+            if (id == SceneId::UpperControl || id == SceneId::UpperLog || id == SceneId::UpperCommonDirect) continue;
+            if (SceneShown(id) && scene->record->takesInput) return scene;
+        }
+        return nullptr;
+    }
+
+    const UIButton* AimAtButton() {
+        const SceneBase* top = TopScene();
+        if (top == nullptr) return nullptr;
+        std::vector<const UIButton*> all, wanted;
+        const auto add = [&](const UIButton& b, bool onTheWay) {
+            if (!Live(b)) return;
+            all.push_back(&b);
+            if (onTheWay) wanted.push_back(&b);
+        };
+        for (const auto& [buttons, count] : top->buttonGroups)
+            for (int i = 0; i < count; ++i) add(buttons[i], false);
+        SceneMain& main = g_sceneSet.main;
+        if (top == &main && main.record->listId != kMemberPanelList) {
+            const int depth = main.record->menuDepth;
+            if (depth == 0) {
+                const int place = g_managerGadgetData.TownPlaceCommand[kDungeonsCommand].place;
+                add(main.commandButtons[kDungeonsCommand], true);
+                for (const UIButton& b : main.placeButtons) add(b, b.userValue == place);
+            } else if (depth == 1 && main.record->cursor[kTownCommandList][0] == kDungeonsCommand) {
+                for (const UIButton& b : main.dungeonList.dungeonButtons) add(b, true);
+                for (const UIButton& b : main.dungeonList.floorButtons) add(b, true);
+            }
+        }
+        for (const SceneDialogSelecterFlex* dialog : {&g_sceneSet.dialogMenuChoice, &g_sceneSet.dialogAlert,
+                                                      &g_sceneSet.dialogEventChoice}) {
+            if (top != dialog) continue;
+            for (int i = 0; i < dialog->ChoiceCount() && i < SceneDialogSelecterFlex::kButtons; ++i) {
+                const int value = dialog->shown[static_cast<std::size_t>(i)].value;
+                add(dialog->buttons[i], value == kYes || value == kTitleLoad);
+            }
+        }
+        const std::vector<const UIButton*>& from = !wanted.empty() && Roll(4) != 0 ? wanted : all;
+        if (from.empty()) return nullptr;
+        const UIButton* b = from[static_cast<std::size_t>(Roll(static_cast<int>(from.size())))];
+        return b;
+    }
+
     std::mt19937 rng_;
     std::vector<std::pair<int, int>> held_;   // key, frames left
     int buttonHeld_ = 0;
+    std::vector<std::function<void()>> plan_;   // the coming frames' input, last first
+    int errand_ = 0;   // aimed clicks still to come in a row
+    int pause_ = 0;    // frames before the next one
 };
 
-// Games saved in the town (odd slots) and in the first dungeon (even slots).
+// A game in the town in every slot.
 bool WriteSaves() {
     Player& p = g_managerFile.player;
     for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
@@ -120,8 +298,6 @@ bool WriteSaves() {
         const std::u16string name = u"Arin";
         std::copy(name.begin(), name.end(), m.name);
         PlayerInt(p, PlayerCounter::Funds) = 500;
-        p.counters[PlayerCounter::CurrentDungeon] = slot % 2 == 0 ? 1 : 0;
-        p.counters[PlayerCounter::CurrentFloor] = slot % 2 == 0 ? 1 : 0;
         if (!p.SaveSlot(slot)) return false;
     }
     p.ResetPlayer();
@@ -131,14 +307,21 @@ bool WriteSaves() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool needFloor = false, needBattle = false;
+    if (argc > 1 && (std::string(argv[argc - 1]) == "--floor" || std::string(argv[argc - 1]) == "--battle")) {
+        needBattle = std::string(argv[argc - 1]) == "--battle";
+        needFloor = true;
+        --argc;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: galvorne-soak FRAMES SEED [MAX-GROWTH-MB]\n");
+        std::fprintf(stderr, "usage: galvorne-soak FRAMES SEED [MAX-GROWTH-MB] [--floor|--battle]\n");
         return 2;
     }
     const long target = std::atol(argv[1]);
     const std::uint32_t seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     const long maxGrowthKb = argc == 4 ? std::atol(argv[3]) * 1024 : -1;
     if (target <= 0) return 2;
+    const auto began = std::chrono::steady_clock::now();
 
     // A private game folder: the built one's files, a save folder of its own.
     const char* tmp = std::getenv("TMPDIR");
@@ -160,13 +343,13 @@ int main(int argc, char** argv) {
 
     long total = 0;
     long residentAfterMinute = -1, residentMax = 0;
-    int runs = 0;
+    int runs = 0, quits = 0;
     std::set<int> scenesSeen;
-    bool dungeonSeen = false;
-    // How far random input gets: frames on a built floor, battles begun, frames in battle.
-    long floorFrames = 0, battleFrames = 0;
-    int battlesBegun = 0;
-    bool inBattle = false;
+    // How far random input gets: floors built, frames on them, battles
+    // begun, frames in battle, aimed clicks.
+    long floorFrames = 0, battleFrames = 0, aimedClicks = 0;
+    int floorsBuilt = 0, battlesBegun = 0;
+    bool inBattle = false, entering = false;
     while (total < target) {
         const std::uint32_t runSeed = seed + static_cast<std::uint32_t>(runs) * 7919u;
         KitHeadlessOptions options;
@@ -189,11 +372,15 @@ int main(int argc, char** argv) {
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
             SceneParam& param = g_sceneSet.param;
-            if (param.floor.built) {
-                if (floorFrames == 0) std::fprintf(stderr, "galvorne-soak: first dungeon floor at frame %ld\n", total);
-                dungeonSeen = true;
-                ++floorFrames;
+            // A floor is built when its enter request is taken.
+            if (entering && !param.DungeonRequest[InterfaceDungeon::kEnterFloor] && param.floor.built) {
+                ++floorsBuilt;
+                std::fprintf(stderr, "galvorne-soak: floor %d built at frame %ld (dungeon %d, floor %d)\n", floorsBuilt,
+                             total, g_managerFile.player.counters[PlayerCounter::CurrentDungeon],
+                             g_managerFile.player.counters[PlayerCounter::CurrentFloor]);
             }
+            entering = param.DungeonRequest[InterfaceDungeon::kEnterFloor] != 0;
+            if (param.floor.built) ++floorFrames;
             if (param.battle.BattleActive != 0) {
                 if (!inBattle) {
                     ++battlesBegun;
@@ -202,10 +389,6 @@ int main(int argc, char** argv) {
                 ++battleFrames;
             }
             inBattle = param.battle.BattleActive != 0;
-            if (param.records[SceneId::Main].isOpen && !param.floor.built &&
-                g_managerFile.player.counters[PlayerCounter::CurrentDungeon] != 0 &&
-                !param.DungeonRequest[InterfaceDungeon::kEnterFloor])
-                g_sceneSet.main.dungeon.StartFromTown();
             if (total >= target && !ending) {
                 ending = true;
                 KitInjectQuit();
@@ -218,7 +401,10 @@ int main(int argc, char** argv) {
         }
         KitSetPresentHook(nullptr);
         inBattle = false;
+        entering = false;
+        aimedClicks += player.aimedClicks;
         ++runs;
+        if (!ending) ++quits;
         if (!ending)
             std::fprintf(stderr, "galvorne-soak: run %d (seed %u) quit by itself after %ld frames; starting again\n",
                          runs, runSeed, total - start);
@@ -226,10 +412,13 @@ int main(int argc, char** argv) {
 
     std::string seen;
     for (int id : scenesSeen) seen += " " + std::to_string(id);
-    std::printf("galvorne-soak: %ld frames in %d runs; scenes open at some point:%s; dungeon floor %s\n", total,
-                runs, seen.c_str(), dungeonSeen ? "built" : "never built");
-    std::printf("galvorne-soak: %ld frames on a dungeon floor; %d battles begun, %ld frames in battle\n", floorFrames,
-                battlesBegun, battleFrames);
+    const long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+    std::printf("galvorne-soak: %ld frames in %d runs (%d quit by themselves), %ld s; %ld aimed clicks\n", total, runs,
+                quits, seconds, aimedClicks);
+    std::printf("galvorne-soak: scenes open at some point:%s\n", seen.c_str());
+    std::printf("galvorne-soak: %d floors built, %ld frames on a floor; %d battles begun, %ld frames in battle\n",
+                floorsBuilt, floorFrames, battlesBegun, battleFrames);
     std::printf("galvorne-soak: peak resident %ld KB; after the first minute %ld KB, at most %ld KB\n",
                 PeakResidentKb(), residentAfterMinute, residentMax);
     std::filesystem::current_path("/");
@@ -237,6 +426,11 @@ int main(int argc, char** argv) {
     if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && residentMax - residentAfterMinute > maxGrowthKb) {
         std::printf("galvorne-soak: memory grew by %ld KB after the first minute\n", residentMax - residentAfterMinute);
         return 1;
+    }
+    if ((needFloor && floorsBuilt == 0) || (needBattle && battlesBegun == 0)) {
+        std::printf("galvorne-soak: the way to the dungeon was not found (%d floors, %d battles)\n", floorsBuilt,
+                    battlesBegun);
+        return 3;
     }
     return 0;
 }
