@@ -73,9 +73,7 @@ protected:
         sample_game::System().options[SystemSave::kOptionBattleAuto] = 0;
         ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     }
-    static InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
     static InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
-    static DungeonFloor& Floor() { return g_sceneSet.param.floor; }
     static BattleRequest& Request() { return g_sceneSet.param.battle; }
 
     // Saves a frame for a look by eye when GALVORNE_SHOTS names a folder.
@@ -86,52 +84,16 @@ protected:
 
     // An enemy symbol of three groups (two rats, a beetle, a rat) put one
     // step from the party, and the party sent onto it.
-    void WalkIntoASymbol() {
-        const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
-        const int sx = Floor().player->x, sy = Floor().player->y;
-        int tx = sx, ty = sy;
-        if (sx < room.roomX1) tx = sx + 1;
-        else if (sx > room.roomX0) tx = sx - 1;
-        else if (sy < room.roomY1) ty = sy + 1;
-        else ty = sy - 1;
-        ASSERT_TRUE(tx != sx || ty != sy) << "a one-cell room";
-        MapCell& c = Floor().Cell(tx, ty);
-        if (MapObject* o = Dungeon().FixtureAt(c.fixtureId)) o->active = 0;
-        c.fixtureId = -1;
-        if (MapObject* o = Dungeon().ActorAt(c.actorId)) o->active = 0;
-        c.actorId = -1;
-        const int id = Dungeon().SpawnFoe(kRat, 1, 1);
-        ASSERT_GE(id, 0);
-        MapObject& foe = Floor().actors[static_cast<std::size_t>(id)];
-        const int kinds[3] = {kRat, kBeetle, kRat};
-        const int counts[3] = {2, 1, 1};
-        for (std::size_t g = 0; g < 3; ++g) {
-            foe.groups[g].individ = kinds[g];
-            foe.groups[g].level = 1;
-            foe.groups[g].count = counts[g];
-            foe.groups[g].meanCount = 1;
-        }
-        Dungeon().MoveObjectTo(tx, ty, foe);
-        KitInjectMouseMove(500 + (tx - sx) * 72 + 36, 300 + (ty - sy) * 72 + 36);
-        KitInjectMouseButton(1, true);
-        RunFrames(2);
-        KitInjectMouseButton(1, false);
-    }
-
-    // Frames until the battle is first drawn; that frame's picture.
-    std::vector<std::uint32_t> UntilDrawn() {
-        std::vector<std::uint32_t> shown;
-        for (int i = 0; i < 200 && !Request().drawReady; ++i) shown = RunFrames(1);
-        EXPECT_EQ(Request().drawReady, 1) << "no battle started";
-        return shown;
+    static void WalkIntoASymbol() {
+        ASSERT_GE(sample_game::WalkIntoEnemySymbol({{kRat, 1, 2}, {kBeetle, 1, 1}, {kRat, 1, 1}}), 0);
     }
 
     sample_game::HeadlessGame game_;
 };
 
 TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
-    WalkIntoASymbol();
-    std::vector<std::uint32_t> shown = UntilDrawn();
+    ASSERT_NO_FATAL_FAILURE(WalkIntoASymbol());
+    std::vector<std::uint32_t> shown = sample_game::UntilBattleDrawn();
     ASSERT_EQ(Request().BattleActive, 1);
     int t = 1;   // the draw frame just shown
     // The dungeon view bleaches out inside the window; the cut corner keeps the backdrop's dark.
@@ -189,8 +151,10 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_TRUE(Request().turnReady || Battle().Phase() != BattlePhase::TurnRunning);
     // Until something is hurt but standing, or the fight is over.
     BattleUnit* hurt = nullptr;
+    bool numbers = false;   // a damage number flew
     for (int i = 0; i < 600 && hurt == nullptr; ++i) {
         shown = RunFrames(1);
+        numbers = numbers || !g_sceneSet.sceneGadget.damage.entries.empty();
         for (int u = 0; u < kEnemyUnits && hurt == nullptr; ++u) {
             BattleUnit& e = Battle().enemyUnits[u];
             if (e.Living() && InterfaceBattle::PipBlackRows(e.hp, e.maxHp) >= 5) hurt = &e;
@@ -220,12 +184,18 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_EQ(sample_game::System().options[SystemSave::kOptionBattleAuto], 1);
     for (int i = 0; i < 3000 && Battle().Phase() < BattlePhase::Results; ++i) {
         RunFrames(1);
+        numbers = numbers || !g_sceneSet.sceneGadget.damage.entries.empty();
         if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty())
             sample_game::PumpedClick(865, 138);
         if (i == 200) Shot("battle_04_fight");
     }
     ASSERT_EQ(Battle().Phase(), BattlePhase::Results) << "phase " << Battle().Phase();
     EXPECT_EQ(Request().outcome, kBattleVictory);
+    EXPECT_TRUE(numbers);
+    // The log tells the victory.
+    bool told = false;
+    for (const BattleScriptEntry& e : Battle().script.log) told = told || e.text == Battle().player.GetSystemMessage(49);
+    EXPECT_TRUE(told);
     for (int i = 0; i < 400 && !Battle().panelsLeaving; ++i) RunFrames(1);
     ASSERT_EQ(Battle().panelsLeaving, 1);
     // The panels slide out in turn and the result panel rises.

@@ -318,6 +318,54 @@ inline void ClickCell(int tx, int ty) {
     KitInjectMouseButton(1, false);
 }
 
+// ---- Battles ----
+
+// One group of an enemy symbol: its UnitEnemyIndivid row, level and count.
+struct FoeGroup {
+    int individ = 0;
+    int level = 1;
+    int count = 1;
+};
+
+// An enemy symbol of up to three groups put one step from the party, and the
+// party sent onto it by mouse; the symbol's actor id, or -1 (with a failure).
+// `dress` changes the symbol before the party meets it.
+inline int WalkIntoEnemySymbol(const std::vector<FoeGroup>& groups,
+                               const std::function<void(MapObject&)>& dress = {}) {
+    int tx = 0, ty = 0;
+    if (groups.empty() || !FreeCellBesideParty(&tx, &ty)) {
+        ADD_FAILURE() << "no cell for a symbol beside the party";
+        return -1;
+    }
+    const int id = Dungeon().SpawnFoe(groups.front().individ, 1, groups.front().level);
+    MapObject* foe = Floor().Actor(id);
+    if (id < 0 || foe == nullptr) {
+        ADD_FAILURE() << "no symbol of enemy " << groups.front().individ;
+        return -1;
+    }
+    for (std::size_t g = 0; g < foe->groups.size(); ++g) {
+        const FoeGroup wanted = g < groups.size() ? groups[g] : FoeGroup{0, 0, 0};
+        foe->groups[g].individ = wanted.individ;
+        foe->groups[g].level = wanted.level;
+        foe->groups[g].count = wanted.count;
+        foe->groups[g].meanCount = 1;
+    }
+    if (dress) dress(*foe);
+    Dungeon().MoveObjectTo(tx, ty, *foe);
+    ClickCell(tx, ty);
+    return id;
+}
+
+// Frames until the battle is first drawn; that frame's picture.
+inline std::vector<std::uint32_t> UntilBattleDrawn() {
+    const BattleRequest& battle = g_sceneSet.param.battle;
+    std::vector<std::uint32_t> shown;
+    // An earlier game of the process may have left the drawn byte set.
+    for (int i = 0; i < 200 && !(battle.BattleActive && battle.drawReady); ++i) shown = RunFrames(1);
+    EXPECT_TRUE(battle.BattleActive && battle.drawReady) << "no battle started";
+    return shown;
+}
+
 // The floor's fixture of a UnitEnemyIndivid row (the stairs, the exit), or null.
 inline MapObject* FixtureOf(int individ) {
     for (int id : Dungeon().fixturePool.Used()) {
