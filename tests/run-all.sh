@@ -20,7 +20,7 @@ cmake --build build-asan -j"$jobs"
 # whole road is long sanitized: it runs here in Japanese alone, which takes
 # its CJK texts through the font code; the main run plays all four languages.
 ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)$'
+    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)'
 
 # Each fuzz target replays its seeds (and the inputs of faults found before),
 # then fuzzes for FUZZ_SECONDS (default 30) with one process.
