@@ -16,9 +16,11 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # everywhere: run the tests again sanitized.
 cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
-# The same-seed road twice checks determinism, which the main run does; the
-# four language roads take the same code through the sanitizers.
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -E RoadReplayTwice
+# The same-seed road twice checks determinism, which the main run does. The
+# whole road is long sanitized: it runs here in Japanese alone, which takes
+# its CJK texts through the font code; the main run plays all four languages.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)'
 
 # Each fuzz target replays its seeds (and the inputs of faults found before),
 # then fuzzes for FUZZ_SECONDS (default 30) with one process.

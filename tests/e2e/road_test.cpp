@@ -1,8 +1,9 @@
 // The road a new player walks, played headless through the whole game once
 // in each language: the title, the options where the language is set, a new
 // game, the prologue with its choice, the town, a member made through the
-// real dialogs, a save whose game block is checked, Escape to the title and
-// the load that brings the same game back. A road is a list of stages played
+// real dialogs, the cellar with a gathering, a battle, its level-up and its
+// chest, the way home, the workshop, a save whose game block is checked,
+// Escape to the title and the load that brings the same game back. A road is a list of stages played
 // one after another, each with its own probes.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/road_stages.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/save_bytes.h"
 #include "tests/e2e/shot.h"
@@ -30,85 +32,42 @@
 
 namespace {
 
-using namespace sample_game;
-using Picture = std::vector<std::uint32_t>;
+using namespace road;
 
 constexpr std::uint32_t kSeed = 7;
 constexpr int kSavedCell = 7;   // the save screen's cell the road saves in
 constexpr int kLatest = 0;      // slot 0 keeps a copy of the latest save
 
-struct Language {
-    const char* name;
-    int code;        // the options' language value
-    int clicks;      // clicks on the language row from English
-    std::u16string playerName;   // the scenario's name for the player
-};
-
 const Language kLanguages[] = {
-    {"Japanese", 0, 3, u"ギルドマスター"},
-    {"English", 1, 0, u"Guildmaster"},
-    {"SimplifiedChinese", 3, 1, u"会长"},
-    {"TraditionalChinese", 2, 2, u"會長"},
+    {"Japanese", 0, 3, u"ギルドマスター", u"カイア"},
+    {"English", 1, 0, u"Guildmaster", u"Kaia"},
+    {"SimplifiedChinese", 3, 1, u"会长", u"凯娅"},
+    {"TraditionalChinese", 2, 2, u"會長", u"凱婭"},
 };
 
+}  // namespace
+
+namespace road {
 void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+}  // namespace road
 
-// What the stages hand on along the road.
-struct Road {
-    const Language& language;
-    std::filesystem::path folder;
-    Picture town;            // the town as first entered
-    Picture savedTown;       // the town just before the save
-    std::vector<std::uint8_t> saved;   // the game block as saved
-};
-
-struct Stage {
-    const char* name;
-    std::function<void(Road&)> play;
-};
-
-Player& Block() { return g_managerFile.player; }
-int Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
-
-// A key held for two frames, then `after` frames more.
-Picture Tap(int key, int after) {
-    KitInjectKey(key, true);
-    RunFrames(2);
-    KitInjectKey(key, false);
-    return RunFrames(after);
-}
+namespace {
 
 std::uint32_t Pixel(const Picture& s, int x, int y) { return At(s, x, y); }
 
-// Bright pixels inside a rectangle: drawn text.
-int BrightPixels(const Picture& s, int x1, int y1, int x2, int y2) {
-    int n = 0;
-    if (s.empty()) return 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) {
-            const std::uint32_t c = At(s, x, y);
-            if (Channel(c, 0) + Channel(c, 8) + Channel(c, 16) > 600) ++n;
-        }
-    return n;
+// The save or load screen has read its previews and takes input.
+bool WaitForFileScreen(const SceneDialogFile& screen) {
+    return RunUntil([&] { return screen.saveMenu.ready != 0 && screen.inputLockout == 0; }, 300);
 }
 
-bool TownTakesInput() {
-    const SceneRecord& main = Record(SceneId::Main);
-    return main.isOpen && main.takesInput && main.menuDepth == 0 && PlayerInt(Block(), PlayerCounter::CurrentDungeon) == 0 &&
-           !Record(SceneId::Message).isOpen && !Record(SceneIdMenuSelecter).isOpen &&
-           !Record(SceneId::EventChoice).isOpen && !Record(SceneId::Alert).isOpen;
-}
-
-// The town has taken input for a quarter of a second: no event, question,
-// notice or cover is about to come up. Notices are clicked away.
-bool WaitForTown(int limit) {
-    int still = 0;
-    for (int i = 0; i < limit && still < 15; ++i) {
-        RunFrames(1);
-        DismissNotices();
-        still = TownTakesInput() && PlayerInt(Block(), PlayerCounter::CurrentTownPlace) > 0 ? still + 1 : 0;
-    }
-    return still >= 15;
+// Cell 7 of the save or load screen reached with the arrows and decided.
+bool DecideSavedCell(int scene) {
+    Tap(KitKey::Down, kMoveGap);
+    Tap(KitKey::Down, kMoveGap);
+    Tap(KitKey::Right, kMoveGap);
+    if (Record(scene).cursor[0][0] != kSavedCell) return false;
+    Tap(KitKey::Return, 1);
+    return true;
 }
 
 // ---- The stages of the road ----
@@ -200,32 +159,58 @@ Stage Town() {
 
 Stage Save() {
     return {"save", [](Road& road) {
+                ASSERT_TRUE(TownTakesInput());
                 KitInjectMouseMove(1270, 715);
                 road.savedTown = RunFrames(10);
-                // The save screen (the town's road to it is not built yet): cell 7,
-                // its question's text, then yes.
-                Record(SceneId::FileSave).openRequest = 1;
-                RunFrames(42);
-                Tap(KitKey::Down, 8);
-                Tap(KitKey::Down, 8);
-                Tap(KitKey::Right, 10);
-                Tap(KitKey::Return, 26);
-                Tap(KitKey::Return, 12);
-                Tap(KitKey::Return, 32);
+                // Cancel in the idle town asks the system menu: save.
+                Tap(KitKey::X, 1);
+                ASSERT_TRUE(Choose(1)) << "no system menu";
+                ASSERT_TRUE(WaitForFileScreen(g_sceneSet.dialogFileSave)) << "the save screen never took input";
+                const Picture cells = RunFrames(2);
+                // The fifteen cells' captions.
+                EXPECT_GT(BrightPixels(cells, 0, 80, 1280, 640), 300);
+                ASSERT_TRUE(DecideSavedCell(SceneId::FileSave));
+                ASSERT_TRUE(Choose(1)) << "saving was not asked about";
+                RunFrames(2);
                 const ReplayResult files{0, "", road.folder};
                 road.saved = save_bytes::Block(files, kSavedCell);
                 ASSERT_FALSE(road.saved.empty()) << "the game was saved";
                 EXPECT_TRUE(save_bytes::Block(files, kLatest) == road.saved) << "slot 0 keeps the latest save";
                 Player saved{};
                 std::memcpy(&saved, road.saved.data(), sizeof saved);
-                EXPECT_EQ(PlayerInt(saved, PlayerCounter::Funds), 100) << "the funds of a new game";
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::Funds), road.fundsHome - 100) << "the funds after the workshop";
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::CurrentDungeon), 0);
                 EXPECT_EQ(saved.eventSeen[1666], 1) << "the prologue was seen";
                 EXPECT_EQ(saved.eventSeen[1667], 1) << "the first answer's event";
                 EXPECT_EQ(saved.eventSeen[1668], 0);
                 EXPECT_EQ(saved.gameFlags[300], 1) << "the prologue's flag";
                 EXPECT_EQ(saved.gameFlags[169], 1) << "the game has started";
-                EXPECT_EQ(std::u16string(saved.playerName()), road.language.playerName);
+                // The member made, who names the player.
+                const PlayerChara& m = saved.roster[0];
+                EXPECT_EQ(CharaInt(m, CharaField::Status), kMemberStatusInUse);
+                EXPECT_EQ(std::u16string(m.name), road.language.memberName);
+                EXPECT_EQ(CharaInt(m, CharaField::MainClass), g_managerGadgetData.UnitCharaGinou[1].baseClass);
+                EXPECT_EQ(CharaInt(m, CharaField::SubClass), g_managerGadgetData.UnitCharaGinou[2].baseClass);
+                EXPECT_TRUE(CharaInt(m, CharaField::Level) > 1 || CharaInt(m, CharaField::Experience) > 0)
+                    << "the experience won in the cellar";
+                EXPECT_EQ(std::u16string(saved.playerName()), road.language.memberName);
+                // The expedition: the cellar's first floor reached, the battle won, the find kept.
+                EXPECT_GE(saved.dungeons[1].storyFloors, 1) << "the cellar is open";
+                EXPECT_EQ(saved.dungeons[1].deepestFloor, 0) << "only going down raises the deepest floor";
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), 1);
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), 1);
+                EXPECT_GT(saved.kills[11], 0) << "the rats";
+                EXPECT_EQ(saved.materials[road.material].totalGathered, 1);
+                EXPECT_EQ(saved.materials[road.material].storedCount, 1);
+                EXPECT_EQ(saved.materials[road.material].tripCount, 0);
+                // The sword made in the workshop, no one's yet.
+                ASSERT_GT(road.itemSlot, 0);
+                const InventorySlot& sword = saved.inventory[road.itemSlot];
+                EXPECT_EQ(sword.item, 1);
+                EXPECT_EQ(sword.flag, 1);
+                EXPECT_EQ(sword.owner, -1);
+                Tap(KitKey::X, 1);
+                ASSERT_TRUE(WaitForTown(120)) << "the town after the save screen";
             }};
 }
 
@@ -240,19 +225,14 @@ Stage QuitToTitle() {
 
 Stage Load() {
     return {"load", [](Road& road) {
-                // "Load", cell 7, its text, then yes (the question starts on the
-                // answer the title menu last took).
+                // "Load", cell 7, then yes.
                 Tap(KitKey::Return, 28);
                 Tap(KitKey::Down, 11);
                 Tap(KitKey::Down, 12);
-                Tap(KitKey::Return, 68);
-                Tap(KitKey::Down, 10);
-                Tap(KitKey::Down, 10);
-                Tap(KitKey::Right, 10);
-                Tap(KitKey::Return, 25);
-                Tap(KitKey::Return, 10);
-                Tap(KitKey::Up, 11);
-                Tap(KitKey::Return, 2);
+                Tap(KitKey::Return, 1);
+                ASSERT_TRUE(WaitForFileScreen(g_sceneSet.dialogFileLoad)) << "the load screen never took input";
+                ASSERT_TRUE(DecideSavedCell(SceneId::FileLoad));
+                ASSERT_TRUE(Choose(1)) << "loading was not asked about";
                 ASSERT_TRUE(WaitForTown(300)) << "the loaded town never took input";
                 KitInjectMouseMove(1270, 715);
                 const Picture loaded = RunFrames(30);
@@ -270,16 +250,15 @@ Stage Load() {
                         ADD_FAILURE() << "the loaded game differs at byte " << i;
                         break;
                     }
-                EXPECT_EQ(Funds(), 100);
-                EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
+                EXPECT_EQ(Funds(), road.fundsHome - 100);
+                EXPECT_EQ(std::u16string(Block().playerName()), road.language.memberName);
             }};
 }
 
-// The stages in the order a player meets them. The dungeon's stages (set
-// out, gather, a battle, the way home) and the shop go between the member
-// made and the save.
+// The stages in the order a player meets them.
 std::vector<Stage> RoadStages() {
-    return {Title(), Options(), NewGame(), Prologue(), Town(), Save(), QuitToTitle(), Load()};
+    return {Title(),  Options(), NewGame(), Prologue(), Town(),  MakeMember(), SetOut(), Walk(),
+            Gather(), Fight(),   WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
 }
 
 // Plays the whole road in the language, in a private copy of the game
@@ -292,7 +271,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);
