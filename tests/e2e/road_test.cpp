@@ -313,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(FourLanguages, RoadReplay, testing::ValuesIn(kLanguages
 // wall clock's date and time, may differ.
 TEST(RoadReplayTwice, OneSeedGivesTheSameSaveByteForByte) {
     ReplayFolder first, second;
+    // The two runs play side by side; neither sees the other's folder.
+    std::vector<pid_t> children;
     for (const ReplayFolder* game : {&first, &second}) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -320,6 +322,9 @@ TEST(RoadReplayTwice, OneSeedGivesTheSameSaveByteForByte) {
             (void)PlayRoad(*game, kLanguages[1]);
             std::_Exit(testing::Test::HasFailure() ? 1 : 0);
         }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the road failed in its own run";
