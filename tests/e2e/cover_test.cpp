@@ -27,10 +27,8 @@ protected:
         game_.Start(5);
         WriteSampleGame();
         StatusValue(Block().roster[0], kStatusHp, StatusField::Current) = 30;
-        Param().records[SceneIdTitle].closeRequest = 1;
-        Param().records[SceneId::Main].openRequest = 1;
         KitInjectMouseMove(1270, 715);
-        town_ = RunFrames(60);
+        town_ = EnterTheTown(60);
     }
     static Player& Block() { return g_managerFile.player; }
     static SceneParam& Param() { return g_sceneSet.param; }

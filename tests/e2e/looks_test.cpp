@@ -18,9 +18,7 @@ TEST(Looks, TheHistoryOverTheTownKeepsItsCellsItsColoursAndNoForeignPageGuide) {
     game.Start();
     WriteSampleGame();
     SceneParam& param = g_sceneSet.param;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    const std::vector<std::uint32_t> town = RunFrames(150);
+    const std::vector<std::uint32_t> town = EnterTheTown(150);
     // The roster panel's plain blue above its first slot.
     ASSERT_EQ(At(town, 1270, 30), 0x203050u) << std::hex << At(town, 1270, 30);
 

@@ -65,9 +65,7 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     System().options[SystemSave::kOptionPlayTimeShown] = kPlayFrames;
 
     SceneParam& param = g_sceneSet.param;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    const std::vector<std::uint32_t> shown = RunFrames(120);
+    const std::vector<std::uint32_t> shown = sample_game::EnterTheTown(120);
     ASSERT_EQ(shown.size(), 1280u * 720u);
 
     // Opening put the party in place 1 and refreshed the sample member.

@@ -25,10 +25,8 @@ TEST(PositionDialog, AClickOnAReserveSwapsItIntoTheParty) {
     StatusValue(reserve, kStatusHp, StatusField::Current) = 30;
 
     SceneParam& param = g_sceneSet.param;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
     KitInjectMouseMove(1200, 700);
-    const std::vector<std::uint32_t> town = RunFrames(60);
+    const std::vector<std::uint32_t> town = EnterTheTown(60);
 
     SelectedMember(param) = 0;
     param.handover.PartyChanged = 0;

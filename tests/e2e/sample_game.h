@@ -271,6 +271,13 @@ inline void Press(int key) {
     RunFrames(12);
 }
 
+// From the title into the loaded game's town; the picture after `frames`.
+inline std::vector<std::uint32_t> EnterTheTown(int frames) {
+    g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
+    g_sceneSet.param.records[SceneId::Main].openRequest = 1;
+    return RunFrames(frames);
+}
+
 // ---- Dungeon floors ----
 
 inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }

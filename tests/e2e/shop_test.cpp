@@ -40,10 +40,8 @@ protected:
     void SetUp() override {
         game_.Start();
         WriteShopGame();
-        g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
-        g_sceneSet.param.records[SceneId::Main].openRequest = 1;
         KitInjectMouseMove(640, 700);
-        town_ = RunFrames(150);
+        town_ = EnterTheTown(150);
     }
 
     sample_game::HeadlessGame game_;

@@ -42,10 +42,8 @@ TEST(SidePanel, StatusLinesFollowTheirSlotByTheSlotRowsStep) {
     DesignScreenChildRow& slot = *g_managerGadgetData.DesignScreenChild.Edit(321);
     slot.stepY = 100;
     const int lineY = g_managerGadgetData.DesignScreenChild[726].y + 100;
-    g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
-    g_sceneSet.param.records[SceneId::Main].openRequest = 1;
     KitInjectMouseMove(640, 700);
-    RunFrames(150);
+    EnterTheTown(150);
     // Poisoned on the way (the town heals every status while no dungeon is under way).
     p.counters[PlayerCounter::CurrentDungeon] = 1;
     const std::int32_t turns = 3;

@@ -15,9 +15,7 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     game.Start();
     WriteSampleGame();
     SceneParam& param = g_sceneSet.param;
-    param.records[SceneIdTitle].closeRequest = 1;
-    param.records[SceneId::Main].openRequest = 1;
-    const std::vector<std::uint32_t> town = RunFrames(60);
+    const std::vector<std::uint32_t> town = EnterTheTown(60);
 
     PlayerChara& member = g_managerFile.player.roster[0];
     SelectedMember(param) = 0;

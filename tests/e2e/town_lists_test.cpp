@@ -20,10 +20,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WriteSampleGame());
         PlayerChara& member = g_managerFile.player.roster[0];
         StatusValue(member, kStatusHp, StatusField::Current) = 9999;   // held to the maximum
-        SceneParam& param = g_sceneSet.param;
-        param.records[SceneIdTitle].closeRequest = 1;
-        param.records[SceneId::Main].openRequest = 1;
-        town_ = RunFrames(150);
+        town_ = EnterTheTown(150);
     }
 
     HeadlessGame game_;
