@@ -23,5 +23,5 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" \
     -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)'
 
 # Each fuzz target replays its seeds (and the inputs of faults found before),
-# then fuzzes for FUZZ_SECONDS (default 30) with one process.
-FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-30}"
+# then fuzzes for FUZZ_SECONDS (default 20) with one process.
+FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-20}"

@@ -24,7 +24,7 @@
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
-#include "tests/e2e/road_stages.h"
+#include "tests/road/road_stages.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/save_bytes.h"
 #include "tests/e2e/shot.h"
