@@ -28,11 +28,12 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     sample_game::HeadlessGame game;
     game.Start(11);
     ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot));
-    std::vector<std::uint32_t> first;
-    ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar(&first));
+    ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     EXPECT_EQ(g_managerGraphic.mapTips.design, 1);
     EXPECT_EQ(g_managerGraphic.mapTips.loaded, 1);
-    // The party's cell is room floor, drawn at the middle of the view below the cursor.
+    // The party's cell is room floor, drawn at the middle of the view below
+    // the cursor (once the floor's title plate over it has gone).
+    const std::vector<std::uint32_t> first = RunFrames(1);
     EXPECT_TRUE(IsFloorColour(At(first, 536, 362))) << std::hex << At(first, 536, 362);
 
     // Hold the left button on a floor cell of the party's room a step away,

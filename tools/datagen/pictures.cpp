@@ -132,6 +132,77 @@ void DrawEdge(Canvas& c, const ImageSpec& s, bool top) {
     for (int x = 80; x < c.width; x += 160) c.Diamond(x, lineY + 1, 6, s.colour);
 }
 
+// Laid over the plate with its alpha falling to nothing at one end.
+void FadeH(Canvas& c, int x, int y, int w, int h, std::uint32_t colour, bool strongLeft) {
+    const int alpha = int(colour >> 24);
+    for (int i = 0; i < w; ++i) {
+        const int share = w > 1 ? (strongLeft ? w - 1 - i : i) * 255 / (w - 1) : 255;
+        for (int j = 0; j < h; ++j) c.Blend(x + i, y + j, WithAlpha(colour, alpha * share / 255));
+    }
+}
+
+// A rule strongest in the middle of x0..x1, fading to both ends.
+void FadingRule(Canvas& c, int x0, int x1, int y, int h, std::uint32_t colour) {
+    const int mid = (x0 + x1) / 2;
+    FadeH(c, x0, y, mid - x0, h, colour, false);
+    FadeH(c, mid, y, x1 - mid, h, colour, true);
+}
+
+// A title plate without words, so it reads the same in every language: a
+// dark body in a gold trim, an archway with steps going down under it (the
+// floor one enters), a rule with a jewel, and below it a clear field where
+// the floor number stands; the label gives that field's top and height.
+void DrawPlate(Canvas& c, const ImageSpec& s) {
+    int fieldTop = 0, fieldHeight = 0;
+    if (std::sscanf(s.label.c_str(), "%d,%d", &fieldTop, &fieldHeight) != 2 || fieldTop < 40 || fieldHeight < 1 ||
+        fieldTop + fieldHeight > c.height - 12)
+        throw std::runtime_error("picture " + std::to_string(s.id) + ": a plate needs \"top,height\" of its number field");
+    const std::uint32_t gold = s.colour2, deepGold = Darker(s.colour2, 90), body = s.colour;
+    const std::uint32_t dark = WithAlpha(Darker(body, 110), 255), glow = Lighter(s.colour2, 120);
+    const int w = c.width, h = c.height, cx = w / 2;
+    c.GradientRect(0, 0, w, h, Lighter(body, 25), Darker(body, 50));
+    c.Frame(0, 0, w, h, 4, gold);
+    c.Frame(9, 9, w - 18, h - 18, 1, deepGold);
+    for (int x : {4, w - 5})
+        for (int y : {4, h - 5}) {
+            c.Diamond(x, y, 9, gold);
+            c.Diamond(x, y, 4, glow);
+        }
+    for (int x : {4, w - 5}) c.Diamond(x, h / 2, 7, gold);
+
+    // The archway over the steps, flanked by two gold wings.
+    const int archTop = 18, ruleY = fieldTop - 14;
+    const int archR = std::max(12, (ruleY - archTop) * 2 / 5), archCY = archTop + archR, footY = ruleY - 10;
+    c.Disc(cx, archCY, archR, gold);
+    c.Fill(cx - archR, archCY, 2 * archR, footY - archCY, gold);
+    c.Disc(cx, archCY, archR - 6, dark);
+    c.Fill(cx - archR + 6, archCY, 2 * archR - 12, footY - archCY, dark);
+    const int steps = 4, inner = 2 * archR - 12, stepH = std::max(2, (footY - archCY) / (steps + 1));
+    for (int k = 0; k < steps; ++k) {
+        const int sw = inner - k * inner / (steps + 1);
+        c.Fill(cx - sw / 2, footY - (k + 1) * stepH, sw, stepH - 1, MixColour(deepGold, dark, 60 + 45 * k));
+    }
+    c.Fill(cx - archR - 10, footY, 2 * archR + 20, 4, gold);
+    c.Diamond(cx, archTop - 2, 6, glow);
+    for (int side : {-1, 1}) {
+        const int from = cx + side * (archR + 18), to = cx + side * (w / 2 - 50);
+        const int left = std::min(from, to), span = std::abs(to - from);
+        FadeH(c, left, archCY - 1, span, 3, gold, side > 0);
+        FadeH(c, left, archCY + 8, span, 1, deepGold, side > 0);
+        c.Diamond(from, archCY, 6, gold);
+        c.Diamond(cx + side * (archR + 60), archCY + 1, 4, glow);
+    }
+
+    // The rule under the arch, then the number's field with a soft inlay.
+    FadingRule(c, 40, w - 40, ruleY, 2, gold);
+    c.Diamond(cx, ruleY, 8, gold);
+    c.Diamond(cx, ruleY, 4, glow);
+    FadingRule(c, 60, w - 60, fieldTop - 4, fieldHeight + 8, WithAlpha(dark, 200));
+    const int footRule = fieldTop + fieldHeight + (h - 9 - fieldTop - fieldHeight) / 2;
+    FadingRule(c, 80, w - 80, footRule, 1, deepGold);
+    c.Diamond(cx, footRule, 4, gold);
+}
+
 void DrawPicture(Canvas& c, const ImageSpec& s) {
     const std::string& st = s.style;
     if (st == "solid") {
@@ -186,6 +257,8 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         if (std::sscanf(s.label.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
             throw std::runtime_error("picture " + std::to_string(s.id) + ": a hole needs \"x,y,w,h\" as label");
         c.Fill(x, y, w, h, s.colour);
+    } else if (st == "plate") {
+        DrawPlate(c, s);
     } else if (st == "sky") {
         DrawSky(c, s);
     } else if (st == "rays") {
