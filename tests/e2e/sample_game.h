@@ -137,6 +137,13 @@ inline std::function<std::vector<std::uint32_t>(int)>& FrameRunner() {
     return runner;
 }
 
+// What runs frames whose picture nobody looks at, when set: the whole game
+// then skips reading the screen back.
+inline std::function<void(int)>& FrameStepper() {
+    static std::function<void(int)> stepper;
+    return stepper;
+}
+
 // Saves every 20th frame the helpers run for a look by eye, when
 // GALVORNE_SHOTS names a folder: <folder>/<Suite>.<Test>_<frame>.png.
 inline void FlipbookFrame() {
@@ -190,6 +197,12 @@ inline std::vector<std::uint32_t> PumpedFrames(int n) {
     return shown;
 }
 
+// Frames run for what they do, not for what they show.
+inline void StepFrames(int n) {
+    if (FrameStepper()) FrameStepper()(n);
+    else RunFrames(n);
+}
+
 // A left click with the kit's message pump running between frames.
 inline void PumpedClick(int x, int y) {
     KitInjectMouseMove(x, y);
@@ -237,7 +250,7 @@ inline SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; 
 
 // Runs frames until done() holds, at most limit of them; whether it held.
 inline bool RunUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) RunFrames(1);
+    for (int i = 0; i < limit && !done(); ++i) StepFrames(1);
     return done();
 }
 

@@ -32,6 +32,7 @@ public:
         KitEnableHeadless(options);
         KitSetPresentHook([&game](int) { game.Presented(); });
         sample_game::FrameRunner() = [&game](int n) { return game.Frames(n); };
+        sample_game::FrameStepper() = [&game](int n) { game.Frames(n, false); };
         std::thread player([&game, &road] {
             game.WaitForTurn();
             road();
@@ -41,6 +42,7 @@ public:
         game.GameEnded();
         player.join();
         sample_game::FrameRunner() = nullptr;
+        sample_game::FrameStepper() = nullptr;
         return result;
     }
 
@@ -50,7 +52,7 @@ private:
         std::unique_lock lock(mutex_);
         sample_game::FlipbookFrame();
         if (finished_ || --pending_ > 0) return;
-        KitReadBackScreen(shown_);
+        if (wantPicture_) KitReadBackScreen(shown_);
         roadTurn_ = true;
         turn_.notify_all();
         turn_.wait(lock, [this] { return !roadTurn_ || finished_; });
@@ -61,15 +63,16 @@ private:
         turn_.notify_all();
     }
     // The road thread: lets n frames run and returns the last one's picture
-    // (empty once the game has ended by itself).
-    std::vector<std::uint32_t> Frames(int n) {
+    // (empty once the game has ended by itself, or when no picture is wanted).
+    std::vector<std::uint32_t> Frames(int n, bool picture = true) {
         std::unique_lock lock(mutex_);
         if (gameOver_ || n <= 0) return {};
         pending_ = n;
+        wantPicture_ = picture;
         roadTurn_ = false;
         turn_.notify_all();
         turn_.wait(lock, [this] { return roadTurn_ || gameOver_; });
-        if (gameOver_) return {};
+        if (gameOver_ || !picture) return {};
         std::vector<std::uint32_t> shown = shown_;
         for (auto& px : shown) px &= 0xFFFFFF;
         return shown;
@@ -88,6 +91,6 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     int pending_ = 1;   // the road starts on the first presented frame
-    bool roadTurn_ = false, finished_ = false, gameOver_ = false;
+    bool roadTurn_ = false, finished_ = false, gameOver_ = false, wantPicture_ = true;
     std::vector<std::uint32_t> shown_;
 };

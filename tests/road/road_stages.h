@@ -1,15 +1,19 @@
 // The stages of the road a player walks between the town first entered and
 // the save: a member made through the real dialogs, the cellar set out for
-// from the dungeon list, a step, a gathering, a battle won by mouse with its
-// level-up and chest, the way home past the result cover, and a sword made
-// in the workshop. Each stage plays as a player would, with keys and clicks
+// from the dungeon list, a step, a walk by mouse to one of the floor's own
+// gathering points, a battle won by mouse with its level-up and chest, the
+// walk back to the stairs, the way home past the result cover, and a sword
+// made in the workshop. Each stage plays as a player would, with keys and clicks
 // on drawn buttons, waiting on what the game shows rather than on frame
 // counts, and probes what it shows.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,8 +51,10 @@ struct Road {
     Picture savedTown;       // the town just before the save
     std::vector<std::uint8_t> saved;   // the game block as saved
     int material = 0;        // the UnitMaterial row gathered
+    int carried = 0;         // units of it carried out of the cellar (the chest may add some)
     int fundsHome = 0;       // the funds once home from the cellar
     int itemSlot = 0;        // the inventory slot of the item made
+    int level = 0;           // the member's level after the battle
 };
 
 struct Stage {
@@ -96,7 +102,7 @@ inline bool TownTakesInput() {
 inline bool WaitForTown(int limit) {
     int still = 0;
     for (int i = 0; i < limit && still < 15; ++i) {
-        RunFrames(1);
+        StepFrames(1);
         DismissNotices();
         still = TownTakesInput() && PlayerInt(Block(), PlayerCounter::CurrentTownPlace) > 0 ? still + 1 : 0;
     }
@@ -135,7 +141,7 @@ inline bool Choose(int value) {
 inline bool WaitListening(int scene, int lockout(const SceneSet&)) {
     const auto listens = [=] { return Record(scene).isOpen && !Record(scene).closeStarted && lockout(g_sceneSet) == 0; };
     for (int i = 0; i < 300 && !listens(); ++i) {
-        RunFrames(1);
+        StepFrames(1);
         DismissNotices();
     }
     return listens();
@@ -210,29 +216,13 @@ inline bool FieldTakesInput() {
 inline bool WaitForField(int limit) {
     int still = 0;
     for (int i = 0; i < limit && still < 15; ++i) {
-        RunFrames(1);
+        StepFrames(1);
         DismissNotices();
         still = FieldTakesInput() ? still + 1 : 0;
     }
     return still >= 15;
 }
 
-// A bare floor cell of the party's room beside it (no stairs, point or
-// symbol), or false.
-inline bool BareCellBeside(int* tx, int* ty) {
-    const MapArea& room = Floor().areas[static_cast<std::size_t>(Dungeon().StartRoom())];
-    const int sx = Floor().player->x, sy = Floor().player->y;
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& d : steps) {
-        const int x = sx + d[0], y = sy + d[1];
-        if (x < room.roomX0 || x > room.roomX1 || y < room.roomY0 || y > room.roomY1) continue;
-        if (Floor().Cell(x, y).fixtureId != -1 || Floor().Cell(x, y).actorId != -1) continue;
-        *tx = x;
-        *ty = y;
-        return true;
-    }
-    return false;
-}
 
 // The party sent onto cell (tx, ty) by a held click on it, until it stands
 // there or something (a battle, a question) takes over.
@@ -241,6 +231,160 @@ inline void WalkTo(int tx, int ty) {
     RunUntil([&] { return (Floor().player->x == tx && Floor().player->y == ty && Floor().player->arrived) ||
                           !FieldTakesInput(); },
              120);
+}
+
+// ---- Walking across the floor by mouse ----
+//
+// The game walks the party toward the clicked cell a row, then a column at a
+// time, and stops at rock; it plans no way round. A player clicks along the
+// way; so does the road: it plans the way with a search over the floor's
+// cells and holds the button on the next cell of it, planned again at every
+// cell the party reaches, as the symbols move with each step.
+
+struct CellAt {
+    int x = 0, y = 0;
+    bool operator==(const CellAt&) const = default;
+};
+
+inline bool Walkable(int x, int y) { return Dungeon().CanPlayerEnter(x, y) == 1; }
+
+// An active object of the floor of the UnitEnemy kind (3 gathering point,
+// 4 wandering symbol), or a stairway or exit (kind 2).
+inline bool IsKind(const MapObject& o, int kind) {
+    return o.active && o.Placed() && g_managerGadgetData.UnitEnemy[o.groups[0].enemy].kind == kind;
+}
+constexpr int kKindExit = 2, kKindPoint = 3, kKindSymbol = 4;
+
+inline MapObject* FixtureOn(int x, int y) {
+    if (!Dungeon().IsInBounds(x, y)) return nullptr;
+    return Dungeon().FixtureAt(Floor().Cell(x, y).fixtureId);
+}
+
+// The gathering points the party takes standing on (x, y): its own cell's
+// and those up and to the left of it, more with the party's reach.
+inline int PointsGatheredAt(int x, int y) {
+    const int reach = Dungeon().player.skill.MaxPartyPassive(7) + 1;
+    int n = 0;
+    for (int cy = y - reach; cy <= y + reach - 1; ++cy)
+        for (int cx = x - reach; cx <= x + reach - 1; ++cx)
+            if (const MapObject* o = FixtureOn(cx, cy); o != nullptr && IsKind(*o, kKindPoint)) ++n;
+    return n;
+}
+
+// The wandering symbols standing on the floor.
+inline std::vector<const MapObject*> Symbols() {
+    std::vector<const MapObject*> out;
+    for (int id : Dungeon().actorPool.Used()) {
+        const MapObject& o = Floor().actors[static_cast<std::size_t>(id)];
+        if (&o != Floor().player && IsKind(o, kKindSymbol)) out.push_back(&o);
+    }
+    return out;
+}
+
+// Cells from a symbol to (x, y), the fewest of all; a large number without symbols.
+inline int SymbolDistance(int x, int y) {
+    int nearest = 1000;
+    for (const MapObject* o : Symbols()) nearest = std::min(nearest, std::abs(o->x - x) + std::abs(o->y - y));
+    return nearest;
+}
+
+// The shortest way from the party over cells that `pass` lets through to a
+// cell `goal` holds for (the goal itself need not pass), without the party's
+// own cell; empty when there is none.
+inline std::vector<CellAt> WayTo(const std::function<bool(int, int)>& goal, const std::function<bool(int, int)>& pass) {
+    const int side = DungeonFloor::kSide;
+    std::vector<int> from(static_cast<std::size_t>(side * side), -2);
+    const CellAt start{Floor().player->x, Floor().player->y};
+    std::vector<int> queue{start.y * side + start.x};
+    from[static_cast<std::size_t>(queue[0])] = -1;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const int at = queue[head];
+        const int x = at % side, y = at / side;
+        if (head > 0 && goal(x, y)) {
+            std::vector<CellAt> way;
+            for (int c = at; c != queue[0]; c = from[static_cast<std::size_t>(c)]) way.insert(way.begin(), {c % side, c / side});
+            return way;
+        }
+        if (head > 0 && !pass(x, y)) continue;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (!Walkable(nx, ny) || from[static_cast<std::size_t>(ny * side + nx)] != -2) continue;
+            from[static_cast<std::size_t>(ny * side + nx)] = at;
+            queue.push_back(ny * side + nx);
+        }
+    }
+    return {};
+}
+
+// The floor as text for a failure's message: # rock, . floor, P the party,
+// S symbols, g gathering points, < > stairs and exits.
+inline std::string FloorPicture() {
+    std::string out;
+    for (int y = 0; Dungeon().IsInBounds(0, y); ++y) {
+        for (int x = 0; Dungeon().IsInBounds(x, y); ++x) {
+            char c = Walkable(x, y) ? '.' : '#';
+            if (const MapObject* o = FixtureOn(x, y)) c = IsKind(*o, kKindPoint) ? 'g' : IsKind(*o, kKindExit) ? '>' : c;
+            if (Dungeon().ActorAt(Floor().Cell(x, y).actorId) != nullptr) c = 'S';
+            if (Floor().player->x == x && Floor().player->y == y) c = 'P';
+            out += c;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// Where the pointer rests over cell (x, y) of the floor as it is scrolled now.
+inline void PointAtCell(const CellAt& c) {
+    KitInjectMouseMove(static_cast<int>(DungeonFloor::CellPixelX(c.x) + 36 - Dungeon().scrollX),
+                       static_cast<int>(DungeonFloor::CellPixelY(c.y) + 36 - Dungeon().scrollY));
+}
+
+// The party walked with the left button held, one planned cell at a time,
+// until `done` holds (true) or no way is left or the field stops taking the
+// walk (false). `plan` gives the way from where the party stands.
+inline bool WalkAlong(const std::function<std::vector<CellAt>()>& plan, const std::function<bool()>& done,
+                      int limit = 1500) {
+    MapObject& party = *Floor().player;
+    CellAt aim{party.x, party.y};
+    bool held = false;
+    for (int i = 0; i < limit && !done(); ++i) {
+        if (!FieldTakesInput()) {
+            // A talk or notice holds the field: the walk goes on after it.
+            DismissNotices();
+            StepFrames(1);
+            continue;
+        }
+        if (party.arrived && party.x == aim.x && party.y == aim.y) {
+            const std::vector<CellAt> way = plan();
+            if (way.empty()) break;
+            aim = way.front();
+        }
+        PointAtCell(aim);
+        if (!held) {
+            KitInjectMouseButton(1, true);
+            held = true;
+        }
+        StepFrames(1);
+    }
+    if (held) KitInjectMouseButton(1, false);
+    RunFrames(1);
+    return done();
+}
+
+// A bare floor cell beside the party (no stairs, point or symbol on it, no
+// point gathered from it), or false.
+inline bool BareCellBeside(int* tx, int* ty) {
+    const int sx = Floor().player->x, sy = Floor().player->y;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : steps) {
+        const int x = sx + d[0], y = sy + d[1];
+        if (!Walkable(x, y) || FixtureOn(x, y) != nullptr || PointsGatheredAt(x, y) != 0) continue;
+        if (Floor().Cell(x, y).actorId != -1) continue;
+        *tx = x;
+        *ty = y;
+        return true;
+    }
+    return false;
 }
 
 inline Stage SetOut() {
@@ -281,14 +425,77 @@ inline Stage Walk() {
             }};
 }
 
+// Cells the road walks over on the way somewhere else: no stairs, exit or
+// gathering point on or up-left of them, and at least `keep` cells from
+// every symbol.
+inline bool PassesBy(int x, int y, int keep) {
+    return FixtureOn(x, y) == nullptr && PointsGatheredAt(x, y) == 0 && SymbolDistance(x, y) >= keep;
+}
+
+// The way to a goal cell past the symbols, kept two cells off them where the
+// floor allows. A symbol moves a cell after each step of the party, so a
+// first step two cells off every symbol is safe: where none is left on the
+// way, the party steps aside and back until the symbol has moved on.
+inline std::vector<CellAt> WayPastSymbols(const std::function<bool(int, int)>& goal) {
+    for (int keep : {3, 2}) {
+        std::vector<CellAt> way = WayTo(goal, [keep](int x, int y) { return PassesBy(x, y, keep); });
+        if (!way.empty()) return way;
+    }
+    std::vector<CellAt> way = WayTo(goal, [](int x, int y) { return PassesBy(x, y, 1); });
+    if (!way.empty() && SymbolDistance(way[0].x, way[0].y) >= 2) return way;
+    // The step aside with the most room behind it (no dead end to be caught
+    // in), then the farthest from the symbols.
+    const CellAt at{Floor().player->x, Floor().player->y};
+    const auto room = [at](CellAt from) {
+        std::vector<CellAt> seen{at, from};
+        for (std::size_t i = 1; i < seen.size() && seen.size() < 6; ++i)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const CellAt next{seen[i].x + dx, seen[i].y + dy};
+                if (Walkable(next.x, next.y) && std::find(seen.begin(), seen.end(), next) == seen.end())
+                    seen.push_back(next);
+            }
+        return static_cast<int>(seen.size());
+    };
+    CellAt aside{-1, -1};
+    int best = -1;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const CellAt c{at.x + dx, at.y + dy};
+        if (!Walkable(c.x, c.y) || !PassesBy(c.x, c.y, 2)) continue;
+        const int score = room(c) * 100 + SymbolDistance(c.x, c.y);
+        if (score > best) {
+            best = score;
+            aside = c;
+        }
+    }
+    if (aside.x >= 0) return {aside};
+    if (!way.empty()) return way;
+    // Hemmed in: any step off the symbols, as a player would chance it.
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        if (Walkable(at.x + dx, at.y + dy) && PassesBy(at.x + dx, at.y + dy, 1)) return {{at.x + dx, at.y + dy}};
+    return {};
+}
+
 inline Stage Gather() {
     return {"gather", [](Road& road) {
-                // A gathering point of glow moss beside the party, walked onto.
-                int tx = 0, ty = 0;
-                ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
-                ASSERT_NE(PlaceGatheringPoint(tx, ty), nullptr);
+                // The nearest of the floor's own gathering points, walked to by mouse past
+                // the symbols; it is gathered from its cell or the cells right and below it.
                 const int gathered = Floor().counters[DungeonFloor::GatheredCount];
-                WalkTo(tx, ty);
+                CellAt point{-1, -1};
+                const auto plan = [&point] {
+                    std::vector<CellAt> way = WayPastSymbols([](int x, int y) {
+                        const MapObject* on = FixtureOn(x, y);
+                        return PointsGatheredAt(x, y) == 1 && (on == nullptr || IsKind(*on, kKindPoint)) &&
+                               SymbolDistance(x, y) >= 2;
+                    });
+                    if (!way.empty())
+                        for (int cy = way.back().y - 1; cy <= way.back().y; ++cy)
+                            for (int cx = way.back().x - 1; cx <= way.back().x; ++cx)
+                                if (const MapObject* o = FixtureOn(cx, cy); o != nullptr && IsKind(*o, kKindPoint))
+                                    point = {cx, cy};
+                    return way;
+                };
+                const bool done = WalkAlong(plan, [&] { return Floor().counters[DungeonFloor::GatheredCount] > gathered; });
+                ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
                 const Picture shown = RunFrames(30);
                 EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
                 int obtained = 0;
@@ -298,8 +505,10 @@ inline Stage Gather() {
                         obtained += Block().materials[m].tripCount;
                     }
                 EXPECT_EQ(obtained, 1) << "one find";
-                // The find's name plate floats over the party: dark blue, not the brown floor.
-                const std::uint32_t plate = At(shown, 400, 262);
+                // The find's name plate floats over the point: dark blue, not the brown floor.
+                const int sx = static_cast<int>(DungeonFloor::CellPixelX(point.x) - Dungeon().scrollX);
+                const int sy = static_cast<int>(DungeonFloor::CellPixelY(point.y) - Dungeon().scrollY);
+                const std::uint32_t plate = At(shown, sx - 100, sy - 45);
                 EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
             }};
 }
@@ -315,23 +524,28 @@ inline bool AwaitsCommand() {
     return !BattleState().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty();
 }
 
+// The road's foe, a drowsy rat that wanders no floor: one at this level
+// lifts a new member to the second level, and bites too softly to win.
+constexpr int kRat = 13, kRatLevel = 5;
+
 inline Stage Fight() {
-    return {"battle", [](Road&) {
-                // A symbol of two rats beside the party, walked into.
+    return {"battle", [](Road& road) {
+                // The floor's own symbols carry three groups of rats and beetles above
+                // the new member's level, which no fresh member outlives: a symbol of
+                // one drowsy rat is set beside the party and walked into.
                 int tx = 0, ty = 0;
                 ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
-                const int id = Dungeon().SpawnFoe(11, 1, 1);
+                const int id = Dungeon().SpawnFoe(kRat, 1, kRatLevel);
                 ASSERT_GE(id, 0);
                 MapObject& foe = Floor().actors[static_cast<std::size_t>(id)];
-                foe.groups[0].individ = 11;
-                foe.groups[0].level = 1;
-                foe.groups[0].count = 2;
+                foe.groups[0].individ = kRat;
+                foe.groups[0].level = kRatLevel;
+                foe.groups[0].count = 1;
                 foe.groups[0].meanCount = 1;
                 for (std::size_t g = 1; g < 3; ++g) foe.groups[g].count = 0;
                 Dungeon().MoveObjectTo(tx, ty, foe);
                 const int won = PlayerInt(Block(), PlayerCounter::BattlesWon);
                 const int level = CharaInt(Block().roster[0], CharaField::Level);
-                const int experience = CharaInt(Block().roster[0], CharaField::Experience);
                 ClickCell(tx, ty);
                 ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
                 ASSERT_TRUE(RunUntil([] { return Battle().commandOffset == 0 && AwaitsCommand(); }, 600))
@@ -355,20 +569,32 @@ inline Stage Fight() {
                 EXPECT_EQ(System().options[SystemSave::kOptionBattleAuto], 1);
                 for (int i = 0; i < 4000 && Battle().Phase() < BattlePhase::Results; ++i) {
                     if (AwaitsCommand()) PumpedClick(865, 138);
-                    RunFrames(1);
+                    StepFrames(1);
                 }
                 ASSERT_EQ(Battle().Phase(), BattlePhase::Results) << "phase " << Battle().Phase();
                 EXPECT_EQ(BattleState().outcome, kBattleVictory);
-                // The level-up dialog counts the experience in.
+                // The level-up dialog counts the experience in; the member rises a
+                // level, announced in the member's cell.
                 const SceneRecord& levelUp = Record(SceneId::LvUp);
                 ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen != 0; }, 600)) << "no level-up dialog";
-                const Picture counting = RunFrames(40);
-                const std::uint32_t cell = At(counting, 100, 100);
-                EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
-                ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
                 const PlayerChara& m = Block().roster[0];
-                EXPECT_TRUE(CharaInt(m, CharaField::Level) > level || CharaInt(m, CharaField::Experience) > experience)
-                    << "the experience was counted in";
+                // The last frame before the rise, and the rise's own.
+                Picture counting, shown;
+                for (int i = 0; i < 600 && CharaInt(m, CharaField::Level) == level; ++i) {
+                    counting = std::move(shown);
+                    shown = RunFrames(1);
+                }
+                ASSERT_FALSE(counting.empty()) << "the level rose as the dialog opened";
+                ASSERT_GT(CharaInt(m, CharaField::Level), level) << "no level was risen";
+                const Picture risen = RunFrames(3);
+                const std::uint32_t cell = At(risen, 100, 100);
+                EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
+                EXPECT_EQ(g_sceneSet.dialogLvUp.grid.announcedRow, 0) << "the rise is announced";
+                // "Lv1" turns "Lv2" in the member's cell.
+                EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
+                ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
+                road.level = CharaInt(m, CharaField::Level);
+                EXPECT_EQ(road.level, level + 1);
                 // The chest: opened by its button, what it held confirmed by clicks.
                 ASSERT_TRUE(RunUntil([] { return Battle().resultOffset == 0 && Battle().buttons5[0].placed; }, 400));
                 const Picture chest = RunFrames(5);
@@ -390,7 +616,7 @@ inline Stage Fight() {
                 ASSERT_TRUE(RunUntil([] { return !BattleState().BattleActive; }, 300)) << "the battle never ended";
                 ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
-                EXPECT_GT(Block().kills[11], 0);
+                EXPECT_EQ(Block().kills[kRat], 1);
             }};
 }
 
@@ -398,18 +624,17 @@ inline Stage Fight() {
 
 inline Stage WayHome() {
     return {"way home", [](Road& road) {
-                // The way out of the first floor: the up stairs, walked onto.
-                MapObject* stairs = FixtureOf(InterfaceDungeon::kUpStairs);
+                // The way out of the first floor: the up stairs, walked to by mouse past the symbols.
+                const MapObject* stairs = FixtureOf(InterfaceDungeon::kUpStairs);
                 ASSERT_NE(stairs, nullptr);
                 ASSERT_EQ(stairs->active, 1);
-                const int tx = stairs->x, ty = stairs->y;
-                for (int i = 0; i < 4 && !Record(SceneIdMenuSelecter).isOpen; ++i) {
-                    WalkTo(tx, ty);
-                    RunFrames(10);
-                }
-                ASSERT_EQ(Floor().player->x, tx) << Floor().player->y << " " << ty;
-                ASSERT_EQ(Floor().player->y, ty);
+                const CellAt up{stairs->x, stairs->y};
+                const auto plan = [up] { return WayPastSymbols([up](int x, int y) { return CellAt{x, y} == up; }); };
+                WalkAlong(plan, [] { return Record(SceneIdMenuSelecter).isOpen != 0; }, 4000);
+                ASSERT_EQ(CellAt(Floor().player->x, Floor().player->y), up) << FloorPicture();
                 // Leave the cellar: its result cover tallies the trip.
+                road.carried = Block().materials[road.material].tripCount;
+                EXPECT_GE(road.carried, 1) << "the find is carried";
                 const int before = Funds();
                 ASSERT_TRUE(Choose(2)) << "the way out asked nothing";
                 const SceneRecord& result = Record(SceneId::DungeonResult);
@@ -420,7 +645,7 @@ inline Stage WayHome() {
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0);
                 const MaterialRecord& m = Block().materials[road.material];
                 EXPECT_EQ(m.tripCount, 0);
-                EXPECT_EQ(m.storedCount, 1) << "the find is kept in the town";
+                EXPECT_EQ(m.storedCount, road.carried) << "the find is kept in the town";
                 EXPECT_GE(Funds(), before);
                 road.fundsHome = Funds();
             }};

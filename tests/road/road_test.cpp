@@ -191,17 +191,19 @@ Stage Save() {
                 EXPECT_EQ(std::u16string(m.name), road.language.memberName);
                 EXPECT_EQ(CharaInt(m, CharaField::MainClass), g_managerGadgetData.UnitCharaGinou[1].baseClass);
                 EXPECT_EQ(CharaInt(m, CharaField::SubClass), g_managerGadgetData.UnitCharaGinou[2].baseClass);
-                EXPECT_TRUE(CharaInt(m, CharaField::Level) > 1 || CharaInt(m, CharaField::Experience) > 0)
-                    << "the experience won in the cellar";
+                // The level the cellar's battle lifted the member to, in the block's bytes.
+                constexpr std::size_t kLevelAt = offsetof(Player, roster) + offsetof(PlayerChara, ints) + 4 * CharaField::Level;
+                EXPECT_GE(road.level, 2) << "the battle lifted the member a level";
+                EXPECT_EQ(BlockInt(saved, kLevelAt), road.level);
                 EXPECT_EQ(std::u16string(saved.playerName()), road.language.memberName);
                 // The expedition: the cellar's first floor reached, the battle won, the find kept.
                 EXPECT_GE(saved.dungeons[1].storyFloors, 1) << "the cellar is open";
                 EXPECT_EQ(saved.dungeons[1].deepestFloor, 0) << "only going down raises the deepest floor";
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), 1);
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), 1);
-                EXPECT_GT(saved.kills[11], 0) << "the rats";
-                EXPECT_EQ(saved.materials[road.material].totalGathered, 1);
-                EXPECT_EQ(saved.materials[road.material].storedCount, 1);
+                EXPECT_EQ(saved.kills[kRat], 1) << "the rat";
+                EXPECT_EQ(saved.materials[road.material].totalGathered, road.carried);
+                EXPECT_EQ(saved.materials[road.material].storedCount, road.carried);
                 EXPECT_EQ(saved.materials[road.material].tripCount, 0);
                 // The sword made in the workshop, no one's yet.
                 ASSERT_GT(road.itemSlot, 0);
@@ -252,6 +254,7 @@ Stage Load() {
                     }
                 EXPECT_EQ(Funds(), road.fundsHome - 100);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.memberName);
+                EXPECT_EQ(CharaInt(Block().roster[0], CharaField::Level), road.level) << "the member's level came back";
             }};
 }
 
@@ -271,7 +274,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}, 0, 0, 0};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);
