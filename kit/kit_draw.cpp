@@ -55,6 +55,17 @@ struct Gfx {
     bool snapValid = false;
     SDL_Rect snapRect{0, 0, 0, 0};
     std::vector<std::uint32_t> snap;
+    // While the snapshot covers only the visible part's box, draws are
+    // clipped to that box: a small hole in a hidden screen (a face, a
+    // panel) then costs a read-back of the hole, not of the screen.
+    bool maskClip = false;
+    SDL_Rect maskBox{0, 0, 0, 0};   // the visible part's box
+    SDL_Rect hiddenBox{0, 0, 0, 0}; // the hidden part's box
+
+    // Reused read-back buffers: a screen-sized allocation for each draw
+    // costs more than the draw.
+    std::vector<std::uint32_t> readBack;
+    std::vector<std::uint32_t> composed;
 };
 
 Gfx& G() {
@@ -120,24 +131,63 @@ void FlushCpu() {
     UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
 }
 
-void TakeSnapshot() {
+// Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
+// draw is clipped to the visible part's box, so the hidden pixels inside
+// it are enough; a CPU batch writes rows of the target back whole, so
+// `whole` widens the snapshot to every hidden pixel (those outside the box
+// have not changed, the clip kept them).
+void TakeSnapshot(bool whole) {
     Gfx& g = G();
-    int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
-    int x1 = w, y1 = h, x2 = 0, y2 = 0;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
-        for (int x = 0; x < w; ++x) {
-            if (row[x]) continue;
-            x1 = std::min(x1, x);
-            x2 = std::max(x2, x + 1);
-            y1 = std::min(y1, y);
-            y2 = y + 1;
+    if (g.snapValid && (!g.maskClip || !whole)) return;
+    if (!g.snapValid) {
+        int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
+        int x1 = w, y1 = h, x2 = 0, y2 = 0;
+        int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
+            for (int x = 0; x < w; ++x) {
+                if (row[x]) {
+                    vx1 = std::min(vx1, x);
+                    vx2 = std::max(vx2, x + 1);
+                    vy1 = std::min(vy1, y);
+                    vy2 = y + 1;
+                } else {
+                    x1 = std::min(x1, x);
+                    x2 = std::max(x2, x + 1);
+                    y1 = std::min(y1, y);
+                    y2 = y + 1;
+                }
+            }
         }
+        g.snapValid = true;
+        g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
+        g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
+        // With nothing visible a clip would be empty, which SDL reads as none.
+        g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
+                     (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
+        SDL_Rect r = g.hiddenBox;
+        if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
+        g.snapRect = r;
+        g.snap.resize(static_cast<std::size_t>(r.w) * r.h);
+        if (r.w > 0 && !ReadRect(r, g.snap.data())) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
+        return;
     }
-    g.snapValid = true;
-    g.snapRect = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
-    g.snap.resize(static_cast<std::size_t>(g.snapRect.w) * g.snapRect.h);
-    if (g.snapRect.w > 0 && !ReadRect(g.snapRect, g.snap.data())) g.snapRect = SDL_Rect{0, 0, 0, 0};
+    // Widen a clipped snapshot to the whole hidden box.
+    const SDL_Rect old = g.snapRect;
+    const SDL_Rect r = g.hiddenBox;
+    g.maskClip = false;
+    SDL_RenderSetClipRect(Renderer(), nullptr);
+    std::vector<std::uint32_t> wide(static_cast<std::size_t>(r.w) * r.h);
+    if (r.w <= 0 || !ReadRect(r, wide.data())) {
+        g.snapRect = SDL_Rect{0, 0, 0, 0};
+        return;
+    }
+    for (int y = 0; y < old.h; ++y)
+        std::copy_n(g.snap.data() + static_cast<std::size_t>(y) * old.w, old.w,
+                    wide.data() + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
+    g.snap = std::move(wide);
+    g.snapRect = r;
 }
 
 // Puts the hidden pixels back as they were when masked drawing began.
@@ -146,9 +196,14 @@ void ComposeMask() {
     FlushCpu();
     if (!g.snapValid) return;
     g.snapValid = false;
+    if (g.maskClip) {
+        g.maskClip = false;
+        SDL_RenderSetClipRect(Renderer(), nullptr);
+    }
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
-    std::vector<std::uint32_t> now(static_cast<std::size_t>(r.w) * r.h);
+    std::vector<std::uint32_t>& now = g.composed;
+    now.resize(static_cast<std::size_t>(r.w) * r.h);
     if (!ReadRect(r, now.data())) return;
     for (int y = 0; y < r.h; ++y) {
         const std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
@@ -163,11 +218,14 @@ void FlushAll() {
     ComposeMask();
 }
 
-void BeginGpu() {
+// `clipsExactly`: SDL clips the draw without moving a drawn pixel. A
+// stretched or turned copy is resampled when clipped, so it widens the
+// snapshot and draws unclipped.
+void BeginGpu(bool clipsExactly = true) {
     Gfx& g = G();
     ResolveClear();
     FlushCpu();
-    if (g.maskTest && !g.snapValid) TakeSnapshot();
+    if (g.maskTest) TakeSnapshot(!clipsExactly);
 }
 
 void BeginCpu() {
@@ -186,7 +244,7 @@ void BeginCpu() {
         return;
     }
     ResolveClear();
-    if (g.maskTest && !g.snapValid) TakeSnapshot();
+    if (g.maskTest) TakeSnapshot(true);
     SDL_Rect all{0, 0, g.targetW, g.targetH};
     if (!ReadRect(all, g.cpu.data())) return;
     g.cpuActive = true;
@@ -226,12 +284,18 @@ inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
            static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
 }
 
-void SetTarget(SDL_Texture* tex) { SDL_SetRenderTarget(Renderer(), tex); }
+// Each change of target drops SDL's clip: the mask's clip comes back with
+// its target.
+void SetTarget(SDL_Texture* tex) {
+    SDL_SetRenderTarget(Renderer(), tex);
+    const Gfx& g = G();
+    if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
+}
 
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
 const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
     if (!img->target) return &img->pixels;
-    scratch.assign(static_cast<std::size_t>(img->w) * img->h, 0);
+    scratch.resize(static_cast<std::size_t>(img->w) * img->h);
     SetTarget(img->tex);
     SDL_Rect all{0, 0, img->w, img->h};
     bool ok = ReadRect(all, scratch.data());
@@ -297,8 +361,7 @@ struct Quad {
 template <class Combine>
 void DrawQuadCpu(const Quad& q, Combine combine) {
     Gfx& g = G();
-    std::vector<std::uint32_t> scratch;
-    const std::vector<std::uint32_t>* px = PixelsOf(q.img, scratch);
+    const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
     if (!px) return;
     BeginCpu();
     if (!g.cpuActive) return;
@@ -619,7 +682,8 @@ void DrawQuadGpu(const Quad& q) {
     // A copy over the whole target replaces a clear that is still waiting.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
         g.clearPending = false;
-    BeginGpu();
+    BeginGpu(q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+             q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y));
     SDL_Rect src = q.src;
     SDL_FRect dst = q.dst;
     // Blending or adding a pixel with alpha 0 leaves the target as it was:
@@ -699,6 +763,7 @@ Image::~Image() {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
         g.snapValid = false;
+        g.maskClip = false;
         g.clearPending = false;
         g.targetHandle = KitBackScreen;
         g.targetTex = g.back;
@@ -869,8 +934,7 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
     Image* p = LookupImage(parent);
     if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->w - w || y > p->h - h) return -1;
     if (p->tex == G().targetTex) FlushAll();
-    std::vector<std::uint32_t> scratch;
-    const std::vector<std::uint32_t>* src = PixelsOf(p, scratch);
+    const std::vector<std::uint32_t>* src = PixelsOf(p, G().readBack);
     if (!src) return -1;
     std::vector<std::uint32_t> cut(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row) {
@@ -1170,8 +1234,7 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     Image* img = LookupImage(h);
     if (!img) return -1;
     FlushAll();
-    std::vector<std::uint32_t> scratch;
-    const std::vector<std::uint32_t>* px = PixelsOf(img, scratch);
+    const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
     for (int j = 0; j < img->h; ++j) {
         int my = y + j;

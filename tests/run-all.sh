@@ -3,25 +3,51 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run of
 # every loader of outside files (archives, tables, saves, pictures, sounds,
 # event scripts).
+#
+# Each test pass ends with a few long replays while most cores wait, so the
+# next build runs beside it at low priority; its output is shown when it fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Starts a build in the background at low priority; `finish NAME` waits for it.
+declare -A pids
+start() {
+    local name=$1
+    shift
+    nice -n 10 "$@" > "$logs/$name.log" 2>&1 &
+    pids[$name]=$!
+}
+finish() {
+    local name=$1
+    if ! wait "${pids[$name]}"; then
+        cat "$logs/$name.log" >&2
+        echo "the $name build failed" >&2
+        exit 1
+    fi
+    tail -n 1 "$logs/$name.log"
+}
 
 cmake -S . -B build -G Ninja
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
-# everywhere: run the tests again sanitized.
-cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan -j"$jobs"
+# everywhere: the tests run again sanitized.
+cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+start sanitized cmake --build build-asan -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+finish sanitized
+
+# Each fuzz target replays its seeds (and the inputs of faults found before),
+# then fuzzes for FUZZ_SECONDS (default 20), all targets at once.
+start fuzz env FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh --build-only
 # The same-seed road twice checks determinism, which the main run does. The
 # whole road is long sanitized: it runs here in Japanese alone, which takes
 # its CJK texts through the font code; the main run plays all four languages.
 ctest --test-dir build-asan --output-on-failure -j"$jobs" \
     -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)'
-
-# Each fuzz target replays its seeds (and the inputs of faults found before),
-# then fuzzes for FUZZ_SECONDS (default 20) with one process.
+finish fuzz
 FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-20}"

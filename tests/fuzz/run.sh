@@ -1,11 +1,13 @@
 #!/bin/sh
 # Builds the fuzz targets with clang apart from the main build (ASan, UBSan
-# and libFuzzer over the game's own libraries), then runs each one for a
-# bounded time: the seeds in tests/fuzz/seeds/<target>/ (sample data and the
-# inputs of faults found before) are replayed first, then fuzzed.
+# and libFuzzer over the game's own libraries), then runs the targets side by
+# side for a bounded time: the seeds in tests/fuzz/seeds/<target>/ (sample data
+# and the inputs of faults found before) are replayed first, then fuzzed.
 #   tests/fuzz/run.sh [seconds-per-target] [target...]
+#   tests/fuzz/run.sh --build-only [target...]
 # Targets: archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz (all by
-# default); 30 seconds each by default.
+# default); 30 seconds each by default. Each target's output goes to
+# FUZZ_DIR/<target>.log and is shown when the target stops.
 # Environment: CC and CXX (default clang-14/clang++-14, else clang/clang++),
 # FUZZ_DIR (default build-fuzz), FUZZ_BUILD_JOBS (default nproc),
 # FUZZ_FLAGS (more libFuzzer flags, e.g. "-jobs=3 -workers=3"). Paths given to
@@ -13,6 +15,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+build_only=0
+if [ "${1:-}" = --build-only ]; then build_only=1; shift; fi
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=${*:-archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz}
@@ -28,6 +32,7 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILE
     -DGALVORNE_TESTS=OFF -DGALVORNE_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$out" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target $targets galvorne-pack
+[ $build_only = 1 ] && exit 0
 
 # The archive reader's extra seeds: small trees packed by the packer.
 work=$(mktemp -d)
@@ -49,6 +54,7 @@ LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:
 UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS UBSAN_OPTIONS
 
+pids=
 for t in $targets; do
     case $t in
         table_fuzz | event_fuzz) max_len=16384 ;;
@@ -57,9 +63,28 @@ for t in $targets; do
         *) max_len=65536 ;;
     esac
     mkdir -p "$out/corpus/$t" "$out/seeds/$t"
-    echo "== $t: $seconds s"
     # shellcheck disable=SC2086
     "$out/tests/fuzz/$t" -max_total_time="$seconds" -max_len=$max_len -rss_limit_mb=2560 \
         -timeout=30 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/$t-" \
-        ${FUZZ_FLAGS:-} "$out/corpus/$t" "$here/seeds/$t" "$out/seeds/$t"
+        ${FUZZ_FLAGS:-} "$out/corpus/$t" "$here/seeds/$t" "$out/seeds/$t" > "$out/$t.log" 2>&1 &
+    pids="$pids $!"
 done
+
+# shellcheck disable=SC2086
+set -- $pids
+failed=
+for t in $targets; do
+    pid=$1
+    shift
+    echo "== $t: $seconds s"
+    if wait "$pid"; then
+        grep -E '^(INFO: seed corpus|Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$out/$t.log" || true
+    else
+        cat "$out/$t.log"
+        failed="$failed $t"
+    fi
+done
+if [ -n "$failed" ]; then
+    echo "fuzzing found a fault in:$failed (inputs: $out/<target>-*)" >&2
+    exit 1
+fi

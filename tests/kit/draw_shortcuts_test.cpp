@@ -186,6 +186,61 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitSetMaskTest(0);
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
+        // A small hole in a hidden screen (a face in its frame): draws over
+        // all of it, a captured screen thinned over it and a subtract batch
+        // (both drawn in the target's pixels), then a draw with the mask off.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            const int screen = KitCreateScreenImage(1280, 720, 0);
+            KitSetDrawTarget(screen);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 150, 360, 330, 1);
+            KitMaskDrawImage(600, 400, p.small);
+            KitSetMaskTest(1);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitDrawImage(150, 100, p.soft, 1);
+            const int cut = KitCreateSubImage(0, 0, 64, 64, screen);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitReleaseHandle(cut);
+            KitSetDrawTarget(KitBackScreen);
+            KitDrawImageStretched(0, 0, 1280, 720, p.soft, 1);
+            KitSetBlendMode(KitBlendAdd, 160);
+            KitDrawImage(580, 380, p.soft, 1);
+            KitSetBlendMode(KitBlendAlpha, 120);
+            KitDrawImage(0, 0, screen, 0);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawImage(180, 120, p.soft, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(250, 200, p.small, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitDrawImage(900, 50, p.small, 1);
+            KitReleaseHandle(screen);
+        },
+        // Only GPU draws through the hole, and nothing visible at all.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(40, 500, 240, 700, 1);
+            KitSetMaskTest(1);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitDrawImage(60, 520, p.soft, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitSetMaskTest(1);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(300, 300, p.small, 1);
+        },
         // A screen picture with alpha: cleared, drawn on, then drawn.
         [](const Pictures& p) {
             const int screen = KitCreateScreenImage(1280, 720, 1);
