@@ -4,9 +4,10 @@
 // save folder holds a game in the town in every slot. Now and then a click
 // is aimed as a player means one: at a button the game has placed, mostly
 // one on the way to the dungeon (the title's Load, yes, the town's Dungeons
-// command, the dungeon list), and on a floor at the cells around the party,
-// at enemy symbols and at fixtures, so the party walks, meets enemies and
-// fights.
+// command, the dungeon list). On a floor errands come often and mostly walk
+// the party toward the nearest enemy symbol, round the stairs, a few cells a
+// click, until it steps on one and a battle begins; now and then they click
+// a fixture or a cell by the party.
 //
 // Random input finds the title's quit answer: the game then ends by itself.
 // The soak counts that run's frames, says so, and starts the game again with
@@ -39,6 +40,7 @@
 #include "framework/globals.h"
 #include "framework/spine.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ constexpr int kMemberPanelList = 58;
 // Choice values worth taking on the way to a floor: yes, and the title's Load.
 constexpr int kYes = 1;
 constexpr int kTitleLoad = 12;
+// On a floor, the stairs' "stay" is worth taking too: their first choice on
+// the first floor ends the expedition.
+constexpr int kStay = 3;
 
 bool Live(const UIButton& b) {
     return b.visible && b.enabled && b.placed && !b.stale && b.x2 > b.x1 && b.y2 > b.y1;
@@ -120,6 +125,12 @@ public:
             Aim();
             return;
         }
+        // On a floor a player mostly clicks the way on, and through the
+        // messages and questions met there: errands come often.
+        if (g_sceneSet.param.floor.built && g_sceneSet.param.battle.BattleActive == 0 && Roll(25) == 0) {
+            errand_ = 6 + Roll(12);
+            return;
+        }
         const int roll = Roll(1000);
         if (roll < 250) {
             const int key = Roll(2000) == 0 ? KitKey::Escape
@@ -157,73 +168,33 @@ private:
     // screen, mostly one on the way to a floor (the title's Load, yes, the
     // town's Dungeons command and its place, the dungeon list's rows).
     void Aim() {
-        int x = 640, y = 360;
+        int tx = 0, ty = 0;
         const UIButton* button = nullptr;
         // Nothing to aim at: a click in the middle opens the title's menu
         // and turns the pages of a message.
-        if (!AimAtFloor(x, y)) button = AimAtButton();
+        const bool floorCell = AimAtFloor(tx, ty);
+        if (!floorCell) button = AimAtButton();
         ++aimedClicks;
-        // The pointer follows a button that still slides in, rests on it so
-        // it takes the hover, then presses and lets go. Run back to front.
-        const auto follow = [button] {
-            if (button != nullptr && Live(*button))
+        // The pointer follows a button that still slides in, or the cell as
+        // the floor scrolls under the walking party, rests there so it takes
+        // the hover, then presses and lets go. Run back to front.
+        const auto follow = [button, floorCell, tx, ty] {
+            if (floorCell) {
+                const auto [x, y] = CellOnScreen(tx, ty);
+                KitInjectMouseMove(x, y);
+            } else if (button != nullptr && Live(*button)) {
                 KitInjectMouseMove(std::clamp((button->x1 + button->x2) / 2, 0, 1279),
                                    std::clamp((button->y1 + button->y2) / 2, 0, 719));
+            }
         };
-        plan_ = {[] {}, [] { KitInjectMouseButton(1, false); }, [] { KitInjectMouseButton(1, true); }};
-        for (int n = 0; n < 4; ++n) plan_.push_back(follow);
-        KitInjectMouseMove(x, y);
+        plan_ = {[] {}, [] { KitInjectMouseButton(1, false); },
+                 [follow] {
+                     follow();
+                     KitInjectMouseButton(1, true);
+                 }};
+        for (int n = 0; n < 3; ++n) plan_.push_back(follow);
+        KitInjectMouseMove(640, 360);
         follow();
-    }
-
-    bool AimAtFloor(int& x, int& y) {
-        SceneParam& param = g_sceneSet.param;
-        DungeonFloor& floor = param.floor;
-        if (!floor.built || floor.player == nullptr || param.battle.BattleActive != 0) return false;
-        if (SceneShown(SceneIdMenuSelecter) || SceneShown(SceneId::Alert) || SceneShown(SceneId::Message)) return false;
-        if (Roll(5) == 0) return false;   // now and then the side buttons
-        InterfaceDungeon& dungeon = g_sceneSet.main.dungeon;
-        const MapObject& party = *floor.player;
-        int tx = party.x - 2 + Roll(5), ty = party.y - 2 + Roll(5);
-        const int pick = Roll(10);
-        std::vector<const MapObject*> targets;
-        if (pick < 5) {
-            for (int id : dungeon.actorPool.Used()) {
-                const MapObject& o = floor.actors[static_cast<std::size_t>(id)];
-                if (&o != floor.player && o.active && o.Placed()) targets.push_back(&o);
-            }
-        } else if (pick < 7) {
-            for (int id : dungeon.fixturePool.Used()) {
-                const MapObject& o = floor.fixtures[static_cast<std::size_t>(id)];
-                if (o.active && o.Placed()) targets.push_back(&o);
-            }
-        }
-        if (!targets.empty()) {
-            // The nearest of a few drawn, approached one cell at a time as a
-            // player clicks round the walls: the open neighbour closest to it.
-            const MapObject* best = nullptr;
-            const auto far = [&party](const MapObject* m) { return std::abs(m->x - party.x) + std::abs(m->y - party.y); };
-            for (int n = 0; n < 3; ++n) {
-                const MapObject* o = targets[static_cast<std::size_t>(Roll(static_cast<int>(targets.size())))];
-                if (best == nullptr || far(o) < far(best)) best = o;
-            }
-            tx = best->x;
-            ty = best->y;
-            int bestDistance = 1 << 30;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
-                const int nx = party.x + dx, ny = party.y + dy;
-                if (dungeon.CanPlayerEnter(nx, ny) != 1) continue;
-                const int distance = std::abs(best->x - nx) + std::abs(best->y - ny) + Roll(3);
-                if (distance < bestDistance) {
-                    bestDistance = distance;
-                    tx = nx;
-                    ty = ny;
-                }
-            }
-        }
-        x = std::clamp(static_cast<int>(DungeonFloor::CellPixelX(tx) - dungeon.scrollX) + DungeonFloor::kCellSize / 2, 0, 1279);
-        y = std::clamp(static_cast<int>(DungeonFloor::CellPixelY(ty) - dungeon.scrollY) + DungeonFloor::kCellSize / 2, 0, 719);
-        return true;
     }
 
     // The scene the player is dealing with: the topmost open one that takes
@@ -237,6 +208,125 @@ private:
             if (SceneShown(id) && scene->record->takesInput) return scene;
         }
         return nullptr;
+    }
+
+    // The party walks on a floor, free of battle and dialogs.
+    static bool OnFreeFloor() {
+        const SceneParam& param = g_sceneSet.param;
+        return param.floor.built && param.floor.player != nullptr && param.battle.BattleActive == 0 &&
+               TopScene() == &g_sceneSet.main;
+    }
+
+    // A cell the party may walk over on its way: one it may enter, without
+    // a fixture (stairs end the floor, an exit the expedition).
+    static bool Open(const InterfaceDungeon& dungeon, int x, int y) {
+        return dungeon.CanPlayerEnter(x, y) == 1 && g_sceneSet.param.floor.Cell(x, y).fixtureId < 0;
+    }
+
+    // Whether the game, walking the party toward (tx, ty) a row step then a
+    // column step at a time, brings it there over open cells.
+    static bool WalksTo(const InterfaceDungeon& dungeon, int x, int y, int tx, int ty, bool roundFixtures) {
+        for (bool moved = true; moved && (x != tx || y != ty);) {
+            moved = false;
+            for (const bool rows : {true, false}) {
+                const int dx = rows ? 0 : (tx > x) - (tx < x), dy = rows ? (ty > y) - (ty < y) : 0;
+                if ((dx == 0 && dy == 0) || dungeon.CanPlayerEnter(x + dx, y + dy) != 1) continue;
+                x += dx;
+                y += dy;
+                if (roundFixtures && (x != tx || y != ty) && !Open(dungeon, x, y)) return false;
+                moved = true;
+            }
+        }
+        return x == tx && y == ty;
+    }
+
+    // The cell to click on the way to the nearest of the targets, by a
+    // breadth-first search over the cells the party may enter: the furthest
+    // cell of the path (a few steps on, on screen) the game walks to
+    // straight. False when no target can be reached.
+    bool TowardNearest(const InterfaceDungeon& dungeon, const MapObject& party, const std::set<int>& targets, int& tx,
+                       int& ty) const {
+        // Round the stairs if there is a way; over them if there is none.
+        return TowardNearest(dungeon, party, targets, true, tx, ty) ||
+               TowardNearest(dungeon, party, targets, false, tx, ty);
+    }
+    bool TowardNearest(const InterfaceDungeon& dungeon, const MapObject& party, const std::set<int>& targets,
+                       bool roundFixtures, int& tx, int& ty) const {
+        constexpr int kSide = DungeonFloor::kSide;
+        std::vector<int> from(DungeonFloor::kCells, -1);
+        std::vector<int> queue{party.y * kSide + party.x};
+        from[static_cast<std::size_t>(queue[0])] = queue[0];
+        int found = -1;
+        for (std::size_t head = 0; head < queue.size() && found < 0; ++head) {
+            const int at = queue[head];
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = at % kSide + dx, ny = at / kSide + dy;
+                const int cell = ny * kSide + nx;
+                if (!DungeonFloor::InGrid(nx, ny) || from[static_cast<std::size_t>(cell)] >= 0) continue;
+                if (dungeon.CanPlayerEnter(nx, ny) != 1) continue;
+                if (roundFixtures && targets.count(cell) == 0 && !Open(dungeon, nx, ny)) continue;
+                from[static_cast<std::size_t>(cell)] = at;
+                queue.push_back(cell);
+                if (targets.count(cell) != 0) {
+                    found = cell;
+                    break;
+                }
+            }
+        }
+        if (found < 0) return false;
+        std::vector<int> path;   // target first
+        for (int cell = found; cell != queue[0]; cell = from[static_cast<std::size_t>(cell)]) path.push_back(cell);
+        // The furthest of the first steps that the walk reaches and the screen shows.
+        tx = path.back() % kSide;
+        ty = path.back() / kSide;
+        const int steps = static_cast<int>(path.size());
+        for (int n = std::max(0, steps - 5); n < steps; ++n) {
+            const int cx = path[static_cast<std::size_t>(n)] % kSide, cy = path[static_cast<std::size_t>(n)] / kSide;
+            if (std::abs(cx - party.x) > 5 || std::abs(cy - party.y) > 3) continue;
+            if (WalksTo(dungeon, party.x, party.y, cx, cy, roundFixtures)) {
+                tx = cx;
+                ty = cy;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // The cell to click on a floor, or false to leave the floor alone: mostly
+    // the way to the nearest enemy symbol (stepping on one begins a battle),
+    // now and then to a fixture or a cell by the party.
+    bool AimAtFloor(int& tx, int& ty) {
+        if (!OnFreeFloor()) return false;
+        if (Roll(8) == 0) return false;   // now and then the side buttons
+        const DungeonFloor& floor = g_sceneSet.param.floor;
+        InterfaceDungeon& dungeon = g_sceneSet.main.dungeon;
+        const MapObject& party = *floor.player;
+        tx = party.x - 2 + Roll(5);
+        ty = party.y - 2 + Roll(5);
+        const int pick = Roll(20);
+        std::set<int> targets;
+        if (pick < 17) {
+            for (int id : dungeon.actorPool.Used()) {
+                const MapObject& o = floor.actors[static_cast<std::size_t>(id)];
+                if (&o != floor.player && o.active && o.Placed()) targets.insert(o.y * DungeonFloor::kSide + o.x);
+            }
+        } else if (pick < 18) {
+            for (int id : dungeon.fixturePool.Used()) {
+                const MapObject& o = floor.fixtures[static_cast<std::size_t>(id)];
+                if (o.active && o.Placed()) targets.insert(o.y * DungeonFloor::kSide + o.x);
+            }
+        }
+        if (!targets.empty()) TowardNearest(dungeon, party, targets, tx, ty);
+        return true;
+    }
+
+    // The screen point of a floor cell as the dungeon is scrolled now.
+    static std::pair<int, int> CellOnScreen(int tx, int ty) {
+        const InterfaceDungeon& dungeon = g_sceneSet.main.dungeon;
+        return {std::clamp(static_cast<int>(DungeonFloor::CellPixelX(tx) - dungeon.scrollX) + DungeonFloor::kCellSize / 2,
+                           0, 1279),
+                std::clamp(static_cast<int>(DungeonFloor::CellPixelY(ty) - dungeon.scrollY) + DungeonFloor::kCellSize / 2,
+                           0, 719)};
     }
 
     const UIButton* AimAtButton() {
@@ -262,12 +352,13 @@ private:
                 for (const UIButton& b : main.dungeonList.floorButtons) add(b, true);
             }
         }
+        const bool onFloor = g_sceneSet.param.floor.built != 0;
         for (const SceneDialogSelecterFlex* dialog : {&g_sceneSet.dialogMenuChoice, &g_sceneSet.dialogAlert,
                                                       &g_sceneSet.dialogEventChoice}) {
             if (top != dialog) continue;
             for (int i = 0; i < dialog->ChoiceCount() && i < SceneDialogSelecterFlex::kButtons; ++i) {
                 const int value = dialog->shown[static_cast<std::size_t>(i)].value;
-                add(dialog->buttons[i], value == kYes || value == kTitleLoad);
+                add(dialog->buttons[i], value == kYes || value == kTitleLoad || (onFloor && value == kStay));
             }
         }
         const std::vector<const UIButton*>& from = !wanted.empty() && Roll(4) != 0 ? wanted : all;
@@ -366,8 +457,12 @@ int main(int argc, char** argv) {
                     if (residentAfterMinute < 0) residentAfterMinute = kb;
                     residentMax = std::max(residentMax, kb);
                 }
-                if (total % (kSampleEvery * 10) == 0)
-                    std::fprintf(stderr, "galvorne-soak: frame %ld, resident %ld KB\n", total, kb);
+                // The kit's live pictures and sounds show whether what grows is
+                // pictures kept (bounded by their ids) or something else.
+                if (total % (kSampleEvery * 5) == 0)
+                    std::fprintf(stderr, "galvorne-soak: frame %ld, resident %ld KB, %d pictures, %d sounds\n", total,
+                                 kb, kit::LiveHandleCount(kit::HandleKind::Image),
+                                 kit::LiveHandleCount(kit::HandleKind::Sound));
             }
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
