@@ -118,9 +118,16 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
 void ManagerGraphic::LoadIcons() {
     if (iconsLoaded || !data) return;
     iconsLoaded = 1;
+    // Only the sheets an icon is cut from: the others are no part of the
+    // game's data, and looking for them would name them as missing.
+    bool used[kIconSheets + 1] = {};
+    for (int id = 0; id < kIconRows; ++id) {
+        const int n = data->ImageIcon[id].sheet;
+        if (n >= 1 && n <= kIconSheets) used[n] = true;
+    }
     KitImageHandle sheets[kIconSheets + 1] = {};
     for (int n = 1; n <= kIconSheets; ++n)
-        sheets[n] = Load(PathOf(u"resource\\icon\\iconlist_%02d.png", {n}));
+        if (used[n]) sheets[n] = Load(PathOf(u"resource\\icon\\iconlist_%02d.png", {n}));
     for (int id = 0; id < kIconRows; ++id) {
         ImageIconRow* row = data->ImageIcon.Edit(id);
         const int n = row->sheet;

@@ -172,7 +172,10 @@ TEST_F(PictureTest, ReleaseAllThenIconsLeavesOnlyFreshIcons) {
     icon.width = icon.height = 8;
     Image(10, 5, 0, 0, 8, 8);
     SetupGraphic();
+    testing::internal::CaptureStderr();
     graphic_->LoadIcons();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("iconlist_02"), std::string::npos) << "a sheet no icon uses was looked for: " << said;
     const int first = data_->ImageIcon[3].graph;
     EXPECT_GT(first, 0);
     EXPECT_EQ(data_->ImageIcon[4].graph, -1);   // sheet 0 is no icon sheet
