@@ -511,9 +511,15 @@ inline Stage Gather() {
                         obtained += Block().materials[m].tripCount - carried[static_cast<std::size_t>(m)];
                     }
                 EXPECT_EQ(obtained, 1) << "one find";
-                // The find's name plate floats over the point: dark blue, not the brown floor.
-                const int sx = static_cast<int>(DungeonFloor::CellPixelX(point.x) - Dungeon().scrollX);
-                const int sy = static_cast<int>(DungeonFloor::CellPixelY(point.y) - Dungeon().scrollY);
+                // The find's name plate floats over the point, a row higher for each
+                // plate still floating on its row (one from the way to the battle):
+                // dark blue, not the brown floor.
+                ASSERT_FALSE(Floor().floatingTexts.empty()) << "no name plate";
+                const FloatingText& name = Floor().floatingTexts.back();
+                EXPECT_EQ(name.x, point.x);
+                EXPECT_LE(name.y, point.y);
+                const int sx = static_cast<int>(DungeonFloor::CellPixelX(name.x) - Dungeon().scrollX);
+                const int sy = static_cast<int>(DungeonFloor::CellPixelY(name.y) - Dungeon().scrollY);
                 const std::uint32_t plate = At(shown, sx - 100, sy - 45);
                 EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
             }};
