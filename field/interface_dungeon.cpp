@@ -12,6 +12,7 @@
 #include "field/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "scenario/manager_event.h"
@@ -74,6 +75,7 @@ bool InterfaceDungeon::InitFloor() {
     DungeonFloor& f = Floor();
     direct.Clear();
     f.built = 1;
+    if (context.graphic != nullptr) context.graphic->ClearEnemyGraphRequests();
     GenerateFloor();
     actorPool.Reset(DungeonFloor::kObjects);
     fixturePool.Reset(DungeonFloor::kObjects);
@@ -442,6 +444,8 @@ void InterfaceDungeon::PlaceEnemies(int n) {
         PlaceAwayFromStart(*o);
         count -= 1;
     }
+    // Enemy pictures of earlier floors go; a battle loads its own again.
+    if (context.graphic != nullptr) context.graphic->ReleaseUnusedEnemyGraphs();
 }
 
 void InterfaceDungeon::PlaceMaterialPoints(int n) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kFinderSpeaker = 51;
 constexpr int kFinderFace = 4;
+constexpr int kKindWithoutSecondLine = 19;
 
 }  // namespace
 
@@ -58,7 +59,7 @@ int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unus
             talk.voice = FormatText(u"voice\\material_1\\vo%05d_1.wav", {m});
             event->QueueTalk(talk);
             if (gadgets != nullptr) gadgets->voiceCommon.Play(12);
-            if (row.category != UnitMaterialRow::kCategoryWithoutSecondLine) {
+            if (row.category != kKindWithoutSecondLine) {
                 talk.text = FormatText(u"%s", {row.GetName()});
                 talk.voice = FormatText(u"voice\\material_2\\vo%05d_2.wav", {m});
                 event->QueueTalk(talk);

@@ -10,7 +10,9 @@ KitSoundHandle GadgetSoundSe::Load(int id) {
 }
 
 void GadgetSoundSe::Play(int id, double factor) {
-    if (!Bound() || !data->SoundSe.Contains(id)) return;
+    // Effects are 1 and up; 0 is what a table row holds when it has no sound
+    // (a weapon kind without an attack sound, a trap, a status change).
+    if (!Bound() || id < 1 || !data->SoundSe.Contains(id)) return;
     const KitSoundHandle handle = Load(id);
     // A file that failed to load keeps -1 and plays silently through the
     // kit's refusal; it stays loaded (or failed) until exit.

@@ -240,6 +240,14 @@ KitImageHandle ManagerGraphic::GetCapture(int index) {
     return captures[index];
 }
 
+void ManagerGraphic::ReleaseCapture(int index) {
+    if (index == -1) {
+        ReleaseEach(captures);
+        return;
+    }
+    if (index >= 0 && index < kCaptures) ReleaseImageHandle(&captures[index]);
+}
+
 KitImageHandle ManagerGraphic::GetMakeGraph(int row) {
     ImageMakeGraphRow* r = data ? data->ImageMakeGraph.Edit(row) : nullptr;
     if (!r) return -1;
@@ -382,6 +390,15 @@ void ManagerGraphic::ReleaseEnemyGraph(int id) {
     }
 }
 
+void ManagerGraphic::ClearEnemyGraphRequests() {
+    for (EnemySlot& s : enemySlots) s.requested = 0;
+}
+
+void ManagerGraphic::ReleaseUnusedEnemyGraphs() {
+    for (int i = 1; i < kEnemySlots; ++i)
+        if (!enemySlots[i].requested && enemySlots[i].loaded) ReleaseEnemyGraph(i);
+}
+
 void ManagerGraphic::ReleaseCharaDots() {
     for (DotCacheEntry& e : dotCache) ReleaseEach(e.frames);
 }
@@ -396,7 +413,7 @@ void ManagerGraphic::ReleaseFaces() {
 void ManagerGraphic::ReleaseMakeGraphs() {
     if (data)
         for (ImageMakeGraphRow& row : data->ImageMakeGraph) ReleaseImageHandle(&row.graph);
-    ReleaseEach(captures);
+    ReleaseCapture(-1);
 }
 
 void ManagerGraphic::ReleaseMakeScreens() {

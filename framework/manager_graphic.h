@@ -123,6 +123,12 @@ public:
     void ReleaseMapTips();
     void ReleaseMapTipObjects();
     void ReleaseCharaTatie(int id);
+    // A scene's screen capture, once nothing is drawn from it any more.
+    void ReleaseCapture(int index);
+    // A new floor's sweep: its in-use flags cleared before it is populated,
+    // then every enemy slot the floor did not ask for released.
+    void ClearEnemyGraphRequests();
+    void ReleaseUnusedEnemyGraphs();
     void ReleaseEnemyGraph(int id);
     void ReleaseCharaDots();
     void ReleaseFaces();

@@ -140,6 +140,9 @@ bool SceneBase::Update(bool blocked) {
         r.closing = 0;
         r.isVisible = 0;
         r.isOpen = 0;
+        // The next open grabs the screen afresh before drawing from it (the
+        // close, the blurred backdrop): a full-screen picture less until then.
+        if (graphic) graphic->ReleaseCapture(r.sceneId);
         AfterClose();
         return false;
     }

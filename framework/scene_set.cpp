@@ -60,7 +60,10 @@ void SceneSet::Reset() {
         r.takesInput = 1;
         r.frames600 = 0;
         r.inputFrames = 0;
+        r.backdropCaptured = 0;
     }
+    // Every scene is closed at once: no capture is drawn from again.
+    graphic->ReleaseCapture(-1);
     graphic->LoadCgSheet(4);
     title.Open();
 }

@@ -5,6 +5,9 @@
 #include "kit/kit.h"
 #include "tables/table_loader.h"
 
+ManagerGadgetData::ManagerGadgetData() = default;
+ManagerGadgetData::~ManagerGadgetData() = default;
+
 #define GALVORNE_TABLE_LOADER(name, row, capacity, fields)                                  \
     void ManagerGadgetData::Load##name(Table<row, capacity>& table, const std::u16string& path, \
                                        const std::int32_t* language) {                      \

@@ -91,6 +91,13 @@
 
 class ManagerGadgetData {
 public:
+    // Out of line: making and freeing the rows of 78 tables is a lot of code,
+    // built once here rather than in every file that holds the tables.
+    ManagerGadgetData();
+    ~ManagerGadgetData();
+    ManagerGadgetData(const ManagerGadgetData&) = delete;
+    ManagerGadgetData& operator=(const ManagerGadgetData&) = delete;
+
 #define GALVORNE_TABLE_MEMBER(name, row, capacity, fields) Table<row, capacity> name;
     GALVORNE_TABLES(GALVORNE_TABLE_MEMBER)
 #undef GALVORNE_TABLE_MEMBER

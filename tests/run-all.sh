@@ -35,7 +35,8 @@ cmake -S . -B build -G Ninja
 cmake --build build -j"$jobs"
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
-# everywhere: the tests run again sanitized.
+# everywhere: the tests run again sanitized. This is the longest build: its
+# flags are in the top CMakeLists.txt (no variable locations, for speed).
 cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
 start sanitized cmake --build build-asan -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -177,6 +177,8 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     }
 
     // Auto on by the wheel over its switch, then one fight command: every turn after it plays itself.
+    // A turn waits for the command while its start's lines (a poisoned member's
+    // loss) stand queued: they play once the turn is decided.
     KitInjectMouseMove(865, 321);
     RunFrames(3);
     KitInjectMouseWheel(1);
@@ -185,8 +187,7 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     for (int i = 0; i < 3000 && Battle().Phase() < BattlePhase::Results; ++i) {
         RunFrames(1);
         numbers = numbers || !g_sceneSet.sceneGadget.damage.entries.empty();
-        if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty())
-            sample_game::PumpedClick(865, 138);
+        if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning) sample_game::PumpedClick(865, 138);
         if (i == 200) Shot("battle_04_fight");
     }
     ASSERT_EQ(Battle().Phase(), BattlePhase::Results) << "phase " << Battle().Phase();

@@ -97,6 +97,35 @@ TEST_F(PictureTest, IdsOutsideTheTablesLoadNothing) {
     EXPECT_EQ(graphic_->tileSetLoaded[0], 0);
 }
 
+TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
+    for (int id : {3, 4}) {
+        data_->ImageEnemy.Edit(id)->valid = 1;
+        data_->ImageEnemy.Edit(id)->pose1 = 1;
+        WriteSolid("resource/enemy/shadow_00" + std::to_string(id) + ".png", 4, 4, Argb(0, 0, 0));
+        WriteSolid("resource/enemy/00" + std::to_string(id) + "_01_01.png", 6, 5, Argb(255, 0, 0));
+    }
+    SetupGraphic();
+    graphic_->LoadEnemyGraph(3);   // met on the floor before
+    graphic_->LoadEnemyGraph(4);
+    const int kept = graphic_->enemySlots[4].poses[0][0];
+    ASSERT_GT(graphic_->enemySlots[3].poses[0][0], 0);
+
+    graphic_->ClearEnemyGraphRequests();
+    graphic_->LoadEnemyGraph(4);   // the new floor's own
+    graphic_->ReleaseUnusedEnemyGraphs();
+    const EnemySlot& gone = graphic_->enemySlots[3];
+    EXPECT_EQ(gone.loaded, 0);
+    EXPECT_EQ(gone.shadow, 0);
+    EXPECT_EQ(gone.poses[0][0], 0);
+    EXPECT_EQ(graphic_->enemySlots[4].poses[0][0], kept);
+
+    // A battle with it later loads it again, the same size.
+    graphic_->LoadEnemyGraph(3);
+    EXPECT_GT(graphic_->enemySlots[3].poses[0][0], 0);
+    EXPECT_EQ(graphic_->enemySlots[3].width, 6);
+    EXPECT_EQ(graphic_->enemySlots[3].height, 5);
+}
+
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
     WriteSolid("resource/chara_f/i004_02.png", 4, 4, Argb(0, 255, 0));
     SetupGraphic();

@@ -12,6 +12,7 @@
 #include "framework/sound_set.h"
 #include "framework/ui_button.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 #include "scenario/manager_event.h"
 #include "tables/manager_gadget_data.h"
 
@@ -26,11 +27,17 @@ public:
         frameCodes.back().push_back(code);
         return busyResult;
     }
-    void Draw() override { drawAlphas.push_back(record->fadeAlpha255); }
+    void Draw() override {
+        drawAlphas.push_back(record->fadeAlpha255);
+        if (backdrop) DrawBlurredBackdrop(1.0);
+        if (colour >= 0) KitDrawRectangle(100, 100, 300, 200, colour, 1);
+    }
 
     std::vector<std::vector<int>> frameCodes;
     std::vector<int> drawAlphas;
     bool busyResult = false;
+    bool backdrop = false;   // draws like a dialog, over the blurred screen below
+    KitColor colour = -1;    // a filled box when set
 };
 
 class SceneBaseTest : public ::testing::Test {
@@ -114,6 +121,31 @@ TEST_F(SceneBaseTest, ClosingDrawsOnceThenFadesItsCapture) {
     Frame();
     EXPECT_EQ(Rec().isVisible, 0);
     EXPECT_EQ(Rec().isOpen, 0);
+}
+
+TEST_F(SceneBaseTest, TheCaptureLivesFromTheBackdropToTheEndOfTheClose) {
+    scene.backdrop = true;
+    scene.colour = KitMakeColor(200, 40, 90);
+    const int pictures = kit::LiveHandleCount(kit::HandleKind::Image);
+    std::vector<std::uint32_t> fading[2];
+    for (int round = 0; round < 2; ++round) {
+        Rec().openRequest = 1;
+        for (int f = 0; f < 12; ++f) Frame();
+        EXPECT_GT(graphic->captures[kId], 0) << round;   // the backdrop is drawn from it
+        Rec().closeRequest = 1;
+        Frame();
+        Frame();   // the capture at 127 of 255
+        ASSERT_TRUE(KitReadBackScreen(fading[round]));
+        Frame();
+        Frame();
+        ASSERT_EQ(Rec().isVisible, 0) << round;
+        // Nothing draws from it until the next open grabs the screen again.
+        EXPECT_EQ(graphic->captures[kId], 0) << round;
+        EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), pictures) << round;
+    }
+    // The box (200, 40, 90) at 127/255 over the black below, both times alike.
+    EXPECT_EQ(fading[0][150 * 1280 + 200] & 0xffffff, 0x63132Cu);
+    EXPECT_EQ(fading[0], fading[1]);
 }
 
 TEST_F(SceneBaseTest, OpenDuringTheClosingFadeIsBackAtOnce) {

@@ -162,4 +162,18 @@ TEST_F(SceneSetTest, ResetClosesEverythingAndOpensTheTitleAgain) {
     EXPECT_EQ(Rec(SceneId::UpperLog).isOpen, 1);
 }
 
+TEST_F(SceneSetTest, ResetLetsGoOfTheCaptures) {
+    OpenTitleMenu();
+    ASSERT_EQ(Rec(SceneId::MenuChoice).backdropCaptured, 1);
+    EXPECT_GT(w->graphic.captures[SceneId::MenuChoice], 0);
+    w->scenes.Reset();
+    // Every scene is closed: the dialog grabs its backdrop again when it next opens.
+    EXPECT_EQ(w->graphic.captures[SceneId::MenuChoice], 0);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).backdropCaptured, 0);
+    OpenTitleMenu();
+    EXPECT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
+    EXPECT_EQ(Rec(SceneId::MenuChoice).backdropCaptured, 1);
+    EXPECT_GT(w->graphic.captures[SceneId::MenuChoice], 0);
+}
+
 }  // namespace

@@ -410,6 +410,8 @@ TEST_F(SoundPlayers, IdsOutsideTheTablesAreIgnored) {
         {"bgm stop", [&] { sound_.bgm.StopTrack(9999, true); }},
         {"se 120", [&] { sound_.se.Play(120, 1.0); }},
         {"se -1", [&] { sound_.se.Play(-1, 1.0); }},
+        // Row 0 is there, but 0 is a table's "no sound", not an effect.
+        {"se 0", [&] { sound_.se.Play(0, 1.0); }},
         {"se load", [&] { EXPECT_EQ(sound_.se.Load(-2), -1); }},
         {"me 15", [&] { sound_.me.Play(15, 10); }},
         {"me -3", [&] { sound_.me.Play(-3, 10); }},

@@ -1,7 +1,8 @@
 // The stages of the road a player walks between the town first entered and
 // the save: a member made through the real dialogs, the cellar set out for
-// from the dungeon list, a step, a walk by mouse to one of the floor's own
-// gathering points, a battle won by mouse with its level-up and chest, the
+// from the dungeon list, a step, the nearest of the floor's own wandering
+// symbols walked into and beaten by mouse with the battle's level-up and
+// chest, a walk by mouse to one of the floor's own gathering points, the
 // walk back to the stairs, the way home past the result cover, and a sword
 // made in the workshop. Each stage plays as a player would, with keys and clicks
 // on drawn buttons, waiting on what the game shows rather than on frame
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ struct Road {
     int fundsHome = 0;       // the funds once home from the cellar
     int itemSlot = 0;        // the inventory slot of the item made
     int level = 0;           // the member's level after the battle
+    std::vector<std::int32_t> kills;   // the kill tally after the battle, by enemy kind
 };
 
 struct Stage {
@@ -480,6 +483,9 @@ inline Stage Gather() {
                 // The nearest of the floor's own gathering points, walked to by mouse past
                 // the symbols; it is gathered from its cell or the cells right and below it.
                 const int gathered = Floor().counters[DungeonFloor::GatheredCount];
+                // The battle's chest may have filled the bag already: the find is what grows.
+                std::vector<std::int32_t> carried;
+                for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
                 CellAt point{-1, -1};
                 const auto plan = [&point] {
                     std::vector<CellAt> way = WayPastSymbols([](int x, int y) {
@@ -500,14 +506,20 @@ inline Stage Gather() {
                 EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
                 int obtained = 0;
                 for (int m = 0; m < 500; ++m)
-                    if (Block().materials[m].tripCount > 0) {
+                    if (Block().materials[m].tripCount > carried[static_cast<std::size_t>(m)]) {
                         road.material = m;
-                        obtained += Block().materials[m].tripCount;
+                        obtained += Block().materials[m].tripCount - carried[static_cast<std::size_t>(m)];
                     }
                 EXPECT_EQ(obtained, 1) << "one find";
-                // The find's name plate floats over the point: dark blue, not the brown floor.
-                const int sx = static_cast<int>(DungeonFloor::CellPixelX(point.x) - Dungeon().scrollX);
-                const int sy = static_cast<int>(DungeonFloor::CellPixelY(point.y) - Dungeon().scrollY);
+                // The find's name plate floats over the point, a row higher for each
+                // plate still floating on its row (one from the way to the battle):
+                // dark blue, not the brown floor.
+                ASSERT_FALSE(Floor().floatingTexts.empty()) << "no name plate";
+                const FloatingText& name = Floor().floatingTexts.back();
+                EXPECT_EQ(name.x, point.x);
+                EXPECT_LE(name.y, point.y);
+                const int sx = static_cast<int>(DungeonFloor::CellPixelX(name.x) - Dungeon().scrollX);
+                const int sy = static_cast<int>(DungeonFloor::CellPixelY(name.y) - Dungeon().scrollY);
                 const std::uint32_t plate = At(shown, sx - 100, sy - 45);
                 EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
             }};
@@ -524,30 +536,44 @@ inline bool AwaitsCommand() {
     return !BattleState().turnReady && Battle().Phase() == BattlePhase::TurnRunning && Battle().script.queue.empty();
 }
 
-// The road's foe, a drowsy rat that wanders no floor: one at this level
-// lifts a new member to the second level, and bites too softly to win.
-constexpr int kRat = 13, kRatLevel = 5;
+// The level the level-up dialog counts a member of `level` with `experience`
+// up to: it passes each threshold, (level + 1) x 100, only when above it.
+inline int LevelAfter(int level, long long experience) {
+    while (experience > (level + 1LL) * 100) {
+        experience -= (level + 1LL) * 100;
+        ++level;
+    }
+    return level;
+}
 
 inline Stage Fight() {
     return {"battle", [](Road& road) {
-                // The floor's own symbols carry three groups of rats and beetles above
-                // the new member's level, which no fresh member outlives: a symbol of
-                // one drowsy rat is set beside the party and walked into.
-                int tx = 0, ty = 0;
-                ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
-                const int id = Dungeon().SpawnFoe(kRat, 1, kRatLevel);
-                ASSERT_GE(id, 0);
-                MapObject& foe = Floor().actors[static_cast<std::size_t>(id)];
-                foe.groups[0].individ = kRat;
-                foe.groups[0].level = kRatLevel;
-                foe.groups[0].count = 1;
-                foe.groups[0].meanCount = 1;
-                for (std::size_t g = 1; g < 3; ++g) foe.groups[g].count = 0;
-                Dungeon().MoveObjectTo(tx, ty, foe);
+                // The nearest of the floor's own wandering symbols, walked into by
+                // mouse round the stairs, and round the gathering points where the
+                // floor allows.
+                ASSERT_FALSE(Symbols().empty()) << "no symbol wanders the floor\n" << FloorPicture();
                 const int won = PlayerInt(Block(), PlayerCounter::BattlesWon);
                 const int level = CharaInt(Block().roster[0], CharaField::Level);
-                ClickCell(tx, ty);
+                const std::vector<std::int32_t> killsBefore(std::begin(Block().kills), std::end(Block().kills));
+                const auto plan = [] {
+                    const auto symbol = [](int x, int y) { return SymbolDistance(x, y) == 0; };
+                    std::vector<CellAt> way =
+                        WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr && PointsGatheredAt(x, y) == 0; });
+                    if (way.empty()) way = WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr; });
+                    return way;
+                };
+                const bool met = WalkAlong(plan, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; });
+                ASSERT_TRUE(met) << "no symbol was reached\n" << FloorPicture();
                 ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
+                // What the symbol carried: each group one of the floor's own kinds.
+                std::vector<std::pair<int, int>> fought;
+                for (int g = 0; g < 3; ++g) {
+                    const int individ = BattleState().groupEnemy[g], count = BattleState().groupCount[g];
+                    if (individ <= 0 || count <= 0) continue;
+                    EXPECT_TRUE(Dungeon().IsEnemyOnFloor(individ)) << "enemy " << individ << " wanders another floor";
+                    fought.emplace_back(individ, count);
+                }
+                ASSERT_FALSE(fought.empty()) << "the symbol carried no group";
                 ASSERT_TRUE(RunUntil([] { return Battle().commandOffset == 0 && AwaitsCommand(); }, 600))
                     << "the battle never asked for a command";
                 const Picture panels = RunFrames(2);
@@ -578,6 +604,12 @@ inline Stage Fight() {
                 const SceneRecord& levelUp = Record(SceneId::LvUp);
                 ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen != 0; }, 600)) << "no level-up dialog";
                 const PlayerChara& m = Block().roster[0];
+                // The experience won waits to be counted in; the level it leads to,
+                // where the dialog's last step may add up to 9 points more.
+                ASSERT_EQ(CharaInt(m, CharaField::Level), level);
+                const long long counted = 1LL * CharaInt(m, CharaField::Experience) + CharaInt(m, CharaField::PendingExperience);
+                EXPECT_GT(CharaInt(m, CharaField::PendingExperience), 0) << "no experience was won";
+                const int lowest = LevelAfter(level, counted), highest = LevelAfter(level, counted + 9);
                 // The last frame before the rise, and the rise's own.
                 Picture counting, shown;
                 for (int i = 0; i < 600 && CharaInt(m, CharaField::Level) == level; ++i) {
@@ -590,11 +622,12 @@ inline Stage Fight() {
                 const std::uint32_t cell = At(risen, 100, 100);
                 EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
                 EXPECT_EQ(g_sceneSet.dialogLvUp.grid.announcedRow, 0) << "the rise is announced";
-                // "Lv1" turns "Lv2" in the member's cell.
+                // The level shown in the member's cell turns.
                 EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
                 ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
                 road.level = CharaInt(m, CharaField::Level);
-                EXPECT_EQ(road.level, level + 1);
+                EXPECT_GE(road.level, lowest) << counted << " experience counted in";
+                EXPECT_LE(road.level, highest) << counted << " experience counted in";
                 // The chest: opened by its button, what it held confirmed by clicks.
                 ASSERT_TRUE(RunUntil([] { return Battle().resultOffset == 0 && Battle().buttons5[0].placed; }, 400));
                 const Picture chest = RunFrames(5);
@@ -616,7 +649,11 @@ inline Stage Fight() {
                 ASSERT_TRUE(RunUntil([] { return !BattleState().BattleActive; }, 300)) << "the battle never ended";
                 ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
-                EXPECT_EQ(Block().kills[kRat], 1);
+                // Every unit fought is tallied under its kind, and nothing else.
+                road.kills = killsBefore;
+                for (const auto& [individ, count] : fought) road.kills[static_cast<std::size_t>(individ)] += count;
+                for (std::size_t i = 0; i < road.kills.size(); ++i)
+                    EXPECT_EQ(Block().kills[i], road.kills[i]) << "the kills of enemy " << i;
             }};
 }
 

@@ -1,8 +1,8 @@
 // The road a new player walks, played headless through the whole game once
 // in each language: the title, the options where the language is set, a new
 // game, the prologue with its choice, the town, a member made through the
-// real dialogs, the cellar with a gathering, a battle, its level-up and its
-// chest, the way home, the workshop, a save whose game block is checked,
+// real dialogs, the cellar with a battle, its level-up and its chest, a
+// gathering, the way home, the workshop, a save whose game block is checked,
 // Escape to the title and the load that brings the same game back. A road is a list of stages played
 // one after another, each with its own probes.
 #include <gtest/gtest.h>
@@ -201,7 +201,9 @@ Stage Save() {
                 EXPECT_EQ(saved.dungeons[1].deepestFloor, 0) << "only going down raises the deepest floor";
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), 1);
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), 1);
-                EXPECT_EQ(saved.kills[kRat], 1) << "the rat";
+                ASSERT_EQ(road.kills.size(), std::size(saved.kills));
+                for (std::size_t i = 0; i < road.kills.size(); ++i)
+                    EXPECT_EQ(saved.kills[i], road.kills[i]) << "the kills of enemy " << i;
                 EXPECT_EQ(saved.materials[road.material].totalGathered, road.carried);
                 EXPECT_EQ(saved.materials[road.material].storedCount, road.carried);
                 EXPECT_EQ(saved.materials[road.material].tripCount, 0);
@@ -261,7 +263,7 @@ Stage Load() {
 // The stages in the order a player meets them.
 std::vector<Stage> RoadStages() {
     return {Title(),  Options(), NewGame(), Prologue(), Town(),  MakeMember(), SetOut(), Walk(),
-            Gather(), Fight(),   WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
+            Fight(),  Gather(),  WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
 }
 
 // Plays the whole road in the language, in a private copy of the game
@@ -274,7 +276,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, {}};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);

@@ -20,6 +20,7 @@
 // a battle was begun too, so that the way there cannot silently break.
 // Exit: 0 done, 1 memory grew, 2 bad arguments or no game folder, 3 no
 // floor (or no battle) as asked.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -459,10 +460,13 @@ int main(int argc, char** argv) {
                 }
                 // The kit's live pictures and sounds show whether what grows is
                 // pictures kept (bounded by their ids) or something else.
-                if (total % (kSampleEvery * 5) == 0)
-                    std::fprintf(stderr, "galvorne-soak: frame %ld, resident %ld KB, %d pictures, %d sounds\n", total,
-                                 kb, kit::LiveHandleCount(kit::HandleKind::Image),
-                                 kit::LiveHandleCount(kit::HandleKind::Sound));
+                // The heap in use tells live memory from freed memory the
+                // allocator keeps (0 under ASan, which keeps its own).
+                const struct mallinfo2 heap = mallinfo2();
+                std::fprintf(stderr,
+                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %zu KB, %d pictures, %d sounds\n",
+                             total, kb, (heap.uordblks + heap.hblkhd) / 1024,
+                             kit::LiveHandleCount(kit::HandleKind::Image), kit::LiveHandleCount(kit::HandleKind::Sound));
             }
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
