@@ -63,6 +63,14 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
         if (data.SoundMe[id].valid) sound("resource\\me\\me%03d.ogg", "SoundMe", id);
     for (int id = 1; id < data.SoundBgm.size(); ++id)
         if (data.SoundBgm[id].valid) sound("bgm\\bgm%03d.ogg", "SoundBgm", id);
+    // A material's first find is voiced: gatherable ones (with a name) need their lines.
+    for (int id = 0; id < data.UnitMaterial.size(); ++id) {
+        const UnitMaterialRow& row = data.UnitMaterial[id];
+        if (!row.valid || row.GetText3().empty()) continue;
+        find.Need(Path(u"voice\\material_1\\vo%05d_1.wav", id), "UnitMaterial", id);
+        if (row.category != UnitMaterialRow::kCategoryWithoutSecondLine)
+            find.Need(Path(u"voice\\material_2\\vo%05d_2.wav", id), "UnitMaterial", id);
+    }
     for (int id = 1; id < data.Event.size(); ++id)
         if (data.Event[id].valid) find.Need(Path(u"data\\event\\%05d.txt", id / 10), "Event", id);
     return find.missing;
