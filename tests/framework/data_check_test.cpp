@@ -79,6 +79,19 @@ TEST_F(DataCheckTest, GatherableMaterialsNeedTheirFirstFindVoices) {
     EXPECT_EQ(Count(err, "row 5"), 0) << err;
 }
 
+TEST_F(DataCheckTest, EverySpeakerNeedsAFirstFace) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    data->EventChara.Edit(6)->valid = 1;    // the dialogs' guide: no face
+    data->EventChara.Edit(21)->valid = 1;   // a member: face there
+    WriteFile("resource/chara_f/i021_01.png", "x");
+
+    testing::internal::CaptureStderr();
+    const int missing = ReportMissingGameFiles(*data);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, 1) << err;
+    EXPECT_EQ(Count(err, "missing: resource\\chara_f\\i006_01.png (EventChara row 6)"), 1) << err;
+}
+
 TEST_F(DataCheckTest, AMissingRowIsNamedTheFirstTimeItIsAskedFor) {
     auto data = std::make_unique<ManagerGadgetData>();
     std::int32_t language = 1;
