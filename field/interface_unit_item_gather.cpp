@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kFinderSpeaker = 51;
 constexpr int kFinderFace = 4;
-constexpr int kKindWithoutSecondLine = 19;
 
 }  // namespace
 
@@ -59,7 +58,7 @@ int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unus
             talk.voice = FormatText(u"voice\\material_1\\vo%05d_1.wav", {m});
             event->QueueTalk(talk);
             if (gadgets != nullptr) gadgets->voiceCommon.Play(12);
-            if (row.category != kKindWithoutSecondLine) {
+            if (row.category != UnitMaterialRow::kCategoryWithoutSecondLine) {
                 talk.text = FormatText(u"%s", {row.GetName()});
                 talk.voice = FormatText(u"voice\\material_2\\vo%05d_2.wav", {m});
                 event->QueueTalk(talk);

@@ -54,6 +54,10 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
         find.Need(Path(u"resource\\chara_t\\t%03d.png", id), "ImageCharaTatie", id);
         find.Need(Path(u"resource\\chara_t_eki\\eki%03d_1.png", id), "ImageCharaTatie", id);
     }
+    // Every speaker shows a face; their first is the one every talk can ask for.
+    for (int id = 1; id < data.EventChara.size(); ++id)
+        if (data.EventChara[id].valid)
+            find.Need(FormatText(u"resource\\chara_f\\i%03d_01.png", {id}), "EventChara", id);
     const auto sound = [&](const char* pattern, const char* table, int id) {
         find.Need(SoundFilePath(pattern, id), table, id);
     };
@@ -63,6 +67,14 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
         if (data.SoundMe[id].valid) sound("resource\\me\\me%03d.ogg", "SoundMe", id);
     for (int id = 1; id < data.SoundBgm.size(); ++id)
         if (data.SoundBgm[id].valid) sound("bgm\\bgm%03d.ogg", "SoundBgm", id);
+    // A material's first find is voiced: gatherable ones (with a name) need their lines.
+    for (int id = 0; id < data.UnitMaterial.size(); ++id) {
+        const UnitMaterialRow& row = data.UnitMaterial[id];
+        if (!row.valid || row.GetText3().empty()) continue;
+        find.Need(Path(u"voice\\material_1\\vo%05d_1.wav", id), "UnitMaterial", id);
+        if (row.category != UnitMaterialRow::kCategoryWithoutSecondLine)
+            find.Need(Path(u"voice\\material_2\\vo%05d_2.wav", id), "UnitMaterial", id);
+    }
     for (int id = 1; id < data.Event.size(); ++id)
         if (data.Event[id].valid) find.Need(Path(u"data\\event\\%05d.txt", id / 10), "Event", id);
     return find.missing;

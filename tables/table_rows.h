@@ -1095,6 +1095,8 @@ struct UnitItemRankRow : TableRowHead {
 };
 
 struct UnitMaterialRow : TableRowHead {
+    // A first find of this category is announced by its first-find line alone.
+    static constexpr int kCategoryWithoutSecondLine = 19;
     TableFlag spare1 = 0, spare2 = 0, spare3 = 0, spare4 = 0;
     TableInt listValue = 0;   // the item lists copy it; the library draws it as an icon id
     TableInt category = 0, level = 0;

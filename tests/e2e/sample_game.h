@@ -62,8 +62,10 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
     void Start(std::optional<unsigned> seed = std::nullopt) {
         EnterFolder();
-        KitEnableHeadless(KitHeadlessOptions{});
-        if (seed) KitSeedRandom(*seed);
+        // The kit seeds its draws as it starts up: the seed goes in with the options.
+        KitHeadlessOptions options;
+        if (seed) options.seed = *seed;
+        KitEnableHeadless(options);
         StartGame();
     }
     ~HeadlessGame() {

@@ -50,6 +50,48 @@ TEST_F(DataCheckTest, EachMissingFileIsNamedOnceWithTheRowThatNeedsIt) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(DataCheckTest, GatherableMaterialsNeedTheirFirstFindVoices) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    std::int32_t language = 1;
+    const auto material = [&](int id, const char16_t* name, int category) {
+        UnitMaterialRow* row = data->UnitMaterial.Edit(id);
+        row->valid = 1;
+        row->language = &language;
+        row->name.english = row->name.japanese = name;
+        row->category = category;
+    };
+    material(0, u"Moss", 1);    // gatherable too: the draw starts at row 0
+    material(3, u"Ore", 19);    // its find has no second line
+    material(4, u"", 1);        // never gathered: no voices needed
+    material(5, u"Root", 1);    // both voices there
+    WriteFile("voice/material_1/vo00005_1.wav", "x");
+    WriteFile("voice/material_2/vo00005_2.wav", "x");
+
+    testing::internal::CaptureStderr();
+    const int missing = ReportMissingGameFiles(*data);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, 3) << err;
+    EXPECT_EQ(Count(err, "missing: voice\\material_1\\vo00000_1.wav (UnitMaterial row 0)"), 1) << err;
+    EXPECT_EQ(Count(err, "missing: voice\\material_2\\vo00000_2.wav (UnitMaterial row 0)"), 1) << err;
+    EXPECT_EQ(Count(err, "missing: voice\\material_1\\vo00003_1.wav (UnitMaterial row 3)"), 1) << err;
+    EXPECT_EQ(Count(err, "vo00003_2"), 0) << err;
+    EXPECT_EQ(Count(err, "row 4"), 0) << err;
+    EXPECT_EQ(Count(err, "row 5"), 0) << err;
+}
+
+TEST_F(DataCheckTest, EverySpeakerNeedsAFirstFace) {
+    auto data = std::make_unique<ManagerGadgetData>();
+    data->EventChara.Edit(6)->valid = 1;    // the dialogs' guide: no face
+    data->EventChara.Edit(21)->valid = 1;   // a member: face there
+    WriteFile("resource/chara_f/i021_01.png", "x");
+
+    testing::internal::CaptureStderr();
+    const int missing = ReportMissingGameFiles(*data);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, 1) << err;
+    EXPECT_EQ(Count(err, "missing: resource\\chara_f\\i006_01.png (EventChara row 6)"), 1) << err;
+}
+
 TEST_F(DataCheckTest, AMissingRowIsNamedTheFirstTimeItIsAskedFor) {
     auto data = std::make_unique<ManagerGadgetData>();
     std::int32_t language = 1;

@@ -54,6 +54,8 @@ struct Road {
     std::vector<std::uint8_t> saved;   // the game block as saved
     int material = 0;        // the UnitMaterial row gathered
     int carried = 0;         // units of it carried out of the cellar (the chest may add some)
+    int battles = 0;         // battles fought and won on the road
+    int gatheredInAll = 0;   // units of it ever found: a chest's trap may have taken some since
     int fundsHome = 0;       // the funds once home from the cellar
     int itemSlot = 0;        // the inventory slot of the item made
     int level = 0;           // the member's level after the battle
@@ -641,7 +643,11 @@ inline Stage Fight() {
                 }
                 ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
                 const Picture opened = RunFrames(2);
-                EXPECT_TRUE(Near(At(opened, 60, 60), 0xE0B040, 8)) << "the open chest " << std::hex << At(opened, 60, 60);
+                // A trap that went off hides the chest behind its message.
+                if (Battle().chest->trapShown)
+                    EXPECT_FALSE(Near(At(opened, 60, 60), 0x7A4A1E, 8)) << "the chest after its trap";
+                else
+                    EXPECT_TRUE(Near(At(opened, 60, 60), 0xE0B040, 8)) << "the open chest " << std::hex << At(opened, 60, 60);
                 for (int i = 0; i < 6 && BattleState().BattleActive; ++i) {
                     PumpedClick(600, 620);   // no button there: go on
                     RunUntil([] { return !BattleState().BattleActive; }, 40);
@@ -649,12 +655,36 @@ inline Stage Fight() {
                 ASSERT_TRUE(RunUntil([] { return !BattleState().BattleActive; }, 300)) << "the battle never ended";
                 ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
+                road.battles = 1;
                 // Every unit fought is tallied under its kind, and nothing else.
                 road.kills = killsBefore;
                 for (const auto& [individ, count] : fought) road.kills[static_cast<std::size_t>(individ)] += count;
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
                     EXPECT_EQ(Block().kills[i], road.kills[i]) << "the kills of enemy " << i;
             }};
+}
+
+// A battle on the way, fought with the fight command, its level-up counted
+// in and its chest opened; its wins, kills and level go into the road's tally.
+inline void PlayBattleOut(Road& road) {
+    ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
+    for (int g = 0; g < 3; ++g)
+        if (BattleState().groupEnemy[g] > 0 && BattleState().groupCount[g] > 0)
+            road.kills[static_cast<std::size_t>(BattleState().groupEnemy[g])] += BattleState().groupCount[g];
+    for (int i = 0; i < 6000 && BattleState().BattleActive; ++i) {
+        if (AwaitsCommand()) PumpedClick(865, 138);
+        else if (Battle().resultOffset == 0 && Battle().buttons5[0].placed && !Battle().chest->chestOpened) {
+            const UIButton& open = Battle().buttons5[0];
+            PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
+        } else if (i % 20 == 0)
+            PumpedClick(600, 620);   // no button there: go on
+        StepFrames(1);
+    }
+    ASSERT_FALSE(BattleState().BattleActive) << "the battle on the way never ended";
+    ASSERT_EQ(BattleState().outcome, kBattleVictory);
+    ++road.battles;
+    road.level = CharaInt(Block().roster[0], CharaField::Level);
+    ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle on the way";
 }
 
 // ---- Home ----
@@ -666,11 +696,23 @@ inline Stage WayHome() {
                 ASSERT_NE(stairs, nullptr);
                 ASSERT_EQ(stairs->active, 1);
                 const CellAt up{stairs->x, stairs->y};
-                const auto plan = [up] { return WayPastSymbols([up](int x, int y) { return CellAt{x, y} == up; }); };
-                WalkAlong(plan, [] { return Record(SceneIdMenuSelecter).isOpen != 0; }, 4000);
+                const auto atUp = [up](int x, int y) { return CellAt{x, y} == up; };
+                const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
+                const auto plan = [atUp] { return WayPastSymbols(atUp); };
+                // A symbol that keeps to the only corridor home is fought, as a
+                // player would, and the way past the rest taken up again.
+                for (int leg = 0; leg < 3 && !WalkAlong(plan, asked, 2000); ++leg) {
+                    const auto through = [atUp] {
+                        return WayTo(atUp, [](int x, int y) { return FixtureOn(x, y) == nullptr && PointsGatheredAt(x, y) == 0; });
+                    };
+                    if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
+                        PlayBattleOut(road);
+                }
                 ASSERT_EQ(CellAt(Floor().player->x, Floor().player->y), up) << FloorPicture();
                 // Leave the cellar: its result cover tallies the trip.
                 road.carried = Block().materials[road.material].tripCount;
+                road.gatheredInAll = Block().materials[road.material].totalGathered;
+                EXPECT_GE(road.gatheredInAll, road.carried);
                 EXPECT_GE(road.carried, 1) << "the find is carried";
                 const int before = Funds();
                 ASSERT_TRUE(Choose(2)) << "the way out asked nothing";

@@ -199,12 +199,12 @@ Stage Save() {
                 // The expedition: the cellar's first floor reached, the battle won, the find kept.
                 EXPECT_GE(saved.dungeons[1].storyFloors, 1) << "the cellar is open";
                 EXPECT_EQ(saved.dungeons[1].deepestFloor, 0) << "only going down raises the deepest floor";
-                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), 1);
-                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), 1);
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), road.battles);
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), road.battles);
                 ASSERT_EQ(road.kills.size(), std::size(saved.kills));
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
                     EXPECT_EQ(saved.kills[i], road.kills[i]) << "the kills of enemy " << i;
-                EXPECT_EQ(saved.materials[road.material].totalGathered, road.carried);
+                EXPECT_EQ(saved.materials[road.material].totalGathered, road.gatheredInAll);
                 EXPECT_EQ(saved.materials[road.material].storedCount, road.carried);
                 EXPECT_EQ(saved.materials[road.material].tripCount, 0);
                 // The sword made in the workshop, no one's yet.
