@@ -167,6 +167,7 @@ void ManagerGraphic::DrawBackgroundF(int id) {
 TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
     if (chara < 0 || chara >= kTatieSlots) return nullptr;
     TatieSlot& slot = tatieSlots[chara];
+    slot.lastAsked = frames;
     if (slot.loaded || !data) return &slot;
     const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
     if (row.custom) {
@@ -375,6 +376,11 @@ void ManagerGraphic::ReleaseCharaTatie(int id) {
         ReleaseImageHandle(&s.topLayer);
         s.loaded = 0;
     }
+}
+
+void ManagerGraphic::ReleaseIdleCharaTatie() {
+    for (int i = 1; i < kTatieSlots; ++i)
+        if (tatieSlots[i].loaded && frames - tatieSlots[i].lastAsked > kTatieIdleFrames) ReleaseCharaTatie(i);
 }
 
 void ManagerGraphic::ReleaseEnemyGraph(int id) {

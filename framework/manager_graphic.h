@@ -55,6 +55,7 @@ struct TatieSlot {
     KitImageHandle topLayer = 0;
     int shiftX = 0, shiftY = 0;
     int bodyHeight = 0, bodyWidth = 0;
+    std::int64_t lastAsked = 0;   // ManagerGraphic::frames when last drawn or asked for
 };
 
 struct EnemySlot {
@@ -83,6 +84,7 @@ public:
     static constexpr int kTatieSlots = 500;
     static constexpr int kEnemySlots = 200;
     static constexpr int kCaptures = 100;
+    static constexpr int kTatieIdleFrames = 600;
 
     ManagerGraphic();
     ManagerGraphic(const ManagerGraphic&) = delete;
@@ -102,6 +104,10 @@ public:
     void DrawBackground(int id);
     void DrawBackgroundF(int id);
     TatieSlot* LoadCharaTatie(int chara);   // null for an id outside the slots
+    // Standing pictures are the largest the game keeps (a body, its second
+    // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
+    // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
+    void ReleaseIdleCharaTatie();
     KitImageHandle GetCharaFace(int chara, int variant);
     void LoadEnemyGraph(int id);
     KitImageHandle GetCapture(int index);
@@ -179,6 +185,7 @@ public:
     double curveB[100] = {};
     int animationCounter = 0;
     int longAnimationCounter = 0;
+    std::int64_t frames = 0;   // frames run, never wrapped
     int offsetX = 0, offsetY = 0;
     ManagerGadgetData* data = nullptr;
     int userValueA = 0, userValueB = 0;

@@ -80,6 +80,7 @@ void SceneSet::Frame() {
     sceneGadget.scrollGroup.Update();
     if (++graphic->animationCounter > 600) graphic->animationCounter = 0;
     if (++graphic->longAnimationCounter > 6000) graphic->longAnimationCounter = 0;
+    if (++graphic->frames % 60 == 0) graphic->ReleaseIdleCharaTatie();
 }
 
 void SceneSet::PumpEventQueue() {

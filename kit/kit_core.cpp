@@ -4,6 +4,10 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -485,6 +489,13 @@ int KitSetWaitForVSync(int on) {
 int KitStartUp() {
     State& s = St();
     if (s.started) return 0;
+#if defined(__GLIBC__)
+    // Pictures come and go by the megabyte. glibc would raise its mmap
+    // threshold to the size of the first one freed and keep the later ones
+    // on its heap, which it seldom gives back: a fixed threshold maps each
+    // large picture of its own, so memory let go returns to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     Settings& set = Set();
     if (set.headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -260,4 +260,29 @@ TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
     EXPECT_EQ(slot->eyes[5], 0);
 }
 
+TEST_F(PictureTest, AStandingPictureNoOneAsksForIsLetGoAndComesBack) {
+    for (int id : {4, 5}) {
+        WriteSolid(id == 4 ? "custom/chara_t/004.png" : "custom/chara_t/005.png", 50, 60, Argb(9, 9, 9));
+        ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(id);
+        row.custom = 1;
+        row.customNumber = id;
+    }
+    SetupGraphic();
+    const KitImageHandle body = graphic_->LoadCharaTatie(4)->body;
+    graphic_->LoadCharaTatie(5);
+    // Picture 5 is drawn every frame; 4 only before.
+    for (int f = 0; f <= ManagerGraphic::kTatieIdleFrames; ++f) {
+        ++graphic_->frames;
+        graphic_->LoadCharaTatie(5);
+    }
+    graphic_->ReleaseIdleCharaTatie();
+    EXPECT_EQ(graphic_->tatieSlots[4].loaded, 0);
+    EXPECT_EQ(graphic_->tatieSlots[5].loaded, 1);
+    int w = 0, h = 0;
+    EXPECT_NE(KitQueryImageSize(body, &w, &h), 0) << "the picture itself is freed";
+    // Asked for again, it is loaded from its file.
+    EXPECT_GT(graphic_->LoadCharaTatie(4)->body, 0);
+    EXPECT_EQ(graphic_->tatieSlots[4].loaded, 1);
+}
+
 }  // namespace

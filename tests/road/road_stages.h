@@ -29,6 +29,7 @@
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
 #include "menus/dialog_exchange.h"
+#include "tests/common/floor_way.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/shot.h"
 
@@ -246,10 +247,7 @@ inline void WalkTo(int tx, int ty) {
 // cells and holds the button on the next cell of it, planned again at every
 // cell the party reaches, as the symbols move with each step.
 
-struct CellAt {
-    int x = 0, y = 0;
-    bool operator==(const CellAt&) const = default;
-};
+using CellAt = FloorCell;
 
 inline bool Walkable(int x, int y) { return Dungeon().CanPlayerEnter(x, y) == 1; }
 
@@ -294,31 +292,9 @@ inline int SymbolDistance(int x, int y) {
 }
 
 // The shortest way from the party over cells that `pass` lets through to a
-// cell `goal` holds for (the goal itself need not pass), without the party's
-// own cell; empty when there is none.
+// cell `goal` holds for (the goal itself need not pass); empty when there is none.
 inline std::vector<CellAt> WayTo(const std::function<bool(int, int)>& goal, const std::function<bool(int, int)>& pass) {
-    const int side = DungeonFloor::kSide;
-    std::vector<int> from(static_cast<std::size_t>(side * side), -2);
-    const CellAt start{Floor().player->x, Floor().player->y};
-    std::vector<int> queue{start.y * side + start.x};
-    from[static_cast<std::size_t>(queue[0])] = -1;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const int at = queue[head];
-        const int x = at % side, y = at / side;
-        if (head > 0 && goal(x, y)) {
-            std::vector<CellAt> way;
-            for (int c = at; c != queue[0]; c = from[static_cast<std::size_t>(c)]) way.insert(way.begin(), {c % side, c / side});
-            return way;
-        }
-        if (head > 0 && !pass(x, y)) continue;
-        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-            const int nx = x + dx, ny = y + dy;
-            if (!Walkable(nx, ny) || from[static_cast<std::size_t>(ny * side + nx)] != -2) continue;
-            from[static_cast<std::size_t>(ny * side + nx)] = at;
-            queue.push_back(ny * side + nx);
-        }
-    }
-    return {};
+    return FloorWay(Dungeon(), {Floor().player->x, Floor().player->y}, goal, pass);
 }
 
 // The floor as text for a failure's message: # rock, . floor, P the party,

@@ -42,6 +42,7 @@
 #include "framework/spine.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "tests/common/floor_way.h"
 
 namespace {
 
@@ -253,40 +254,19 @@ private:
     }
     bool TowardNearest(const InterfaceDungeon& dungeon, const MapObject& party, const std::set<int>& targets,
                        bool roundFixtures, int& tx, int& ty) const {
-        constexpr int kSide = DungeonFloor::kSide;
-        std::vector<int> from(DungeonFloor::kCells, -1);
-        std::vector<int> queue{party.y * kSide + party.x};
-        from[static_cast<std::size_t>(queue[0])] = queue[0];
-        int found = -1;
-        for (std::size_t head = 0; head < queue.size() && found < 0; ++head) {
-            const int at = queue[head];
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
-                const int nx = at % kSide + dx, ny = at / kSide + dy;
-                const int cell = ny * kSide + nx;
-                if (!DungeonFloor::InGrid(nx, ny) || from[static_cast<std::size_t>(cell)] >= 0) continue;
-                if (dungeon.CanPlayerEnter(nx, ny) != 1) continue;
-                if (roundFixtures && targets.count(cell) == 0 && !Open(dungeon, nx, ny)) continue;
-                from[static_cast<std::size_t>(cell)] = at;
-                queue.push_back(cell);
-                if (targets.count(cell) != 0) {
-                    found = cell;
-                    break;
-                }
-            }
-        }
-        if (found < 0) return false;
-        std::vector<int> path;   // target first
-        for (int cell = found; cell != queue[0]; cell = from[static_cast<std::size_t>(cell)]) path.push_back(cell);
+        const std::vector<FloorCell> way = FloorWay(
+            dungeon, {party.x, party.y}, [&](int x, int y) { return targets.count(y * DungeonFloor::kSide + x) != 0; },
+            [&](int x, int y) { return !roundFixtures || Open(dungeon, x, y); });
+        if (way.empty()) return false;
         // The furthest of the first steps that the walk reaches and the screen shows.
-        tx = path.back() % kSide;
-        ty = path.back() / kSide;
-        const int steps = static_cast<int>(path.size());
-        for (int n = std::max(0, steps - 5); n < steps; ++n) {
-            const int cx = path[static_cast<std::size_t>(n)] % kSide, cy = path[static_cast<std::size_t>(n)] / kSide;
-            if (std::abs(cx - party.x) > 5 || std::abs(cy - party.y) > 3) continue;
-            if (WalksTo(dungeon, party.x, party.y, cx, cy, roundFixtures)) {
-                tx = cx;
-                ty = cy;
+        tx = way.front().x;
+        ty = way.front().y;
+        for (int n = std::min(5, static_cast<int>(way.size())) - 1; n >= 0; --n) {
+            const FloorCell c = way[static_cast<std::size_t>(n)];
+            if (std::abs(c.x - party.x) > 5 || std::abs(c.y - party.y) > 3) continue;
+            if (WalksTo(dungeon, party.x, party.y, c.x, c.y, roundFixtures)) {
+                tx = c.x;
+                ty = c.y;
                 break;
             }
         }
