@@ -57,7 +57,7 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
     // Every speaker shows a face; their first is the one every talk can ask for.
     for (int id = 1; id < data.EventChara.size(); ++id)
         if (data.EventChara[id].valid)
-            find.Need(FormatText(u"resource\\chara_f\\i%03d_01.png", {id}), "EventChara", id);
+            find.Need(Path(u"resource\\chara_f\\i%03d_01.png", id), "EventChara", id);
     const auto sound = [&](const char* pattern, const char* table, int id) {
         find.Need(SoundFilePath(pattern, id), table, id);
     };

@@ -535,8 +535,7 @@ inline Stage Fight() {
                 const std::vector<std::int32_t> killsBefore(std::begin(Block().kills), std::end(Block().kills));
                 const auto plan = [] {
                     const auto symbol = [](int x, int y) { return SymbolDistance(x, y) == 0; };
-                    std::vector<CellAt> way =
-                        WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr && PointsGatheredAt(x, y) == 0; });
+                    std::vector<CellAt> way = WayTo(symbol, [](int x, int y) { return PassesBy(x, y, 0); });
                     if (way.empty()) way = WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr; });
                     return way;
                 };
@@ -675,12 +674,10 @@ inline Stage WayHome() {
                 const auto atUp = [up](int x, int y) { return CellAt{x, y} == up; };
                 const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
                 const auto plan = [atUp] { return WayPastSymbols(atUp); };
+                const auto through = [atUp] { return WayTo(atUp, [](int x, int y) { return PassesBy(x, y, 0); }); };
                 // A symbol that keeps to the only corridor home is fought, as a
                 // player would, and the way past the rest taken up again.
                 for (int leg = 0; leg < 3 && !WalkAlong(plan, asked, 2000); ++leg) {
-                    const auto through = [atUp] {
-                        return WayTo(atUp, [](int x, int y) { return FixtureOn(x, y) == nullptr && PointsGatheredAt(x, y) == 0; });
-                    };
                     if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
                         PlayBattleOut(road);
                 }
