@@ -22,6 +22,7 @@
 #include "framework/spine.h"
 #include "kit/kit.h"
 #include "menus/dialog_exchange.h"
+#include "tests/common/sample_member.h"
 #include "tests/e2e/replay_runner.h"
 
 namespace sample_game {
@@ -94,19 +95,10 @@ private:
 // read back; `change` changes the game before it is saved.
 inline void WriteSampleGame(const std::function<void(Player&)>& change = {}) {
     Player& p = g_managerFile.player;
-    p.ResetPlayer();
-    PlayerChara& m = p.roster[0];
-    CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-    CharaInt(m, CharaField::Kind) = 1;
-    CharaInt(m, CharaField::Appearance) = 1;
-    CharaInt(m, CharaField::MainClass) = 1;
+    PlayerChara& m = StartSampleGame(p);
     CharaInt(m, CharaField::SubClass) = 2;
-    CharaInt(m, CharaField::Level) = 3;
-    const std::u16string name = u"Arin";
-    std::copy(name.begin(), name.end(), m.name);
     p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
     CharaInt(m, CharaField::WeaponSlot) = 1;
-    PlayerInt(p, PlayerCounter::Funds) = 500;
     if (change) change(p);
     ASSERT_TRUE(p.SaveSlot(3));
     p.ResetPlayer();

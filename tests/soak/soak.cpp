@@ -43,6 +43,7 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "tests/common/floor_way.h"
+#include "tests/common/sample_member.h"
 
 namespace {
 
@@ -360,16 +361,7 @@ private:
 bool WriteSaves() {
     Player& p = g_managerFile.player;
     for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
-        p.ResetPlayer();
-        PlayerChara& m = p.roster[0];
-        CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-        CharaInt(m, CharaField::Kind) = 1;
-        CharaInt(m, CharaField::Appearance) = 1;
-        CharaInt(m, CharaField::MainClass) = 1;
-        CharaInt(m, CharaField::Level) = 3;
-        const std::u16string name = u"Arin";
-        std::copy(name.begin(), name.end(), m.name);
-        PlayerInt(p, PlayerCounter::Funds) = 500;
+        StartSampleGame(p);
         if (!p.SaveSlot(slot)) return false;
     }
     p.ResetPlayer();
