@@ -115,7 +115,14 @@ void UIButton::UpdateHover(GadgetController* controller, bool& hovered, bool cou
     }
 }
 
-void UIButton::AddRipple() { ripples.push_back(30); }
+// A ripple ages only while its button is drawn focused, and every hover ages
+// it at least once, so a drawn button never holds more than kMaxRipples. A
+// button that is hovered but drawn by its owner (the choice rows) never ages
+// its ripples: the oldest go, or the list would grow with every hover.
+void UIButton::AddRipple() {
+    while (ripples.size() >= kMaxRipples) ripples.pop_front();
+    ripples.push_back(30);
+}
 
 void UIButton::DrawRipples(ManagerGraphic* graphic, double strength) {
     if (!ripplesOn) return;

@@ -2,6 +2,7 @@
 // tables each frame, tested against the mouse between placements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -49,6 +50,7 @@ public:
     KitImageHandle picture = 0;
     int hoverFrames = 0;
     int holdCount = 0;
+    static constexpr std::size_t kMaxRipples = 20;
     std::list<int> ripples;
     int ownerValueA = 0, ownerValueB = 0;
     int tintRed = 255, tintGreen = 255, tintBlue = 255;

@@ -158,6 +158,31 @@ TEST_F(ButtonTest, FocusStartsARippleThatShowsNineteenFrames) {
     EXPECT_TRUE(button_.ripples.empty());
 }
 
+TEST_F(ButtonTest, RipplesOfAButtonNeverDrawnStayBounded) {
+    // A choice row is hovered every frame but drawn by its dialog: the mouse
+    // going in and out for a long time must not keep every ripple.
+    PlaceButton();
+    for (int i = 0; i < 5000; ++i) {
+        Hover(120, 140);
+        Hover(10, 10);
+    }
+    EXPECT_EQ(button_.ripples.size(), UIButton::kMaxRipples);
+}
+
+TEST_F(ButtonTest, ShortHoversOfADrawnButtonKeepEveryRipple) {
+    // One drawn frame a hover: each ripple lives nineteen hovers, so the
+    // bound is never reached and every ripple dies of age.
+    PlaceButton();
+    std::size_t most = 0;
+    for (int i = 0; i < 200; ++i) {
+        Hover(120, 140);
+        button_.DrawRipples(graphic_.get(), 1.0);
+        most = std::max(most, button_.ripples.size());
+        Hover(10, 10);
+    }
+    EXPECT_EQ(most, 19u);
+}
+
 TEST_F(ButtonTest, ApplyTintReportsVisibility) {
     button_.tintRed = 255;
     button_.tintGreen = 100;
