@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "field/interface_effect.h"
+#include "field/effects/interface_effect.h"
 #include "framework/manager_graphic.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"

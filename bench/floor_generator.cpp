@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "field/dungeon_floor.h"
-#include "field/floor_generator.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/floor_generator.h"
 #include "kit/kit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "field/battle_unit_store.h"
+#include "field/battle/battle_unit_store.h"
 #include "framework/gadget_controller.h"
 
 class ManagerFile;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "field/roster_cache.h"
+#include "field/party/roster_cache.h"
 #include "framework/save_blocks.h"
 
 // Save-file version tag; only its first 10 bytes (UTF-16LE) are stored.

@@ -9,7 +9,7 @@
 #include "framework/sound_set.h"
 #include "framework/ui_button.h"
 #include "kit/kit.h"
-#include "menus/menu_base_project.h"
+#include "menus/base/menu_base_project.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {

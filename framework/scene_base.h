@@ -5,7 +5,7 @@
 #include <list>
 #include <utility>
 
-#include "field/interface_player.h"
+#include "field/party/interface_player.h"
 #include "framework/game_context.h"
 #include "framework/scene_param.h"
 

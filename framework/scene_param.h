@@ -5,9 +5,9 @@
 #include <list>
 #include <string>
 
-#include "field/dungeon_floor.h"
-#include "menus/control_guide.h"
-#include "menus/upper_log_text.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "menus/overlays/control_guide.h"
+#include "menus/overlays/upper_log_text.h"
 
 // One record per scene id: requests, fades, input and menu cursors.
 struct SceneRecord {

@@ -2,7 +2,7 @@
 // starts the event of the chosen answer.
 #pragma once
 
-#include "field/interface_player.h"
+#include "field/party/interface_player.h"
 
 class InterfaceEventSelecter : public InterfaceBase {
 public:

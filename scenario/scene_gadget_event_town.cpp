@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget.h"

@@ -1,8 +1,8 @@
 // The town check: which event, greeting, achievement or fund notice comes
 // next, by place and time. At most once every 60 frames for the slow checks.
-#include "field/player_fields.h"
-#include "field/scene_main.h"
-#include "menus/dialog_exchange.h"
+#include "field/party/player_fields.h"
+#include "field/main/scene_main.h"
+#include "menus/base/dialog_exchange.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
 #include "scenario/manager_event.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "field/interface_direct.h"
+#include "field/effects/interface_direct.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
 #include "kit/kit.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_dungeon.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
 
 struct FloorCell {
     int x = 0, y = 0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 
 // A new game whose member 0 is Arin, level 3 of the first class, with 500 in
 // funds; callers add what their road needs before saving it.

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "field/interface_battle_chest.h"
+#include "field/battle/interface_battle_chest.h"
 #include "framework/globals.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"

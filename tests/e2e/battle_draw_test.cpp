@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_battle.h"
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/battle/interface_battle.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "field/interface_battle.h"
-#include "field/interface_battle_end.h"
-#include "field/player_fields.h"
+#include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_end.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
 #include "tests/e2e/sample_game.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "field/interface_battle.h"
-#include "field/player_fields.h"
+#include "field/battle/interface_battle.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
 #include "tests/e2e/sample_game.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"

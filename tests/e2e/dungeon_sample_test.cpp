@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "files/file_layer.h"
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_dungeon.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
 #include "framework/globals.h"
 #include "tests/e2e/sample_game.h"
 

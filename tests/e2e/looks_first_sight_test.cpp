@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/shot.h"
 

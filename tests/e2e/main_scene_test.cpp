@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "files/file_layer.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
-#include "menus/dialog_exchange.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 

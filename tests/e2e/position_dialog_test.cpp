@@ -2,7 +2,7 @@
 // brings it into the party slot, and the save block shows the swap.
 #include <gtest/gtest.h>
 
-#include "menus/dialog_exchange.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "files/file_layer.h"
 #include "framework/globals.h"
 #include "framework/spine.h"
 #include "kit/kit.h"
-#include "menus/dialog_exchange.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/common/sample_member.h"
 #include "tests/e2e/replay_runner.h"
 

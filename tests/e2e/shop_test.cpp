@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "field/player_fields.h"
-#include "menus/dialog_exchange.h"
+#include "field/party/player_fields.h"
+#include "menus/base/dialog_exchange.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"

@@ -2,7 +2,7 @@
 // its first level with the member's points, and the cell shows it.
 #include <gtest/gtest.h>
 
-#include "menus/dialog_exchange.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 

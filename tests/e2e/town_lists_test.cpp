@@ -3,9 +3,9 @@
 // command, shows its entries and closes.
 #include <gtest/gtest.h>
 
-#include "field/dungeon_floor.h"
-#include "menus/dialog_exchange.h"
-#include "menus/menu_main_dungeon_list.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "menus/base/dialog_exchange.h"
+#include "menus/town/menu_main_dungeon_list.h"
 #include "tests/e2e/sample_game.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "files/file_layer.h"
 #include "framework/globals.h"
 #include "framework/spine.h"

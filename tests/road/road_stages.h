@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_battle.h"
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/battle/interface_battle.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
-#include "menus/dialog_exchange.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/common/floor_way.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/shot.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "framework/save_blocks.h"
 #include "kit/kit.h"

@@ -1,6 +1,6 @@
 // The town check and its episodes: chains that loop, episodes queued once,
 // refused events dropped, joining events announced only when they start.
-#include "field/player_fields.h"
+#include "field/party/player_fields.h"
 #include "tests/scenario/scenario_world.h"
 
 namespace {

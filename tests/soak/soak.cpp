@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "field/dungeon_floor.h"
-#include "field/interface_dungeon.h"
-#include "field/player_fields.h"
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "framework/spine.h"
 #include "kit/kit.h"

@@ -1,0 +1,193 @@
+// The battle picture: the opening transition out of the dungeon view, the
+// blurred background, the enemy groups and the panels sliding in and out.
+#include <algorithm>
+
+#include "field/battle/interface_battle.h"
+#include "framework/damage_number.h"
+#include "framework/helpers.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/scene_param.h"
+#include "framework/sound_set.h"
+#include "kit/kit.h"
+
+namespace {
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 720;
+constexpr int kCaptureGraph = 3;      // the dungeon view at the encounter
+constexpr int kBackgroundScreen = 1;  // the blurred copy built from it
+constexpr int kWindowMask = 893;
+constexpr int kArrivalSound = 47;
+constexpr double kSlideDivisor = 3;
+constexpr int kIntroFrames = 10;
+
+// The slides in the order of their arrival-sound bytes.
+enum Slide { kUnits, kInfo, kList, kLog, kCommand, kResult };
+
+}  // namespace
+
+void InterfaceBattle::Draw() {
+    ManagerGraphic* graphic = context.graphic;
+    if (graphic == nullptr || context.sceneParam == nullptr || !Request().drawReady) return;
+    BeginTransition();
+    graphic->offsetX = graphic->offsetY = 0;
+    DrawTransition();
+    KitSetBlendMode(KitBlendNone, 0);
+
+    // Plays the arrival sound of a slide once, when its test first holds.
+    auto arrive = [this](Slide slide, bool arrived) {
+        std::uint8_t& played = slideSoundPlayed[slide];
+        if (!arrived || played) return;
+        played = 1;
+        if (context.sound != nullptr) context.sound->se.Play(kArrivalSound, 1.0);
+    };
+    auto atX = [graphic](int x) {
+        graphic->offsetX = x;
+        graphic->offsetY = 0;
+    };
+
+    if (!panelsLeaving) {
+        // One after another: each panel starts once the one before has all but arrived.
+        Approach(&unitsOffset, 0, kSlideDivisor);
+        arrive(kUnits, unitsOffset >= -1);
+        atX(unitsOffset);
+        DrawEnemyGroups();
+        DrawEnemyDetail();
+        if (unitsOffset >= -9) {
+            Approach(&listOffset, 0, kSlideDivisor);
+            arrive(kList, listOffset < 2);
+        }
+        atX(listOffset);
+        DrawEnemyList();
+        if (listOffset < 10) {
+            Approach(&logOffset, 0, kSlideDivisor);
+            arrive(kLog, logOffset >= -1);
+        }
+        atX(logOffset);
+        script.DrawLog();
+        if (logOffset >= -9) {
+            Approach(&commandOffset, 0, kSlideDivisor);
+            arrive(kCommand, commandOffset < 2);
+        }
+        atX(commandOffset);
+        DrawCommands();
+    } else {
+        Approach(&unitsOffset, -1000, kSlideDivisor);
+        atX(unitsOffset);
+        DrawEnemyGroups();
+        DrawEnemyDetail();
+        if (unitsOffset < -990) Approach(&listOffset, 1000, kSlideDivisor);
+        atX(listOffset);
+        DrawEnemyList();
+        if (listOffset > 990) Approach(&logOffset, -1000, kSlideDivisor);
+        atX(logOffset);
+        script.DrawLog();
+        if (logOffset < -990) Approach(&commandOffset, 1000, kSlideDivisor);
+        atX(commandOffset);
+        DrawCommands();
+        if (commandOffset > 990) {
+            Approach(&resultOffset, 0, kSlideDivisor);
+            arrive(kResult, resultOffset < 1);
+        }
+        graphic->offsetX = 0;
+        graphic->offsetY = resultOffset;
+        DrawChest();
+    }
+    graphic->offsetX = graphic->offsetY = 0;
+    // The damage numbers rise above all of this: the main scene draws them
+    // after the battle, once a frame.
+}
+
+void InterfaceBattle::BeginTransition() {
+    BattleRequest& request = Request();
+    if (request.transitionStarted) return;
+    KitSetMaskTest(0);
+    request.transitionStarted = 1;
+    request.transitionLength = request.episodeBattle ? 60 : 40;
+    request.transitionCounter = request.transitionLength;
+    ManagerGraphic& graphic = *context.graphic;
+    if (request.BattleActive) {
+        const KitImageHandle capture = graphic.GetMakeGraph(kCaptureGraph);
+        if (capture > 0) KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, capture);
+    }
+    graphic.MaskFromImage(kWindowMask);
+}
+
+void InterfaceBattle::DrawTransition() {
+    BattleRequest& request = Request();
+    ManagerGraphic& graphic = *context.graphic;
+    const KitImageHandle view = graphic.GetMakeGraph(kCaptureGraph);
+    const int length = std::max(1, request.transitionLength);
+    int& c = request.transitionCounter;
+    if (c > 0) {
+        // The dungeon view swells and bleaches out.
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
+        ApplyBlendMode(KitBlendAlpha, static_cast<double>(c) / length * 255);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
+        --c;
+        ApplyBlendMode(KitBlendAlpha, static_cast<double>(c) / length * 155);
+        const int d = (length - c) * kScreenW / length;
+        const int e = (length - c) * kScreenH / length;
+        KitDrawImageStretched(-d, -e, kScreenW + d, kScreenH + e, view, 0);
+        if (c > 0) KitDrawRectangle(0, 0, kScreenW, kScreenH, KitMakeColor(255, 255, 255), 1);
+    }
+
+    if (introFrame > kIntroFrames) {
+        // The background shows and the captured view fades out over it.
+        const double x = introFadeTotal > 0 ? 1.0 - static_cast<double>(introFade) / introFadeTotal : 1.0;
+        if (introFade > 0) --introFade;
+        ApplyBlendMode(KitBlendNone, x * 255);
+        KitSetBrightness(200, 255, 255);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, graphic.GetMakeScreen(kBackgroundScreen), 0);
+        KitSetBrightness(255, 255, 255);
+        const int a = static_cast<int>((1.0 - x) * 255);
+        ApplyBlendMode(KitBlendAlpha, a);
+        if (a > 0) KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
+        return;
+    }
+    // Ten frames of faint shifted copies build a blurred background.
+    ++introFrame;
+    ApplyBlendMode(KitBlendAlpha, 10);
+    KitSetDrawTarget(graphic.GetMakeScreen(kBackgroundScreen));
+    KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
+    static constexpr int kEven[4] = {-10, -5, 0, 5};
+    static constexpr int kOdd[4] = {10, 5, 0, -5};
+    const int* steps = introFrame % 2 == 0 ? kEven : kOdd;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            KitDrawImageStretched(steps[i], steps[j], kScreenW + steps[i], kScreenH + steps[j], view, 0);
+    KitSetDrawTarget(KitBackScreen);
+    KitSetBrightness(255, 255, 255);
+}
+
+void InterfaceBattle::DrawEnemyGroups() {
+    // No enemy pictures while they slide.
+    if (unitsOffset != 0) return;
+    ManagerGraphic& graphic = *context.graphic;
+    enemyGraph.NextFrame();
+    for (int g : {0, 2, 1}) {
+        BattleUnit* shown = nullptr;
+        BattleUnit* group = &enemyUnits[g * kEnemyGroupSlots];
+        for (int j = 0; j < kEnemyGroupSlots && shown == nullptr; ++j)
+            if (group[j].Living()) shown = &group[j];
+        // The hit rules blink the unit that was hit; its group's picture shows it.
+        for (int j = 0; j < kEnemyGroupSlots; ++j) {
+            BattleUnit& u = group[j];
+            if (shown != nullptr && &u != shown && u.blinkRemaining > shown->blinkRemaining) {
+                shown->blinkRemaining = u.blinkRemaining;
+                shown->blinkTotal = u.blinkTotal;
+            }
+        }
+        if (shown != nullptr) {
+            graphic.ResetDrawState();
+            graphic.InitColors();
+            enemyGraph.Draw(*shown, g);
+        }
+        for (int j = 0; j < kEnemyGroupSlots; ++j) {
+            BattleUnit& u = group[j];
+            if (u.blinkRemaining > 0) --u.blinkRemaining;
+            if (u.crossfade > 0) --u.crossfade;
+        }
+    }
+}

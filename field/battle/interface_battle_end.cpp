@@ -1,0 +1,221 @@
+#include "field/battle/interface_battle_end.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "field/battle/battle_random.h"
+#include "field/battle/interface_battle.h"
+#include "field/party/player_fields.h"
+#include "framework/helpers.h"
+#include "framework/manager_file.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/scene_param.h"
+#include "framework/sound_set.h"
+#include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+#include "tables/text_format.h"
+
+namespace {
+
+constexpr int kFamilyBonus = 8;
+constexpr int kPassiveHeal = 87;
+constexpr int kPassiveExperience = 37;
+constexpr int kKillCap = 9999;
+constexpr int kRecruitTriedFlag = 182;     // Player byte 195,006
+constexpr int kBattleFlag = 171;
+constexpr int kLeaveRequest = 6;
+constexpr int kMKeyEncounter = 8;
+constexpr int kCounterEncounterGrace = 192;   // Player 188,592
+
+int Hp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
+bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
+
+}  // namespace
+
+int CalcExp(int a, int b, double x) {
+    if (a >= 255) return 0;
+    double c = (100 * b) / 3;
+    if (a > b) c *= std::max(0.1, 1.0 / (a - b + 1));
+    if (a < b) c *= std::min(5, b - a + 1);
+    if (a < 5) c = std::max(c, 75.0 * b);
+    c = std::min(c, 2000.0 * (a + 1));
+    return std::max(1, TruncSaturate(c * x));
+}
+
+void InterfaceBattleEnd::Reset() {
+    player.SetContext(context);
+    player.Reset();
+}
+
+void InterfaceBattleEnd::VictoryLines() {
+    InterfaceBattleScript& script = battle->script;
+    Player& block = context.file->player;
+    if (context.sound != nullptr) context.sound->bgm.Play(0);
+    script.PushSe(98);
+    script.PushLine(player.GetSystemMessage(49));
+    script.PushWait(30);
+    if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(18);
+    std::int32_t& won = PlayerInt(block, PlayerCounter::BattlesWon);
+    won = Saturate(won + 1LL);
+    battle->TickSkillCooldowns();
+
+    int w = 0;
+    for (int k = 0; k < kPartySize; ++k) {
+        const BattleUnit& u = *battle->Unit(k);
+        if (u.hp >= 1) w += battle->calc.PassiveLevel(u, kPassiveHeal);
+    }
+    if (w < 1) return;
+    w = std::min(w, 10);
+    script.PushSe(42);
+    for (int k = 0; k < kPartySize; ++k) {
+        BattleUnit& u = *battle->Unit(k);
+        if (!u.present || u.hp < 1) continue;
+        const int a = w * u.maxHp / 100;
+        const std::u16string text = FormatText(player.GetSystemMessage(50), {u.name, a});
+        script.PushEntry(BattleScriptEntry::SetHp, TruncSaturate(a + u.hp), &u, 0);
+        script.PushFormattedLine(text, false);
+        script.PushWait(5);
+    }
+}
+
+void InterfaceBattleEnd::GrantExperience(int gap) {
+    const ManagerGadgetData& data = *context.data;
+    Player& block = context.file->player;
+    BattleRequest& request = context.sceneParam->battle;
+
+    int bonus = 100;
+    for (int k = 0; k < kPartySize; ++k) {
+        const PlayerChara& m = block.roster[k];
+        if (InUse(m) && Hp(m) >= 1) bonus += std::min(200, FamilyPoints(m, kFamilyBonus));
+    }
+    const int b = std::min(bonus, 300) / 100;
+
+    for (int g = 0; g < 3; ++g) {
+        const BattleUnit& first = *battle->Unit(8 + 8 * g);
+        if (!first.present || request.groupEnemy[g] == 0) continue;
+        const int level = first.level;
+        const UnitEnemyIndividRow& row = data.UnitEnemyIndivid[first.enemyRow];
+        // A share of 0 from the encounter counts as 1.
+        const double share = request.groupShare[g] > 0 ? request.groupShare[g] : 1.0;
+        for (int k = 0; k < kRosterSize; ++k) {
+            PlayerChara& m = block.roster[k];
+            if (!InUse(m) || Hp(m) < 1) continue;
+            std::int32_t& pending = CharaInt(m, kCharaPendingExperience);
+            if (pending < 1) pending = 0;
+            double x = (k >= kPartySize ? 1.2 : 1.0) * b * request.groupCount[g] / share;
+            x *= gap == 0 ? 1.1 : gap == 1 ? 2.0 : 0.9;
+            int p = 0;
+            if (k < kPartySize) {
+                p = battle->calc.PassiveLevel(*battle->Unit(k), kPassiveExperience);
+            } else {
+                p = context.file->rosterCache.memberPassive[k][kPassiveExperience];
+                if (p != 0)
+                    if (UnitSkillPassiveRow* passive = context.data->UnitSkillPassive.Edit(kPassiveExperience))
+                        passive->seen = 1;
+            }
+            const double h = row.hpRate / 100.0 * (x * (p + 100) / 100) / 3;
+            const int e = CalcExp(CharaInt(m, CharaField::Level), level, h);
+            pending = Saturate(static_cast<long long>(std::min(pending, e)) + e);
+            for (int c : {CharaInt(m, CharaField::MainClass), CharaInt(m, CharaField::SubClass)}) {
+                const int family = data.UnitClass[c].ginou;
+                if (family < 0 || family >= kFamilyCount) continue;   // a family outside the record is skipped
+                const int points = FamilyPoints(m, family);
+                const int fe = CalcExp(points, level, h);
+                std::int32_t& familyPending = m.families[4 * family + 1];
+                familyPending = Saturate(std::min<long long>(familyPending, (points + 1LL) * 100) + fe);
+            }
+        }
+    }
+
+    DungeonFloor& floor = context.sceneParam->floor;
+    for (int g = 0; g < 3; ++g) {
+        const BattleUnit& first = *battle->Unit(8 + 8 * g);
+        if (!first.present) continue;
+        const int r = first.enemyRow;
+        for (int j = 0; j < 8; ++j) {
+            if (!battle->Unit(8 + 8 * g + j)->present) continue;
+            if (r >= 0 && r < 200) block.kills[r] = Saturate(block.kills[r] + 1LL);
+            ++floor.Counter(DungeonFloor::BattleTally);
+        }
+        if (r >= 0 && r < 200) block.kills[r] = std::min(block.kills[r], kKillCap);
+    }
+
+    if (BattleRandom::Draw(100) < 30) block.gameFlags[kRecruitTriedFlag] = 0;
+    player.AdvanceFunds();
+}
+
+void InterfaceBattleEnd::PushDefeatLines() {
+    InterfaceBattleScript& script = battle->script;
+    Player& block = context.file->player;
+    const BattleRequest& request = context.sceneParam->battle;
+    script.PushLine(player.GetSystemMessage(48));
+    script.PushWait(30);
+    std::int32_t& lost = PlayerInt(block, PlayerCounter::BattlesLost);
+    lost = Saturate(lost + 1LL);
+    script.PushSe(99);
+    if (request.episode != 0) {
+        const int event = context.data->ScenarioEpisodeInfo[request.episode].event;
+        if (event >= 0 && event < kEventCount) block.eventSeen[event] = 0;
+    }
+    if (context.sceneGadget != nullptr) context.sceneGadget->eventTown.episodeBattles.clear();
+}
+
+void InterfaceBattleEnd::LoseMaterials() {
+    Player& block = context.file->player;
+    std::vector<int> units;
+    for (int m = 0; m < 500; ++m)
+        for (int c = 0; c < block.materials[m].tripCount; ++c) units.push_back(m);
+    int n = TruncSaturate(units.size() * 0.3);
+    while (n > 0 && !units.empty()) {
+        MaterialRecord& r = block.materials[BattleRandom::Pick(units, true)];
+        if (r.tripCount > 0) --r.tripCount;
+        --n;
+    }
+}
+
+void InterfaceBattleEnd::FinishBattle() {
+    SceneParam& param = *context.sceneParam;
+    BattleRequest& request = param.battle;
+    Player& block = context.file->player;
+    DungeonFloor& floor = param.floor;
+
+    request.BattleActive = 0;
+    request.transitionStarted = 0;
+    if (context.record != nullptr) context.record->menuDepth = 0;
+    block.gameFlags[kBattleFlag] = 0;
+    request.preEventStarted = 0;
+    context.file->systemSave.SaveSystem();
+    if (context.sceneGadget != nullptr) context.sceneGadget->charaGraph.RemoveAll();
+
+    MapCell* cell = floor.PlayerCell();
+    const int o = cell != nullptr ? cell->actorId : -1;
+    auto removeSymbol = [&] {
+        if (cell != nullptr) cell->actorId = -1;
+        if (MapObject* symbol = floor.Actor(o)) symbol->active = 0;
+    };
+    if (request.escaped) {
+        removeSymbol();
+        ++floor.enemySpawnRequest;
+    }
+    if (param.DungeonRequest[kMKeyEncounter]) {
+        param.DungeonRequest[kMKeyEncounter] = 0;
+        removeSymbol();
+        floor.enemySpawnRequest = 0;
+    }
+    if (request.outcome == 2) {
+        param.DungeonRequest[kLeaveRequest] = 1;
+        LoseMaterials();
+    }
+    if (request.outcome == 1) {
+        removeSymbol();
+        if (context.sceneGadget != nullptr) {
+            std::list<int>& events = context.sceneGadget->eventTown.episodeBattles;
+            for (int id : events)
+                if (context.event != nullptr) context.event->StartEvent(id, true, true, false);
+            events.clear();
+        }
+        floor.episodeFoes.remove(o);
+    }
+    battle->CapSkillCooldowns();
+    PlayerInt(block, kCounterEncounterGrace) = 60;
+}

@@ -1,0 +1,37 @@
+// The end of a battle: the victory lines and heal, the experience of the
+// members and of their skill families, the kills, and the closing every
+// battle shares (the symbol on the floor, the losses of a defeat).
+#pragma once
+
+#include "field/party/interface_player.h"
+
+class InterfaceBattle;
+
+// Where the level-up dialog finds the experience a battle left for a member.
+inline constexpr int kCharaPendingExperience = 29;   // PlayerChara offset 5,276
+
+// Experience for one member (or one family's points) a against an enemy of
+// level b, scaled by factor x: none at 255 and above, at least 1 otherwise.
+int CalcExp(int a, int b, double x);
+
+class InterfaceBattleEnd : public InterfaceBase {
+public:
+    void Reset() override;
+    void Bind(InterfaceBattle* owner) { battle = owner; }
+
+    // A victory found by the end check.
+    void VictoryLines();
+    // Pending experience for every member in use and alive, the kills and
+    // the fund step of a won battle; gap is the level gap of the two sides.
+    void GrantExperience(int gap);
+    // A lost battle: its line and sound, the count of lost battles, and the
+    // episode left to be played again.
+    void PushDefeatLines();
+    // Every battle ends here, won, lost or escaped.
+    void FinishBattle();
+    // After a defeat: trunc(30 %) of the carried material units are lost.
+    void LoseMaterials();
+
+    InterfacePlayer player;
+    InterfaceBattle* battle = nullptr;
+};

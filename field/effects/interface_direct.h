@@ -1,0 +1,34 @@
+// Timed cues of a direct id: the DirectInfo rows that share it play music,
+// a jingle or a sound effect, or start a screen effect, each after its delay.
+#pragma once
+
+#include <list>
+
+#include "field/effects/interface_effect.h"
+#include "framework/interface_base.h"
+
+struct DirectCue {
+    int rowIndex = 0;
+    int directId = 0;
+    int delay = 0;          // updates left before the cue fires
+    int lifeOverride = 0;   // an effect's life; 0 keeps the Effect row's
+    int rowId = 0;
+    int x = 0, y = 0;
+    int size = 0;
+};
+
+class InterfaceDirect : public InterfaceBase {
+public:
+    // Passes the context to the effect, resets it, then Clear.
+    void Reset() override;
+    // Queues every cue of the direct at the position; size goes to its effects.
+    void Start(int directId, int x, int y, int size);
+    // Counts the cues down and fires the due ones; true while cues remain.
+    bool Update();
+    void FireCue(const DirectCue& cue);
+    // Drops every cue and clears the effect.
+    void Clear();
+
+    InterfaceEffect effect;
+    std::list<DirectCue> cues;
+};

@@ -1,0 +1,118 @@
+// The main scene: hosts the town, the dungeon and the battle, and draws the
+// frame they share: the side panel, the field fade, the place name, the play
+// time and the funds. The mode is never stored; every call decides it afresh
+// from the shared state.
+#pragma once
+
+#include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_phase.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/town/interface_town.h"
+#include "framework/scene_base.h"
+#include "framework/ui_button.h"
+#include "menus/town/menu_main_dungeon_list.h"
+#include "menus/town/menu_main_fund_list.h"
+#include "menus/town/menu_main_item_list.h"
+#include "menus/town/menu_main_side.h"
+
+class SceneMain : public SceneBase {
+public:
+    enum class Mode { Town, Dungeon, Battle };
+
+    void Reset() override;
+    // Always busy: the scenes below it get no input.
+    bool Command(int code) override;
+    void Draw() override;
+    void Open() override;
+
+    // Battle while one runs, dungeon while one is entered, town otherwise.
+    Mode CurrentMode() const;
+    // CurrentDungeon, read as the town when it names no dungeon.
+    int DungeonId() const;
+
+    // One of the four town pictures.
+    struct TownPicture {
+        int x = 1000;
+        int y = 1000;
+        int alpha = 0;
+    };
+
+    // The periodic town check: events by place, joining members, episodes,
+    // achievements and fund notices. True when something started or was announced.
+    bool CheckTownEvents();
+    // The rank picture of a family badge by family level, and the picture
+    // over it (0: none).
+    static int FamilyRankPicture(int level);
+    static int FamilyRankOverlay(int level);
+    // Whether town command row p is offered now.
+    bool IsCommandOffered(int p) const;
+
+    InterfaceTown town;
+    MenuMainSide side;
+    MenuMainDungeonList dungeonList;
+    MenuMainItemList itemList;
+    MenuMainFundList fundList;
+    InterfaceDungeon dungeon;
+    InterfaceBattle battle;
+    InterfaceBattlePhase battlePhase;   // the battle's phases and input
+    UIButton toolButtons[6];
+    UIButton actionButtons[2];
+    UIButton familyBadges[8];
+    UIButton figureButtons[3];
+    UIButton equipmentButtons[4];
+    UIButton skillActionButtons[3];
+    UIButton classButtons[2];
+    UIButton abilityButtons[6];
+    UIButton placeButtons[4];
+    UIButton commandButtons[30];
+
+    int dialogCountdown = 0;
+    int memberPanelSlide = -1000;
+    bool PortraitAdjustMode = false;
+    TownPicture townPictures[4];
+    int placeSlide[4] = {};
+    int commandSlide[30] = {};
+    int shownFunds = 0;
+    int townCheckCountdown = 60;
+    int memberMenuChoice = 0;
+
+private:
+    // Arrow keys move the selected member's portrait; Decide ends it.
+    void PortraitStep(int code);
+    // Town mode: the tick, Decide, Cancel and the wheel.
+    void TownCommand(int code);
+    void TownTick();
+    void TownDecide();
+    void TownCancel();
+    void TownWheel(int code);
+    // The side menu the current town command holds open, or null.
+    MenuBaseProject* OpenSideMenu();
+    void CommandStep();
+    void InnStep();
+    void LoanStep();
+    // The member panel (list 58): its Decide and the wheel on the abilities.
+    void MemberPanelDecide();
+    bool MemberPanelWheel(int code);
+    void MemberMenuStep(PlayerChara& u, int u_index);
+    // A yes/no question on the choice selecter; 0 while it is open.
+    int AskYesNo(int text, int yes = 156, int no = 157);
+    void Alert(int text);
+    void OpenScene(int sceneId);
+    int& TownCommandValue() { return record->cursor[59][0]; }
+    int& SideMemberCursor() { return record->cursor[57][0]; }
+    void DrawTown();
+    void DrawTownPictures();
+    // The event characters' list; the dungeon view draws it too.
+    void DrawEventCharacters();
+    void DrawMemberPanel();
+    void DrawPlacesAndCommands();
+    // Places 2..4 stay hidden until their opening event has been seen.
+    bool PlaceGateOpen() const;
+    void DrawFieldFade();
+    void DrawFrameImages();
+    void DrawPlaceName();
+    void DrawPlayTime();
+    void DrawFunds();
+    // A number at a layout element, with the element's digit set and width.
+    void DrawLayoutNumber(int child, int value);
+};

@@ -1,0 +1,84 @@
+#include "menus/dialogs/scene_dialog_input_name.h"
+
+#include <algorithm>
+
+#include "framework/gadget_controller.h"
+#include "framework/manager_file.h"
+#include "framework/scene_gadget_selecter.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/sound_set.h"
+#include "kit/kit.h"
+#include "tables/text_format.h"
+
+namespace {
+
+constexpr int kImageFrame = 748, kLayoutFrame = 336;
+constexpr int kEntryX = 340, kEntryY = 143;
+constexpr int kTextHint = 268, kTextAsk = 267, kTextYes = 156, kTextNo = 157;
+constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 17, kCursorSound = 62;
+
+}  // namespace
+
+std::u16string SceneDialogInputName::TypedName() const {
+    const char16_t* end = std::find(nameBuffer, nameBuffer + kBufferUnits, u'\0');
+    return std::u16string(nameBuffer, end);
+}
+
+void SceneDialogInputName::Open() {
+    StartOpen();
+    inputLockout = kLockoutFrames;
+    lockoutLength = kLockoutFrames;
+    bandHeight = 0;
+    lockedThisFrame = true;
+    entered = 0;
+    std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
+    ClearButtonGroups();
+}
+
+void SceneDialogInputName::Close() {
+    StartClose();
+    file->SaveSystem();
+}
+
+bool SceneDialogInputName::Command(int code) {
+    if (HoldInput(code)) return true;
+    if (!record->isOpen) return true;
+    switch (code) {
+        case InputCode::None: {
+            if (!entered) break;
+            SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
+            selecter.Begin(0, 1, 0, 1);
+            selecter.AddText(FormatText(player.GetSystemMessage(kTextAsk), {TypedName()}), kQuestionSound, -1);
+            selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kNoSound);
+            const int answer = selecter.Ask(*record, 0);
+            if (answer == 1) {
+                EntryText(*param) = TypedName();
+                Close();
+            } else if (answer == 2) {
+                std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
+                entered = 0;
+            }
+            break;
+        }
+        case InputCode::Up:
+        case InputCode::Down:
+        case InputCode::Left:
+        case InputCode::Right:
+            if (sound) sound->se.Play(kCursorSound, 1.0);
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void SceneDialogInputName::Draw() {
+    DrawFrame(kImageFrame, kLayoutFrame);
+    param->upperLog.Set(player.GetSystemMessage(kTextHint));
+    param->controlGuide.locked = 1;
+    if (inputLockout == 0 && !entered && record->isOpen) {
+        // Runs its own frames until the player confirms; it cannot be cancelled.
+        KitInputTextModal(kEntryX, kEntryY, kEntryMaxChars, nameBuffer, 0);
+        nameBuffer[kBufferUnits - 1] = u'\0';
+        entered = 1;
+    }
+}

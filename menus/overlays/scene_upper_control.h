@@ -1,0 +1,10 @@
+// Overlay 6: the key-guide lines set in this frame's draws. Each line slides
+// in from the right once the lines above it have arrived, and out when empty.
+#pragma once
+
+#include "menus/overlays/scene_upper.h"
+
+class SceneUpperControl : public SceneUpper {
+public:
+    void Draw() override;
+};

@@ -1,0 +1,191 @@
+#include "menus/title/scene_title.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/gadget_controller.h"
+#include "framework/helpers.h"
+#include "framework/manager_graphic.h"
+#include "framework/scene_gadget_selecter.h"
+#include "framework/scene_gadget_set.h"
+#include "framework/sound_set.h"
+#include "framework/spine.h"
+#include "kit/kit.h"
+#include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
+
+namespace {
+
+constexpr int kImageSky = 705, kImageShutter = 706, kImageLogo = 707, kImageLight = 708;
+constexpr int kChildNotice = 270, kChildPrompt = 275, kChildVersion = 276;
+constexpr int kTextQuestion = 347, kTextNewGame = 348, kTextLoad = 349, kTextQuit = 350;
+constexpr int kTextPrompt = 353, kTextNotice = 354, kTextOptions = 358;
+constexpr int kQuestionSound = 61, kDecideSound = 16, kShutterSound = 32;
+constexpr int kSceneLoad = 2, kSceneOptions = 3, kSceneStart = 10;
+constexpr int kScreenW = 1280, kScreenH = 720, kMiddle = 360;
+constexpr int kSkyTravel = 480, kLightHeight = 1600, kLightTravel = -680;
+
+}  // namespace
+
+void SceneTitle::Reset() {
+    record->menuDepth = 0;
+    debug.SetContext(Context());
+    debug.Reset();
+}
+
+void SceneTitle::Open() {
+    StartOpen();
+    record->lastIndex[0][0] = 3;
+    shutter = shutterLength = kShutterFrames;
+    glow = glowLength = kGlowFrames;
+    textFade = textFadeLength = kTextFrames;
+    logoSpeed = 1.0;
+    logoPosition = -kScreenH;
+    if (sound && data) {
+        // Whatever plays fades out through the music player's own update.
+        for (SoundBgmRow& row : data->SoundBgm) {
+            if (row.handle == 0) continue;
+            row.playing = 0;
+            const std::int64_t position = KitGetSoundPlayPosition(row.handle);
+            if (position >= 0) row.resumePosition = static_cast<TableInt>(std::min<std::int64_t>(position, INT32_MAX));
+        }
+        sound->bgm.currentId = 0;
+        sound->bgm.ApplyVolume();
+        sound->bgm.Load(kMusic);
+        if (SoundBgmRow* row = data->SoundBgm.Edit(kMusic)) row->keepLoaded = 1;
+    }
+    if (event) event->Reset();
+}
+
+bool SceneTitle::Command(int code) {
+    switch (code) {
+        case InputCode::None:
+            if (glow > 0) --glow;
+            if (glow <= 1 && sound) sound->bgm.Play(kMusic, 1, false, 1);
+            break;
+        case InputCode::Decide:
+        case InputCode::Cancel:
+        case InputCode::Extra1:
+        case InputCode::Extra2:
+            if (!OpeningDone()) {
+                shutter = glow = textFade = 0;
+                break;
+            }
+            AskTitleMenu();
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void SceneTitle::AskTitleMenu() {
+    SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
+    selecter.Begin(1, 1, 1, 1);
+    selecter.SetTitle(player.GetSystemMessage(kTextQuestion), kQuestionSound, -1);
+    for (const auto& [text, value] : {std::pair{kTextNewGame, kNewGame}, std::pair{kTextLoad, kLoad},
+                                      std::pair{kTextOptions, kOptions}, std::pair{kTextQuit, kQuit}}) {
+        SelecterChoice choice;
+        choice.label = player.GetSystemMessage(text);
+        choice.value = value;
+        choice.decideSound = kDecideSound;
+        selecter.AddChoice(choice);
+    }
+    switch (selecter.Ask(*record, 0)) {
+        case kNewGame: param->records[kSceneStart].openRequest = 1; break;
+        case kLoad: param->records[kSceneLoad].openRequest = 1; break;
+        case kOptions: param->records[kSceneOptions].openRequest = 1; break;
+        case kQuit: Close(); break;
+        default: break;  // still open, or cancelled
+    }
+}
+
+void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha) {
+    graphic->x1 = x1;
+    graphic->y1 = y1;
+    graphic->x2 = x2;
+    graphic->y2 = y2;
+    graphic->image = data->Image[imageId].graph;
+    KitSetBlendMode(KitBlendAdd, 255);
+    graphic->DrawRect();
+    ApplyBlendMode(KitBlendAlpha, glowAlpha * 255);
+    graphic->DrawRect();
+}
+
+void SceneTitle::Draw() {
+    if (shutter > 0) --shutter;
+    const double t1 = glowLength > 0 ? static_cast<double>(glow) / glowLength : 0.0;
+    const double g = std::min(1.0, 1.0 - t1);
+    const double d = std::min(1.0, t1);
+    record->fadeAlpha = g;
+
+    // Layer one rises from 480 to 0 and glows in.
+    const int skyY = static_cast<int>(std::trunc(d * kSkyTravel));
+    const ImageRow& sky = data->Image[kImageSky];
+    for (int y : {skyY, skyY - kScreenH}) DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g);
+
+    // Layer two, stretched tall, slides up to rest at the top.
+    const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
+    DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g);
+
+    // The logo falls once the glow is over and bounces, each bounce half the last.
+    if (glow >= 1) {
+        logoSpeed = 1.0;
+        logoPosition = -kScreenH;
+    } else {
+        if (textFade > 0) --textFade;
+        logoSpeed += 2;
+        logoPosition += logoSpeed;
+        if (logoPosition > 0) {
+            logoPosition = 0;
+            logoSpeed = -logoSpeed * 0.5;
+        }
+    }
+    const int logoY = static_cast<int>(std::trunc(logoPosition));
+    DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g);
+
+    const double f = textFadeLength > 0 ? 1.0 - static_cast<double>(textFade) / textFadeLength : 1.0;
+    ApplyBlendMode(KitBlendAlpha, (100 + 155 * TriangleCurve(record->frames600 % 60, 60)) * f);
+    TextPlacement prompt;
+    prompt.child = kChildPrompt;
+    prompt.text = player.GetSystemMessage(kTextPrompt);
+    graphic->DrawDesignText(prompt);
+    ApplyBlendMode(KitBlendAlpha, f * 255);
+    TextPlacement notice;
+    notice.child = kChildNotice;
+    notice.text = player.GetSystemMessage(kTextNotice);
+    graphic->DrawDesignText(notice);
+    TextPlacement version;
+    version.child = kChildVersion;
+    version.text = GameVersion;
+    graphic->DrawDesignText(version);
+
+    if (shutter >= 1) DrawShutter();
+    KitSetBlendMode(KitBlendNone, 0);
+    KitSetBrightness(255, 255, 255);
+}
+
+void SceneTitle::DrawShutter() {
+    if (shutter == shutterLength - 1 && sound) sound->se.Play(kShutterSound, 1.0);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    graphic->image = data->Image[kImageShutter].graph;
+    const double keptStep = graphic->easeStep;
+    int kept[4];
+    std::copy(std::begin(graphic->easeAmplitude), std::end(graphic->easeAmplitude), kept);
+    graphic->easeStep = shutterLength > 0 ? (shutterLength - shutter) * 100.0 / shutterLength : 100.0;
+    // The top half: its bottom edge withdraws from the middle to the top.
+    std::fill(std::begin(graphic->easeAmplitude), std::end(graphic->easeAmplitude), 0);
+    graphic->easeAmplitude[3] = kMiddle;
+    graphic->x1 = 0;
+    graphic->x2 = kScreenW;
+    graphic->y1 = 0;
+    graphic->y2 = 0;
+    graphic->DrawRect();
+    // The bottom half: its top edge withdraws from the middle to the bottom.
+    graphic->easeAmplitude[3] = 0;
+    graphic->easeAmplitude[1] = -kMiddle;
+    graphic->y1 = kScreenH;
+    graphic->y2 = kScreenH;
+    graphic->DrawRect();
+    std::copy(std::begin(kept), std::end(kept), graphic->easeAmplitude);
+    graphic->easeStep = keptStep;
+}

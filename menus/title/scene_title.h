@@ -1,0 +1,35 @@
+// The title screen: a timed opening (a shutter that opens, two glowing
+// layers, a falling logo, pulsing texts), the title music, and on a key the
+// title menu: new game, load, options, quit.
+#pragma once
+
+#include "framework/scene_base.h"
+#include "framework/ui_button.h"
+#include "menus/title/interface_debug.h"
+
+class SceneTitle : public SceneBase {
+public:
+    static constexpr int kShutterFrames = 60, kGlowFrames = 120, kTextFrames = 60;
+    static constexpr int kMusic = 37;
+    // The title menu's answers.
+    static constexpr int kNewGame = 11, kLoad = 12, kOptions = 13, kQuit = 14;
+
+    void Reset() override;
+    bool Command(int code) override;
+    void Draw() override;
+    void Open() override;
+
+    // The opening is over: every countdown has run out.
+    bool OpeningDone() const { return shutter <= 0 && glow <= 0 && textFade <= 0; }
+
+    int shutter = 0, glow = 0, textFade = 0;                 // countdowns
+    int shutterLength = 0, glowLength = 0, textFadeLength = 0;
+    double logoSpeed = 0, logoPosition = 0;
+    UIButton buttons[4];
+    InterfaceDebug debug;
+
+private:
+    void AskTitleMenu();
+    void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha);
+    void DrawShutter();
+};

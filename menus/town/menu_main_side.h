@@ -1,0 +1,49 @@
+// The roster panel at the side of the main scene: 32 slots, eight to a page.
+// A member's slot hands over to the member panel; an open slot runs the
+// creation of a new member, one step per replayed Decide.
+#pragma once
+
+#include <vector>
+
+#include "framework/ui_button.h"
+#include "menus/base/menu_base_project.h"
+#include "menus/base/menu_row.h"
+
+class MenuMainSide : public MenuBaseProject {
+public:
+    static constexpr int kSideList = 57;
+
+    void Reset() override;
+    void Build(int listId, bool resetCursor) override;
+    void Draw() override;
+    void Decide() override;
+
+    // The roster index under the cursor.
+    int SideMemberCursor() const;
+
+    MenuRow rows32[32];
+    int shownHp[32] = {};
+    UIButton slotButtons[8];
+    UIButton positionButtons[8];
+    UIButton panelButton;
+    std::uint8_t creationRunning = 0;
+    int stepCountdown = 0;
+
+    // The statuses in effect on a member, in table order; a counter of a
+    // status the table does not hold is cleared.
+    std::vector<int> ActiveStatuses(PlayerChara& m) const;
+
+private:
+    void CreationStep(int slot);
+    // The family rows offered as a class; `except` leaves one class out.
+    void AddClassChoices(int except, int& offered) const;
+    // Items of the class into the inventory and onto the member; a family point.
+    void TakeClass(PlayerChara& member, int ginouRow, bool main) const;
+    // The creation stops; the slot stays open to be made again.
+    void Abandon();
+    void InputOff() const;
+    bool Wait();
+    void DrawSlot(int i, int slot);
+    void DrawPortrait(int i, const PlayerChara& m);
+    void DrawStatusList(int i, PlayerChara& m);
+};

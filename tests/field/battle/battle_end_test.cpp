@@ -1,0 +1,182 @@
+// The end of a battle as tables of cases: experience, trap difficulty, what
+// a trap does to a member, the materials lost and taken.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "field/battle/interface_battle_chest.h"
+#include "field/battle/interface_battle_end.h"
+#include "kit/kit.h"
+#include "tests/field/party/rules_fixture.h"
+
+namespace {
+
+TEST(BattleExperienceTest, CalcExpFollowsItsSteps) {
+    const struct {
+        int a, b;
+        double x;
+        int expected;
+    } cases[] = {
+        {255, 10, 1.0, 0},      // at 255 nothing more is learnt
+        {300, 10, 1.0, 0},
+        {3, 30, 1.0, 5000},     // 1000 x 5, above the 2250 floor, below the 8000 cap
+        {18, 20, 1.0, 1998},    // two levels below: 666 x 3
+        {30, 20, 1.0, 66},      // ten above: 666 x 0.1
+        {29, 20, 1.0, 66},      // the 0.1 floor is reached at nine above
+        {28, 20, 1.0, 74},      // eight above: 666 / 9
+        {20, 20, 1.5, 999},
+        {1, 1, 0.5, 37},        // the low-level floor 75 x 1
+        {0, 100, 1.0, 2000},    // the cap 2000 x (a + 1)
+        {0, 0, 1.0, 1},         // never below 1
+        {10, 1, 0.0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CalcExp(c.a, c.b, c.x), c.expected) << c.a << " vs " << c.b << " x " << c.x;
+}
+
+class BattleEndTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        const GameContext c = Context();
+        chest_.SetContext(c);
+        chest_.Reset();
+        end_.SetContext(c);
+        end_.Reset();
+    }
+    PlayerChara& Member(int r, int hp, int maxHp, int level) {
+        PlayerChara& m = InUse(r);
+        StatusValue(m, kStatusHp, StatusField::Current) = hp;
+        StatusValue(m, kStatusHp, StatusField::Final) = maxHp;
+        CharaInt(m, CharaField::Level) = level;
+        return m;
+    }
+    UnitTrapRow Trap(int effect, int status = 0) {
+        UnitTrapRow row;
+        row.valid = 1;
+        row.damage = effect;
+        row.status = status;
+        return row;
+    }
+    int CarriedTotal() const {
+        int n = 0;
+        for (const MaterialRecord& r : file_->player.materials) n += r.tripCount;
+        return n;
+    }
+
+    InterfaceBattleChest chest_;
+    InterfaceBattleEnd end_;
+};
+
+TEST_F(BattleEndTest, TrapDifficultyAtChestLevels) {
+    const struct {
+        int level, type, expected;
+    } cases[] = {
+        {10, 0, 28}, {10, 1, 40}, {10, 2, 60}, {10, 3, 80}, {10, 4, 100}, {10, 9, 40},
+        {1, 0, 1},   // trunc(1 x 0.7) is 0: at least 1
+        {0, 3, 1},   // level 0 gives a negative difficulty: at least 1
+        {30, 1, 127},
+    };
+    for (const auto& c : cases) {
+        chest_.chestLevel = c.level;
+        EXPECT_EQ(chest_.TrapDifficulty(c.type), c.expected) << "level " << c.level << " type " << c.type;
+    }
+}
+
+TEST_F(BattleEndTest, TrapEffectsOnOneMember) {
+    Class(1, 4);   // a magic family class
+    Class(2, 1);
+    const struct {
+        int effect, hp, level, mainClass;
+        int hpAfter, levelAfter;
+    } cases[] = {
+        {1, 20, 40, 2, 0, 40},    // trunc(20 - 30) is below 1: down
+        {1, 80, 40, 2, 50, 40},
+        {2, 80, 40, 2, 20, 40},
+        {3, 80, 40, 2, 0, 40},
+        {4, 80, 40, 1, 0, 40},    // fells a member of the magic family
+        {4, 80, 40, 2, 80, 40},
+        {5, 80, 40, 2, 80, 38},   // drains max(1, 5 %) levels
+        {5, 80, 10, 2, 80, 9},
+        {7, 80, 10, 2, 80, 10},
+    };
+    for (const auto& c : cases) {
+        PlayerChara& m = Member(3, c.hp, 100, c.level);
+        CharaInt(m, CharaField::MainClass) = c.mainClass;
+        chest_.ApplyTrapEffect(Trap(c.effect), 3);
+        EXPECT_EQ(StatusValue(m, kStatusHp, StatusField::Current), c.hpAfter) << "effect " << c.effect;
+        EXPECT_EQ(CharaInt(m, CharaField::Level), c.levelAfter) << "effect " << c.effect;
+    }
+}
+
+TEST_F(BattleEndTest, ATrapSetsItsStatusForAHundredTurnsOnlyForStatusesInTheTable) {
+    PlayerChara& m = Member(0, 50, 100, 5);
+    chest_.ApplyTrapEffect(Trap(0, 5), 0);
+    EXPECT_EQ(StatusTurns(m, 5), 100);
+    std::uint8_t before[400];
+    std::memcpy(before, m.counters, sizeof before);
+    chest_.ApplyTrapEffect(Trap(0, 150), 0);
+    chest_.ApplyTrapEffect(Trap(0, -3), 0);
+    chest_.ApplyTrapEffect(Trap(0, 0), 0);
+    EXPECT_EQ(std::memcmp(before, m.counters, sizeof before), 0);
+}
+
+TEST_F(BattleEndTest, ADefeatLosesThirtyPercentOfTheCarriedUnits) {
+    const struct {
+        int carried[3];
+        int left;
+    } cases[] = {{{3, 4, 0}, 5}, {{1, 1, 1}, 3}, {{10, 0, 0}, 7}, {{0, 0, 0}, 0}, {{100, 0, 50}, 105}};
+    for (const auto& c : cases) {
+        for (MaterialRecord& r : file_->player.materials) r.tripCount = 0;
+        for (int m = 0; m < 3; ++m) file_->player.materials[m * 100].tripCount = c.carried[m];
+        KitSeedRandom(1);
+        end_.LoseMaterials();
+        EXPECT_EQ(CarriedTotal(), c.left);
+        for (int m = 0; m < 3; ++m) EXPECT_GE(file_->player.materials[m * 100].tripCount, 0);
+    }
+}
+
+TEST_F(BattleEndTest, TakingTheLootCountsEachObtainedDrop) {
+    MaterialRecord& seen = file_->player.materials[3];
+    seen.obtained = 1;
+    seen.meanLevel = 4;
+    seen.tripCount = 2;
+    chest_.drops[0] = {1, 3, u"Glow Moss", 1, 10};
+    chest_.drops[1] = {1, 7, u"New", 1, 2};
+    chest_.drops[2] = {1, 8, u"Not obtained", 0, 2};
+    chest_.drops[3] = {0, 9, u"Not valid", 1, 2};
+    chest_.drops[4] = {1, 600, u"Outside the table", 1, 2};
+    chest_.TakeLoot();
+    EXPECT_EQ(seen.tripCount, 3);
+    EXPECT_EQ(seen.totalGathered, 1);
+    EXPECT_EQ(seen.meanLevel, 8);   // (10 + 4) div 2 + 1
+    const MaterialRecord& fresh = file_->player.materials[7];
+    EXPECT_EQ(fresh.obtained, 1);
+    EXPECT_EQ(fresh.meanLevel, 2);
+    EXPECT_EQ(file_->player.materials[8].tripCount, 0);
+    EXPECT_EQ(file_->player.materials[9].tripCount, 0);
+    EXPECT_EQ(param_->floor.Counter(DungeonFloor::GatheredCount), 2);
+    EXPECT_EQ(param_->floor.Counter(DungeonFloor::NewMaterialCount), 1);
+}
+
+TEST_F(BattleEndTest, DropsComeFromNamedMaterialsAtOrBelowTheLevelLimit) {
+    auto material = [&](int id, int level, const char16_t* name) {
+        UnitMaterialRow& r = *data_->UnitMaterial.Edit(id);
+        r.valid = 1;
+        r.id = id;
+        r.level = level;
+        r.name.english = name;
+    };
+    material(1, 1, u"Fur");
+    material(2, 3, u"Horn");
+    material(4, 1, u"");   // never gathered
+    EXPECT_EQ(PickGatherMaterial(*data_, 0), -1);
+    for (int seed = 0; seed < 20; ++seed) {
+        KitSeedRandom(static_cast<std::uint32_t>(seed));
+        EXPECT_EQ(PickGatherMaterial(*data_, 2), 1);
+        const int m = PickGatherMaterial(*data_, 3);
+        EXPECT_TRUE(m == 1 || m == 2) << m;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Play on a hand-carved floor: the party's walk toward a click, the enemy
+// turn's chase and flight, and the two frames of an encounter.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "tests/field/dungeon/dungeon_fixture.h"
+
+namespace {
+
+class DungeonPlay : public DungeonTest {
+protected:
+    // A built floor of rock with the party alone at (x, y).
+    void BlankFloor(int x, int y) {
+        KitSeedRandom(1);
+        ASSERT_TRUE(dungeon_.InitFloor());
+        for (MapCell& c : F().cells) c.Reset();
+        dungeon_.actorPool.Reset(300);
+        dungeon_.fixturePool.Reset(300);
+        for (MapObject& o : F().actors) o.Init();
+        for (MapObject& o : F().fixtures) o.Init();
+        const int id = dungeon_.SpawnFoe(InterfaceDungeon::kPlayerSymbol, 1, 1);
+        ASSERT_GT(id, 0);
+        F().player = &F().actors[static_cast<std::size_t>(id)];
+        Carve(x, y);
+        dungeon_.MoveObjectTo(x, y, *F().player);
+        Click(x, y);
+        param_->FieldResume = 1;
+        param_->CoverResume = 1;
+        // The floor's title and opening checks are behind it.
+        param_->DungeonRequest[InterfaceDungeon::kTitleShown] = 1;
+        param_->DungeonRequest[InterfaceDungeon::kStartChecked] = 1;
+    }
+    void Carve(int x, int y) { F().Cell(x, y).type = 2; }
+    void CarveRow(int y, int x0, int x1) {
+        for (int x = x0; x <= x1; ++x) Carve(x, y);
+    }
+    void CarveColumn(int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) Carve(x, y);
+    }
+    void Click(int x, int y) {
+        dungeon_.clickPx = DungeonFloor::CellPixelX(x);
+        dungeon_.clickPy = DungeonFloor::CellPixelY(y);
+    }
+    MapObject& Foe(int x, int y, bool strong, int level) {
+        std::vector<int> candidates{5};
+        const int id = dungeon_.SpawnFoeGroup(candidates, false);
+        EXPECT_GT(id, 0);
+        MapObject& o = F().actors[static_cast<std::size_t>(id)];
+        o.strong = strong ? 1 : 0;
+        o.groups[0].level = level;
+        Carve(x, y);
+        dungeon_.MoveObjectTo(x, y, o);
+        return o;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) dungeon_.Command(0);
+    }
+};
+
+TEST_F(DungeonPlay, ThePartyWalksRowsFirstThenColumnsToTheClick) {
+    BlankFloor(5, 5);
+    for (int y = 5; y <= 10; ++y) CarveRow(y, 5, 10);
+    Click(8, 7);
+    Frames(400);
+    EXPECT_EQ(F().player->x, 8);
+    EXPECT_EQ(F().player->y, 7);
+    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+    EXPECT_EQ(F().player->px, DungeonFloor::CellPixelX(8));
+    EXPECT_EQ(F().player->py, DungeonFloor::CellPixelY(7));
+}
+
+TEST_F(DungeonPlay, AWallStopsTheWalkWhereBothStepsAreRefused) {
+    BlankFloor(5, 5);
+    CarveRow(5, 5, 10);
+    CarveColumn(5, 5, 10);
+    Click(10, 10);
+    Frames(600);
+    // Down the column first; at its foot the row to the right is rock.
+    EXPECT_EQ(F().player->x, 5);
+    EXPECT_EQ(F().player->y, 10);
+    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+}
+
+TEST_F(DungeonPlay, AStrongSymbolChasesFleesOrWandersByTheLeadersLevel) {
+    CharaInt(M(0), CharaField::Level) = 20;
+    struct Case {
+        int level, expectedX;
+    };
+    // 7 or more below the leader it flees; otherwise it chases.
+    for (const Case c : {Case{19, 7}, Case{17, 7}, Case{13, 9}, Case{5, 9}}) {
+        BlankFloor(5, 5);
+        CarveRow(5, 3, 12);
+        MapObject& foe = Foe(8, 5, true, c.level);
+        foe.behaviourTimer = 3;
+        foe.behaviour = 3;
+        dungeon_.enemyTurnDone = false;
+        EXPECT_TRUE(dungeon_.MoveEnemies());
+        EXPECT_EQ(foe.x, c.expectedX) << "level " << c.level;
+        EXPECT_EQ(foe.behaviour, 3);
+        EXPECT_EQ(F().Cell(foe.x, foe.y).actorId, foe.id);
+        EXPECT_EQ(F().Cell(8, 5).actorId, c.expectedX == 8 ? foe.id : -1);
+    }
+}
+
+TEST_F(DungeonPlay, SymbolsNeverStepOntoFixturesOrOtherSymbols) {
+    BlankFloor(3, 3);
+    CarveRow(5, 7, 9);
+    MapObject& foe = Foe(8, 5, false, 1);
+    MapObject& other = Foe(9, 5, false, 1);
+    other.active = 1;
+    const int stairs = dungeon_.SpawnFoe(InterfaceDungeon::kDownStairs, 2, 1);
+    dungeon_.MoveObjectTo(7, 5, F().fixtures[static_cast<std::size_t>(stairs)]);
+    for (int turn = 0; turn < 200; ++turn) {
+        dungeon_.enemyTurnDone = false;
+        dungeon_.MoveEnemies();
+        ASSERT_EQ(foe.x, 8);
+    }
+    EXPECT_EQ(other.x, 9);
+}
+
+TEST_F(DungeonPlay, TouchingASymbolRaisesTheBattleRequestOverTwoFrames) {
+    BlankFloor(5, 5);
+    CarveRow(5, 5, 6);
+    MapObject& foe = Foe(6, 5, false, 4);
+    Click(6, 5);
+    bool armed = false;
+    for (int frame = 0; frame < 400 && !param_->battle.BattleActive; ++frame) {
+        dungeon_.Command(0);
+        if (dungeon_.encounterArmed) {
+            armed = true;
+            EXPECT_EQ(param_->battle.BattleActive, 0);
+        }
+    }
+    EXPECT_TRUE(armed);
+    ASSERT_EQ(param_->battle.BattleActive, 1);
+    EXPECT_EQ(param_->battle.setupRequest, 1);
+    EXPECT_EQ(param_->battle.groupEnemy[0], 5);
+    EXPECT_EQ(param_->battle.groupLevel[0], 4);
+    EXPECT_EQ(param_->battle.groupCount[0], foe.groups[0].count);
+    // While the battle runs the dungeon starts no other.
+    EXPECT_FALSE(dungeon_.CheckEncounter());
+}
+
+TEST_F(DungeonPlay, TheEnterAndLeaveRequestsBuildAFloorAndReturnToTown) {
+    param_->FieldResume = 1;
+    dungeon_.StartFromTown();
+    KitSeedRandom(2);
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 1);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 0);
+    param_->DungeonRequest[InterfaceDungeon::kLeave] = 1;
+    dungeon_.Command(0);
+    EXPECT_EQ(Block().counters[PlayerCounter::CurrentDungeon], 0);
+    EXPECT_EQ(Block().counters[PlayerCounter::CurrentFloor], 0);
+    EXPECT_EQ(Block().gameFlags[9], 1);
+    EXPECT_EQ(Block().gameFlags[170], 1);
+}
+
+TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
+    BlankFloor(5, 5);
+    CarveRow(5, 5, 9);
+    Click(9, 5);
+    param_->FieldFade[0] = 30;
+    Frames(100);
+    EXPECT_EQ(F().player->x, 5);
+    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
+    ScenarioEpisodeInfoBattleRow& episodeBattle = *data_->ScenarioEpisodeInfoBattle.Edit(7);
+    episodeBattle.valid = 1;
+    episodeBattle.battleName = u"The Warden";
+    ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(7);
+    episode.valid = 1;
+    episode.eventInBattle = 1;   // told in the battle: nothing starts before it
+    struct Case {
+        const char* what;
+        bool strong, episode;
+        int titleKind;
+    };
+    const Case cases[] = {
+        {"a plain symbol", false, false, 0},
+        {"a FOE", true, false, 1},
+        {"an episode's boss", false, true, 2},
+        {"a FOE that is an episode's boss", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        param_->battle.BattleActive = 0;
+        param_->battle.episodeBgm = 0;
+        dungeon_.encounterArmed = false;
+        BlankFloor(5, 5);
+        CarveRow(5, 5, 6);
+        MapObject& foe = Foe(6, 5, c.strong, 4);
+        foe.episodeBattle = c.episode ? 1 : 0;
+        foe.episode = c.episode ? 7 : 0;
+        foe.episodeBgm = c.episode ? 44 : -1;
+        foe.behaviourTimer = 1000;   // stands still
+        foe.behaviour = 2;
+        Click(6, 5);
+        for (int frame = 0; frame < 400 && !param_->battle.BattleActive; ++frame) dungeon_.Command(0);
+        const BattleRequest& b = param_->battle;
+        ASSERT_EQ(b.BattleActive, 1);
+        EXPECT_EQ(b.titleKind, c.titleKind);
+        EXPECT_EQ(b.foeBattle, c.strong ? 1 : 0);
+        EXPECT_EQ(b.episodeBattle, c.episode ? 1 : 0);
+        EXPECT_EQ(b.episode, c.episode ? 7 : 0);
+        EXPECT_EQ(b.episodeLink, -1);
+        EXPECT_EQ(b.preEventStarted, c.episode ? 1 : 0);
+        EXPECT_EQ(file_->playerCache.met[5], 1);   // the group-0 enemy is met
+        if (c.episode) {
+            EXPECT_EQ(b.episodeBgm, 44);
+            EXPECT_EQ(b.title, u"The Warden");
+        } else {
+            EXPECT_EQ(b.episodeBgm, 0);
+            EXPECT_EQ(b.title, u"-");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Loading a floor's tile set from its sheet.
+#include <gtest/gtest.h>
+
+#include "field/dungeon/map_tips.h"
+#include "tests/framework/graphic_fixture.h"
+
+namespace {
+
+class MapTipsTest : public GraphicTest {
+protected:
+    void Design(int id, int sheet, int band) {
+        StageDungeonMapDesignRow& row = *data_->StageDungeonMapDesign.Edit(id);
+        row.valid = 1;
+        row.sheet = sheet;
+        row.band = band;
+        row.keepPassages = 1;
+        row.wallStyle = 4;
+    }
+    static int Width(KitImageHandle h) {
+        int w = 0, hh = 0;
+        KitQueryImageSize(h, &w, &hh);
+        return w * 1000 + hh;
+    }
+};
+
+TEST_F(MapTipsTest, DesignZeroLoadsOnTheFirstFloor) {
+    SetupGraphic();
+    WriteSolid("resource/maptip_t/map_03.png", 240, 384, Argb(10, 20, 30));
+    Design(0, 3, 1);
+    EXPECT_EQ(graphic_->mapTips.design, -1);
+    ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 0));
+    const MapTipSet& set = graphic_->mapTips;
+    EXPECT_EQ(set.loaded, 1);
+    EXPECT_EQ(set.design, 0);
+    EXPECT_EQ(set.wallShift, 4);
+    EXPECT_EQ(set.keepCorridors, 1);
+    EXPECT_EQ(set.background, 7);
+    for (int block = 0; block < 3; ++block) {
+        EXPECT_EQ(Width(set.pieces[block][0]), 24024);
+        EXPECT_EQ(Width(set.pieces[block][9]), 12012);
+        EXPECT_EQ(Width(set.pieces[block][45]), 24024);
+        EXPECT_EQ(Width(set.pieces[block][46]), 12024);
+        EXPECT_EQ(Width(set.pieces[block][48]), 24012);
+        EXPECT_EQ(Width(set.pieces[block][65]), 12012);
+        EXPECT_EQ(Width(set.pieces[block][69]), 24048);
+    }
+    EXPECT_EQ(Width(set.stairs[0]), 24024);
+    EXPECT_EQ(Width(set.stairs[1]), 24024);
+}
+
+TEST_F(MapTipsTest, TheSameDesignKeepsItsSetAndAnotherReplacesIt) {
+    SetupGraphic();
+    WriteSolid("resource/maptip_t/map_01.png", 216, 192, Argb(1, 2, 3));
+    WriteSolid("resource/maptip_t/map_02.png", 216, 192, Argb(4, 5, 6));
+    Design(1, 1, 0);
+    Design(2, 2, 0);
+    ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 1));
+    const KitImageHandle first = graphic_->mapTips.pieces[0][45];
+    ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 1));
+    EXPECT_EQ(graphic_->mapTips.pieces[0][45], first);
+    ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 2));
+    EXPECT_EQ(graphic_->mapTips.design, 2);
+    // The first set's pieces were released.
+    int w = 0, h = 0;
+    EXPECT_NE(KitQueryImageSize(first, &w, &h), 0);
+}
+
+TEST_F(MapTipsTest, AMissingSheetOrRowIsRefused) {
+    SetupGraphic();
+    EXPECT_FALSE(MapTips::Load(*graphic_, *data_, 5));
+    Design(5, 9, 0);
+    EXPECT_FALSE(MapTips::Load(*graphic_, *data_, 5));
+    EXPECT_EQ(graphic_->mapTips.loaded, 0);
+}
+
+}  // namespace

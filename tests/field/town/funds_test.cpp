@@ -1,0 +1,183 @@
+// Money rules: payments and income against the debt, fund thresholds and
+// growth, rewards and gifts, the inn's price and the loan.
+#include <climits>
+#include <filesystem>
+
+#include "tests/common/temp_dir.h"
+#include "tests/field/party/rules_fixture.h"
+
+namespace {
+
+class FundsTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        // The rewards write the system save: keep it out of the build folder.
+        dir_ = EnterTempDir("galvorne-funds", &previous_);
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override { LeaveTempDir(dir_, previous_); }
+    std::int32_t& Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
+    std::int32_t& Debt() { return PlayerInt(Block(), PlayerCounter::Debt); }
+    FundRecord& Fund(int k) { return Block().funds[k]; }
+    static std::uint8_t Gift(const FundRecord& f, int level) {
+        return reinterpret_cast<const std::uint8_t*>(&f)[7 + level];
+    }
+    std::filesystem::path dir_, previous_;
+};
+
+struct MoneyCase {
+    int funds, debt, amount;
+    int fundsAfter, debtAfter;
+};
+
+TEST_F(FundsTest, AddFundsPaysWithDebtAndRepaysFromIncome) {
+    const MoneyCase cases[] = {
+        {300, 0, -1000, 0, 700},                    // payment beyond the funds
+        {0, 5000, 1000, 400, 4400},                 // 60 % repays the debt
+        {0, 100, 1000, 900, 0},                     // the share clears the debt
+        {0, 600, 1000, 400, 0},                     // share equal to the debt
+        {0, 5, 1, 1, 5},                            // a share of 0
+        {0, 0, 1, 1, 0},
+        {99999990, 0, 100, kFundsCap, 0},           // the cap
+        {0, 0, 2100000000, kFundsCap, 0},           // no overflow
+        {10, 0, INT_MIN, 0, INT_MAX - 9},           // no negation overflow
+        {0, INT_MAX - 5, -100, 0, INT_MAX},         // the debt saturates
+        {500, 0, 0, 500, 0},
+    };
+    for (const MoneyCase& c : cases) {
+        Funds() = c.funds;
+        Debt() = c.debt;
+        player_.AddFunds(c.amount);
+        EXPECT_EQ(Funds(), c.fundsAfter) << c.funds << " " << c.debt << " " << c.amount;
+        EXPECT_EQ(Debt(), c.debtAfter) << c.funds << " " << c.debt << " " << c.amount;
+    }
+}
+
+TEST_F(FundsTest, ThresholdsAreNotMonotonic) {
+    const int expected[] = {8, 8, 9, 9, 14, 14, 15, 15, 12, 12, 13};
+    for (int level = 0; level <= 10; ++level) EXPECT_EQ(InterfacePlayer::FundThreshold(level), expected[level]);
+}
+
+TEST_F(FundsTest, AdvanceUsesBudgetPerLevelAndCapsIncome) {
+    const int used[] = {44, 445, 1877, 6111, 10182, 22638, 42052, 76982, 165000, 270858, 389198};
+    data_->AchivementFund.Edit(1)->incomeRate = 50;
+    for (int level = 0; level <= 10; ++level) {
+        Fund(1) = FundRecord{};
+        Fund(1).i5 = level;
+        Fund(1).i7 = 1000;
+        Fund(1).i8 = 10000000;
+        player_.AdvanceFunds();
+        EXPECT_EQ(Fund(1).i8, 10000000 - used[level]) << level;
+        EXPECT_EQ(Fund(1).i0, 1);
+    }
+    // Income accrues but never beyond the invested amount.
+    for (int n = 0; n < 5; ++n) player_.AdvanceFunds();
+    EXPECT_DOUBLE_EQ(Fund(1).d, 1000.0);
+    // No budget: no points, yet income; a huge rate times the cap stays in range.
+    Fund(1) = FundRecord{};
+    Fund(1).i7 = kFundsCap;
+    data_->AchivementFund.Edit(1)->incomeRate = 90;
+    player_.AdvanceFunds();
+    player_.AdvanceFunds();
+    EXPECT_EQ(Fund(1).i0, 0);
+    EXPECT_DOUBLE_EQ(Fund(1).d, static_cast<double>(kFundsCap));
+    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::FundVictories), 18);
+}
+
+TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
+    Kind(1, 1);
+    Item(5, 1);
+    AchivementFundGiftRow& gift = *data_->AchivementFundGift.Edit(1);
+    gift.valid = 1;
+    gift.fund = 2;
+    gift.level = 1;
+    gift.item = 5;
+    AchivementFundGiftRow& bad = *data_->AchivementFundGift.Edit(2);
+    bad.valid = 1;
+    bad.fund = 2;
+    bad.level = 0;   // no gift byte: skipped
+    bad.item = 5;
+    Fund(2).i0 = 8;
+    Fund(3).i0 = 20;
+    // The inventory is full.
+    for (InventorySlot& slot : Block().inventory) slot.item = 1;
+    EXPECT_TRUE(player_.CollectFundRewards());
+    EXPECT_EQ(Fund(2).i5, 1);
+    EXPECT_EQ(Fund(3).i5, 1);
+    EXPECT_EQ(Fund(3).i0, 0);
+    EXPECT_EQ(Gift(Fund(2), 1), 0);
+    EXPECT_EQ(Fund(2).i1, 8);
+    // Room again: the next rise hands the waiting gift out.
+    Block().inventory[7].item = -1;
+    Fund(4).i0 = 8;
+    EXPECT_TRUE(player_.CollectFundRewards());
+    EXPECT_EQ(Gift(Fund(2), 1), 1);
+    EXPECT_EQ(Block().inventory[7].item, 5);
+    EXPECT_FALSE(player_.CollectFundRewards());
+}
+
+TEST_F(FundsTest, IncomeIsCollectedWholeAndRepaysTheDebt) {
+    Fund(1).d = 0.9;
+    Fund(2).d = 3.7;
+    Fund(3).d = 1000.0;
+    Debt() = 100;
+    EXPECT_TRUE(player_.CollectFundIncome());
+    EXPECT_DOUBLE_EQ(Fund(1).d, 0.9);
+    EXPECT_DOUBLE_EQ(Fund(2).d, 0.0);
+    // 1003: 601 repays the 100, the rest reaches the funds.
+    EXPECT_EQ(Debt(), 0);
+    EXPECT_EQ(Funds(), 903);
+    EXPECT_FALSE(player_.CollectFundIncome());
+}
+
+TEST_F(FundsTest, MaterialGiftWithoutFundsSpendsTheBattlesOnly) {
+    Fund(1).d = 5.0;
+    PlayerInt(Block(), PlayerCounter::FundVictories) = 7;
+    EXPECT_TRUE(player_.CollectFundIncome());
+    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::FundVictories), 2);
+    EXPECT_EQ(Block().gameFlags[GameFlag::MaterialGiftTaken], 1);
+}
+
+TEST_F(FundsTest, RefreshClampsHostileFundRecords) {
+    Fund(3).i5 = 300;
+    Fund(3).i0 = 99;
+    Fund(4).i5 = -16;
+    Fund(4).i0 = -5;
+    player_.Refresh();
+    EXPECT_EQ(Fund(3).i5, 10);
+    EXPECT_EQ(Fund(3).i1, 13);
+    EXPECT_EQ(Fund(3).i0, 13);
+    EXPECT_EQ(Fund(4).i5, 0);
+    EXPECT_EQ(Fund(4).i0, 0);
+    player_.AdvanceFunds();   // no crash, threshold never 0
+}
+
+TEST_F(FundsTest, InnCostCountsFallenMembersByLevel) {
+    PlayerChara& a = InUse(0);
+    CharaInt(a, CharaField::Level) = 5;
+    PlayerChara& b = InUse(3);
+    CharaInt(b, CharaField::Level) = 26;
+    PlayerChara& standing = InUse(4);
+    CharaInt(standing, CharaField::Level) = 40;
+    StatusValue(standing, kStatusHp, StatusField::Current) = 10;
+    EXPECT_EQ(player_.CalcReviveCost(), 716);
+    Funds() = 500;
+    const int cost = player_.CalcReviveCost();
+    player_.AddFunds(-cost);
+    player_.AddToFund(1, static_cast<int>(cost * 0.1));
+    EXPECT_EQ(Funds(), 0);
+    EXPECT_EQ(Debt(), 216);
+    EXPECT_EQ(Fund(1).i7, 71);
+    EXPECT_EQ(Fund(1).i8, 71);
+}
+
+TEST_F(FundsTest, LoanTruncatesAfterEachRecordAndSkipsNegativeLevels) {
+    for (PlayerChara& m : Block().roster) CharaInt(m, CharaField::Level) = 1;
+    EXPECT_EQ(player_.CalcLoanAmount(), 1992);
+    EXPECT_EQ(static_cast<int>(player_.CalcLoanAmount() * 1.2), 2390);
+    CharaInt(M(5), CharaField::Level) = -7;
+    EXPECT_EQ(player_.CalcLoanAmount(), 1000 + 31 * 31);
+}
+
+}  // namespace

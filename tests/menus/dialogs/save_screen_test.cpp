@@ -1,0 +1,214 @@
+// The save and load screens: slot files that fail their checks show as
+// empty and cannot be loaded, a save writes its slot and slot 0 and both
+// cells show it, loading makes the slot's game the live one, a write that
+// fails is told to the player, and stored values out of range are tamed.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "field/party/player_fields.h"
+#include "framework/scene_gadget_set.h"
+#include "menus/dialogs/menu_save_file.h"
+#include "menus/dialogs/scene_dialog_file.h"
+#include "tests/menus/title_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSave = SceneId::FileSave;
+constexpr int kLoad = SceneId::FileLoad;
+constexpr int kFunds = 106;        // Player 188,248
+constexpr int kSaveCursor = 82;    // SystemSave 52,212
+constexpr int kSavePage = 7;       // SystemSave 55,891
+
+class SaveScreenTest : public TitleWorldTest {
+protected:
+    MenuSaveFile& LoadMenu() { return w->scenes.dialogFileLoad.saveMenu; }
+    MenuSaveFile& SaveMenu() { return w->scenes.dialogFileSave.saveMenu; }
+    // A game worth keeping: play time, funds and a few marks.
+    void MakeGame(Player& p, int funds) {
+        p.InitPlayer();
+        p.counters[Player::kPlayFrames] = 3 * 216000 + 4 * 3600 + 5 * 60;
+        p.counters[kFunds] = funds;
+        p.counters[PlayerCounter::CurrentTownPlace] = 1;  // where the town opens
+        p.eventSeen[1666] = 1;
+        p.roster[0].name[0] = u'A';
+    }
+    void WriteSlot(int slot, const Player& p) { ASSERT_TRUE(p.SaveSlot(slot)); }
+    static std::string SlotPath(int slot) { return "save/save" + std::to_string(slot) + ".dat"; }
+};
+
+// Each case damages slot 3 its own way; slot 4 stays sound beside it.
+TEST_F(SaveScreenTest, SlotsThatFailTheirChecksShowAsEmptyAndCannotBeLoaded) {
+    struct Case {
+        const char* what;
+        void (*damage)(const std::string& path, Player& block);
+        bool previewEmpty = false;  // the state a failed read leaves the preview in
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& path, Player&) { fs::remove(path); }},
+        {"truncated", [](const std::string& path, Player&) { fs::resize_file(path, fs::file_size(path) - 1); }},
+        {"oversized", [](const std::string& path, Player&) { std::ofstream(path, std::ios::app) << 'x'; }},
+        {"a flipped byte",
+         [](const std::string& path, Player&) {
+             std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekg(82 + 188000);
+             const char c = static_cast<char>(f.get() ^ 0x10);
+             f.seekp(82 + 188000);
+             f.put(c);
+         }},
+        {"the empty flag set", [](const std::string&, Player&) {}, true},
+        {"marked unusable",
+         [](const std::string&, Player& block) {
+             block.gameFlags[MenuSaveFile::kFlagUnusable] = 1;
+             ASSERT_TRUE(block.SaveSlot(3));
+         }},
+    };
+    auto game = std::make_unique<Player>();
+    MakeGame(*game, 500);
+    WriteSlot(4, *game);
+    for (const Case& c : cases) {
+        auto block = std::make_unique<Player>();
+        MakeGame(*block, 900);
+        WriteSlot(3, *block);
+        c.damage(SlotPath(3), *block);
+        OpenScene(kLoad);
+        ASSERT_EQ(LoadMenu().ready, 1) << c.what;
+        if (c.previewEmpty) LoadMenu().slots[3].preview.isEmpty = 1;
+        EXPECT_FALSE(LoadMenu().Loadable(3)) << c.what;
+        EXPECT_FALSE(LoadMenu().ShowsGame(3)) << c.what;
+        EXPECT_TRUE(LoadMenu().Loadable(4)) << c.what;
+        // Decide on the damaged slot asks nothing.
+        Rec(kLoad).cursor[0][0] = 3;
+        Tap(KitKey::Return);
+        EXPECT_EQ(Rec(SceneId::MenuChoice).isOpen, 0) << c.what;
+        EXPECT_EQ(LoadMenu().loadConfirmed, 0) << c.what;
+        Tap(KitKey::X);
+        Frames(20);
+        ASSERT_EQ(Rec(kLoad).isVisible, 0) << c.what;
+    }
+}
+
+TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
+    MakeGame(w->file.player, 1234);
+    // As a game in play is: loading recomputes the roster the same way.
+    w->scenes.title.player.Refresh();
+    OpenScene(kSave);
+    ASSERT_EQ(SaveMenu().ready, 1);
+    Rec(kSave).cursor[0][0] = 7;
+    Tap(KitKey::Return);
+    AnswerYes();
+    ASSERT_TRUE(fs::exists(SlotPath(7)));
+    ASSERT_TRUE(fs::exists(SlotPath(0)));
+    EXPECT_EQ(Rec(kSave).isOpen, 1) << "the save screen stays open";
+    const SystemSave& sys = w->file.systemSave;
+    EXPECT_EQ(sys.options[kSaveCursor], 0);
+    EXPECT_EQ(const_cast<SystemSave&>(sys).savedOnce(), 1);
+    // The stamp went into the live block before it was written.
+    EXPECT_GE(w->file.player.counters[Player::kStampYear], 2024);
+    EXPECT_GE(w->file.player.counters[Player::kStampMonth], 1);
+    // Both cells show the new save: slot 7 and slot 0, the latest.
+    for (int slot : {7, 0}) {
+        EXPECT_TRUE(SaveMenu().ShowsGame(slot)) << slot;
+        EXPECT_TRUE(SameBlock(SaveMenu().slots[slot].preview, w->file.player)) << slot;
+    }
+    SaveMenu().MakeCaption(7);
+    EXPECT_EQ(SaveMenu().slots[7].details[0], u"PlayTime 3:04:05");
+    const auto saved = std::make_unique<Player>(w->file.player);
+    Tap(KitKey::X);
+    Frames(20);
+
+    // Another game is played; loading slot 7 brings the saved one back.
+    MakeGame(w->file.player, 1);
+    OpenScene(kLoad);
+    ASSERT_EQ(LoadMenu().ready, 1);
+    EXPECT_EQ(Rec(kLoad).cursor[0][0], 0) << "every save leaves the cursor on the latest";
+    Rec(kLoad).cursor[0][0] = 7;
+    Tap(KitKey::Return);
+    AnswerYes();
+    Frames(20);
+    EXPECT_TRUE(SameBlock(w->file.player, *saved));
+    EXPECT_EQ(w->file.player.gameFlags[180], 0);
+    EXPECT_EQ(Rec(kLoad).isOpen, 0);
+    EXPECT_EQ(Rec(SceneId::Main).isOpen, 1);
+    EXPECT_EQ(Rec(SceneId::Title).isOpen, 0);
+    // Loading restarts the autosave countdown; the town has counted down since.
+    EXPECT_LE(w->scenes.sceneGadget.autoSaver.countdown, SceneGadgetAutoSaver::kInterval);
+    EXPECT_GT(w->scenes.sceneGadget.autoSaver.countdown, SceneGadgetAutoSaver::kInterval - 60);
+}
+
+TEST_F(SaveScreenTest, AFailedSaveIsToldAndNotShownAsSaved) {
+    MakeGame(w->file.player, 77);
+    w->file.systemSave.options[kSaveCursor] = 4;
+    // A folder where the temporary file must go: the write cannot happen,
+    // even for a user whom file modes do not stop.
+    fs::create_directories("save/save7.dat.tmp/x");
+    OpenScene(kSave);
+    Rec(kSave).cursor[0][0] = 7;
+    Tap(KitKey::Return);
+    AnswerYes();
+    EXPECT_FALSE(fs::exists(SlotPath(7)));
+    EXPECT_FALSE(SaveMenu().ShowsGame(7));
+    EXPECT_EQ(w->file.systemSave.options[kSaveCursor], 4) << "not recorded as the latest save";
+    EXPECT_EQ(w->file.systemSave.savedOnce(), 0);
+    // The notice waits in the alert selecter, which the scene set shows.
+    EXPECT_FALSE(w->scenes.sceneGadget.selecterAlert.pages.empty());
+}
+
+TEST_F(SaveScreenTest, StoredCursorAndPageOutOfRangeAreTamed) {
+    auto game = std::make_unique<Player>();
+    MakeGame(*game, 10);
+    WriteSlot(0, *game);
+    for (int stored : {-5, 15, 1000}) {
+        w->file.systemSave.options[kSaveCursor] = stored;
+        w->file.systemSave.switches[kSavePage] = 9;
+        OpenScene(kLoad);
+        EXPECT_EQ(Rec(kLoad).cursor[0][0], 0) << stored;
+        EXPECT_EQ(LoadMenu().page, 0) << stored;
+        EXPECT_EQ(LoadMenu().CursorSlot(), 0) << stored;
+        Tap(KitKey::X);
+        Frames(20);
+    }
+    // A cursor forced outside the cells reaches no slot at all.
+    LoadMenu().page = 1;
+    Rec(kLoad).cursor[0][0] = -5;
+    EXPECT_EQ(LoadMenu().CursorSlot(), -1);
+    Rec(kLoad).cursor[0][0] = 15;
+    EXPECT_EQ(LoadMenu().CursorSlot(), -1);
+}
+
+TEST_F(SaveScreenTest, TheLoadScreenPagesFollowTheFlagAndTheKeys) {
+    w->file.systemSave.switches[kSavePage] = 1;
+    OpenScene(kLoad);
+    EXPECT_EQ(LoadMenu().page, 1);
+    EXPECT_EQ(LoadMenu().lastPage, 1);
+    // Down from the bottom row of page 1 goes round to page 0.
+    Rec(kLoad).cursor[0][0] = 13;
+    Tap(KitKey::Down);
+    EXPECT_EQ(LoadMenu().page, 0);
+    EXPECT_EQ(Rec(kLoad).cursor[0][0], 1);
+    EXPECT_EQ(w->file.systemSave.switches[kSavePage], 0);
+    // The save screen keeps to one page.
+    Tap(KitKey::X);
+    Frames(20);
+    OpenScene(kSave);
+    EXPECT_EQ(SaveMenu().lastPage, 0);
+    EXPECT_EQ(SaveMenu().page, 0);
+}
+
+TEST(SaveScreenText, PlayTimeIsNeverNegativeAndStopsAt999Hours) {
+    const struct {
+        int frames;
+        const char16_t* text;
+    } cases[] = {
+        {0, u"PlayTime 0:00:00"},
+        {-100, u"PlayTime 0:00:00"},
+        {INT32_MIN, u"PlayTime 0:00:00"},
+        {216000 + 3600 * 2 + 60 * 3, u"PlayTime 1:02:03"},
+        {INT32_MAX, u"PlayTime 999:03:14"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MenuSaveFile::PlayTimeText(c.frames), c.text) << c.frames;
+}
+
+}  // namespace
