@@ -3,9 +3,15 @@
 // each bad row gets one warning line naming every column it fixed. A
 // scenario row whose event, character, dungeon or fund lies outside its
 // table is skipped instead: read as 0 it would name event 0 or a wrong row.
+//
+// Each row type lists its checks as data, in file-column order (the order of
+// the notes in the warning line), and CheckColumns walks that list.
 
-#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <type_traits>
 
 #include "tables/table_loader.h"
 #include "tables/table_rows.h"
@@ -41,6 +47,59 @@ constexpr int kUnitSkillActions = 100;
 constexpr int kUnitSkillPassives = 200;
 constexpr int kUnitStatusChanges = 100;
 
+// What a column must hold, and what becomes of a value that does not.
+struct Rule {
+    enum class Kind {
+        Id,           // a row id or array slot below `bound`: else read as 0
+        Divisor,      // not 0: else read as `bound`
+        AtLeastOne,   // 1 or more: else read as 1
+        InTable,      // a row id below `bound`: else the row is skipped
+        Chara,        // a character: 0 and below name none, else as InTable
+        Within,       // bound..high: else the row is kept but not valid
+    };
+    Kind kind;
+    int bound = 0;
+    int high = 0;
+};
+
+constexpr Rule Id(int capacity) { return {Rule::Kind::Id, capacity}; }
+constexpr Rule Divisor(int neutral) { return {Rule::Kind::Divisor, neutral}; }
+constexpr Rule AtLeastOne() { return {Rule::Kind::AtLeastOne}; }
+constexpr Rule InTable(int capacity) { return {Rule::Kind::InTable, capacity}; }
+constexpr Rule Chara() { return {Rule::Kind::Chara, kEventCharas}; }
+constexpr Rule Within(int low, int high) { return {Rule::Kind::Within, low, high}; }
+
+// The row type a column pointer belongs to.
+template <class Member>
+struct MemberOf;
+template <class Row, class Type>
+struct MemberOf<Type Row::*> {
+    using Owner = Row;
+};
+template <auto Member>
+using OwnerOf = typename MemberOf<decltype(Member)>::Owner;
+
+// The cells of one column, or of a run of an array column, that stand side
+// by side in the file.
+template <auto Member, std::size_t First = 0, std::size_t Count = std::dynamic_extent>
+std::span<TableInt> Cells(OwnerOf<Member>& row) {
+    auto& cells = row.*Member;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(cells)>, TableInt>) {
+        static_assert(First == 0);
+        return {&cells, 1};
+    } else {
+        return std::span<TableInt>(cells).subspan(First, Count);
+    }
+}
+
+// One rule on the cells read from `column` on.
+template <class Row>
+struct ColumnCheck {
+    std::span<TableInt> (*cells)(Row&);
+    int column;
+    Rule rule;
+};
+
 class RowCheck {
 public:
     RowCheck(const TableLineOrigin& origin, int id) : origin_(origin), id_(id) {}
@@ -73,8 +132,6 @@ public:
         Note(column, value, "outside 0.." + std::to_string(capacity - 1) + ", row skipped");
         return false;
     }
-    // A character: 0 and below name none and are never looked up.
-    bool Chara(TableInt value, int column) { return value <= 0 || InTable(value, column, kEventCharas); }
     // Marks the row as not valid when the value lies outside low..high.
     bool Within(TableInt value, int column, int low, int high) {
         if (value >= low && value <= high) return true;
@@ -94,214 +151,241 @@ private:
     std::string notes_;
 };
 
-template <std::size_t N>
-void Ids(RowCheck& check, std::array<TableInt, N>& values, int firstColumn, int capacity) {
-    for (std::size_t i = 0; i < N; ++i) {
-        check.Id(values[i], firstColumn + static_cast<int>(i), capacity);
+// Applies the checks in order, notes every bad cell in one warning line, and
+// returns false where the row is to be skipped.
+template <class Row>
+bool CheckColumns(Row& row, const TableLineOrigin& origin,
+                  std::initializer_list<ColumnCheck<std::type_identity_t<Row>>> checks) {
+    RowCheck check(origin, row.id);
+    bool kept = true;
+    bool valid = true;
+    for (const auto& [cells, firstColumn, rule] : checks) {
+        int column = firstColumn;
+        for (TableInt& value : cells(row)) {
+            switch (rule.kind) {
+                case Rule::Kind::Id:
+                    check.Id(value, column, rule.bound);
+                    break;
+                case Rule::Kind::Divisor:
+                    check.Divisor(value, column, rule.bound);
+                    break;
+                case Rule::Kind::AtLeastOne:
+                    check.AtLeastOne(value, column);
+                    break;
+                case Rule::Kind::InTable:
+                    kept = check.InTable(value, column, rule.bound) && kept;
+                    break;
+                case Rule::Kind::Chara:
+                    kept = (value <= 0 || check.InTable(value, column, rule.bound)) && kept;
+                    break;
+                case Rule::Kind::Within:
+                    valid = check.Within(value, column, rule.bound, rule.high) && valid;
+                    break;
+            }
+            ++column;
+        }
     }
-}
-
-template <std::size_t N>
-bool InTable(RowCheck& check, const std::array<TableInt, N>& values, int firstColumn, int capacity) {
-    bool fits = true;
-    for (std::size_t i = 0; i < N; ++i)
-        fits = check.InTable(values[i], firstColumn + static_cast<int>(i), capacity) && fits;
-    return fits;
+    if (!valid) row.valid = 0;
+    return kept;
 }
 
 }  // namespace
 
 bool AchivementFundRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(itemKind1, 1, kUnitItemKbs);
-    check.Id(itemKind2, 2, kUnitItemKbs);
-    check.Id(itemKind3, 3, kUnitItemKbs);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&AchivementFundRow::itemKind1>, 1, Id(kUnitItemKbs)},
+        {Cells<&AchivementFundRow::itemKind2>, 2, Id(kUnitItemKbs)},
+        {Cells<&AchivementFundRow::itemKind3>, 3, Id(kUnitItemKbs)},
+    });
 }
 
 bool AchivementFundGiftRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(fund, 1, kAchivementFunds);
-    check.Id(level, 2, kFundLevels);
-    check.Id(item, 3, kUnitItems);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&AchivementFundGiftRow::fund>, 1, Id(kAchivementFunds)},
+        {Cells<&AchivementFundGiftRow::level>, 2, Id(kFundLevels)},
+        {Cells<&AchivementFundGiftRow::item>, 3, Id(kUnitItems)},
+    });
 }
 
 bool AchivementHistoryRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(kind, 4, kAchivementHistoryKinds);
-    check.Id(enemy, 6, kUnitEnemyIndivids);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&AchivementHistoryRow::kind>, 4, Id(kAchivementHistoryKinds)},
+        {Cells<&AchivementHistoryRow::enemy>, 6, Id(kUnitEnemyIndivids)},
+    });
 }
 
 bool EffectRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(image, 14, kImages);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&EffectRow::image>, 14, Id(kImages)},
+    });
 }
 
 bool EffectParticleEmitterRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(effect, 37, kEffects);
-    check.Id(image, 46, kImages);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&EffectParticleEmitterRow::effect>, 37, Id(kEffects)},
+        {Cells<&EffectParticleEmitterRow::image>, 46, Id(kImages)},
+    });
 }
 
 bool ScenarioEpisodeInfoRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    bool fits = InTable(check, std::array{spare6, spare7, spare8}, 6, kEvents);
-    fits = check.InTable(event, 10, kEvents) && fits;
-    fits = check.InTable(spare11, 11, kAchivementFunds) && fits;
-    check.Id(next, 15, kEpisodes);
-    fits = InTable(check, std::array{spare16, spare17, spare18}, 16, kEvents) && fits;
-    check.Id(progressSlot, 20, kProgressCounters);
-    fits = check.InTable(spare23, 23, kStageDungeons) && fits;
-    return fits;
+    return CheckColumns(*this, origin, {
+        {Cells<&ScenarioEpisodeInfoRow::spare6>, 6, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare7>, 7, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare8>, 8, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::event>, 10, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare11>, 11, InTable(kAchivementFunds)},
+        {Cells<&ScenarioEpisodeInfoRow::next>, 15, Id(kEpisodes)},
+        {Cells<&ScenarioEpisodeInfoRow::spare16>, 16, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare17>, 17, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare18>, 18, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::progressSlot>, 20, Id(kProgressCounters)},
+        {Cells<&ScenarioEpisodeInfoRow::spare23>, 23, InTable(kStageDungeons)},
+    });
 }
 
 bool StageDungeonRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
     // The floor grid is 100 x 100 cells, and strength and enemy stretches
     // divide by the floor count.
-    bool fits = check.Within(floors, 4, 1, 2147483647);
-    fits = check.Within(columns, 14, 1, 100) && fits;
-    fits = check.Within(rows, 15, 1, 100) && fits;
-    if (!fits) valid = 0;
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&StageDungeonRow::floors>, 4, Within(1, 2147483647)},
+        {Cells<&StageDungeonRow::columns>, 14, Within(1, 100)},
+        {Cells<&StageDungeonRow::rows>, 15, Within(1, 100)},
+    });
 }
 
 bool TownPlaceRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(host, 14, kEventCharas);
-    check.Id(parent, 16, kTownPlaces);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&TownPlaceRow::host>, 14, Id(kEventCharas)},
+        {Cells<&TownPlaceRow::parent>, 16, Id(kTownPlaces)},
+    });
 }
 
 bool TownPlaceCommandRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(needEvent, 2, kEvents);
-    check.Id(place, 3, kTownPlaces);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&TownPlaceCommandRow::needEvent>, 2, Id(kEvents)},
+        {Cells<&TownPlaceCommandRow::place>, 3, Id(kTownPlaces)},
+    });
 }
 
 bool TownUnitRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    const bool fits = check.Chara(chara, 5);
-    Ids(check, places, 12, kTownPlaces);
-    return fits;
+    return CheckColumns(*this, origin, {
+        {Cells<&TownUnitRow::chara>, 5, Chara()},
+        {Cells<&TownUnitRow::places>, 12, Id(kTownPlaces)},
+    });
 }
 
 bool TownUnitEventRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    bool fits = InTable(check, blockedBy, 5, kEvents);
-    fits = check.InTable(event, 9, kEvents) && fits;
-    fits = InTable(check, required, 11, kEvents) && fits;
-    check.Id(place, 15, kTownPlaces);
-    check.Id(unit, 20, kTownUnits);
-    return fits;
+    return CheckColumns(*this, origin, {
+        {Cells<&TownUnitEventRow::blockedBy>, 5, InTable(kEvents)},
+        {Cells<&TownUnitEventRow::event>, 9, InTable(kEvents)},
+        {Cells<&TownUnitEventRow::required>, 11, InTable(kEvents)},
+        {Cells<&TownUnitEventRow::place>, 15, Id(kTownPlaces)},
+        {Cells<&TownUnitEventRow::unit>, 20, Id(kTownUnits)},
+    });
 }
 
 bool TownUnitUnDispRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    bool fits = check.InTable(untilEvent, 1, kEvents);
-    fits = check.InTable(fromEvent, 2, kEvents) && fits;
-    check.Id(unit, 3, kTownUnits);
-    return fits;
+    return CheckColumns(*this, origin, {
+        {Cells<&TownUnitUnDispRow::untilEvent>, 1, InTable(kEvents)},
+        {Cells<&TownUnitUnDispRow::fromEvent>, 2, InTable(kEvents)},
+        {Cells<&TownUnitUnDispRow::unit>, 3, Id(kTownUnits)},
+    });
 }
 
 bool UnitCharaRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    bool fits = check.Chara(eventChara, 3);
-    fits = check.InTable(joinEvent, 4, kEvents) && fits;
-    fits = check.InTable(triggerEvent, 5, kEvents) && fits;
-    return fits;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitCharaRow::eventChara>, 3, Chara()},
+        {Cells<&UnitCharaRow::joinEvent>, 4, InTable(kEvents)},
+        {Cells<&UnitCharaRow::triggerEvent>, 5, InTable(kEvents)},
+    });
 }
 
 bool UnitCharaGinouRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(baseClass, 3, kUnitClasses);
-    check.Id(icon, 4, kImageIcons);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitCharaGinouRow::baseClass>, 3, Id(kUnitClasses)},
+        {Cells<&UnitCharaGinouRow::icon>, 4, Id(kImageIcons)},
+    });
 }
 
 bool UnitCharaStatusRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
     // Enemy evasion and accuracy divide by the scale of stats 3 and 4.
-    if (id == 3 || id == 4) check.Divisor(scale, 1, 1);
-    return true;
+    if (id != 3 && id != 4) return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitCharaStatusRow::scale>, 1, Divisor(1)},
+    });
 }
 
 bool UnitClassRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(startWeapon, 3, kUnitItems);
-    check.Id(startEquip1, 4, kUnitItems);
-    check.Id(startEquip3, 5, kUnitItems);
-    check.Id(startEquip4, 6, kUnitItems);
-    check.Id(ginou, 7, kUnitCharaGinous);
-    check.Id(weaponKind1, 14, kUnitItemKbs);
-    check.Id(weaponKind2, 15, kUnitItemKbs);
-    check.Id(weaponKind3, 16, kUnitItemKbs);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitClassRow::startWeapon>, 3, Id(kUnitItems)},
+        {Cells<&UnitClassRow::startEquip1>, 4, Id(kUnitItems)},
+        {Cells<&UnitClassRow::startEquip3>, 5, Id(kUnitItems)},
+        {Cells<&UnitClassRow::startEquip4>, 6, Id(kUnitItems)},
+        {Cells<&UnitClassRow::ginou>, 7, Id(kUnitCharaGinous)},
+        {Cells<&UnitClassRow::weaponKind1>, 14, Id(kUnitItemKbs)},
+        {Cells<&UnitClassRow::weaponKind2>, 15, Id(kUnitItemKbs)},
+        {Cells<&UnitClassRow::weaponKind3>, 16, Id(kUnitItemKbs)},
+    });
 }
 
 bool UnitEnemyRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(dot, 3, kImageCharaDots);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitEnemyRow::dot>, 3, Id(kImageCharaDots)},
+    });
 }
 
 bool UnitEnemyIndividRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(objectKind, 5, kUnitEnemies);
-    check.Id(image, 8, kImageEnemies);
-    check.Divisor(defenceRate, 16, 100);   // damage taken x 100 / value
-    Ids(check, skills, 28, kUnitSkills);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitEnemyIndividRow::objectKind>, 5, Id(kUnitEnemies)},
+        {Cells<&UnitEnemyIndividRow::image>, 8, Id(kImageEnemies)},
+        {Cells<&UnitEnemyIndividRow::defenceRate>, 16, Divisor(100)},   // damage taken x 100 / value
+        {Cells<&UnitEnemyIndividRow::skills>, 28, Id(kUnitSkills)},
+    });
 }
 
 bool UnitTrapRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Divisor(detectDifficulty, 6, 1);
-    check.Divisor(disarmDifficulty, 7, 1);
-    check.Id(status, 9, kUnitStatusChanges);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitTrapRow::detectDifficulty>, 6, Divisor(1)},
+        {Cells<&UnitTrapRow::disarmDifficulty>, 7, Divisor(1)},
+        {Cells<&UnitTrapRow::status>, 9, Id(kUnitStatusChanges)},
+    });
 }
 
 bool UnitItemRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(icon, 16, kImageIcons);
-    check.Id(kind, 17, kUnitItemKbs);
-    Ids(check, materials, 18, kUnitMaterials);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitItemRow::icon>, 16, Id(kImageIcons)},
+        {Cells<&UnitItemRow::kind>, 17, Id(kUnitItemKbs)},
+        {Cells<&UnitItemRow::materials>, 18, Id(kUnitMaterials)},
+    });
 }
 
 bool UnitItemKbRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(attackStat1, 20, kUnitCharaStatuses);
-    check.Id(attackStat2, 21, kUnitCharaStatuses);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitItemKbRow::attackStat1>, 20, Id(kUnitCharaStatuses)},
+        {Cells<&UnitItemKbRow::attackStat2>, 21, Id(kUnitCharaStatuses)},
+    });
 }
 
 bool UnitSkillRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(action, 4, kUnitSkillActions);
-    check.Id(family, 12, kUnitCharaGinous);
-    check.Id(icon, 14, kImageIcons);
-    check.AtLeastOne(maxLevel, 17);   // levels are divided by it
-    check.Id(prerequisite1, 18, kUnitSkills);
-    check.Id(prerequisite2, 19, kUnitSkills);
-    check.Id(prerequisite3, 20, kUnitSkills);
-    check.Id(passive, 24, kUnitSkillPassives);
-    check.Id(status, 29, kUnitStatusChanges);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitSkillRow::action>, 4, Id(kUnitSkillActions)},
+        {Cells<&UnitSkillRow::family>, 12, Id(kUnitCharaGinous)},
+        {Cells<&UnitSkillRow::icon>, 14, Id(kImageIcons)},
+        {Cells<&UnitSkillRow::maxLevel>, 17, AtLeastOne()},   // levels are divided by it
+        {Cells<&UnitSkillRow::prerequisite1>, 18, Id(kUnitSkills)},
+        {Cells<&UnitSkillRow::prerequisite2>, 19, Id(kUnitSkills)},
+        {Cells<&UnitSkillRow::prerequisite3>, 20, Id(kUnitSkills)},
+        {Cells<&UnitSkillRow::passive>, 24, Id(kUnitSkillPassives)},
+        {Cells<&UnitSkillRow::status>, 29, Id(kUnitStatusChanges)},
+    });
 }
 
 bool UnitSkillTreeRow::CheckRow(const TableLineOrigin& origin) {
-    RowCheck check(origin, id);
-    check.Id(family, 1, kUnitCharaGinous);
     // File columns 3, 4..9 and 10..17 hold grid columns 0, 9..14 and 1..8.
-    check.Id(slots[0], 3, kUnitSkills);
-    for (int s = 9; s <= 14; ++s) check.Id(slots[static_cast<std::size_t>(s)], s - 5, kUnitSkills);
-    for (int s = 1; s <= 8; ++s) check.Id(slots[static_cast<std::size_t>(s)], s + 9, kUnitSkills);
-    return true;
+    return CheckColumns(*this, origin, {
+        {Cells<&UnitSkillTreeRow::family>, 1, Id(kUnitCharaGinous)},
+        {Cells<&UnitSkillTreeRow::slots, 0, 1>, 3, Id(kUnitSkills)},
+        {Cells<&UnitSkillTreeRow::slots, 9, 6>, 4, Id(kUnitSkills)},
+        {Cells<&UnitSkillTreeRow::slots, 1, 8>, 10, Id(kUnitSkills)},
+    });
 }
