@@ -28,17 +28,15 @@ constexpr int kFlag132 = 132;
 enum { kUnits = 0, kGuests = 1, kEpisodes = 2 };
 enum { kHasNew = 0, kHasNewEpisode = 1, kHasNewExtra = 2 };
 
-bool Seen(const Player& p, int event) { return event > 0 && event < kEventCount && (p.eventSeen[event] & 1); }
-
 bool AllSeen(const Player& p, std::initializer_list<int> events) {
     for (int e : events)
-        if (e != 0 && !Seen(p, e)) return false;
+        if (e != 0 && !EventSeen(p, e)) return false;
     return true;
 }
 
 bool NoneSeen(const Player& p, std::initializer_list<int> events) {
     for (int e : events)
-        if (e != 0 && Seen(p, e)) return false;
+        if (e != 0 && EventSeen(p, e)) return false;
     return true;
 }
 
@@ -72,7 +70,7 @@ void SceneGadgetEventTown::RebuildPlaceEpisodes() {
     for (int place = 1; place < kPlaces; ++place) {
         for (int r = 0; r < kEpisodeRows; ++r) {
             const ScenarioEpisodeInfoRow& row = data->ScenarioEpisodeInfo[r];
-            if (!row.valid || row.event == 0 || Seen(p, row.event) || row.spare19 != place) continue;
+            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.spare19 != place) continue;
             if (row.spare11 != 0) {
                 const int level = row.spare11 > 0 && row.spare11 < 20 ? p.funds[row.spare11].i5 : 0;
                 if (row.spare11 <= 0 || row.spare11 >= 20 || level < row.spare12) continue;
@@ -95,7 +93,7 @@ void SceneGadgetEventTown::RebuildPlaceEpisodes() {
 bool SceneGadgetEventTown::IsTownUnitShown(int unit) const {
     const Player& p = file->player;
     for (const TownUnitUnDispRow& row : data->TownUnitUnDisp)
-        if (row.valid && row.unit == unit && Seen(p, row.fromEvent) && !Seen(p, row.untilEvent)) return false;
+        if (row.valid && row.unit == unit && EventSeen(p, row.fromEvent) && !EventSeen(p, row.untilEvent)) return false;
     return true;
 }
 
@@ -105,7 +103,7 @@ bool SceneGadgetEventTown::MatchTownUnitEvent(int r, int unit, int place, bool g
     if (!row.valid || row.unit != unit || row.place != place || row.event == 0) return false;
     const int chapter = p.counters[PlayerCounter::Chapter];
     if (chapter < row.stageMin || chapter > row.stageMax) return false;
-    if (row.once && Seen(p, row.event)) return false;
+    if (row.once && EventSeen(p, row.event)) return false;
     if ((row.noPicture != 0) != guest) return false;
     if (!PlaceTimeRule(row.timeType, place)) return false;
     return AllSeen(p, {row.required[0], row.required[1], row.required[2]}) &&
@@ -181,14 +179,14 @@ void SceneGadgetEventTown::RebuildPlaceBadges() {
         TownPlaceState& place = param->townPlaces[i];
         place.first = i;
         for (int e : place.lists[kEpisodes]) {
-            if (Seen(p, data->ScenarioEpisodeInfo[e].event)) continue;
+            if (EventSeen(p, data->ScenarioEpisodeInfo[e].event)) continue;
             place.bytes[kHasNew] = place.bytes[kHasNewEpisode] = 1;
             if (p.placeVisited[i].visited) place.bytes[kHasNew] = place.bytes[kHasNewEpisode] = 0;
         }
         for (int list = kUnits; list <= kGuests; ++list)
             for (int u : place.lists[list]) {
                 const int e = FindTownUnitEvent(u, i, list == kGuests);
-                if (e != -1 && !Seen(p, e)) place.bytes[kHasNew] = 1;
+                if (e != -1 && !EventSeen(p, e)) place.bytes[kHasNew] = 1;
             }
     }
     for (int i = 1; i < kPlaces; ++i) PropagateBadges(i);
@@ -217,7 +215,7 @@ bool SceneGadgetEventTown::StartNextEpisode() {
     if (e <= 0 || e >= kEpisodeRows) return false;
     const ScenarioEpisodeInfoRow& row = data->ScenarioEpisodeInfo[e];
     // A refused or already seen event leaves the queue without touching the scene.
-    if (!ManagerEvent::IsEventId(row.event) || Seen(file->player, row.event)) return false;
+    if (!ManagerEvent::IsEventId(row.event) || EventSeen(file->player, row.event)) return false;
     event->LoadEventFile(row.event, event->Language());
     if (event->eventLines[static_cast<std::size_t>(row.event)].empty()) return false;
     if (row.presetScene) {

@@ -14,8 +14,6 @@ namespace {
 constexpr int kCheckFrames = 60;
 constexpr int kCharaRows = 500;
 
-bool Seen(const Player& p, int event) { return event > 0 && event < kEventCount && (p.eventSeen[event] & 1); }
-
 }  // namespace
 
 bool SceneMain::CheckTownEvents() {
@@ -28,7 +26,7 @@ bool SceneMain::CheckTownEvents() {
 
     if (place == 1) {
         bool skipToCountdown = false;
-        if (Seen(p, 2341)) {
+        if (EventSeen(p, 2341)) {
             if (event->StartEventIfIdle(2342)) skipToCountdown = true;
             if (!skipToCountdown && p.counters[PlayerCounter::UnlockedCharaCount] >= 9 && event->StartEventIfIdle(2364))
                 skipToCountdown = true;
@@ -39,7 +37,7 @@ bool SceneMain::CheckTownEvents() {
                 if (CharaInt(m, CharaField::Status) == kMemberStatusInUse) anyMember = true;
             if (event->StartEvent(anyMember ? 1645 : 1644, true, true, false)) return true;
         }
-        if (Seen(p, 87) && event->IsIdle()) {
+        if (EventSeen(p, 87) && event->IsIdle()) {
             if (townCheckCountdown > 0) {
                 --townCheckCountdown;
             } else {
@@ -75,7 +73,7 @@ bool SceneMain::CheckTownEvents() {
         for (int c = 0; c < kCharaRows; ++c) {
             const UnitCharaRow& row = data->UnitChara[c];
             if (!row.valid || row.excluded || row.unlocked || row.joinEvent == 0 || row.triggerEvent == 0) continue;
-            if (!Seen(p, row.triggerEvent) || Seen(p, row.joinEvent)) continue;
+            if (!EventSeen(p, row.triggerEvent) || EventSeen(p, row.joinEvent)) continue;
             // A refused event lets the later rows have their turn.
             if (!event->StartEvent(row.joinEvent, true, true, false)) continue;
             event->QueueAlert(FormatText(player.GetSystemMessage(307), {data->EventChara[row.eventChara].GetName()}));
@@ -94,6 +92,6 @@ bool SceneMain::CheckTownEvents() {
     places.QueuePlaceEpisodes(place, false);
     if (places.StartNextEpisode()) return true;
 
-    if (place == 1 && Seen(p, 87) && event->IsIdle() && periodicChecks()) return true;
+    if (place == 1 && EventSeen(p, 87) && event->IsIdle() && periodicChecks()) return true;
     return false;
 }

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <list>
 
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
 #include "framework/gadget_set.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -20,9 +22,6 @@ constexpr int kExtraScene = 66;
 constexpr int kStaffRollScene = 20;
 constexpr int kDungeonResultScene = 26;
 constexpr int kGameOverScene = 57;
-constexpr int kLeaveDungeon = 6;        // DungeonRequest byte
-constexpr int kCurrentTownPlace = 110;  // Player counters index (offset 188,264)
-constexpr int kSkipUnreadSwitch = 4;
 constexpr int kFlagEventRunning = 180;
 constexpr int kFlagStill = 183;
 constexpr int kFlagCleared = 84;
@@ -113,7 +112,7 @@ void SceneMessage::AfterClose() {
 bool SceneMessage::SkipHolds(int code) const {
     const ManagerEventDetail* shown = ShownLine();
     if (shown == nullptr) return false;
-    const bool skipUnread = file->systemSave.switches[kSkipUnreadSwitch] != 0;
+    const bool skipUnread = file->systemSave.switches[SystemSave::kSwitchSkipUnread] != 0;
     return (shown->read || skipUnread) && gadget->controller.IsAction(code, 4);
 }
 
@@ -237,7 +236,7 @@ bool SceneMessage::ExecuteCommand(ManagerEventDetail& line) {
         sceneGadget->selecterAlert.AddText(FormatText(u"%s", {line.lines[0]}), kSeLog, -1);
     } else if (c == u"MOVE") {
         if (data->TownPlace.Contains(n)) {
-            saved.counters[kCurrentTownPlace] = n;
+            saved.counters[PlayerCounter::CurrentTownPlace] = n;
             player.PlayPlaceBgm();
         } else {
             ReportIgnored("event script: MOVE town place out of range", n);
@@ -292,7 +291,7 @@ void SceneMessage::ExecuteAction(int n) {
     std::uint8_t* flags = file->player.gameFlags;
     switch (n) {
         case 1:
-            param->DungeonRequest[kLeaveDungeon] = 1;
+            param->DungeonRequest[InterfaceDungeon::kLeave] = 1;
             param->records[kDungeonResultScene].openRequest = 1;
             break;
         case 4: flags[kFlagEventRunning] = 1; break;

@@ -44,15 +44,6 @@ void InterfaceBattle::Reset() {
     }
 }
 
-void InterfaceBattle::Command(int code) {
-    (void)code;
-    BattleRequest& request = Request();
-    if (request.setupRequest) {
-        request.setupRequest = 0;
-        Setup();
-    }
-}
-
 void InterfaceBattle::PushUnitLine(const std::u16string& text, const BattleUnit* unit) {
     if (unit != nullptr) script.PushLine(text, unit->name, unit->IsEnemy());
     else script.PushLine(text);

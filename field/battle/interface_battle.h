@@ -41,8 +41,6 @@ class InterfaceBattle : public InterfaceUnitBase {
 public:
     // Binds and resets the embedded rule objects; no battle runs afterwards.
     void Reset() override;
-    // The battle's input entry; a pending setup request starts the battle first.
-    void Command(int code);
 
     // ---- Drawing ----
     // The whole battle picture, once a frame while the battle is active.

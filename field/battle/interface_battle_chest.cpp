@@ -42,15 +42,6 @@ bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMe
 
 int InterfaceBattleChest::Passive(int k, int passive) const { return battle->calc.PassiveLevel(*battle->Unit(k), passive); }
 
-int PickGatherMaterial(const ManagerGadgetData& data, int levelLimit) {
-    std::vector<int> pool;
-    for (int m = 0; m < data.UnitMaterial.size(); ++m) {
-        const UnitMaterialRow& row = data.UnitMaterial[m];
-        if (row.valid && !row.GetText3().empty() && row.level <= levelLimit) pool.push_back(m);
-    }
-    return pool.empty() ? -1 : BattleRandom::Pick(pool, false);
-}
-
 void InterfaceBattleChest::Reset() {
     player.SetContext(context);
     player.Reset();

@@ -28,10 +28,6 @@ struct BattleDrop {
     int level = 0;
 };
 
-// The materials a dungeon's gathering and drops yield from: the named rows
-// at or below the level limit, one picked at random; -1 when none is.
-int PickGatherMaterial(const ManagerGadgetData& data, int levelLimit);
-
 class InterfaceBattleChest : public InterfaceBase {
 public:
     static constexpr int kCandidates = 9;

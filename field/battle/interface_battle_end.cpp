@@ -100,7 +100,7 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
         for (int k = 0; k < kRosterSize; ++k) {
             PlayerChara& m = block.roster[k];
             if (!InUse(m) || Hp(m) < 1) continue;
-            std::int32_t& pending = CharaInt(m, kCharaPendingExperience);
+            std::int32_t& pending = CharaInt(m, CharaField::PendingExperience);
             if (pending < 1) pending = 0;
             double x = (k >= kPartySize ? 1.2 : 1.0) * b * request.groupCount[g] / share;
             x *= gap == 0 ? 1.1 : gap == 1 ? 2.0 : 0.9;

@@ -7,9 +7,6 @@
 
 class InterfaceBattle;
 
-// Where the level-up dialog finds the experience a battle left for a member.
-inline constexpr int kCharaPendingExperience = 29;   // PlayerChara offset 5,276
-
 // Experience for one member (or one family's points) a against an enemy of
 // level b, scaled by factor x: none at 255 and above, at least 1 otherwise.
 int CalcExp(int a, int b, double x);

@@ -8,7 +8,12 @@
 #include "field/party/interface_unit_base.h"
 #include "field/party/interface_unit_skill.h"
 
+class ManagerGadgetData;
 struct ItemInfo;
+
+// The materials a dungeon's gathering and the battle's drops yield from: the
+// named rows at or below the level limit, one picked at random; -1 when none is.
+int PickGatherMaterial(const ManagerGadgetData& data, int levelLimit);
 
 class InterfaceUnitItem : public InterfaceUnitBase {
 public:

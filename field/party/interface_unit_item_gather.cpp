@@ -2,7 +2,7 @@
 // in the party's material book and announced when it is a first find.
 #include <vector>
 
-#include "field/battle/interface_battle_chest.h"
+#include "field/battle/battle_random.h"
 #include "field/party/interface_unit_item.h"
 #include "field/party/player_fields.h"
 #include "framework/helpers.h"
@@ -19,6 +19,16 @@ constexpr int kFinderSpeaker = 51;
 constexpr int kFinderFace = 4;
 
 }  // namespace
+
+int PickGatherMaterial(const ManagerGadgetData& data, int levelLimit) {
+    std::vector<int> pool;
+    for (int m = 0; m < data.UnitMaterial.size(); ++m) {
+        const UnitMaterialRow& row = data.UnitMaterial[m];
+        if (row.valid && !row.GetText3().empty() && row.level <= levelLimit) pool.push_back(m);
+    }
+    // The battle's source, so that a scripted or seeded battle replays its drops.
+    return pool.empty() ? -1 : BattleRandom::Pick(pool, false);
+}
 
 int InterfaceUnitItem::PickGatherMaterial(int enemy, bool bonus, int level, int limit) const {
     (void)enemy;

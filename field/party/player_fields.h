@@ -124,6 +124,11 @@ inline int LinkOf(const PlayerChara& m) {
 
 inline bool InInventory(int index) { return index >= 0 && index < kInventorySize; }
 
+// A script event the party has seen; 0 and ids outside the table are none.
+inline bool EventSeen(const Player& p, int event) {
+    return event > 0 && event < kEventCount && (p.eventSeen[event] & 1);
+}
+
 // Saturating stores for figures computed from save values.
 inline std::int32_t Saturate(long long v) {
     if (v > INT32_MAX) return INT32_MAX;

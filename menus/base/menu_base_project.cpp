@@ -53,6 +53,15 @@ void MenuBaseProject::PlaySe(int id) const {
     if (context.sound) context.sound->se.Play(id, 1.0);
 }
 
+int MenuBaseProject::HoveredEntry(const UIButton* pageButtons, int buttonCount, int perPage, int entryCount) const {
+    for (int b = 0; b < buttonCount; ++b)
+        if (pageButtons[b].focused) {
+            const int entry = page * perPage + b;
+            return entry >= 0 && entry < entryCount ? entry : -1;
+        }
+    return -1;
+}
+
 void MenuBaseProject::MoveCursor(int code, int depth) {
     int* cell = CursorCell(listId, depth);
     if (cell == nullptr || columns < 1 || rows < 1) return;

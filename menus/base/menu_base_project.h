@@ -72,6 +72,9 @@ public:
 
 protected:
     void PlaySe(int id) const;
+    // The list entry of the first hovered of a page's buttons, perPage
+    // entries a page; -1 with none hovered or past the list's end.
+    int HoveredEntry(const UIButton* pageButtons, int buttonCount, int perPage, int entryCount) const;
     // The page's cells that have buttons, in order: a cell with no entry shows
     // the empty picture; a used entry's button is placed (the hovered picture
     // under the mouse) and `drawEntry` draws the rest of the cell.

@@ -34,12 +34,8 @@ void MenuDialogChara::Reset() {
 }
 
 int MenuDialogChara::HoveredItem() const {
-    for (int b = 0; b < kPerPage; ++b)
-        if (buttons[b].focused) {
-            const int item = page * kPerPage + b;
-            return item < kItems && items[item].used ? item : -1;
-        }
-    return -1;
+    const int item = HoveredEntry(buttons, kPerPage, kPerPage, kItems);
+    return item >= 0 && items[item].used ? item : -1;
 }
 
 int MenuDialogChara::ChoosableCount() const {

@@ -55,12 +55,8 @@ void MenuDialogPosition::Reset() {
 }
 
 int MenuDialogPosition::HoveredItem() const {
-    for (int b = 0; b < kPerPage; ++b)
-        if (buttons[b].focused) {
-            const int item = page * kPerPage + b;
-            return item < kItems && items[item].used && !items[item].masked ? item : -1;
-        }
-    return -1;
+    const int item = HoveredEntry(buttons, kPerPage, kPerPage, kItems);
+    return item >= 0 && items[item].used && !items[item].masked ? item : -1;
 }
 
 void MenuDialogPosition::Build(int list, bool resetCursor) {

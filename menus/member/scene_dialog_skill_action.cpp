@@ -30,12 +30,8 @@ constexpr int kGuideLines = 3;
 }  // namespace
 
 int MenuDialogSkillAction::HoveredItem() const {
-    for (int b = 0; b < kButtons; ++b)
-        if (buttons[b].focused) {
-            const int item = page * kPerPage + b;
-            return item < kItems && items[item].used ? item : -1;
-        }
-    return -1;
+    const int item = HoveredEntry(buttons, kButtons, kPerPage, kItems);
+    return item >= 0 && items[item].used ? item : -1;
 }
 
 void MenuDialogSkillAction::Build(int list, bool resetCursor) {

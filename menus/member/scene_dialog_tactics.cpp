@@ -62,12 +62,8 @@ void MenuDialogTactics::Reset() {
 }
 
 int MenuDialogTactics::HoveredMember(const UIButton* group) const {
-    for (int i = 0; i < kRows; ++i)
-        if (group[i].focused) {
-            const int item = page * kRows + i;
-            return item < kItems && items[item].used ? items[item].index : -1;
-        }
-    return -1;
+    const int item = HoveredEntry(group, kRows, kRows, kItems);
+    return item >= 0 && items[item].used ? items[item].index : -1;
 }
 
 void MenuDialogTactics::Build(int list, bool resetCursor) {

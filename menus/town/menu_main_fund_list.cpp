@@ -107,13 +107,8 @@ void MenuMainFundList::Build(int list, bool resetCursor) {
 }
 
 FundListRow* MenuMainFundList::FocusedRow() {
-    for (int i = 0; i < kRowButtons; ++i) {
-        if (!rowButtons[i].focused) continue;
-        const int index = i + kRowButtons * page;
-        if (index >= 0 && index < kFundRows && entries[index].used) return &entries[index];
-        return nullptr;
-    }
-    return nullptr;
+    const int index = HoveredEntry(rowButtons, kRowButtons, kRowButtons, kFundRows);
+    return index >= 0 && entries[index].used ? &entries[index] : nullptr;
 }
 
 void MenuMainFundList::Decide() {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "field/battle/interface_battle.h"
-#include "field/battle/interface_battle_end.h"
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
@@ -150,7 +149,7 @@ TEST_F(BattleEscape, FallingBackFromWeakEnemiesAlwaysSucceedsAndASymbolTakesItsP
     EXPECT_TRUE(BoxChanged(inBattle_, back, command.x1, command.y1, command.x2, command.y2));
 
     // Nothing was earned.
-    EXPECT_EQ(CharaInt(Member(), kCharaPendingExperience), 0);
+    EXPECT_EQ(CharaInt(Member(), CharaField::PendingExperience), 0);
     EXPECT_EQ(CharaInt(Member(), CharaField::Level), level);
     EXPECT_EQ(Block().kills[kRat], kills);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), 0);
@@ -208,7 +207,7 @@ TEST_F(BattleEscape, AFallenPartyLosesAThirdOfItsCarriedMaterialsAndIsSentHome) 
     EXPECT_TRUE(seen.damage) << "no damage number flew";
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesLost), lost + 1);
     EXPECT_EQ(Block().materials[kMoss].tripCount, 7);   // trunc(10 x 30 %) lost
-    EXPECT_EQ(CharaInt(Member(), kCharaPendingExperience), 0);
+    EXPECT_EQ(CharaInt(Member(), CharaField::PendingExperience), 0);
 
     // The game-over cover, then the town.
     const Seen home = Watch([] { return Block().counters[PlayerCounter::CurrentDungeon] == 0; }, 1200);

@@ -80,7 +80,7 @@ TEST_F(BattlePhaseTest, AnAutomaticBattleRunsToVictoryAndTheChestIsLeft) {
     ASSERT_TRUE(VictoryShape(trace)) << ::testing::PrintToString(trace);
     EXPECT_EQ(param_->battle.outcome, kBattleVictory);
     EXPECT_EQ(file_->player.kills[1], 2);
-    EXPECT_GT(CharaInt(file_->player.roster[0], kCharaPendingExperience), 0);
+    EXPECT_GT(CharaInt(file_->player.roster[0], CharaField::PendingExperience), 0);
     EXPECT_EQ(PlayerInt(file_->player, PlayerCounter::BattlesWon), 1);
     EXPECT_EQ(param_->records[19].openRequest, 1);   // the level-up dialog
 
@@ -291,7 +291,7 @@ TEST_F(BattlePhaseTest, ClassFamiliesOutsideTheRecordEarnNothingAndWriteNothing)
         CharaInt(m, CharaField::MainClass) = 1;
         CharaInt(m, CharaField::SubClass) = 2;
         for (int f = 0; f < kFamilyCount; ++f) FamilyPendingExperience(m, f) = 0;
-        CharaInt(m, kCharaPendingExperience) = 0;
+        CharaInt(m, CharaField::PendingExperience) = 0;
         Request(0, 1, 10, 1);
         Start(0);
         Run(2);
@@ -299,13 +299,13 @@ TEST_F(BattlePhaseTest, ClassFamiliesOutsideTheRecordEarnNothingAndWriteNothing)
         std::memcpy(before.data(), file_->player.roster, before.size());
         phase_.end.GrantExperience(0);
 
-        EXPECT_GT(CharaInt(m, kCharaPendingExperience), 0);
+        EXPECT_GT(CharaInt(m, CharaField::PendingExperience), 0);
         EXPECT_GT(FamilyPendingExperience(m, 3), 0);
         if (c.earns) {
             EXPECT_GT(FamilyPendingExperience(m, c.family), 0);
         }
         // Nothing else of the roster changed: no write landed beside the families.
-        CharaInt(m, kCharaPendingExperience) = 0;
+        CharaInt(m, CharaField::PendingExperience) = 0;
         for (int f = 0; f < kFamilyCount; ++f) FamilyPendingExperience(m, f) = 0;
         EXPECT_EQ(std::memcmp(before.data(), file_->player.roster, before.size()), 0);
     }
@@ -315,13 +315,13 @@ TEST_F(BattlePhaseTest, AGroupShareOfZeroCountsAsOne) {
     // The experience of one member against one group, by the group's share.
     auto experience = [&](int share) {
         PlayerChara& m = Fighter(0, 5);
-        CharaInt(m, kCharaPendingExperience) = 0;
+        CharaInt(m, CharaField::PendingExperience) = 0;
         Request(0, 1, 10, 1);
         Start(0);
         Run(2);
         param_->battle.groupShare[0] = share;
         phase_.end.GrantExperience(0);
-        return CharaInt(m, kCharaPendingExperience);
+        return CharaInt(m, CharaField::PendingExperience);
     };
     const int one = experience(1);
     EXPECT_GT(one, 1);
