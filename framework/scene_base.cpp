@@ -372,7 +372,7 @@ bool SceneDialogBase::Command(int code) {
         case InputCode::Alt1:
         case InputCode::Alt2:
         case InputCode::WheelUp:
-        case InputCode::WheelDown: menu->TurnPage(code); break;
+        case InputCode::WheelDown: PageKey(code); break;
         default: break;
     }
     return true;
@@ -392,6 +392,8 @@ void SceneDialogBase::CancelDialog() {
     if (sound) sound->se.Play(kDialogCancelSound, 1.0);
     Close();
 }
+
+void SceneDialogBase::PageKey(int code) { menu->TurnPage(code); }
 
 void SceneDialogBase::Draw() {
     if (menu == nullptr || info == nullptr) return;

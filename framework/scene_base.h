@@ -151,6 +151,8 @@ protected:
     virtual void DecideEntry();
     // Cancel: SE 17 and close.
     virtual void CancelDialog();
+    // Alt keys and the wheel: the menu turns a page.
+    virtual void PageKey(int code);
 
     const MenuDialogInfo* info = nullptr;
     bool lockedThisFrame = true;

@@ -1,7 +1,12 @@
 #include "framework/scene_gadget_selecter.h"
 
+#include "field/party/interface_player.h"
 #include "framework/helpers.h"
 #include "framework/scene_param.h"
+
+namespace {
+constexpr int kQuestionSound = 61;
+}  // namespace
 
 void SelecterText::Set(const std::u16string& t, int s, int d) {
     LineBlock block;
@@ -75,6 +80,25 @@ void SceneGadgetSelecterFlex::AddYesNo(const std::u16string& yes, const std::u16
     choice.value = 2;
     choice.decideSound = noSound;
     AddChoice(choice);
+}
+
+void SceneGadgetSelecterFlex::BeginYesNo(const InterfacePlayer& texts, const YesNoQuestion& question) {
+    const std::uint8_t town = question.townLook ? 1 : 0;
+    Begin(town, 1, town, question.cancelAllowed ? 1 : 0);
+    AddText(question.text, kQuestionSound, -1);
+    AddYesNo(texts.GetSystemMessage(question.yesText), texts.GetSystemMessage(question.noText), question.yesSound,
+             question.noSound);
+}
+
+int SceneGadgetSelecterFlex::AskYesNo(SceneRecord& asking, const InterfacePlayer& texts,
+                                      const YesNoQuestion& question) {
+    if (question.keepOpenQuestion) {
+        const SceneRecord& dialog = param->records[SceneIdMenuSelecter];
+        if (dialog.closeStarted) return Ask(asking, 0);
+        if (dialog.openRequest || (dialog.isOpen && !dialog.closing)) return 0;
+    }
+    BeginYesNo(texts, question);
+    return Ask(asking, 0);
 }
 
 int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {

@@ -9,6 +9,7 @@
 
 #include "framework/scene_gadget_base.h"
 
+class InterfacePlayer;
 struct SceneRecord;
 
 // The record a caller hands to AddChoice.
@@ -46,6 +47,22 @@ struct SelecterChoiceEntry {
     int decideDirect = -1;
 };
 
+// A yes/no question: its text, then Yes (answers 1) and No (answers 2), their
+// labels system messages. The town's questions light no choice until the
+// mouse or a key picks one; the dialogs' light the choice answered last.
+struct YesNoQuestion {
+    std::u16string text;
+    int yesSound = 16;
+    int noSound = 16;
+    bool townLook = true;
+    bool cancelAllowed = true;
+    int yesText = 156;
+    int noText = 157;
+    // Begin empties the pages and choices an open dialog shows: a question
+    // already asked is then waited for or answered, never begun again.
+    bool keepOpenQuestion = false;
+};
+
 class SceneGadgetSelecterFlex : public SceneGadgetBase {
 public:
     void Clear() override;
@@ -56,6 +73,10 @@ public:
     void AddChoice(const SelecterChoice& choice);
     // The two answers of a yes/no question: yes is 1, no is 2.
     void AddYesNo(const std::u16string& yes, const std::u16string& no, int yesSound, int noSound);
+    // Begins a yes/no question; the labels are read through `texts`.
+    void BeginYesNo(const InterfacePlayer& texts, const YesNoQuestion& question);
+    // Begins the question and asks it at once (see Ask).
+    int AskYesNo(SceneRecord& asking, const InterfacePlayer& texts, const YesNoQuestion& question);
     // 0 while the question is open (the first call opens the menu dialog),
     // then the decided choice's value, or -1 when cancelled or without choices.
     int Ask(SceneRecord& asking, int value);

@@ -45,16 +45,9 @@ void SceneMain::Alert(int text) { sceneGadget->selecterAlert.AddText(player.GetS
 void SceneMain::OpenScene(int sceneId) { param->records[sceneId].openRequest = 1; }
 
 int SceneMain::AskYesNo(int text, int yes, int no) {
-    SceneGadgetSelecterFlex& ask = sceneGadget->selecterMenu;
-    const SceneRecord& dialog = param->records[SceneIdMenuSelecter];
-    // A question already asked is waited for or answered, never begun again:
-    // Begin would empty the pages and choices the open dialog shows.
-    if (dialog.closeStarted) return ask.Ask(*record, 0);
-    if (dialog.openRequest || (dialog.isOpen && !dialog.closing)) return 0;
-    ask.Begin(1, 1, 1, 1);
-    ask.AddText(player.GetSystemMessage(text), kNoticeSound, -1);
-    ask.AddYesNo(player.GetSystemMessage(yes), player.GetSystemMessage(no), 16, 16);
-    return ask.Ask(*record, 0);
+    return sceneGadget->selecterMenu.AskYesNo(
+        *record, player,
+        {.text = player.GetSystemMessage(text), .yesText = yes, .noText = no, .keepOpenQuestion = true});
 }
 
 bool SceneMain::IsCommandOffered(int p) const {
@@ -222,12 +215,9 @@ void SceneMain::InnStep() {
                 record->menuDepth = 0;
                 return;
             }
-            SceneGadgetSelecterFlex& ask = sceneGadget->selecterMenu;
-            ask.Begin(1, 1, 1, 1);
-            ask.AddText(FormatText(player.GetSystemMessage(309), {cost}), kNoticeSound, -1);
-            ask.AddChoice(SelecterChoice{player.GetSystemMessage(310), 1, u"", 0, 0, 16, -1});
-            ask.AddChoice(SelecterChoice{player.GetSystemMessage(148), 2, u"", 0, 0, 16, -1});
-            const int answer = ask.Ask(*record, 0);
+            const int answer = sceneGadget->selecterMenu.AskYesNo(
+                *record, player,
+                {.text = FormatText(player.GetSystemMessage(309), {cost}), .yesText = 310, .noText = 148});
             if (answer == 0) return;
             if (answer != 1) {
                 record->menuDepth = 0;
@@ -280,12 +270,8 @@ void SceneMain::LoanStep() {
         return;
     }
     const int amount = player.CalcLoanAmount();
-    SceneGadgetSelecterFlex& ask = sceneGadget->selecterMenu;
-    ask.Begin(1, 1, 1, 1);
-    ask.AddText(FormatText(player.GetSystemMessage(311), {amount}), kNoticeSound, -1);
-    ask.AddChoice(SelecterChoice{player.GetSystemMessage(312), 1, u"", 0, 0, 16, -1});
-    ask.AddChoice(SelecterChoice{player.GetSystemMessage(148), 2, u"", 0, 0, 16, -1});
-    const int answer = ask.Ask(*record, 0);
+    const int answer = sceneGadget->selecterMenu.AskYesNo(
+        *record, player, {.text = FormatText(player.GetSystemMessage(311), {amount}), .yesText = 312, .noText = 148});
     if (answer == 0) return;
     if (answer == 1) {
         std::int32_t& funds = block.counters[PlayerCounter::Funds];

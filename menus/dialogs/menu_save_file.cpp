@@ -21,7 +21,7 @@ constexpr int kImageCellLatest = 728, kImageCellSaved = 727, kImageCellFocused =
 constexpr int kImageLatestBadge = 729;
 constexpr int kTextTotalTime = 201, kTextSlotZero = 202, kTextReading = 203, kTextEmpty = 204;
 constexpr int kTextPower = 206, kTextFunds = 207, kTextSaveFailed = 205;
-constexpr int kTextAskSave = 198, kTextAskLoad = 199, kTextYes = 156, kTextNo = 157;
+constexpr int kTextAskSave = 198, kTextAskLoad = 199;
 constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 16;
 constexpr int kCaptionFont = 5;
 constexpr int kCaptionX = 20;
@@ -192,11 +192,8 @@ void MenuSaveFile::DrawRow(int slot, int cell) {
 }
 
 int MenuSaveFile::Ask(const std::u16string& question) {
-    SceneGadgetSelecterFlex& selecter = context.sceneGadget->selecterMenu;
-    selecter.Begin(0, 1, 0, 1);
-    selecter.AddText(question, kQuestionSound, -1);
-    selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kNoSound);
-    return selecter.Ask(*context.record, 0);
+    return context.sceneGadget->selecterMenu.AskYesNo(
+        *context.record, player, {.text = question, .yesSound = kYesSound, .noSound = kNoSound, .townLook = false});
 }
 
 void MenuSaveFile::Decide() {

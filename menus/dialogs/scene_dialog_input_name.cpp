@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kImageFrame = 748, kLayoutFrame = 336;
 constexpr int kEntryX = 340, kEntryY = 143;
-constexpr int kTextHint = 268, kTextAsk = 267, kTextYes = 156, kTextNo = 157;
-constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 17, kCursorSound = 62;
+constexpr int kTextHint = 268, kTextAsk = 267;
+constexpr int kYesSound = 46, kNoSound = 17, kCursorSound = 62;
 
 }  // namespace
 
@@ -46,11 +46,10 @@ bool SceneDialogInputName::Command(int code) {
     switch (code) {
         case InputCode::None: {
             if (!entered) break;
-            SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
-            selecter.Begin(0, 1, 0, 1);
-            selecter.AddText(FormatText(player.GetSystemMessage(kTextAsk), {TypedName()}), kQuestionSound, -1);
-            selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kNoSound);
-            const int answer = selecter.Ask(*record, 0);
+            const int answer = sceneGadget->selecterMenu.AskYesNo(
+                *record, player,
+                {.text = FormatText(player.GetSystemMessage(kTextAsk), {TypedName()}), .yesSound = kYesSound,
+                 .noSound = kNoSound, .townLook = false});
             if (answer == 1) {
                 EntryText(*param) = TypedName();
                 Close();

@@ -18,8 +18,6 @@ constexpr int kChildStanding = 331;
 constexpr int kChildLabel = 335;
 constexpr int kImageHovered = 1120;
 constexpr int kTextConfirm = 195;
-constexpr int kTextYes = 156;
-constexpr int kTextNo = 157;
 constexpr int kDecideSound = 16;
 constexpr int kCancelSound = 17;
 constexpr int kYesSound = 46;
@@ -123,36 +121,20 @@ void SceneDialogChara::Open() {
     keptAppearance = ChosenAppearance(*param);
 }
 
-bool SceneDialogChara::Command(int code) {
-    if (HoldInput(code)) return true;
-    if (!record->isOpen) return true;
-    switch (code) {
-        case InputCode::None: Tick(); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right: grid.MoveCursor(code, 0); break;
-        case InputCode::Decide: Choose(); break;
-        case InputCode::Cancel:
-            // With nothing left to wear the choice could never end: leave
-            // with the appearance the caller set.
-            if (grid.ChoosableCount() == 0) {
-                ChosenAppearance(*param) = keptAppearance;
-                if (sound) sound->se.Play(kCancelSound, 1.0);
-                Close();
-            }
-            break;
-        case InputCode::Alt1:
-        case InputCode::WheelDown:
-        case InputCode::Alt2:
-        case InputCode::WheelUp:
-            grid.page += code == InputCode::Alt1 || code == InputCode::WheelDown ? 1 : -1;
-            grid.WrapPage();
-            if (sound) sound->se.Play(kPageSound, 1.0);
-            break;
-        default: break;
-    }
-    return true;
+void SceneDialogChara::CancelDialog() {
+    // With nothing left to wear the choice could never end: leave with the
+    // appearance the caller set.
+    if (grid.ChoosableCount() != 0) return;
+    ChosenAppearance(*param) = keptAppearance;
+    if (sound) sound->se.Play(kCancelSound, 1.0);
+    Close();
+}
+
+// Turns the page whatever the number of pages, with its own sound.
+void SceneDialogChara::PageKey(int code) {
+    grid.page += code == InputCode::Alt1 || code == InputCode::WheelDown ? 1 : -1;
+    grid.WrapPage();
+    if (sound) sound->se.Play(kPageSound, 1.0);
 }
 
 void SceneDialogChara::Choose() {
@@ -160,9 +142,8 @@ void SceneDialogChara::Choose() {
     if (item < 0 || grid.items[item].masked) return;
     SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
     if (askedItem < 0) {
-        selecter.Begin(0, 1, 0, 1);
-        selecter.AddText(player.GetSystemMessage(kTextConfirm), 61, -1);
-        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kDecideSound);
+        selecter.BeginYesNo(player, {.text = player.GetSystemMessage(kTextConfirm), .yesSound = kYesSound,
+                                     .noSound = kDecideSound, .townLook = false});
         askedItem = item;
     }
     const int answer = selecter.Ask(*record, 0);

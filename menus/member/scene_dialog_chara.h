@@ -34,9 +34,13 @@ public:
         menuButtonCount = MenuDialogChara::kPerPage;
     }
     void Open() override;
-    bool Command(int code) override;
 
     MenuDialogChara grid;
+
+protected:
+    void DecideEntry() override { Choose(); }
+    void CancelDialog() override;
+    void PageKey(int code) override;
 
 private:
     void Choose();

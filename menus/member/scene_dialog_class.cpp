@@ -22,8 +22,6 @@ constexpr int kImageHovered = 820;
 constexpr int kImageMain = 821;
 constexpr int kImageSub = 822;
 constexpr int kTextConfirm = 6;
-constexpr int kTextYes = 156;
-constexpr int kTextNo = 157;
 constexpr int kDecideSound = 16;
 constexpr int kCancelSound = 17;
 constexpr int kYesSound = 46;
@@ -159,11 +157,10 @@ void SceneDialogClass::Confirm() {
         return;
     }
     if (!asking) {
-        selecter.Begin(0, 1, 0, 1);
         const std::u16string mainName = data->UnitClass[CharaInt(*member, CharaField::MainClass)].GetText3();
         const std::u16string subName = data->UnitClass[CharaInt(*member, CharaField::SubClass)].GetText3();
-        selecter.AddText(FormatText(player.GetSystemMessage(kTextConfirm), {mainName, subName}), 61, -1);
-        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kCancelSound);
+        selecter.BeginYesNo(player, {.text = FormatText(player.GetSystemMessage(kTextConfirm), {mainName, subName}),
+                                     .yesSound = kYesSound, .noSound = kCancelSound, .townLook = false});
         asking = true;
     }
     const int answer = selecter.Ask(*record, 0);

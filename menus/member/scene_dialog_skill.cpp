@@ -158,32 +158,19 @@ void MenuDialogSkill::Draw() {
 }
 
 bool SceneDialogSkill::Command(int code) {
-    if (HoldInput(code)) return true;
-    if (!record->isOpen) return true;
     const int pageBefore = grid.page;
-    switch (code) {
-        case InputCode::None: Tick(); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right: grid.MoveCursor(code, 0); break;
-        case InputCode::Decide: ToggleSkill(); break;
-        case InputCode::Cancel:
-            if (sound) sound->se.Play(kCancelSound, 1.0);
-            Close();
-            return true;
-        case InputCode::Alt1:
-        case InputCode::Alt2:
-        case InputCode::WheelUp:
-        case InputCode::WheelDown:
-            if (ChangeLevel(code)) return true;
-            SwitchFamilyPage();
-            break;
-        default: break;
-    }
+    SceneDialogBase::Command(code);
+    // A code held back or one that closed the dialog leaves the page alone.
+    if (lockedThisFrame || !record->isOpen) return true;
+    // The cursor may have moved onto another family's page.
     grid.WrapPage();
     if (grid.page != pageBefore) grid.Build(grid.listId, false);
     return true;
+}
+
+// The wheel and the Alt keys: a level on a hovered skill, else the family page.
+void SceneDialogSkill::PageKey(int code) {
+    if (!ChangeLevel(code)) SwitchFamilyPage();
 }
 
 void SceneDialogSkill::ToggleSkill() {

@@ -50,6 +50,10 @@ public:
 
     MenuDialogSkill grid;
 
+protected:
+    void DecideEntry() override { ToggleSkill(); }
+    void PageKey(int code) override;
+
 private:
     // The wheel and the Alt keys: a level down or up on the hovered skill.
     bool ChangeLevel(int code);

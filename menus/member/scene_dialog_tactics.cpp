@@ -34,8 +34,6 @@ constexpr int kTextTooFew = 297;
 constexpr int kTextFollowed = 298;
 constexpr int kTextToMirror = 300;
 constexpr int kTextToNormal = 301;
-constexpr int kTextYes = 156;
-constexpr int kTextNo = 157;
 constexpr int kDecideSound = 16;
 constexpr int kYesSound = 46;
 constexpr int kBoxW = 230;
@@ -150,26 +148,11 @@ void SceneDialogTactics::Open() {
     AddButtonGroup(grid.linkButtons, MenuDialogTactics::kRows);
 }
 
-bool SceneDialogTactics::Command(int code) {
-    if (HoldInput(code)) return true;
-    if (!record->isOpen) return true;
-    switch (code) {
-        case InputCode::None: Tick(); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right: grid.MoveCursor(code, 0); break;
-        case InputCode::Decide: SwitchMode(); break;
-        case InputCode::Cancel: Close(); break;
-        case InputCode::Alt1:
-        case InputCode::Alt2:
-        case InputCode::WheelUp:
-        case InputCode::WheelDown:
-            if (!StepLink(code)) grid.TurnPage(code);
-            break;
-        default: break;
-    }
-    return true;
+// Closes without a sound.
+void SceneDialogTactics::CancelDialog() { Close(); }
+
+void SceneDialogTactics::PageKey(int code) {
+    if (!StepLink(code)) grid.TurnPage(code);
 }
 
 void SceneDialogTactics::SwitchMode() {
@@ -193,9 +176,8 @@ void SceneDialogTactics::SwitchMode() {
                 return;
             }
         }
-        selecter.Begin(0, 1, 0, 1);
-        selecter.AddText(player.GetSystemMessage(mirror ? kTextToNormal : kTextToMirror), 61, -1);
-        selecter.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), kYesSound, kDecideSound);
+        selecter.BeginYesNo(player, {.text = player.GetSystemMessage(mirror ? kTextToNormal : kTextToMirror),
+                                     .yesSound = kYesSound, .noSound = kDecideSound, .townLook = false});
         askedMember = f;
     }
     const int answer = selecter.Ask(*record, 0);

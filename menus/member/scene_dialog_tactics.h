@@ -40,9 +40,14 @@ public:
         menuButtonCount = MenuDialogTactics::kRows;
     }
     void Open() override;
-    bool Command(int code) override;
 
     MenuDialogTactics grid;
+
+protected:
+    void DecideEntry() override { SwitchMode(); }
+    void CancelDialog() override;
+    // On a hovered link button, the member followed; elsewhere a page.
+    void PageKey(int code) override;
 
 private:
     void SwitchMode();

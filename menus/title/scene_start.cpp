@@ -9,11 +9,10 @@
 
 namespace {
 
-constexpr int kTextSkip = 344, kTextYes = 156, kTextNo = 157;
+constexpr int kTextSkip = 344;
 // The name the scenario calls the player until the first member is named.
 constexpr int kTextPlayerName = 490;
-constexpr int kQuestionSound = 61, kDecideSound = 16;
-constexpr int kSkip = 1, kPlay = 2;
+constexpr int kSkip = 1;   // Yes: the prologue is skipped
 constexpr int kSceneTitle = 4, kSceneStart = 10, kSceneMain = 29;
 
 }  // namespace
@@ -69,20 +68,8 @@ void SceneStart::StepClearAndAsk() {
                                    player.GetSystemMessage(kTextPlayerName));
     file->player.gameFlags[kFlagEventRunning] = 1;
     if (file->systemSave.eventSeen[kPrologue]) {
-        SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
-        selecter.Begin(1, 1, 1, 0);
-        selecter.AddText(player.GetSystemMessage(kTextSkip), kQuestionSound, -1);
-        SelecterChoice skip;
-        skip.label = player.GetSystemMessage(kTextYes);
-        skip.value = kSkip;
-        skip.decideSound = kDecideSound;
-        selecter.AddChoice(skip);
-        SelecterChoice play;
-        play.label = player.GetSystemMessage(kTextNo);
-        play.value = kPlay;
-        play.decideSound = kDecideSound;
-        selecter.AddChoice(play);
-        const int answer = selecter.Ask(*record, 0);
+        const int answer = sceneGadget->selecterMenu.AskYesNo(
+            *record, player, {.text = player.GetSystemMessage(kTextSkip), .cancelAllowed = false});
         if (answer == 0) return;  // the question is open: this step runs again
         skipPrologue = answer == kSkip ? 1 : 0;
     } else {

@@ -146,13 +146,11 @@ void MenuMainDungeonList::Notice(int text) const {
 
 void MenuMainDungeonList::Ask(int dungeon) {
     SceneRecord& rec = *context.record;
-    SceneGadgetSelecterFlex& ask = context.sceneGadget->selecterMenu;
-    ask.Begin(1, 1, 1, 1);
-    ask.AddText(FormatText(player.GetSystemMessage(kTextQuestion),
-                           {context.data->StageDungeon[dungeon].GetName(), Counter(kChosenFloorCounter)}),
-                kNoticeSound, -1);
-    ask.AddYesNo(player.GetSystemMessage(kTextYes), player.GetSystemMessage(kTextNo), 16, 16);
-    const int answer = ask.Ask(rec, 0);
+    const std::u16string question = FormatText(
+        player.GetSystemMessage(kTextQuestion),
+        {context.data->StageDungeon[dungeon].GetName(), Counter(kChosenFloorCounter)});
+    const int answer = context.sceneGadget->selecterMenu.AskYesNo(
+        rec, player, {.text = question, .yesText = kTextYes, .noText = kTextNo});
     if (answer == 0) return;
     if (answer == 1) {
         context.sceneGadget->voiceCommon.Play(player.IsCharaUnlocked(7) ? kVoiceSetOutSeven : kVoiceSetOut);

@@ -407,11 +407,9 @@ void MenuMainItemList::Alert(int text) {
 }
 
 int MenuMainItemList::AskAbout(int text, int yes, int no, const std::u16string& name) {
-    SceneGadgetSelecterFlex& ask = context.sceneGadget->selecterMenu;
-    ask.Begin(1, 1, 1, 1);
-    ask.AddText(FormatText(player.GetSystemMessage(text), {name}), kNoticeSound, -1);
-    ask.AddYesNo(player.GetSystemMessage(yes), player.GetSystemMessage(no), kDecideSound, kDecideSound);
-    return ask.Ask(*context.record, 0);
+    return context.sceneGadget->selecterMenu.AskYesNo(
+        *context.record, player,
+        {.text = FormatText(player.GetSystemMessage(text), {name}), .yesText = yes, .noText = no});
 }
 
 void MenuMainItemList::PayMaterials(const ItemListRow& row, int sign) {

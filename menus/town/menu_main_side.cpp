@@ -135,12 +135,7 @@ void MenuMainSide::CreationStep(int slot) {
     const auto notice = [&](int text) { gadgets.selecterAlert.AddText(player.GetSystemMessage(text), kNoticeSound, -1); };
     switch (rec.menuDepth) {
         case 0: {
-            SceneGadgetSelecterFlex& ask = gadgets.selecterMenu;
-            ask.Begin(1, 1, 1, 1);
-            ask.AddText(player.GetSystemMessage(159), kNoticeSound, -1);
-            ask.AddChoice(SelecterChoice{player.GetSystemMessage(156), 1, u"", 0, 0, 16, -1});
-            ask.AddChoice(SelecterChoice{player.GetSystemMessage(157), 2, u"", 0, 0, 16, -1});
-            const int answer = ask.Ask(rec, 0);
+            const int answer = gadgets.selecterMenu.AskYesNo(rec, player, {.text = player.GetSystemMessage(159)});
             if (answer != 1) return;
             member.ResetCharacter();
             CharaInt(member, CharaField::Status) = 1;
