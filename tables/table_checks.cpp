@@ -149,13 +149,13 @@ bool EffectParticleEmitterRow::CheckRow(const TableLineOrigin& origin) {
 
 bool ScenarioEpisodeInfoRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
-    bool fits = InTable(check, std::array{spare6, spare7, spare8}, 6, kEvents);
+    bool fits = InTable(check, blockedBy, 6, kEvents);
     fits = check.InTable(event, 10, kEvents) && fits;
-    fits = check.InTable(spare11, 11, kAchivementFunds) && fits;
+    fits = check.InTable(fund, 11, kAchivementFunds) && fits;
     check.Id(next, 15, kEpisodes);
-    fits = InTable(check, std::array{spare16, spare17, spare18}, 16, kEvents) && fits;
+    fits = InTable(check, required, 16, kEvents) && fits;
     check.Id(progressSlot, 20, kProgressCounters);
-    fits = check.InTable(spare23, 23, kStageDungeons) && fits;
+    fits = check.InTable(dungeon, 23, kStageDungeons) && fits;
     return fits;
 }
 
@@ -234,7 +234,7 @@ bool UnitCharaStatusRow::CheckRow(const TableLineOrigin& origin) {
 bool UnitClassRow::CheckRow(const TableLineOrigin& origin) {
     RowCheck check(origin, id);
     check.Id(startWeapon, 3, kUnitItems);
-    check.Id(startEquip1, 4, kUnitItems);
+    check.Id(startEquip2, 4, kUnitItems);
     check.Id(startEquip3, 5, kUnitItems);
     check.Id(startEquip4, 6, kUnitItems);
     check.Id(ginou, 7, kUnitCharaGinous);

@@ -68,7 +68,7 @@ void SceneStart::StepClearAndAsk() {
     SceneDialogInputName::CopyName(file->player.playerName(), Player::kPlayerNameUnits,
                                    player.GetSystemMessage(kTextPlayerName));
     file->player.gameFlags[kFlagEventRunning] = 1;
-    if (file->systemSave.eventSeen[kPrologue]) {
+    if (file->systemSave.eventRead[kPrologue]) {
         SceneGadgetSelecterFlex& selecter = sceneGadget->selecterMenu;
         selecter.Begin(1, 1, 1, 0);
         selecter.AddText(player.GetSystemMessage(kTextSkip), kQuestionSound, -1);
