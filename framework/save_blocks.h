@@ -12,7 +12,7 @@
 // ---- One roster member ----
 
 struct PlayerCharaSkill {
-    std::int32_t id;
+    std::int32_t cooldown;   // battle turns before the skill can be used again
     std::uint8_t flag;
     std::uint8_t pad[3];
     std::int32_t value;
@@ -82,12 +82,14 @@ struct DungeonProgress {
 };
 
 struct FundRecord {
-    std::int32_t i0, i1, i2, i3;
-    std::uint16_t u16;
+    std::int32_t points;          // won battles toward the next level
+    std::int32_t threshold;       // points the next level needs
+    std::uint8_t giftGranted[10]; // levels 1..10: that level's gifts were handed out
     std::uint8_t pad[2];
-    std::int32_t i5;
-    double d;
-    std::int32_t i7, i8;
+    std::int32_t level;           // 0..10
+    double accruedIncome;         // earned by won battles, not yet collected
+    std::int32_t invested;        // the sum of all investments
+    std::int32_t budget;          // investments the fund's growth has not used up; may fall below 0
 };
 
 struct Player {
@@ -155,7 +157,7 @@ struct SystemSave {
     AchievementState achievements[300];
     std::uint8_t bytes350[350];
     std::uint8_t memoRead[50];
-    std::uint8_t eventSeen[3000];
+    std::uint8_t eventRead[3000];         // started in any game: its lines count as read
     std::int32_t options[1000];
     std::uint8_t switches[1000];
     std::uint8_t enemyViewed[200];
@@ -238,7 +240,12 @@ static_assert(sizeof(InventorySlot) == 16);
 static_assert(sizeof(MaterialRecord) == 20);
 static_assert(sizeof(DungeonProgress) == 12);
 static_assert(sizeof(FundRecord) == 40);
-static_assert(offsetof(FundRecord, d) == 24);
+static_assert(offsetof(FundRecord, threshold) == 4);
+static_assert(offsetof(FundRecord, giftGranted) == 8);
+static_assert(offsetof(FundRecord, level) == 20);
+static_assert(offsetof(FundRecord, accruedIncome) == 24);
+static_assert(offsetof(FundRecord, invested) == 32);
+static_assert(offsetof(FundRecord, budget) == 36);
 
 static_assert(sizeof(Player) == 201552);
 static_assert(offsetof(Player, roster) == 4);
@@ -270,7 +277,7 @@ static_assert(offsetof(SystemSave, roster) == 4);
 static_assert(offsetof(SystemSave, achievements) == 46084);
 static_assert(offsetof(SystemSave, bytes350) == 48484);
 static_assert(offsetof(SystemSave, memoRead) == 48834);
-static_assert(offsetof(SystemSave, eventSeen) == 48884);
+static_assert(offsetof(SystemSave, eventRead) == 48884);
 static_assert(offsetof(SystemSave, options) == 51884);
 static_assert(offsetof(SystemSave, options) + 4 * SystemSave::kOptionLanguage == 52296);
 static_assert(offsetof(SystemSave, options) + 4 * SystemSave::kOptionVolumeBgm == 52192);

@@ -91,7 +91,7 @@ void SceneBase::StartOpen() {
     r.cursor[0][r.menuDepth] = 0;
     r.lastIndex[0][std::clamp(r.menuDepth, 0, 19)] = 0;
     r.menuDepth = 0;
-    r.openValue = 9;
+    r.maxDepth = 9;
     r.backdropCaptured = 0;
     r.captureExtra = 0;
     r.captureTaken = 0;

@@ -105,9 +105,9 @@ void SceneGadgetScene::MoveCursor(SceneRecord& r, int cursorDelta, int extraDelt
     r.menuDepth += depthDelta;
     r.listId += listDelta;
     if (depthDelta > 0 && inside(r.listId, r.menuDepth)) r.cursor[r.listId][r.menuDepth] = 0;
-    const int maxDepth = std::min(r.openValue, kDepths - 1);
-    if (r.menuDepth < 0) r.menuDepth = maxDepth;
-    if (r.menuDepth > maxDepth) r.menuDepth = 0;
+    const int deepest = std::min(r.maxDepth, kDepths - 1);
+    if (r.menuDepth < 0) r.menuDepth = deepest;
+    if (r.menuDepth > deepest) r.menuDepth = 0;
     if (!inside(r.listId, r.menuDepth)) return;
     int& cursor = r.cursor[r.listId][r.menuDepth];
     const int last = r.lastIndex[r.listId][r.menuDepth];

@@ -18,7 +18,7 @@ void BattleRequest::Reset() {
 
 void TownPlaceState::Reset() {
     first = 0;
-    episode = -1;
+    featuredUnit = -1;
     for (std::list<int>& l : lists) l.clear();
     for (std::uint8_t& b : bytes) b = 0;
     last = 0;
@@ -38,7 +38,7 @@ SceneParam::SceneParam() {
 void SceneParam::Reset() {
     for (int& m : mood) m = 0;
     battle.Reset();
-    messageBytes[0] = messageBytes[1] = 0;
+    talkClosing = 0;
     dungeonListFresh = 1;
     for (int& v : FieldFade) v = 0;
     floor.Clear();

@@ -30,7 +30,7 @@ struct SceneRecord {
     int listId = 0;
     int listExtra = 0;
     int menuDepth = 0;
-    int openValue = 0;
+    int maxDepth = 0;   // the deepest menu depth; stepping past either end wraps
     int cursor[80][20] = {};
     int lastIndex[80][20] = {};
     int inputFrames = 0;
@@ -80,7 +80,7 @@ struct BattleRequest {
 // A town place's pending episodes.
 struct TownPlaceState {
     int first = 0;
-    int episode = -1;
+    int featuredUnit = -1;   // the place's one unit when exactly one remains
     std::list<int> lists[3];
     std::uint8_t bytes[3] = {};
     int last = 0;
@@ -110,7 +110,7 @@ public:
     int mood[4] = {};
     BattleRequest battle;
     TownPlaceState townPlaces[80];
-    std::uint8_t messageBytes[2] = {};
+    std::uint8_t talkClosing = 0;   // the message window's first closing step is running
     std::uint8_t dungeonListFresh = 0;
     int FieldFade[3] = {};   // field fade: out, hold and in frames
     std::uint8_t newFlags[30] = {};
@@ -118,7 +118,7 @@ public:
     std::uint8_t DungeonRequest[9] = {};
     int dungeonValue = 0;
     std::uint8_t FieldResume = 0;
-    std::uint8_t CoverResume = 0;
+    std::uint8_t DungeonResume = 0;   // the dungeon acts only while set; the result cover clears it
     std::list<int> resumeList;
     std::list<DirectRequest> directRequests;
     std::uint8_t directStop = 0;

@@ -1,7 +1,7 @@
 // Town units and episodes: what each town place offers, the NEW badges of
 // the places, and the queue of episodes waiting to start.
 //
-// A place's record: `first` its id, `episode` its featured unit (-1 none),
+// A place's record: `first` its id, `featuredUnit` its one unit (-1 none),
 // lists 0, 1 and 2 its units, guest units and episodes, bytes 0, 1 and 2
 // its NEW, NEW episode and extra badges, `last` the int cleared with the units.
 #include <algorithm>
@@ -70,19 +70,20 @@ void SceneGadgetEventTown::RebuildPlaceEpisodes() {
     for (int place = 1; place < kPlaces; ++place) {
         for (int r = 0; r < kEpisodeRows; ++r) {
             const ScenarioEpisodeInfoRow& row = data->ScenarioEpisodeInfo[r];
-            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.spare19 != place) continue;
-            if (row.spare11 != 0) {
-                const int level = row.spare11 > 0 && row.spare11 < 20 ? p.funds[row.spare11].i5 : 0;
-                if (row.spare11 <= 0 || row.spare11 >= 20 || level < row.spare12) continue;
+            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.place != place) continue;
+            if (row.fund != 0) {
+                const int level = row.fund > 0 && row.fund < 20 ? p.funds[row.fund].level : 0;
+                if (row.fund <= 0 || row.fund >= 20 || level < row.fundLevel) continue;
             }
             const bool flag132 = p.gameFlags[kFlag132] != 0;
-            if ((row.spare14 == 1 && flag132) || (row.spare14 == 2 && !flag132)) continue;
-            const bool here = dungeon == row.spare23 && floor == row.spare24;
-            const bool reached = DeepestFloor(p, row.spare23) >= row.spare24;
-            if (row.spare13 == 2 && !here) continue;
-            if (row.spare13 == 5 && !(here || (row.spare4 && reached))) continue;
-            if (row.spare13 != 2 && row.spare13 != 5 && !reached) continue;
-            if (!AllSeen(p, {row.spare16, row.spare17, row.spare18}) || !NoneSeen(p, {row.spare6, row.spare7, row.spare8}))
+            if ((row.flag132Rule == 1 && flag132) || (row.flag132Rule == 2 && !flag132)) continue;
+            const bool here = dungeon == row.dungeon && floor == row.floor;
+            const bool reached = DeepestFloor(p, row.dungeon) >= row.floor;
+            if (row.conditionKind == 2 && !here) continue;
+            if (row.conditionKind == 5 && !(here || (row.orFloorReached && reached))) continue;
+            if (row.conditionKind != 2 && row.conditionKind != 5 && !reached) continue;
+            if (!AllSeen(p, {row.required[0], row.required[1], row.required[2]}) ||
+                !NoneSeen(p, {row.blockedBy[0], row.blockedBy[1], row.blockedBy[2]}))
                 continue;
             param->townPlaces[place].lists[kEpisodes].push_back(r);
             break;
@@ -124,7 +125,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
     if (unitsPlaced) return;
     unitsPlaced = 1;
     for (TownPlaceState& place : param->townPlaces) {
-        place.episode = -1;
+        place.featuredUnit = -1;
         place.last = 0;
         place.lists[kUnits].clear();
         place.lists[kGuests].clear();
@@ -154,7 +155,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
             const int drop = PickRandomInt(pool, false);
             units.remove(drop);
         }
-        if (units.size() == 1) param->townPlaces[i].episode = units.front();
+        if (units.size() == 1) param->townPlaces[i].featuredUnit = units.front();
         for (int other = 0; other < kPlaces; ++other)
             if (other != i)
                 for (int u : units) param->townPlaces[other].lists[kUnits].remove(u);

@@ -46,7 +46,7 @@ bool SceneMain::CheckTownEvents() {
             }
         }
     } else if (place == 2) {
-        switch (TownCommandValue()) {
+        switch (TownCommand()) {
             case 12: event->StartEventIfIdle(2359); break;
             case 13: event->StartEventIfIdle(2362); break;
             case 14: event->StartEventIfIdle(2360); break;

@@ -35,7 +35,7 @@ bool InRange(int value, int first, int last) { return value >= first && value <=
 
 }  // namespace
 
-std::uint8_t& SceneMessage::TalkClosing() const { return param->messageBytes[0]; }
+std::uint8_t& SceneMessage::TalkClosing() const { return param->talkClosing; }
 
 ManagerEventDetail* SceneMessage::ShownLine() const {
     // Only the front record of a non-empty list: a reset or a load may have freed it.
@@ -56,7 +56,7 @@ void SceneMessage::Open() {
     if (opened && !closingWindow) return;
     largeCuePlayed = 0;
     file->player.gameFlags[kFlagCleared] = 0;
-    record->openValue = 1;
+    record->maxDepth = 1;
     windowShown = 1;
     graphic->LoadCgSheet(kMessageSheet);
     slideLength = kCloseSteps;

@@ -184,7 +184,7 @@ void InterfaceBattleChest::TriggerTrap() {
             battle->trapLossTotal = Saturate(static_cast<long long>(battle->trapLossTotal) + loss);
         }
     }
-    if (row->skipsSecondPage) forcedLeave = 1;
+    if (row->endsExpedition) forcedLeave = 1;
     partyWiped = 1;
     for (int k = 0; k < kPartySize; ++k)
         if (InUse(block.roster[k]) && Hp(block.roster[k]) > 0) partyWiped = 0;

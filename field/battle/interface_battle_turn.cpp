@@ -17,7 +17,7 @@ constexpr int kStatusQuickSkills80 = 34;
 constexpr int kPassiveQuickRecovery = 111;
 
 // The cooldown of skill i in the member's skill entries.
-std::int32_t& Cooldown(PlayerChara& m, int skill) { return m.skills[skill].id; }
+std::int32_t& Cooldown(PlayerChara& m, int skill) { return m.skills[skill].cooldown; }
 
 }  // namespace
 

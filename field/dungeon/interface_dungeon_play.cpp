@@ -49,7 +49,7 @@ void InterfaceDungeon::Command(int code) {
         block.counters[PlayerCounter::CurrentDungeon] = 0;
         return;
     }
-    if (param.CoverResume == 0) return;
+    if (param.DungeonResume == 0) return;
     // Nothing to walk on until a floor is built.
     if (!Floor().built || Floor().player == nullptr) return;
     if (!request[kTitleShown]) {

@@ -108,7 +108,7 @@ bool SceneMain::Command(int code) {
     switch (CurrentMode()) {
         case Mode::Dungeon: dungeon.Command(code); break;
         case Mode::Battle: battlePhase.Command(code); break;
-        case Mode::Town: TownCommand(code); break;
+        case Mode::Town: TownInput(code); break;
     }
     return true;
 }

@@ -80,7 +80,7 @@ private:
     // Arrow keys move the selected member's portrait; Decide ends it.
     void PortraitStep(int code);
     // Town mode: the tick, Decide, Cancel and the wheel.
-    void TownCommand(int code);
+    void TownInput(int code);
     void TownTick();
     void TownDecide();
     void TownCancel();
@@ -98,7 +98,7 @@ private:
     int AskYesNo(int text, int yes = 156, int no = 157);
     void Alert(int text);
     void OpenScene(int sceneId);
-    int& TownCommandValue() { return record->cursor[59][0]; }
+    int& TownCommand() { return record->cursor[59][0]; }   // a TownPlaceCommand id, -1 none
     int& SideMemberCursor() { return record->cursor[57][0]; }
     void DrawTown();
     void DrawTownPictures();

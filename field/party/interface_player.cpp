@@ -109,7 +109,7 @@ void InterfacePlayer::Refresh() {
     UpdateOpenFloors();
     SystemSave& system = context.file->systemSave;
     for (int id = 1; id < kEventCount; ++id)
-        system.eventSeen[id] = (system.eventSeen[id] || player.eventSeen[id]) ? 1 : 0;
+        system.eventRead[id] = (system.eventRead[id] || player.eventSeen[id]) ? 1 : 0;
 
     // 10. to 13. A fund record out of range would never reach its threshold.
     ClampFundRecords();
@@ -257,7 +257,7 @@ void InterfacePlayer::UpdateItemRanks() {
     for (int kind = 1; kind < data.UnitItemKb.size(); ++kind) data.UnitItemKb.Edit(kind)->rankOnSale = -1;
     const Player& player = PlayerBlock();
     for (int f = 1; f < data.AchivementFund.size(); ++f) {
-        const int level = player.funds[f].i5;
+        const int level = player.funds[f].level;
         int rank = -1;
         for (int id = 0; id < data.UnitItemRank.size(); ++id)
             if (data.UnitItemRank[id].valid && id <= level) rank = id;

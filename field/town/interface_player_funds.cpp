@@ -26,11 +26,6 @@ constexpr int kFundIncomeVoice = 44;
 constexpr int kFundSound = 112;
 constexpr int kMaterialSound = 9;
 
-// The gift byte of a level (1..10) lies at offset 7 + level of the record.
-std::uint8_t& GiftGranted(FundRecord& fund, int level) {
-    return reinterpret_cast<std::uint8_t*>(&fund)[7 + level];
-}
-
 std::int32_t CapFunds(long long v) { return static_cast<std::int32_t>(std::clamp(v, 0LL, 1LL * kFundsCap)); }
 
 void Notice(ManagerEvent* event, const std::u16string& text) {
@@ -71,17 +66,18 @@ void InterfacePlayer::AddFunds(int amount) {
 void InterfacePlayer::AddToFund(int fund, int amount) {
     if (fund < 0 || fund >= kFundCount) return;
     FundRecord& record = PlayerBlock().funds[fund];
-    record.i7 = static_cast<std::int32_t>(std::min<long long>(1LL * record.i7 + amount, kFundsCap));
-    record.i8 = static_cast<std::int32_t>(std::min<long long>(1LL * record.i8 + amount, kFundsCap));
+    record.invested = static_cast<std::int32_t>(std::min<long long>(1LL * record.invested + amount, kFundsCap));
+    record.budget = static_cast<std::int32_t>(std::min<long long>(1LL * record.budget + amount, kFundsCap));
 }
 
 void InterfacePlayer::ClampFundRecords() {
     for (FundRecord& fund : PlayerBlock().funds) {
-        fund.i5 = std::clamp(fund.i5, 0, kFundMaxLevel);
-        fund.i1 = FundThreshold(fund.i5);
-        fund.i0 = std::clamp(fund.i0, 0, fund.i1);
-        if (!(fund.d <= kFundsCap)) fund.d = fund.d != fund.d ? 0.0 : static_cast<double>(kFundsCap);
-        fund.i7 = std::min(fund.i7, kFundsCap);
+        fund.level = std::clamp(fund.level, 0, kFundMaxLevel);
+        fund.threshold = FundThreshold(fund.level);
+        fund.points = std::clamp(fund.points, 0, fund.threshold);
+        double& income = fund.accruedIncome;
+        if (!(income <= kFundsCap)) income = income != income ? 0.0 : static_cast<double>(kFundsCap);
+        fund.invested = std::min(fund.invested, kFundsCap);
     }
 }
 
@@ -90,18 +86,18 @@ void InterfacePlayer::AdvanceFunds() {
     Player& player = PlayerBlock();
     for (int k = 0; k < kFundCount; ++k) {
         FundRecord& fund = player.funds[k];
-        fund.d += static_cast<double>(data.AchivementFund[k].incomeRate) * fund.i7 / 100.0;
-        if (fund.d > fund.i7) fund.d = fund.i7;
-        if (fund.d > kFundsCap) fund.d = kFundsCap;
-        if (fund.i8 <= 0) continue;
-        const int level = std::clamp(fund.i5, 0, kFundMaxLevel);
+        fund.accruedIncome += static_cast<double>(data.AchivementFund[k].incomeRate) * fund.invested / 100.0;
+        if (fund.accruedIncome > fund.invested) fund.accruedIncome = fund.invested;
+        if (fund.accruedIncome > kFundsCap) fund.accruedIncome = kFundsCap;
+        if (fund.budget <= 0) continue;
+        const int level = std::clamp(fund.level, 0, kFundMaxLevel);
         const int threshold = FundThreshold(level);
-        fund.i1 = threshold;
-        if (fund.i0 >= threshold) continue;
+        fund.threshold = threshold;
+        if (fund.points >= threshold) continue;
         const double g = std::trunc((level + 1) * 11.11);
         const long long used = static_cast<long long>(-2.0 * std::pow(level + 2, 4) * g) / threshold;
-        fund.i8 = Saturate(1LL * fund.i8 + used);
-        ++fund.i0;
+        fund.budget = Saturate(1LL * fund.budget + used);
+        ++fund.points;
     }
     std::int32_t& victories = PlayerInt(player, PlayerCounter::FundVictories);
     victories = Saturate(1LL * victories + 1);
@@ -113,16 +109,16 @@ bool InterfacePlayer::CollectFundRewards() {
     bool rose = false;
     for (int k = 1; k < kFundCount; ++k) {
         FundRecord& fund = player.funds[k];
-        fund.i1 = FundThreshold(std::clamp(fund.i5, 0, kFundMaxLevel));
-        if (fund.i5 < 0 || fund.i5 >= kFundMaxLevel || fund.i0 < fund.i1) continue;
+        fund.threshold = FundThreshold(std::clamp(fund.level, 0, kFundMaxLevel));
+        if (fund.level < 0 || fund.level >= kFundMaxLevel || fund.points < fund.threshold) continue;
         if (!rose) {
             if (context.sceneGadget) context.sceneGadget->voiceCommon.Play(kFundRiseVoice);
             if (context.sound) context.sound->se.Play(kFundSound, 1.0);
         }
         rose = true;
-        ++fund.i5;
-        fund.i1 = FundThreshold(fund.i5);
-        fund.i0 = 0;
+        ++fund.level;
+        fund.threshold = FundThreshold(fund.level);
+        fund.points = 0;
         if (context.event) {
             TalkRequest talk;
             talk.text = FormatText(GetSystemMessage(96), {data.AchivementFund[k].GetText2()});
@@ -150,8 +146,8 @@ void InterfacePlayer::CollectFundGifts() {
         // Only levels 1..10 have a gift byte, and only funds 1..19 exist.
         if (gift.fund < 1 || gift.fund >= kFundCount || gift.level < 1 || gift.level > kFundMaxLevel) continue;
         FundRecord& fund = player.funds[gift.fund];
-        std::uint8_t& granted = GiftGranted(fund, gift.level);
-        if (granted != 0 || fund.i5 < gift.level) continue;
+        std::uint8_t& granted = fund.giftGranted[gift.level - 1];
+        if (granted != 0 || fund.level < gift.level) continue;
         if (gift.item != 0) {
             // A full inventory keeps the gift waiting for a later check.
             if (item.AddItem(gift.item, true) == -1) continue;
@@ -168,10 +164,10 @@ bool InterfacePlayer::CollectFundIncome() {
     bool paid = false;
     for (int k = 1; k < kFundCount; ++k) {
         FundRecord& fund = player.funds[k];
-        if (!(fund.d >= 1.0)) continue;
-        total = static_cast<long long>(std::min(static_cast<double>(total) + fund.d, 4.0e18));
+        if (!(fund.accruedIncome >= 1.0)) continue;
+        total = static_cast<long long>(std::min(static_cast<double>(total) + fund.accruedIncome, 4.0e18));
         total = std::min<long long>(total, kFundsCap);
-        fund.d = 0.0;
+        fund.accruedIncome = 0.0;
         paid = true;
     }
     if (!paid) return false;
@@ -188,11 +184,11 @@ bool InterfacePlayer::CollectFundIncome() {
     giftTaken = 1;
     std::vector<int> funds;
     for (int k = 1; k < kFundCount; ++k)
-        if (player.funds[k].i5 >= 1) funds.push_back(k);
+        if (player.funds[k].level >= 1) funds.push_back(k);
     if (funds.empty()) return true;
     const int f = PickRandomInt(funds, false);
     const AchivementFundRow& fundRow = data.AchivementFund[f];
-    const long long reach = 2LL * player.funds[f].i5;
+    const long long reach = 2LL * player.funds[f].level;
     std::vector<int> materials;
     for (int m = 0; m < kMaterialCount; ++m) {
         const UnitMaterialRow& row = data.UnitMaterial[m];

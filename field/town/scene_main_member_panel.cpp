@@ -73,7 +73,7 @@ void SceneMain::MemberPanelDecide() {
             sound->se.Play(16, 1.0);
             itemList.slideOffset = -1200;
             SelectedMember(*param) = ui;
-            TownCommandValue() = 1;
+            TownCommand() = 1;
             itemList.category = kSlotCategories[j];
             itemList.Build(MenuMainItemList::kEquipList, true);
         }

@@ -29,7 +29,7 @@ constexpr int kFundCommand = 7;
 
 }  // namespace
 
-void SceneMain::TownCommand(int code) {
+void SceneMain::TownInput(int code) {
     switch (code) {
         case InputCode::None: TownTick(); break;
         case InputCode::Decide: TownDecide(); break;
@@ -62,7 +62,7 @@ bool SceneMain::IsCommandOffered(int p) const {
 
 MenuBaseProject* SceneMain::OpenSideMenu() {
     if (record->menuDepth <= 0) return nullptr;
-    const int command = TownCommandValue();
+    const int command = TownCommand();
     if (IsItemListCommand(command)) return &itemList;
     if (command == kFundCommand) return &fundList;
     if (command == kDungeonListCommand) return &dungeonList;
@@ -79,7 +79,7 @@ void SceneMain::TownTick() {
         const int index = i + side.columns * side.rows * side.page;
         if (index < 0 || index >= kRosterSize) break;
         SideMemberCursor() = index;
-        if (TownCommandValue() == 1 && CharaInt(block.roster[index], CharaField::Status) == kMemberStatusInUse &&
+        if (TownCommand() == 1 && CharaInt(block.roster[index], CharaField::Status) == kMemberStatusInUse &&
             index != SelectedMember(*param)) {
             SelectedMember(*param) = index;
             itemList.Build(MenuMainItemList::kEquipList, true);
@@ -87,9 +87,9 @@ void SceneMain::TownTick() {
         break;
     }
     if (record->menuDepth > 0) {
-        if (IsItemListCommand(TownCommandValue())) itemList.UpdateTabs();
-        if (TownCommandValue() == kFundCommand) fundList.UpdateTabs();
-        if (TownCommandValue() == kDungeonListCommand) dungeonList.UpdateTabs();
+        if (IsItemListCommand(TownCommand())) itemList.UpdateTabs();
+        if (TownCommand() == kFundCommand) fundList.UpdateTabs();
+        if (TownCommand() == kDungeonListCommand) dungeonList.UpdateTabs();
     }
 
     const int place = block.counters[PlayerCounter::CurrentTownPlace];
@@ -109,7 +109,7 @@ void SceneMain::TownTick() {
 
 void SceneMain::TownDecide() {
     // Idle: no command is open, so no closed list runs or draws during a creation.
-    if (record->menuDepth == 0) TownCommandValue() = -1;
+    if (record->menuDepth == 0) TownCommand() = -1;
     for (int i = 0; i < 8; ++i)
         if (side.positionButtons[i].focused) {
             SelectedMember(*param) = i + 8 * side.page;
@@ -120,7 +120,7 @@ void SceneMain::TownDecide() {
         side.Decide();
         return;
     }
-    if (record->menuDepth > 0 && (IsSideMenuCommand(TownCommandValue()) || IsItemListCommand(TownCommandValue()))) {
+    if (record->menuDepth > 0 && (IsSideMenuCommand(TownCommand()) || IsItemListCommand(TownCommand()))) {
         // The item, dungeon and fund lists take their own Decide.
         if (MenuBaseProject* list = OpenSideMenu()) list->Decide();
         return;
@@ -146,14 +146,14 @@ void SceneMain::TownDecide() {
             sound->se.Play(16, 1.0);
             record->menuDepth = 1;
         }
-        TownCommandValue() = b.userValue;
+        TownCommand() = b.userValue;
         CommandStep();
         return;
     }
 }
 
 void SceneMain::CommandStep() {
-    const int command = TownCommandValue();
+    const int command = TownCommand();
     if (IsSideMenuCommand(command)) {
         // The lists slide in and stay open at depth 1 until Cancel.
         itemList.slideOffset = -1200;

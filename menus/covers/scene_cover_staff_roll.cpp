@@ -21,7 +21,6 @@ constexpr int kChildCredits = 616;
 constexpr int kChildTimeLabels = 248;
 constexpr int kChildTimes = 250;
 constexpr int kChildClosing = 251;
-constexpr int kJapanese = 1;
 constexpr int kBackgroundThanks = 131;
 constexpr int kBackgroundCast = 132;
 constexpr int kFinalChapter = 8;
@@ -137,10 +136,11 @@ void SceneCoverStaffRoll::DrawSlides() {
 
 void SceneCoverStaffRoll::DrawCredits() {
     const InterfacePlayer& texts = player;
-    const bool japanese = file->systemSave.options[SystemSave::kOptionLanguage] == kJapanese;
+    // In English the thanks and cast pages are pictures; other languages print the texts.
+    const bool pictured = file->systemSave.options[SystemSave::kOptionLanguage] == LanguageEnglish;
     if (page == kSlidePages) {
         KitSetBlendMode(KitBlendNone, 0);
-        if (japanese) {
+        if (pictured) {
             graphic->DrawBackground(kBackgroundThanks);
             return;
         }
@@ -148,7 +148,7 @@ void SceneCoverStaffRoll::DrawCredits() {
             graphic->DrawDesignText({kChildCredits, texts.GetSystemMessage(message), 0, row, -1, 1, -1, -1});
     } else if (page == kSlidePages + 1) {
         KitSetBlendMode(KitBlendNone, 0);
-        if (japanese) {
+        if (pictured) {
             graphic->DrawBackground(kBackgroundCast);
             return;
         }

@@ -74,10 +74,10 @@ void MenuDialogLibraryItem::Build(int list, bool resetCursor) {
     const SystemSave& system = context.file->systemSave;
     int n = 0;
     obtainedCount = 0;
-    for (int kind = 0; kind < kKinds; ++kind)
+    for (int level = 0; level < kLevels; ++level)
         for (int m = 1; m < kEntries; ++m) {
             const UnitMaterialRow& material = data.UnitMaterial[m];
-            if (!material.valid || material.level != kind) continue;
+            if (!material.valid || material.level != level) continue;
             const MaterialRecord& record = block.materials[m];
             MenuRow& row = entries[n];
             row.used = 1;

@@ -10,7 +10,7 @@
 
 class MenuDialogLibraryItem : public MenuDialogList<4, 12, 500> {
 public:
-    static constexpr int kKinds = 15;
+    static constexpr int kLevels = 15;   // materials are listed by level, 0..14
 
     void Build(int listId, bool resetCursor) override;
     void Draw() override;

@@ -94,11 +94,11 @@ void MenuMainFundList::Build(int list, bool resetCursor) {
         row.index = k;
         row.label = fund.GetText2();
         SplitBr(fund.GetName(), row.details, 3);
-        row.number = record.i7;
-        row.level = record.i5;
-        row.budget = record.i8;
+        row.number = record.invested;
+        row.level = record.level;
+        row.budget = record.budget;
         for (int i = 0; i < 3; ++i) row.kindPictures[i] = kinds[i] != 0 ? data.UnitItemKb[kinds[i]].fundValue : 0;
-        LevelBars(record.i5, record.i0, record.i1, row.bars);
+        LevelBars(record.level, record.points, record.threshold, row.bars);
         if (int* last = LastIndexCell(listId, 0)) *last = count;
         ++count;
     }
@@ -119,7 +119,7 @@ void MenuMainFundList::Decide() {
     const int fund = row->index;
     Player& p = context.file->player;
     const int funds = p.counters[PlayerCounter::Funds];
-    const int invested = p.funds[fund].i7;
+    const int invested = p.funds[fund].invested;
     SceneGadgetSet& gadgets = *context.sceneGadget;
     if (invested >= kFundsCap) {
         gadgets.selecterAlert.AddText(player.GetSystemMessage(kTextFull), kNoticeSound, -1);
@@ -138,7 +138,7 @@ void MenuMainFundList::Decide() {
     // Only an amount that was offered is paid in.
     const int* offered = std::find(std::begin(kAmountValues), std::end(kAmountValues), answer);
     if (answer == kBack || offered == std::end(kAmountValues) ||
-        !AmountOffered(answer, p.counters[PlayerCounter::Funds], p.funds[fund].i7)) {
+        !AmountOffered(answer, p.counters[PlayerCounter::Funds], p.funds[fund].invested)) {
         gadgets.voiceCommon.Play(kBackVoice);
         return;
     }

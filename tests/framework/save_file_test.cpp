@@ -218,7 +218,7 @@ TEST_F(SaveFileTest, FirstStartWritesTheDefaults) {
 }
 
 TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
-    files->systemSave.eventSeen[42] = 1;
+    files->systemSave.eventRead[42] = 1;
     ASSERT_TRUE(files->SaveSystem());
     std::string bad = ReadFile("save/savesys.dat");
     bad[82 + 48884 + 42] = 0;   // progress damaged on disk
@@ -236,7 +236,7 @@ TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
     SystemSave& s = files->systemSave;
     s.options[12] = 1000;
     s.options[92] = 2000;
-    s.eventSeen[5] = 1;
+    s.eventRead[5] = 1;
     s.switches[14] = 1;
     s.switches[13] = 1;
     s.switches[4] = 1;
@@ -244,7 +244,7 @@ TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
     s.SetSystemDefaults();
     EXPECT_EQ(s.options[12], 1000);
     EXPECT_EQ(s.options[92], 2000);
-    EXPECT_EQ(s.eventSeen[5], 1);
+    EXPECT_EQ(s.eventRead[5], 1);
     EXPECT_EQ(s.switches[14], 1);
     EXPECT_EQ(s.switches[13], 0);
     EXPECT_EQ(s.switches[4], 0);
@@ -259,7 +259,7 @@ TEST_F(SaveFileTest, ResetPlayerLeavesTheKeptRegions) {
     p.keep400[0] = 2;
     p.keep4[3] = 3;
     p.gameFlags[9] = 1;
-    p.funds[2].d = 1.5;
+    p.funds[2].accruedIncome = 1.5;
     p.roster[31].ints[PlayerChara::kWeaponSlot] = 4;
     p.spare.name[0] = u'x';
     p.ResetPlayer();
@@ -267,7 +267,7 @@ TEST_F(SaveFileTest, ResetPlayerLeavesTheKeptRegions) {
     EXPECT_EQ(p.keep400[0], 2);
     EXPECT_EQ(p.keep4[3], 3);
     EXPECT_EQ(p.gameFlags[9], 0);
-    EXPECT_EQ(p.funds[2].d, 0.0);
+    EXPECT_EQ(p.funds[2].accruedIncome, 0.0);
     EXPECT_EQ(p.roster[31].weaponSlot(), -1);
     EXPECT_EQ(p.spare.name[0], 0);
     EXPECT_EQ(p.roster[0].ints[PlayerChara::kInt5196], 5);

@@ -208,7 +208,7 @@ TEST_F(SceneBaseTest, OpeningResetsCursorsButKeepsOtherLastIndexes) {
     EXPECT_EQ(Rec().lastIndex[3][2], 9);
     EXPECT_EQ(Rec().listId, 0);
     EXPECT_EQ(Rec().menuDepth, 0);
-    EXPECT_EQ(Rec().openValue, 9);
+    EXPECT_EQ(Rec().maxDepth, 9);
 }
 
 TEST(SceneCoverBase, TimersCountDownThirdFirstSecond) {

@@ -58,7 +58,7 @@ protected:
         UnitTrapRow& row = *data_->UnitTrap.Edit(id);
         row.valid = 1;
         row.id = id;
-        row.description.english = result;
+        row.outcome.english = result;
         return row;
     }
     // The chest screen's layout as the sample data gives it.

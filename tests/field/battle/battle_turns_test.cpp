@@ -11,7 +11,7 @@ protected:
         row.coolDown = coolDown;
         return row;
     }
-    static std::int32_t& Cooldown(PlayerChara& m, int skill) { return m.skills[skill].id; }
+    static std::int32_t& Cooldown(PlayerChara& m, int skill) { return m.skills[skill].cooldown; }
 };
 
 struct CooldownCase {

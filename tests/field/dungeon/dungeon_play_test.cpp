@@ -26,7 +26,7 @@ protected:
         dungeon_.MoveObjectTo(x, y, *F().player);
         Click(x, y);
         param_->FieldResume = 1;
-        param_->CoverResume = 1;
+        param_->DungeonResume = 1;
         // The floor's title and opening checks are behind it.
         param_->DungeonRequest[InterfaceDungeon::kTitleShown] = 1;
         param_->DungeonRequest[InterfaceDungeon::kStartChecked] = 1;

@@ -35,7 +35,7 @@ TEST_F(RulesTest, AMirrorCopiesItsLinkAndKeepsTheCopiedSlots) {
     PlayerChara& leader = InUse(9, 1, 2);
     leader.skills[50].value = 2;
     leader.skills[50].flag = 1;
-    leader.skills[50].id = 4;   // cooldown: not copied
+    leader.skills[50].cooldown = 4;   // not copied
     CharaInt(leader, CharaField::ActionSlot) = 50;
     const int weapon = Give(3);
     CharaInt(leader, CharaField::WeaponSlot) = weapon;
@@ -54,7 +54,7 @@ TEST_F(RulesTest, AMirrorCopiesItsLinkAndKeepsTheCopiedSlots) {
         EXPECT_EQ(CharaInt(*mirror, CharaField::ThirdSlot), -1);
         EXPECT_EQ(mirror->skills[50].value, 2);
         EXPECT_EQ(mirror->skills[50].flag, 1);
-        EXPECT_EQ(mirror->skills[50].id, 0);
+        EXPECT_EQ(mirror->skills[50].cooldown, 0);
         EXPECT_EQ(StatusValue(*mirror, 1, StatusField::Equipment), 30);
     }
     // The link is the weapon's wearer.
@@ -142,17 +142,17 @@ TEST_F(RulesTest, RefreshKeepsFundsDebtAndProgressInRange) {
     PlayerInt(Block(), PlayerCounter::Debt) = -40;
     data_->Stage.Edit(3)->event = 77;
     Block().eventSeen[77] = 1;
-    Block().funds[4].d = 1e12;
-    Block().funds[4].i7 = 2000000000;
+    Block().funds[4].accruedIncome = 1e12;
+    Block().funds[4].invested = 2000000000;
     player_.Refresh();
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), kFundsCap);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Debt), 0);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Chapter), 3);
-    EXPECT_EQ(file_->systemSave.eventSeen[77], 1);
+    EXPECT_EQ(file_->systemSave.eventRead[77], 1);
     EXPECT_EQ(Block().dungeons[1].storyFloors, 1);
     EXPECT_EQ(Block().memoUnlocked[1], 1);
-    EXPECT_DOUBLE_EQ(Block().funds[4].d, 99999999.0);
-    EXPECT_EQ(Block().funds[4].i7, kFundsCap);
+    EXPECT_DOUBLE_EQ(Block().funds[4].accruedIncome, 99999999.0);
+    EXPECT_EQ(Block().funds[4].invested, kFundsCap);
     PlayerInt(Block(), PlayerCounter::Funds) = -5;
     player_.Refresh();
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), 0);
@@ -177,7 +177,7 @@ TEST_F(RulesTest, ItemRanksFollowTheFundLevels) {
     AchivementFundRow& fund = *data_->AchivementFund.Edit(3);
     fund.itemKind1 = 4;
     fund.itemKind3 = 6;
-    Block().funds[3].i5 = 4;   // level
+    Block().funds[3].level = 4;
     player_.Refresh();
     EXPECT_EQ(data_->UnitItemKb[4].rankOnSale, 2);
     EXPECT_EQ(data_->UnitItemKb[6].rankOnSale, 2);

@@ -64,24 +64,24 @@ TEST_F(FundsTest, AdvanceUsesBudgetPerLevelAndCapsIncome) {
     data_->AchivementFund.Edit(1)->incomeRate = 50;
     for (int level = 0; level <= 10; ++level) {
         Fund(1) = FundRecord{};
-        Fund(1).i5 = level;
-        Fund(1).i7 = 1000;
-        Fund(1).i8 = 10000000;
+        Fund(1).level = level;
+        Fund(1).invested = 1000;
+        Fund(1).budget = 10000000;
         player_.AdvanceFunds();
-        EXPECT_EQ(Fund(1).i8, 10000000 - used[level]) << level;
-        EXPECT_EQ(Fund(1).i0, 1);
+        EXPECT_EQ(Fund(1).budget, 10000000 - used[level]) << level;
+        EXPECT_EQ(Fund(1).points, 1);
     }
     // Income accrues but never beyond the invested amount.
     for (int n = 0; n < 5; ++n) player_.AdvanceFunds();
-    EXPECT_DOUBLE_EQ(Fund(1).d, 1000.0);
+    EXPECT_DOUBLE_EQ(Fund(1).accruedIncome, 1000.0);
     // No budget: no points, yet income; a huge rate times the cap stays in range.
     Fund(1) = FundRecord{};
-    Fund(1).i7 = kFundsCap;
+    Fund(1).invested = kFundsCap;
     data_->AchivementFund.Edit(1)->incomeRate = 90;
     player_.AdvanceFunds();
     player_.AdvanceFunds();
-    EXPECT_EQ(Fund(1).i0, 0);
-    EXPECT_DOUBLE_EQ(Fund(1).d, static_cast<double>(kFundsCap));
+    EXPECT_EQ(Fund(1).points, 0);
+    EXPECT_DOUBLE_EQ(Fund(1).accruedIncome, static_cast<double>(kFundsCap));
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::FundVictories), 18);
 }
 
@@ -98,19 +98,19 @@ TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
     bad.fund = 2;
     bad.level = 0;   // no gift byte: skipped
     bad.item = 5;
-    Fund(2).i0 = 8;
-    Fund(3).i0 = 20;
+    Fund(2).points = 8;
+    Fund(3).points = 20;
     // The inventory is full.
     for (InventorySlot& slot : Block().inventory) slot.item = 1;
     EXPECT_TRUE(player_.CollectFundRewards());
-    EXPECT_EQ(Fund(2).i5, 1);
-    EXPECT_EQ(Fund(3).i5, 1);
-    EXPECT_EQ(Fund(3).i0, 0);
+    EXPECT_EQ(Fund(2).level, 1);
+    EXPECT_EQ(Fund(3).level, 1);
+    EXPECT_EQ(Fund(3).points, 0);
     EXPECT_EQ(Gift(Fund(2), 1), 0);
-    EXPECT_EQ(Fund(2).i1, 8);
+    EXPECT_EQ(Fund(2).threshold, 8);
     // Room again: the next rise hands the waiting gift out.
     Block().inventory[7].item = -1;
-    Fund(4).i0 = 8;
+    Fund(4).points = 8;
     EXPECT_TRUE(player_.CollectFundRewards());
     EXPECT_EQ(Gift(Fund(2), 1), 1);
     EXPECT_EQ(Block().inventory[7].item, 5);
@@ -118,13 +118,13 @@ TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
 }
 
 TEST_F(FundsTest, IncomeIsCollectedWholeAndRepaysTheDebt) {
-    Fund(1).d = 0.9;
-    Fund(2).d = 3.7;
-    Fund(3).d = 1000.0;
+    Fund(1).accruedIncome = 0.9;
+    Fund(2).accruedIncome = 3.7;
+    Fund(3).accruedIncome = 1000.0;
     Debt() = 100;
     EXPECT_TRUE(player_.CollectFundIncome());
-    EXPECT_DOUBLE_EQ(Fund(1).d, 0.9);
-    EXPECT_DOUBLE_EQ(Fund(2).d, 0.0);
+    EXPECT_DOUBLE_EQ(Fund(1).accruedIncome, 0.9);
+    EXPECT_DOUBLE_EQ(Fund(2).accruedIncome, 0.0);
     // 1003: 601 repays the 100, the rest reaches the funds.
     EXPECT_EQ(Debt(), 0);
     EXPECT_EQ(Funds(), 903);
@@ -132,7 +132,7 @@ TEST_F(FundsTest, IncomeIsCollectedWholeAndRepaysTheDebt) {
 }
 
 TEST_F(FundsTest, MaterialGiftWithoutFundsSpendsTheBattlesOnly) {
-    Fund(1).d = 5.0;
+    Fund(1).accruedIncome = 5.0;
     PlayerInt(Block(), PlayerCounter::FundVictories) = 7;
     EXPECT_TRUE(player_.CollectFundIncome());
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::FundVictories), 2);
@@ -140,16 +140,16 @@ TEST_F(FundsTest, MaterialGiftWithoutFundsSpendsTheBattlesOnly) {
 }
 
 TEST_F(FundsTest, RefreshClampsHostileFundRecords) {
-    Fund(3).i5 = 300;
-    Fund(3).i0 = 99;
-    Fund(4).i5 = -16;
-    Fund(4).i0 = -5;
+    Fund(3).level = 300;
+    Fund(3).points = 99;
+    Fund(4).level = -16;
+    Fund(4).points = -5;
     player_.Refresh();
-    EXPECT_EQ(Fund(3).i5, 10);
-    EXPECT_EQ(Fund(3).i1, 13);
-    EXPECT_EQ(Fund(3).i0, 13);
-    EXPECT_EQ(Fund(4).i5, 0);
-    EXPECT_EQ(Fund(4).i0, 0);
+    EXPECT_EQ(Fund(3).level, 10);
+    EXPECT_EQ(Fund(3).threshold, 13);
+    EXPECT_EQ(Fund(3).points, 13);
+    EXPECT_EQ(Fund(4).level, 0);
+    EXPECT_EQ(Fund(4).points, 0);
     player_.AdvanceFunds();   // no crash, threshold never 0
 }
 
@@ -168,8 +168,8 @@ TEST_F(FundsTest, InnCostCountsFallenMembersByLevel) {
     player_.AddToFund(1, static_cast<int>(cost * 0.1));
     EXPECT_EQ(Funds(), 0);
     EXPECT_EQ(Debt(), 216);
-    EXPECT_EQ(Fund(1).i7, 71);
-    EXPECT_EQ(Fund(1).i8, 71);
+    EXPECT_EQ(Fund(1).invested, 71);
+    EXPECT_EQ(Fund(1).budget, 71);
 }
 
 TEST_F(FundsTest, LoanTruncatesAfterEachRecordAndSkipsNegativeLevels) {

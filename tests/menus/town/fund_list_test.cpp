@@ -122,8 +122,8 @@ TEST_F(FundListTest, InvestingMovesTheMoneyIntoTheFund) {
     EXPECT_EQ(Offered(), (std::vector<int>{10, 100, 1000, 2}));
     Decide(1000);
     EXPECT_EQ(P().counters[PlayerCounter::Funds], 500);
-    EXPECT_EQ(P().funds[1].i7, 1000);
-    EXPECT_EQ(P().funds[1].i8, 1000);
+    EXPECT_EQ(P().funds[1].invested, 1000);
+    EXPECT_EQ(P().funds[1].budget, 1000);
     EXPECT_EQ(L().entries[0].number, 1000);
 }
 
@@ -157,12 +157,12 @@ TEST_F(FundListTest, AnAnswerThatWasNotOfferedPaysNothing) {
     Decide();
     Decide(10000);   // more than the funds hold
     EXPECT_EQ(P().counters[PlayerCounter::Funds], 1500);
-    EXPECT_EQ(P().funds[1].i7, 0);
+    EXPECT_EQ(P().funds[1].invested, 0);
 }
 
 TEST_F(FundListTest, AFullFundRefusesWithANotice) {
     P().counters[PlayerCounter::Funds] = 1000;
-    P().funds[1].i7 = kFundsCap;
+    P().funds[1].invested = kFundsCap;
     L().Build(Funds::kList, true);
     Focus(0);
     Decide();

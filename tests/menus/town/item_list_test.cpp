@@ -335,7 +335,7 @@ TEST_F(ItemListTest, TabsCategoriesAndSortOrdersRebuildOnHover) {
     L().Build(List::kCraftList, true);
     Item(7, 1, 10).rank = 0;
     w->data.UnitItemRank.Edit(1)->valid = 1;
-    P().funds[1].i5 = 1;
+    P().funds[1].level = 1;
     Item(8, 2, 10).rank = 1;
     // The kind-first order: swords (kind 1) first, then armour.
     L().sortButtons[0].focused = 1;
