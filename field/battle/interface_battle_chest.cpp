@@ -33,11 +33,6 @@ constexpr int kTrapLoss = 11;
 constexpr int kTrapDebt = 12;
 constexpr int kChildMessage = 607;
 constexpr int kChildTrapText = 610;
-
-int Hp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
-int MaxHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Final); }
-bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
-
 }  // namespace
 
 int InterfaceBattleChest::Passive(int k, int passive) const { return battle->calc.PassiveLevel(*battle->Unit(k), passive); }
@@ -154,7 +149,7 @@ void InterfaceBattleChest::TriggerTrap() {
     const int last = row->targets == 4 ? kRosterSize : kPartySize;
     std::vector<int> victims;
     for (int k = 0; k < last; ++k)
-        if (Hp(block.roster[k]) >= 1) victims.push_back(k);
+        if (MemberHp(block.roster[k]) >= 1) victims.push_back(k);
     std::vector<int> hit;
     switch (row->targets) {
         case 1:
@@ -187,7 +182,7 @@ void InterfaceBattleChest::TriggerTrap() {
     if (row->endsExpedition) forcedLeave = 1;
     partyWiped = 1;
     for (int k = 0; k < kPartySize; ++k)
-        if (InUse(block.roster[k]) && Hp(block.roster[k]) > 0) partyWiped = 0;
+        if (MemberInUse(block.roster[k]) && MemberHp(block.roster[k]) > 0) partyWiped = 0;
     if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(9);
 }
 
@@ -196,8 +191,8 @@ void InterfaceBattleChest::ApplyTrapEffect(const UnitTrapRow& row, int slot) {
     PlayerChara& m = context.file->player.roster[slot];
     std::int32_t& hp = StatusValue(m, kStatusHp, StatusField::Current);
     switch (row.damage) {
-        case 1: hp = TruncSaturate(hp - 0.3 * MaxHp(m)); break;
-        case 2: hp = TruncSaturate(hp - 0.6 * MaxHp(m)); break;
+        case 1: hp = TruncSaturate(hp - 0.3 * MemberMaxHp(m)); break;
+        case 2: hp = TruncSaturate(hp - 0.6 * MemberMaxHp(m)); break;
         case 3: hp = 0; break;
         case 4: {
             const ManagerGadgetData& data = *context.data;

@@ -26,10 +26,6 @@ constexpr int kBattleFlag = 171;
 constexpr int kLeaveRequest = 6;
 constexpr int kMKeyEncounter = 8;
 constexpr int kCounterEncounterGrace = 192;   // Player 188,592
-
-int Hp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
-bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
-
 }  // namespace
 
 int CalcExp(int a, int b, double x) {
@@ -86,7 +82,7 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
     int bonus = 100;
     for (int k = 0; k < kPartySize; ++k) {
         const PlayerChara& m = block.roster[k];
-        if (InUse(m) && Hp(m) >= 1) bonus += std::min(200, FamilyPoints(m, kFamilyBonus));
+        if (MemberInUse(m) && MemberHp(m) >= 1) bonus += std::min(200, FamilyPoints(m, kFamilyBonus));
     }
     const int b = std::min(bonus, 300) / 100;
 
@@ -99,7 +95,7 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
         const double share = request.groupShare[g] > 0 ? request.groupShare[g] : 1.0;
         for (int k = 0; k < kRosterSize; ++k) {
             PlayerChara& m = block.roster[k];
-            if (!InUse(m) || Hp(m) < 1) continue;
+            if (!MemberInUse(m) || MemberHp(m) < 1) continue;
             std::int32_t& pending = CharaInt(m, CharaField::PendingExperience);
             if (pending < 1) pending = 0;
             double x = (k >= kPartySize ? 1.2 : 1.0) * b * request.groupCount[g] / share;

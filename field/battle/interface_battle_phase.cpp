@@ -6,6 +6,7 @@
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
 #include "field/party/player_fields.h"
+#include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_set.h"
@@ -16,20 +17,11 @@
 
 namespace {
 
-constexpr int kCodeTick = 0;
-constexpr int kCodeDecide = 3;
-constexpr int kCodeCancel = 8;
-constexpr int kCodeWheelUp = 25;
-constexpr int kCodeWheelDown = 26;
 constexpr int kResultList = 28;
 constexpr int kSceneLvUp = 19;
 constexpr int kSceneGameOver = 57;
 constexpr int kSceneBattleTitle = 79;
 constexpr int kPassiveEscape = 21;
-
-int Hp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
-bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
-
 }  // namespace
 
 void InterfaceBattlePhase::Reset() {
@@ -78,18 +70,18 @@ bool InterfaceBattlePhase::Command(int code) {
         battle->Setup();
     }
     switch (code) {
-        case kCodeTick: UpdatePhase(); break;
-        case kCodeDecide: OnDecide(); break;
-        case kCodeCancel:
+        case InputCode::None: UpdatePhase(); break;
+        case InputCode::Decide: OnDecide(); break;
+        case InputCode::Cancel:
             if (Phase() == BattlePhase::Results && context.record->menuDepth == 1 &&
                 context.record->cursor[kResultList][0] == 2) {
                 battle->RestartChestText();
                 context.record->menuDepth = 0;
             }
             break;
-        case kCodeWheelUp:
-        case kCodeWheelDown: {
-            const int step = code == kCodeWheelUp ? 1 : -1;
+        case InputCode::WheelUp:
+        case InputCode::WheelDown: {
+            const int step = code == InputCode::WheelUp ? 1 : -1;
             if (battle->buttons4[0].focused) WheelSetting(SystemSave::kOptionBattleSpeed, step);
             if (battle->buttons3[0].focused) WheelSetting(SystemSave::kOptionBattleAuto, step);
             break;
@@ -225,11 +217,11 @@ void InterfaceBattlePhase::StartTurn() {
     bool swapped = false;
     for (int k = 0; k < kPartySize; ++k) {
         const BattleUnit& u = *battle->Unit(k);
-        if (!InUse(block.roster[k]) || !u.present || u.hp > 0) continue;
+        if (!MemberInUse(block.roster[k]) || !u.present || u.hp > 0) continue;
         const int linkK = LinkOf(block.roster[k]);
         for (int i = kPartySize; i < kRosterSize; ++i) {
             const PlayerChara& r = block.roster[i];
-            if (Hp(r) < 1 || !InUse(r)) continue;
+            if (MemberHp(r) < 1 || !MemberInUse(r)) continue;
             const int linkI = LinkOf(r);
             if (linkI == k || linkK == i || (linkI == linkK && linkI != -1)) {
                 player.SwapChara(k, i);
@@ -341,7 +333,7 @@ int InterfaceBattlePhase::LevelGap() const {
     int n = 0;
     for (int k = 0; k < kPartySize; ++k) {
         const PlayerChara& m = block.roster[k];
-        if (Hp(m) < 1) continue;
+        if (MemberHp(m) < 1) continue;
         sum += CharaInt(m, CharaField::Level);
         ++n;
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kCodeUp = 1, kCodeDown = 2, kCodeDecide = 3, kCodeLeft = 9, kCodeRight = 10;
 constexpr int kSideMemberList = 57;
 constexpr int kDungeonCount = 50;
 constexpr int kFadeFrames = 30;
@@ -120,11 +119,11 @@ void SceneMain::PortraitStep(int code) {
     const int step = (KitIsKeyDown(KitKey::LShift) || KitIsKeyDown(KitKey::RShift)) ? 10 : 1;
     int dx = 0, dy = 0;
     switch (code) {
-        case kCodeUp: dy = -5 * step; break;
-        case kCodeDown: dy = 5 * step; break;
-        case kCodeLeft: dx = -5 * step; break;
-        case kCodeRight: dx = 5 * step; break;
-        case kCodeDecide:
+        case InputCode::Up: dy = -5 * step; break;
+        case InputCode::Down: dy = 5 * step; break;
+        case InputCode::Left: dx = -5 * step; break;
+        case InputCode::Right: dx = 5 * step; break;
+        case InputCode::Decide:
             sceneGadget->selecterAlert.AddText(player.GetSystemMessage(308), 61, -1);
             PortraitAdjustMode = false;
             break;

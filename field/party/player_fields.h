@@ -122,6 +122,11 @@ inline int LinkOf(const PlayerChara& m) {
     return link >= 0 && link < kRosterSize ? link : -1;
 }
 
+// A member's current and maximum HP, and whether it stands in the roster.
+inline std::int32_t MemberHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
+inline std::int32_t MemberMaxHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Final); }
+inline bool MemberInUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
+
 inline bool InInventory(int index) { return index >= 0 && index < kInventorySize; }
 
 // A script event the party has seen; 0 and ids outside the table are none.

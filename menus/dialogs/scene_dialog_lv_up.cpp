@@ -31,8 +31,6 @@ constexpr int kCountSound = 102;
 constexpr int kMinStep = 10;
 constexpr int kStepDivisor = 30;
 
-bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
-int HpOf(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
 }  // namespace
 
 void MenuDialogLvUp::Reset() {
@@ -49,7 +47,7 @@ void MenuDialogLvUp::Build(int list, bool resetCursor) {
     int count = 0;
     for (int i = 0; i < kRosterSize; ++i) {
         PlayerChara& m = block.roster[i];
-        if (!InUse(m)) continue;
+        if (!MemberInUse(m)) continue;
         MenuRow& row = items[count++];
         row.used = 1;
         row.index = i;
@@ -93,7 +91,7 @@ void MenuDialogLvUp::Draw() {
         g->DrawDesignImage(kChildCell, column, row, -1, true, -1, -1, -1);
         const KitImageHandle portrait = CharaPortrait(data, MemberPortraitIndex(data, m));
         if (portrait > 0) {
-            if (HpOf(m) <= 0) KitSetBrightness(255, 36, 36);
+            if (MemberHp(m) <= 0) KitSetBrightness(255, 36, 36);
             g->x1 = g->PlaceChildX(kChildCell, column, -1);
             g->y1 = g->PlaceChildY(kChildCell, row, -1);
             g->x2 = g->x1 + cellPicture.width;
@@ -151,10 +149,10 @@ bool SceneDialogLvUp::CountFrame() {
     bool changed = false;
     int row = 0;
     for (PlayerChara& m : block.roster)
-        if (InUse(m)) changed = CountLevel(m, row++) || changed;
+        if (MemberInUse(m)) changed = CountLevel(m, row++) || changed;
     row = 0;
     for (PlayerChara& m : block.roster)
-        if (InUse(m)) changed = CountFamilies(m, row++) || changed;
+        if (MemberInUse(m)) changed = CountFamilies(m, row++) || changed;
     return changed;
 }
 
@@ -170,7 +168,7 @@ bool SceneDialogLvUp::CountLevel(PlayerChara& m, int row) {
         return false;
     }
     next = Saturate((level + 1LL) * 100);
-    if (HpOf(m) <= 0) return false;
+    if (MemberHp(m) <= 0) return false;
     bool changed = false;
     if (experience > next) {
         grid.Announce(row);
@@ -189,7 +187,7 @@ bool SceneDialogLvUp::CountLevel(PlayerChara& m, int row) {
 }
 
 bool SceneDialogLvUp::CountFamilies(PlayerChara& m, int row) {
-    if (HpOf(m) <= 0) return false;
+    if (MemberHp(m) <= 0) return false;
     const int level = CharaInt(m, CharaField::Level);
     bool changed = false;
     for (int k = 0; k < kFamilyCount; ++k) {

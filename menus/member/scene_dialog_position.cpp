@@ -29,14 +29,12 @@ constexpr int kTextDown = 169;
 constexpr int kDecideSound = 16;
 constexpr int kBoxW = 230;
 constexpr int kBoxH = 70;
-
-int HpOf(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
 }  // namespace
 
 bool CanTakePlace(const Player& player, int reserve, int replaced) {
     if (reserve < 0 || reserve >= kRosterSize || replaced < 0 || replaced >= kRosterSize) return false;
     const PlayerChara& m = player.roster[reserve];
-    if (HpOf(m) <= 0) return false;
+    if (MemberHp(m) <= 0) return false;
     if (CharaInt(m, CharaField::Status) != kMemberStatusInUse &&
         player.counters[PlayerCounter::CurrentDungeon] != 0)
         return false;
@@ -95,7 +93,7 @@ void MenuDialogPosition::Draw() {
         const int x = g->PlaceChildX(kChildButton, 0, column);
         const int y = g->PlaceChildY(kChildButton, row, -1);
         const PlayerChara& m = block.roster[items[item].index];
-        const int hp = HpOf(m);
+        const int hp = MemberHp(m);
         if (CharaInt(m, CharaField::Status) == kMemberStatusInUse) {
             const KitImageHandle portrait = CharaPortrait(data, MemberPortraitIndex(data, m));
             const auto drawPortrait = [&](int x2) {

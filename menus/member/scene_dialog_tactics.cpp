@@ -39,7 +39,6 @@ constexpr int kYesSound = 46;
 constexpr int kBoxW = 230;
 constexpr int kBoxH = 70;
 
-bool InUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
 bool Mirroring(const PlayerChara& m) { return CharaInt(m, CharaField::Mirror) == 1; }
 }  // namespace
 
@@ -50,7 +49,7 @@ int StepTacticsLink(const Player& player, int f, int step) {
         j = ((j + step) % kRosterSize + kRosterSize) % kRosterSize;
         if (j == start) break;
         const PlayerChara& m = player.roster[j];
-        if (j != f && InUse(m) && !Mirroring(m)) return j;
+        if (j != f && MemberInUse(m) && !Mirroring(m)) return j;
     }
     return start;
 }
@@ -70,7 +69,7 @@ void MenuDialogTactics::Build(int list, bool resetCursor) {
     const Player& block = context.file->player;
     int n = 0;
     for (int r = 0; r < kRosterSize; ++r) {
-        if (!InUse(block.roster[r])) continue;
+        if (!MemberInUse(block.roster[r])) continue;
         items[n].used = 1;
         items[n].index = r;
         ++n;
@@ -107,7 +106,7 @@ void MenuDialogTactics::Draw() {
         const int item = page * kRows + i;
         if (item >= kItems || !items[item].used) continue;
         PlayerChara& m = block.roster[items[item].index];
-        if (!InUse(m)) continue;
+        if (!MemberInUse(m)) continue;
         DrawMemberBox(kChildPortrait, i, m);
         if (LinkOf(m) != -1) g->DrawDesignImage(kChildPortrait, 0, i, kImageLinked, true, -1, -1, -1);
         g->DrawDesignImage(kChildFrameA, 0, i, -1, true, -1, -1, -1);
@@ -166,7 +165,7 @@ void SceneDialogTactics::SwitchMode() {
         if (!mirror) {
             int normal = 0, followers = 0;
             for (const PlayerChara& other : block.roster) {
-                if (!InUse(other)) continue;
+                if (!MemberInUse(other)) continue;
                 if (!Mirroring(other)) ++normal;
                 if (LinkOf(other) == f) ++followers;
             }
@@ -186,7 +185,7 @@ void SceneDialogTactics::SwitchMode() {
         CharaInt(m, CharaField::Mirror) = 1;
         for (int j = 0; j < kRosterSize; ++j) {
             const PlayerChara& other = block.roster[j];
-            if (j != f && InUse(other) && !Mirroring(other)) {
+            if (j != f && MemberInUse(other) && !Mirroring(other)) {
                 CharaInt(m, CharaField::Link) = j;
                 break;
             }
