@@ -70,7 +70,8 @@ double TriangleCurve(double a, int period) {
 }
 
 void Approach(int* value, int target, double divisor) {
-    if (divisor > 0) *value = static_cast<int>(*value - (*value - target) / divisor);
+    // The gap in double: a value and target far apart overflow an int.
+    if (divisor > 0) *value = static_cast<int>(*value - (static_cast<double>(*value) - target) / divisor);
     if (*value > target)
         *value -= 1;
     else if (*value < target)

@@ -234,13 +234,15 @@ void InterfacePlayer::CalcSkillPoints() {
             total = TruncSaturate(static_cast<double>(total) + data.AchivementHistory[k].skillPoints * 1.2);
     PlayerInt(player, PlayerCounter::SkillPointsTotal) = Saturate(total);
     for (PlayerChara& m : player.roster) {
-        long long spent = 0;
+        // In double: a level or grade near the int's limit gives a figure far
+        // past long long, and the result only has to saturate.
+        double spent = 0;
         for (int s = 1; s < kSkillCount; ++s) {
-            const long long level = m.skills[s].value;
+            const double level = m.skills[s].value;
             if (level <= 0) continue;
-            spent += (data.UnitSkill[s].grade + 1LL) * level * (level + 1) / 2;
+            spent += (data.UnitSkill[s].grade + 1.0) * level * (level + 1) / 2;
         }
-        CharaInt(m, CharaField::FreeSkillPoints) = Saturate(total - spent);
+        CharaInt(m, CharaField::FreeSkillPoints) = TruncSaturate(static_cast<double>(total) - spent);
     }
 }
 

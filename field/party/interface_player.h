@@ -35,6 +35,11 @@ public:
     // pixels; drawing it also reveals the areas beside seen floor.
     void DrawFloorMap(int halfWidth, int halfHeight, bool withFrame);
 
+    // The game block just read from a slot: every field with a range
+    // (levels, ids, indices, counts, offsets, texts) brought into it. Fields
+    // in range stay as they are, so a sound slot loads unchanged.
+    void ClampLoadedBlock();
+
     void CalcSkillPoints();
     void UpdateStage();
     void UpdateItemRanks();

@@ -97,6 +97,7 @@ void SceneDialogFile::LoadGame() {
     file->playerCache.ClearPlayerCacheTail();
     param->records[kSceneStart].closeRequest = 1;
     param->records[kSceneTitle].closeRequest = 1;
+    player.ClampLoadedBlock();
     player.Refresh();
     param->Reset();
     sceneGadget->Reset();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "framework/helpers.h"
 
 namespace {
@@ -110,6 +112,23 @@ TEST(Approach, IntReachesTargetExactly) {
         seen.push_back(v);
     }
     EXPECT_EQ(seen, (std::vector<int>{5, 2, 0}));
+}
+
+// Portrait offsets from a slot put the value and target at the int's ends.
+TEST(Approach, IntEndsFarApartMoveWithoutOverflow) {
+    const struct {
+        int from, target, after;
+    } cases[] = {
+        {INT_MIN, INT_MAX, -715827882},
+        {INT_MAX, INT_MIN, 715827881},
+        {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN + 1, INT_MIN, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        int v = c.from;
+        Approach(&v, c.target, 3.0);
+        EXPECT_EQ(v, c.after) << c.from << " -> " << c.target;
+    }
 }
 
 TEST(Approach, RealFormWithinOneUnit) {

@@ -3,7 +3,9 @@
 // (overwrite, cut, append), or is a whole file on its own; it may re-seal
 // the digest so the edited block is accepted and its values reach the code
 // that reads them: the play-time counters, the sound levels, the pad buttons
-// and the language. An accepted block must survive a save and a reload.
+// and the language. An accepted slot goes through the load pass and the
+// party rules' refresh over blank tables, as a load into the game does. An
+// accepted block must survive a save and a reload.
 //   byte 0: bit 0 slot file (else system), bit 1 re-seal the digest,
 //           bit 2 the rest is the whole file (no edits)
 //   then edits: op (u8), offset (u24 LE), length (u8), bytes
@@ -16,11 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "field/party/interface_player.h"
 #include "framework/gadget_controller.h"
 #include "framework/gadget_sound.h"
 #include "framework/manager_file.h"
+#include "framework/scene_param.h"
 #include "framework/sha256.h"
+#include "tables/manager_gadget_data.h"
 #include "tables/table_base.h"
+#include "tests/common/empty_tables.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
@@ -103,6 +109,26 @@ void UseSystemBlock(ManagerFile& files) {
     PickLanguageText(&s.language(), u"en", u"ja", u"zh-hans", u"zh-hant");
 }
 
+// The party rules over blank tables, wired to the given files.
+void LoadIntoGame(ManagerFile& files) {
+    static std::int32_t language = 1;
+    static auto data = [] {
+        auto made = std::make_unique<ManagerGadgetData>();
+        ClearEveryTable(*made, &language);
+        return made;
+    }();
+    static auto param = std::make_unique<SceneParam>();
+    static InterfacePlayer player;
+    GameContext context;
+    context.data = data.get();
+    context.file = &files;
+    context.sceneParam = param.get();
+    player.SetContext(context);
+    player.Reset();
+    player.ClampLoadedBlock();
+    player.Refresh();
+}
+
 void Check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "save_fuzz: %s\n", what);
@@ -133,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool loaded = files->player.LoadSlot(kSlot);
         Check(loaded || files->player.isEmpty == 1, "a refused slot is not marked empty");
         if (loaded) {
+            LoadIntoGame(*files);
             files->CountPlayFrame();
             Check(files->SaveSlot(kSlot), "an accepted slot cannot be saved again");
             Check(again->player.LoadSlot(kSlot), "a slot saved again does not load");

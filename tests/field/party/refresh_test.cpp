@@ -1,5 +1,6 @@
 // The roster refresh: wearers, mirrors, linked pairs, open slots, the stage,
 // the funds and debt, and a hostile save block.
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/field/party/rules_fixture.h"
@@ -170,6 +171,66 @@ TEST_F(RulesTest, SkillPointsAreSharedFromOneTotal) {
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::SkillPointsTotal), 17);
     EXPECT_EQ(CharaInt(m, CharaField::FreeSkillPoints), 5);
     EXPECT_EQ(CharaInt(M(1), CharaField::FreeSkillPoints), 17);
+}
+
+// Levels near the int's limit: the sum saturates instead of wrapping.
+TEST_F(RulesTest, SkillPointsSaturateOverHugeLevelsAndGrades) {
+    Class(1, 3);
+    Skill(60, 3).grade = 2147483647;
+    Skill(61, 3);
+    PlayerChara& m = InUse(0, 1, 1);
+    m.skills[60].value = 0x7F7F7F7F;
+    m.skills[61].value = 0x7F7F7F7F;
+    player_.CalcSkillPoints();
+    EXPECT_EQ(CharaInt(m, CharaField::FreeSkillPoints), INT32_MIN);
+}
+
+// A slot filled with 0x7F or 0xFF: the load pass brings each ranged field
+// into its range and leaves fields already in range alone.
+TEST_F(RulesTest, LoadPassBringsHostileFieldsIntoRange) {
+    Skill(60, 3, 5);
+    Skill(61, 3, 0);
+    data_->UnitChara.Edit(4)->valid = 1;
+    for (const std::uint8_t fill : {std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+        std::memset(Block().roster, fill, sizeof Block().roster);
+        std::memset(Block().inventory, fill, sizeof Block().inventory);
+        std::memset(Block().counters, fill, sizeof Block().counters);
+        std::memset(Block().keep400, fill, sizeof Block().keep400);
+        player_.ClampLoadedBlock();
+        for (const PlayerChara& m : Block().roster) {
+            EXPECT_GE(m.skills[60].value, 0);
+            EXPECT_LE(m.skills[60].value, 5);
+            EXPECT_LE(m.skills[61].value, 1) << "a top below 1 reads as 1";
+            EXPECT_EQ(m.skills[0].value, 0);
+            for (int slot : kEquipSlots) EXPECT_TRUE(CharaInt(m, slot) == -1 || InInventory(CharaInt(m, slot)));
+            EXPECT_GE(CharaInt(m, CharaField::Link), -1);
+            EXPECT_LT(CharaInt(m, CharaField::Link), kRosterSize);
+            EXPECT_GE(CharaInt(m, CharaField::PortraitY), -120);
+            EXPECT_LE(CharaInt(m, CharaField::PortraitY), 720);
+            EXPECT_LE(std::abs(CharaInt(m, CharaField::PortraitX)), 1000000);
+            EXPECT_EQ(m.name[15], 0);
+        }
+        EXPECT_EQ(Block().inventory[0].item, -1);
+        EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentTownPlace), 1);
+        EXPECT_GE(PlayerInt(Block(), PlayerCounter::Funds), 0);
+        EXPECT_LE(PlayerInt(Block(), PlayerCounter::Funds), kFundsCap);
+        EXPECT_GE(PlayerInt(Block(), PlayerCounter::Debt), 0);
+        EXPECT_EQ(Block().playerName()[Player::kPlayerNameUnits - 1], 0);
+        player_.Refresh();
+    }
+    // In range: untouched.
+    PlayerChara& m = InUse(2, 0, 0);
+    m.skills[60].value = 4;
+    CharaInt(m, CharaField::PortraitX) = -3000;
+    CharaInt(m, CharaField::PortraitY) = -120;
+    CharaInt(m, CharaField::Appearance) = 4;
+    PlayerInt(Block(), PlayerCounter::CurrentTownPlace) = 7;
+    player_.ClampLoadedBlock();
+    EXPECT_EQ(m.skills[60].value, 4);
+    EXPECT_EQ(CharaInt(m, CharaField::PortraitX), -3000);
+    EXPECT_EQ(CharaInt(m, CharaField::PortraitY), -120);
+    EXPECT_EQ(CharaInt(m, CharaField::Appearance), 4);
+    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentTownPlace), 7);
 }
 
 TEST_F(RulesTest, ItemRanksFollowTheFundLevels) {
