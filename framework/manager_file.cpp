@@ -1,6 +1,7 @@
 #include "framework/manager_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +134,16 @@ bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
     return false;
 }
 
+// The lock on the save folder: held by this copy, or found taken by another.
+int g_folderLock = -1;
+bool g_folderTaken = false;
+
+bool FolderTaken(const char* what) {
+    if (g_folderTaken)
+        std::fprintf(stderr, "save: %s refused: another copy of the game holds the save folder\n", what);
+    return g_folderTaken;
+}
+
 // Damaged copies kept aside for one file at most; past that the file stays.
 constexpr int kMaxDamagedCopies = 999;
 
@@ -199,17 +212,43 @@ void Player::InitPlayer() {
 }
 
 bool Player::SaveSlot(int slot) const {
-    return ManagerFile::WriteSaveFile(kSaveFolder, SlotName(slot).c_str(), this, sizeof *this,
-                                      SaveFileTag);
+    const std::u16string name = SlotName(slot);
+    const auto old = std::make_unique<Player>();
+    if (ManagerFile::ReadSaveFileDetailed(old.get(), kSaveFolder, name.c_str(), sizeof *this, SaveFileTag) ==
+        SaveReadResult::Damaged) {
+        // A damaged slot may still be mended by hand: never write over it unseen.
+        std::string real;
+        struct stat st;
+        if (GamePath::ForReading(JoinPath(kSaveFolder, name.c_str()), real) == GamePath::Result::Found &&
+            ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (FolderTaken("keeping a damaged slot aside")) return false;
+            const std::string aside = KeepDamagedAside(real);
+            if (aside.empty()) {
+                Report("damaged and cannot be kept aside; not overwritten:", real, errno);
+                return false;
+            }
+            std::fprintf(stderr, "save: %s is damaged; kept as %s\n", real.c_str(), aside.c_str());
+        }
+    }
+    return ManagerFile::WriteSaveFile(kSaveFolder, name.c_str(), this, sizeof *this, SaveFileTag);
 }
 
-bool Player::LoadSlot(int slot) {
-    if (ManagerFile::ReadSaveFile(this, kSaveFolder, SlotName(slot).c_str(), sizeof *this,
-                                  SaveFileTag))
-        return true;
-    ResetPlayer();
-    isEmpty = 1;
-    return false;
+bool Player::LoadSlot(int slot) { return ManagerFile::LoadSlotDetailed(*this, slot) == SaveReadResult::Ok; }
+
+SaveReadResult ManagerFile::LoadSlotDetailed(Player& dest, int slot) {
+    const std::u16string name = SlotName(slot);
+    const SaveReadResult r = ReadSaveFileDetailed(&dest, kSaveFolder, name.c_str(), sizeof dest, SaveFileTag);
+    if (r == SaveReadResult::Ok) return r;
+    if (r != SaveReadResult::Absent) {
+        static std::set<std::u16string> named;
+        if (named.insert(name).second)
+            std::fprintf(stderr, "save: %s %s; shown as damaged\n", Utf8(JoinPath(kSaveFolder, name.c_str())).c_str(),
+                         r == SaveReadResult::Damaged ? "is damaged (cut short, too long or a wrong digest)"
+                                                      : "cannot be read");
+    }
+    dest.ResetPlayer();
+    dest.isEmpty = 1;
+    return r;
 }
 
 void SystemSave::ClearSystemSave() {
@@ -249,16 +288,47 @@ bool SystemSave::SaveSystem() const {
     return ManagerFile::WriteSaveFile(kSaveFolder, kSystemFile, this, sizeof *this, SaveFileTag);
 }
 
+bool SystemSave::DefaultOptionsOutOfRange() {
+    static constexpr struct {
+        int option, low, high;
+    } kRanged[] = {
+        {kOptionLanguage, 0, 3},
+        {kOptionVolumeBgm, 0, 100}, {kOptionVolumeMe, 0, 100},
+        {kOptionVolumeSe, 0, 100}, {kOptionVolumeVoice, 0, 100},
+        // The pad buttons: one of the eight buttons each.
+        {17, 0, 7}, {18, 0, 7}, {26, 0, 7}, {27, 0, 7}, {28, 0, 7}, {32, 0, 7},
+        {kOptionBattleSpeed, 0, 2}, {kOptionBattleAuto, 0, 2},
+    };
+    const auto defaults = std::make_unique<SystemSave>();
+    defaults->ClearSystemSave();
+    defaults->SetSystemDefaults();
+    bool changed = false;
+    for (const auto& r : kRanged) {
+        std::int32_t& v = options[r.option];
+        if (v >= r.low && v <= r.high) continue;
+        std::fprintf(stderr, "save: option %d of the system save reads %d, outside %d..%d; set to %d\n",
+                     r.option, static_cast<int>(v), r.low, r.high, static_cast<int>(defaults->options[r.option]));
+        v = defaults->options[r.option];
+        changed = true;
+    }
+    return changed;
+}
+
 bool SystemSave::LoadSystem() {
     const SaveReadResult r =
         ManagerFile::ReadSaveFileDetailed(this, kSaveFolder, kSystemFile, sizeof *this, SaveFileTag);
-    if (r == SaveReadResult::Ok) return true;
+    if (r == SaveReadResult::Ok) {
+        if (DefaultOptionsOutOfRange()) SaveSystem();
+        return true;
+    }
     bool keepOld = false;
-    if (r == SaveReadResult::Unreadable) {
+    if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
         // Cross-game progress lives here: never overwrite it unseen.
         std::string real;
-        if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
-            GamePath::Result::Found) {
+        if (FolderTaken("keeping a damaged file aside")) {
+            keepOld = true;
+        } else if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
+                   GamePath::Result::Found) {
             const std::string aside = KeepDamagedAside(real);
             if (!aside.empty()) {
                 std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n",
@@ -305,9 +375,14 @@ bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, co
         Report("cannot create folder", dir, errno);
         return false;
     }
+    if (FolderTaken("writing")) return false;
     const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A name no other writer uses, this process's or another copy's: two
+    // saves at once never write into one file.
+    static unsigned writeCount = 0;
+    const std::string temp =
+        target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         Report("cannot create", temp, errno);
         return false;
@@ -358,28 +433,32 @@ SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* fol
     if (fd < 0) return errno == ENOENT ? SaveReadResult::Absent : SaveReadResult::Unreadable;
     struct stat st;
     std::vector<std::uint8_t> file;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_size) == total;
-    if (ok) {
-        file.resize(total);
-        ok = ReadAll(fd, file.data(), total);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return SaveReadResult::Unreadable;
     }
+    if (static_cast<std::uint64_t>(st.st_size) != total) {
+        ::close(fd);
+        return SaveReadResult::Damaged;
+    }
+    file.resize(total);
+    const bool ok = ReadAll(fd, file.data(), total);
     ::close(fd);
     if (!ok) return SaveReadResult::Unreadable;
 
     const std::uint8_t* p = file.data();
-    if (std::memcmp(p, tagBytes.data(), tagBytes.size()) != 0) return SaveReadResult::Unreadable;
+    if (std::memcmp(p, tagBytes.data(), tagBytes.size()) != 0) return SaveReadResult::Damaged;
     p += tagBytes.size();
-    if (GetU32(p) != kSaveDigestChars) return SaveReadResult::Unreadable;
+    if (GetU32(p) != kSaveDigestChars) return SaveReadResult::Damaged;
     p += 4;
     const std::uint8_t* storedDigest = p;
     p += kSaveDigestBytes;
-    if (GetU32(p) != size) return SaveReadResult::Unreadable;
+    if (GetU32(p) != size) return SaveReadResult::Damaged;
     p += 4;
     const std::vector<std::uint8_t> expected =
         Utf16LePrefix(Sha256Hex(p, size), kSaveDigestBytes);
     if (std::memcmp(storedDigest, expected.data(), kSaveDigestBytes) != 0)
-        return SaveReadResult::Unreadable;
+        return SaveReadResult::Damaged;
 
     std::memcpy(out, p, size);
     out[0] = 0;
@@ -391,7 +470,45 @@ bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_
     return ReadSaveFileDetailed(dest, folder, name, size, tag) == SaveReadResult::Ok;
 }
 
+bool ManagerFile::HoldSaveFolder() {
+    if (g_folderLock >= 0) return true;
+    std::string dir, lock;
+    if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found ||
+        GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
+        return true;
+    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // No lock to be had: save as before rather than not at all.
+        Report("cannot open the lock", lock, errno);
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) {
+            Report("cannot lock", lock, err);
+            return true;
+        }
+        std::fprintf(stderr,
+                     "save: another copy of the game is using the save folder %s; this copy will not save\n",
+                     dir.c_str());
+        g_folderTaken = true;
+        return false;
+    }
+    g_folderLock = fd;
+    g_folderTaken = false;
+    return true;
+}
+
+void ManagerFile::ReleaseSaveFolder() {
+    if (g_folderLock >= 0) ::close(g_folderLock);
+    g_folderLock = -1;
+    g_folderTaken = false;
+}
+
 bool ManagerFile::AutoSave() {
+    if (FolderTaken("the autosave")) return false;
     bool rotated = true;
     for (int n = kAutoSaveLast - 1; n >= kAutoSaveFirst && rotated; --n) {
         const std::u16string from = JoinPath(kSaveFolder, SlotName(n).c_str());

@@ -23,7 +23,8 @@ inline constexpr int kAutoSaveLast = 29;
 enum class SaveReadResult {
     Ok,
     Absent,       // no such file
-    Unreadable,   // cannot be opened, wrong lengths, tag or digest
+    Damaged,      // cut short, too long, or a wrong tag or digest
+    Unreadable,   // cannot be opened or read, or not a plain file
 };
 
 class ManagerFile {
@@ -38,7 +39,7 @@ public:
     RosterCache rosterCache;
 
     // The block to "<folder>\<name>": the file is written beside the target
-    // under a temporary name, flushed and renamed over it, so a failed or
+    // under a temporary name of its own (two writers never share one), flushed and renamed over it, so a failed or
     // interrupted write leaves the previous file whole. False on any failure
     // (nothing is replaced then).
     static bool WriteSaveFile(const char16_t* folder, const char16_t* name, const void* data,
@@ -56,6 +57,9 @@ public:
     bool LoadSystem() { return systemSave.LoadSystem(); }
     bool SaveSlot(int slot) { return player.SaveSlot(slot); }
     static bool LoadSlot(Player& dest, int slot) { return dest.LoadSlot(slot); }
+    // As LoadSlot, telling a missing file from a damaged one; a damaged file
+    // is named on stderr the first time it is found.
+    static SaveReadResult LoadSlotDetailed(Player& dest, int slot);
 
     // The autosave rotation: slots 15..28 move up one (29 drops out), the
     // game block goes to slots 0 and 15, savedOnce is set and the system
@@ -68,6 +72,13 @@ public:
     // block go up by one, stopping at the int's maximum (a save may hold any
     // value, and a wrapped counter would be written back negative).
     void CountPlayFrame();
+
+    // One copy of the game holds the save folder at a time: a lock on a file
+    // in it, kept until ReleaseSaveFolder or the end of the process. False
+    // when another copy holds it; this copy then writes, renames and moves
+    // nothing in the folder (each such attempt fails with a line on stderr).
+    static bool HoldSaveFolder();
+    static void ReleaseSaveFolder();
 
     // Start-up step "File": the capacity lines on stderr.
     static void LogSaveCapacity();

@@ -129,6 +129,9 @@ struct Player {
     void ResetPlayer();
     void InitPlayer();
     // Writes the block to "save\save%d.dat"; false when it was not written.
+    // A damaged file in its place is first kept aside as the system save's
+    // are ("save%d.dat.bad", ".bad2", ...); one that cannot be is not
+    // overwritten.
     bool SaveSlot(int slot) const;
     // Reads "save\save%d.dat"; a missing or damaged file leaves a reset
     // block with isEmpty = 1 and returns false.
@@ -202,8 +205,13 @@ struct SystemSave {
     // the file is kept aside under the first free name of "savesys.dat.bad",
     // "savesys.dat.bad2", "savesys.dat.bad3", ... (no damaged copy is ever
     // overwritten), then defaults as above.
-    // False when the file could not be read.
+    // False when the file could not be read. Options with a fixed range
+    // (language, volumes, pad buttons, battle speed) read outside it take
+    // their default, and the file is written back.
     bool LoadSystem();
+    // Sets each option with a fixed range that lies outside it to its
+    // default; true when one was changed.
+    bool DefaultOptionsOutOfRange();
 };
 
 // ---- The working block, never written ----

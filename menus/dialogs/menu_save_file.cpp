@@ -11,6 +11,7 @@
 #include "framework/scene_param.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/table_base.h"
 #include "tables/text_format.h"
 
 namespace {
@@ -29,6 +30,11 @@ constexpr int kCaptionY[3] = {12, 38, 64};
 constexpr int kSaveCursorOption = 82;      // SystemSave 52,212
 constexpr int kSavePageSwitch = 7;         // SystemSave 55,891
 const KitColor kWhite = KitMakeColor(255, 255, 255);
+
+// A file that is there but cannot be used, as against no file at all.
+std::uint8_t SlotDamaged(SaveReadResult r) {
+    return r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable ? 1 : 0;
+}
 
 }  // namespace
 
@@ -51,6 +57,7 @@ void MenuSaveFile::Build(int, bool resetCursor) {
         SaveFileRow& row = slots[slot];
         row.Clear();
         row.loaded = 0;
+        row.damaged = 0;
         row.autosave = slot >= kAutoSaveFirst ? 1 : 0;
     }
     for (int slot = 0; slot < SlotCount(); ++slot) {
@@ -88,7 +95,7 @@ int MenuSaveFile::LoadPreviews(int maxReads) {
     for (int slot = 0; slot < kSlots && reads < maxReads; ++slot) {
         SaveFileRow& row = slots[slot];
         if (row.loaded || (!IsLoadScreen() && row.autosave)) continue;
-        ManagerFile::LoadSlot(row.preview, slot);
+        row.damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(row.preview, slot));
         row.loaded = 1;
         ++reads;
     }
@@ -125,6 +132,10 @@ void MenuSaveFile::MakeCaption(int slot) {
     row.details[2].clear();
     if (!row.loaded) {
         row.details[1] = player.GetSystemMessage(kTextReading);
+    } else if (row.damaged) {
+        // No table text says it: the four languages are kept here.
+        row.details[1] = PickLanguageText(&System().language(), u"Damaged save", u"破損したセーブ",
+                                          u"存档已损坏", u"存檔已損壞");
     } else if (!ShowsGame(slot)) {
         row.details[1] = player.GetSystemMessage(kTextEmpty);
     } else {
@@ -234,7 +245,7 @@ bool MenuSaveFile::SaveInto(int slot) {
     if (ok && slot != 0) ok = f.SaveSlot(0);
     // Both cells show what their files now hold.
     for (int s : {slot, 0}) {
-        ManagerFile::LoadSlot(slots[s].preview, s);
+        slots[s].damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(slots[s].preview, s));
         slots[s].loaded = 1;
     }
     return ok;

@@ -19,6 +19,7 @@ struct SaveFileRow : MenuRow {
     std::uint8_t spare4 = 0;
     std::uint8_t loaded = 0;     // the preview has been read
     std::uint8_t spare5 = 0;
+    std::uint8_t damaged = 0;    // the file is there but cut short, too long or with a wrong digest
     Player preview;              // empty flag set when the file is missing or damaged
 };
 

@@ -46,6 +46,15 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // Temporary files a save left in the folder: "<name>.tmp..." beside the target.
+    static int TempFilesOf(const std::string& folder, const std::string& name) {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().filename().string().rfind(name + ".tmp", 0) == 0) ++n;
+        return n;
+    }
+
     std::filesystem::path dir_;
     std::filesystem::path previous_;
 };

@@ -91,7 +91,7 @@ TEST_F(SaveCrashTest, AWriteCutAtEveryByteKeepsThePreviousSave) {
             return ManagerFile::WriteSaveFile(u"save", u"block.dat", after.data(), kBlock, SaveFileTag);
         })) << "cut at " << cut;
         ASSERT_TRUE(ReadFile("save/block.dat") == good) << "cut at " << cut;
-        ASSERT_FALSE(fs::exists("save/block.dat.tmp")) << "cut at " << cut;
+        ASSERT_EQ(TempFilesOf("save", "block.dat"), 0) << "cut at " << cut;
         ASSERT_TRUE(ManagerFile::ReadSaveFile(loaded.data(), u"save", u"block.dat", kBlock, SaveFileTag))
             << "cut at " << cut;
         ASSERT_TRUE(loaded == before) << "cut at " << cut;
@@ -153,7 +153,7 @@ TEST_F(SaveCrashTest, AWriterKilledMidSaveLeavesThePreviousSaveLoadable) {
         ASSERT_TRUE(files->SaveSlot(4));
         files->player.counters[3] = round + 1;
         ASSERT_TRUE(KilledAt(cut, [&] { files->SaveSlot(4); })) << "cut at " << cut;
-        EXPECT_TRUE(fs::exists("save/save4.dat.tmp")) << "the kill left its half-written file";
+        EXPECT_GE(TempFilesOf("save", "save4.dat"), 1) << "the kill left its half-written file";
 
         auto loaded = std::make_unique<Player>();
         ASSERT_TRUE(loaded->LoadSlot(4)) << "cut at " << cut;
@@ -161,7 +161,7 @@ TEST_F(SaveCrashTest, AWriterKilledMidSaveLeavesThePreviousSaveLoadable) {
         ++round;
     }
     files->player.counters[3] = 77;
-    ASSERT_TRUE(files->SaveSlot(4)) << "a leftover temporary file is written over";
+    ASSERT_TRUE(files->SaveSlot(4)) << "leftover temporary files stand in no write's way";
     auto loaded = std::make_unique<Player>();
     ASSERT_TRUE(loaded->LoadSlot(4));
     EXPECT_EQ(loaded->counters[3], 77);
@@ -190,6 +190,56 @@ TEST_F(SaveCrashTest, AnAutosaveKilledAtAnyWriteLosesNoSlot) {
         auto system = std::make_unique<ManagerFile>();
         EXPECT_TRUE(system->LoadSystem()) << "cut at " << cut;
     }
+}
+
+// Two copies of the game saving one slot at once: each write has its own
+// temporary file, so the slot always holds one whole save of either copy.
+TEST_F(SaveCrashTest, TwoCopiesSavingAtOnceLeaveAWholeSlot) {
+    pid_t copies[2];
+    for (int c = 0; c < 2; ++c) {
+        copies[c] = ::fork();
+        if (copies[c] == 0) {
+            auto mine = std::make_unique<ManagerFile>();
+            mine->player.counters[3] = 100 + c;
+            for (int i = 0; i < 20; ++i) {
+                std::memset(mine->player.kills, c == 0 ? 0x11 : 0x22, sizeof mine->player.kills);
+                if (!mine->SaveSlot(5)) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save of both copies was written";
+    }
+    auto loaded = std::make_unique<Player>();
+    ASSERT_TRUE(loaded->LoadSlot(5)) << "the slot is whole";
+    EXPECT_TRUE(loaded->counters[3] == 100 || loaded->counters[3] == 101);
+    EXPECT_EQ(TempFilesOf("save", "save5.dat"), 0);
+}
+
+// The second copy finds the folder held: it says so and changes nothing.
+TEST_F(SaveCrashTest, ASecondCopyFindsTheFolderHeldAndWritesNothing) {
+    ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+    files->player.counters[3] = 1;
+    ASSERT_TRUE(files->SaveSlot(2));
+    const std::string first = ReadFile("save/save2.dat");
+    const pid_t second = ::fork();
+    if (second == 0) {
+        ManagerFile::ReleaseSaveFolder();   // the child's copy of the parent's hold
+        const bool held = ManagerFile::HoldSaveFolder();
+        auto mine = std::make_unique<ManagerFile>();
+        mine->player.counters[3] = 2;
+        const bool wrote = mine->SaveSlot(2) || mine->AutoSave();
+        ::_exit(!held && !wrote ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second copy neither held nor wrote";
+    EXPECT_EQ(ReadFile("save/save2.dat"), first);
+    EXPECT_FALSE(fs::exists("save/save0.dat"));
+    ManagerFile::ReleaseSaveFolder();
 }
 
 }  // namespace

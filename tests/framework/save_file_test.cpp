@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -120,6 +121,7 @@ TEST_F(SaveFileTest, RoundTripByteForByte) {
     auto* sys = reinterpret_cast<unsigned char*>(&files->systemSave);
     for (std::size_t i = 0; i < sizeof(SystemSave); ++i) sys[i] = static_cast<unsigned char>(rng());
     sys[0] = 0;
+    files->systemSave.DefaultOptionsOutOfRange();   // those a load would set to their defaults
     ASSERT_TRUE(files->SaveSystem());
     auto again = std::make_unique<ManagerFile>();
     ASSERT_TRUE(again->LoadSystem());
@@ -281,11 +283,21 @@ TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousFile) {
     const std::string good = ReadFile("save/save1.dat");
     files->player.counters[0] = 2;
 
-    // The temporary file cannot be made.
-    fs::create_directories("save/save1.dat.tmp/x");
-    EXPECT_FALSE(files->SaveSlot(1));
+    // The temporary file cannot be made: no file handle is left to open it.
+    {
+        const int next = ::dup(0);
+        ASSERT_GE(next, 0);
+        ::close(next);
+        rlimit oldFiles{};
+        ::getrlimit(RLIMIT_NOFILE, &oldFiles);
+        rlimit noMore = oldFiles;
+        noMore.rlim_cur = static_cast<rlim_t>(next);
+        ::setrlimit(RLIMIT_NOFILE, &noMore);
+        const bool saved = files->SaveSlot(1);
+        ::setrlimit(RLIMIT_NOFILE, &oldFiles);
+        EXPECT_FALSE(saved);
+    }
     EXPECT_EQ(ReadFile("save/save1.dat"), good);
-    fs::remove_all("save/save1.dat.tmp");
 
     // The disk fills up in the middle of the block.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -298,7 +310,7 @@ TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile("save/save1.dat"), good);
-    EXPECT_FALSE(fs::exists("save/save1.dat.tmp")) << "no temporary file left behind";
+    EXPECT_EQ(TempFilesOf("save", "save1.dat"), 0) << "no temporary file left behind";
 
     // A leftover from an interrupted write changes nothing.
     WriteFile("save/save1.dat.tmp", "half");

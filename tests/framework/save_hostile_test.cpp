@@ -87,6 +87,57 @@ TEST(SaveHostileReplay, TheFrameLoopKeepsCountersAtTheLimit) {
     EXPECT_EQ(I32At(file, OptionAt(SystemSave::kOptionPlayTimeShown)), kMax);
 }
 
+// A sealed system file whose options lie outside their ranges: each reads
+// as its default, and the file on disk says so too.
+TEST_F(SaveHostileTest, OptionsOutsideTheirRangeReadAsDefaultsAndAreWrittenBack) {
+    const struct {
+        int option;
+        std::int32_t stored, loaded;
+    } cases[] = {
+        {SystemSave::kOptionLanguage, 99, 1},
+        {SystemSave::kOptionLanguage, kMax, 1},
+        {SystemSave::kOptionLanguage, -1, 1},
+        {SystemSave::kOptionLanguage, 3, 3},
+        {SystemSave::kOptionVolumeBgm, 101, 60},
+        {SystemSave::kOptionVolumeVoice, -1, 60},
+        {SystemSave::kOptionVolumeSe, 100, 100},
+        {26, 8, 2},
+        {27, -1, 6},
+        {32, 7, 7},
+        {SystemSave::kOptionBattleSpeed, kMax, 0},
+        {SystemSave::kOptionBattleSpeed, 2, 2},
+    };
+    for (const auto& c : cases) {
+        files->systemSave.SetSystemDefaults();
+        files->systemSave.options[c.option] = c.stored;
+        ASSERT_TRUE(files->SaveSystem());
+        auto next = std::make_unique<ManagerFile>();
+        EXPECT_TRUE(next->LoadSystem());
+        EXPECT_EQ(next->systemSave.options[c.option], c.loaded) << c.option << " " << c.stored;
+        EXPECT_EQ(I32At(ReadFile("save/savesys.dat"), OptionAt(c.option)), c.loaded) << c.option << " " << c.stored;
+    }
+}
+
+// A damaged slot is named, and kept aside before a save takes its place.
+TEST_F(SaveHostileTest, ADamagedSlotIsKeptAsideBeforeASaveReplacesIt) {
+    files->player.counters[3] = 1;
+    ASSERT_TRUE(files->SaveSlot(6));
+    const std::string good = ReadFile("save/save6.dat");
+    const std::string damaged[] = {good.substr(0, good.size() - 1), good + "x"};
+    const char* const kept[] = {"save/save6.dat.bad", "save/save6.dat.bad2"};
+    for (int i = 0; i < 2; ++i) {
+        WriteFile("save/save6.dat", damaged[i]);
+        auto read = std::make_unique<Player>();
+        EXPECT_EQ(ManagerFile::LoadSlotDetailed(*read, 6), SaveReadResult::Damaged);
+        EXPECT_EQ(read->isEmpty, 1);
+        ASSERT_TRUE(files->SaveSlot(6));
+        EXPECT_TRUE(ReadFile(kept[i]) == damaged[i]) << kept[i];
+        EXPECT_EQ(ManagerFile::LoadSlotDetailed(*read, 6), SaveReadResult::Ok);
+    }
+    auto read = std::make_unique<Player>();
+    EXPECT_EQ(ManagerFile::LoadSlotDetailed(*read, 9), SaveReadResult::Absent);
+}
+
 TEST_F(SaveHostileTest, EveryDamagedSystemFileIsKept) {
     ASSERT_TRUE(files->SaveSystem());
     const std::string good = ReadFile("save/savesys.dat");

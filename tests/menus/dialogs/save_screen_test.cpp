@@ -2,6 +2,9 @@
 // empty and cannot be loaded, a save writes its slot and slot 0 and both
 // cells show it, loading makes the slot's game the live one, a write that
 // fails is told to the player, and stored values out of range are tamed.
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +93,92 @@ TEST_F(SaveScreenTest, SlotsThatFailTheirChecksShowAsEmptyAndCannotBeLoaded) {
     }
 }
 
+// A cut file is told apart from a missing one in the cell's caption.
+TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
+    auto game = std::make_unique<Player>();
+    MakeGame(*game, 500);
+    WriteSlot(3, *game);
+    fs::resize_file(SlotPath(3), fs::file_size(SlotPath(3)) - 1);
+    OpenScene(kLoad);
+    ASSERT_EQ(LoadMenu().ready, 1);
+    LoadMenu().MakeCaption(3);
+    LoadMenu().MakeCaption(5);
+    const std::u16string damaged = LoadMenu().slots[3].details[1];
+    const std::u16string empty = LoadMenu().slots[5].details[1];
+    EXPECT_FALSE(damaged.empty());
+    EXPECT_NE(damaged, empty);
+    EXPECT_FALSE(LoadMenu().Loadable(3));
+}
+
+// Hostile slots loaded through the load screen into the town: every ranged
+// field is in its range after the load, and the town's frames run on them
+// (the sanitized build stops on any overflow or overrun on the way).
+TEST_F(SaveScreenTest, HostileSlotsLoadIntoTheTownInRange) {
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const struct {
+        const char* what;
+        void (*spoil)(Player&);
+    } cases[] = {
+        {"roster of 0x7F", [](Player& p) { std::memset(p.roster, 0x7F, sizeof p.roster); }},
+        {"roster of 0xFF", [](Player& p) { std::memset(p.roster, 0xFF, sizeof p.roster); }},
+        {"funds and debt at INT_MIN",
+         [](Player& p) { p.counters[kFunds] = kMin; p.counters[PlayerCounter::Debt] = kMin; }},
+        {"funds and debt at INT_MAX",
+         [](Player& p) { p.counters[kFunds] = kMax; p.counters[PlayerCounter::Debt] = kMax; }},
+        {"indices at their limits",
+         [](Player& p) {
+             p.counters[PlayerCounter::CurrentTownPlace] = kMax;
+             p.counters[PlayerCounter::CurrentDungeon] = kMin;
+             for (PlayerChara& m : p.roster) {
+                 CharaInt(m, CharaField::PortraitX) = kMax;
+                 CharaInt(m, CharaField::PortraitY) = kMin;
+                 CharaInt(m, CharaField::Link) = kMax;
+                 CharaInt(m, CharaField::WeaponSlot) = kMin;
+             }
+             for (InventorySlot& s : p.inventory) s.item = kMax;
+         }},
+        {"counts past their capacity",
+         [](Player& p) {
+             for (MaterialRecord& m : p.materials) m.storedCount = kMax;
+             for (FundRecord& f : p.funds) f.level = kMax;
+         }},
+        {"texts without a terminator",
+         [](Player& p) {
+             for (PlayerChara& m : p.roster) std::fill(std::begin(m.name), std::end(m.name), u'N');
+             std::fill(p.keep400, p.keep400 + sizeof p.keep400, std::uint8_t{0x41});
+         }},
+    };
+    for (const auto& c : cases) {
+        auto block = std::make_unique<Player>();
+        MakeGame(*block, 900);
+        c.spoil(*block);
+        block->gameFlags[MenuSaveFile::kFlagUnusable] = 0;
+        WriteSlot(3, *block);
+        OpenScene(kLoad);
+        ASSERT_EQ(LoadMenu().ready, 1) << c.what;
+        ASSERT_TRUE(LoadMenu().Loadable(3)) << c.what;
+        Rec(kLoad).cursor[0][0] = 3;
+        Tap(KitKey::Return);
+        AnswerYes();
+        Frames(60);
+        ASSERT_EQ(Rec(SceneId::Main).isOpen, 1) << c.what;
+        const Player& p = w->file.player;
+        for (const PlayerChara& m : p.roster) {
+            EXPECT_GE(CharaInt(m, CharaField::PortraitY), -120) << c.what;
+            EXPECT_LE(CharaInt(m, CharaField::PortraitY), 720) << c.what;
+            EXPECT_GE(CharaInt(m, CharaField::Link), -1) << c.what;
+            EXPECT_LT(CharaInt(m, CharaField::Link), kRosterSize) << c.what;
+            EXPECT_EQ(m.name[15], 0) << c.what;
+        }
+        EXPECT_GE(p.counters[kFunds], 0) << c.what;
+        EXPECT_GE(p.counters[PlayerCounter::Debt], 0) << c.what;
+        EXPECT_EQ(p.counters[PlayerCounter::CurrentTownPlace], 1) << c.what;
+        // Back to the title for the next slot.
+        Rec(SceneId::Main).closeRequest = 1;
+        Frames(30);
+    }
+}
+
 TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
     MakeGame(w->file.player, 1234);
     // As a game in play is: loading recomputes the roster the same way.
@@ -141,14 +230,15 @@ TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
 TEST_F(SaveScreenTest, AFailedSaveIsToldAndNotShownAsSaved) {
     MakeGame(w->file.player, 77);
     w->file.systemSave.options[kSaveCursor] = 4;
-    // A folder where the temporary file must go: the write cannot happen,
-    // even for a user whom file modes do not stop.
-    fs::create_directories("save/save7.dat.tmp/x");
+    // A folder where the slot file must go: the write cannot happen, even
+    // for a user whom file modes do not stop.
+    fs::create_directories("save/save7.dat/x");
     OpenScene(kSave);
     Rec(kSave).cursor[0][0] = 7;
     Tap(KitKey::Return);
     AnswerYes();
-    EXPECT_FALSE(fs::exists(SlotPath(7)));
+    EXPECT_FALSE(fs::is_regular_file(SlotPath(7)));
+    EXPECT_EQ(TempFilesOf("save", "save7.dat"), 0);
     EXPECT_FALSE(SaveMenu().ShowsGame(7));
     EXPECT_EQ(w->file.systemSave.options[kSaveCursor], 4) << "not recorded as the latest save";
     EXPECT_EQ(w->file.systemSave.savedOnce(), 0);
