@@ -5,9 +5,11 @@
 #include "framework/gadget_set.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
+#include "framework/scene_gadget_selecter.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
 #include "kit/kit.h"
+#include "tables/manager_gadget_data.h"
 
 void SceneGadgetLog::Clear() {
     for (Line& line : lines) {
@@ -54,12 +56,16 @@ bool SceneGadgetAutoSaver::Tick() {
         --countdown;
         return false;
     }
-    AutoSave();
     countdown = interval;
-    return true;
+    return AutoSave();
 }
 
-bool SceneGadgetAutoSaver::AutoSave() { return file != nullptr && file->AutoSave(); }
+bool SceneGadgetAutoSaver::AutoSave() {
+    if (file == nullptr) return false;
+    if (file->AutoSave()) return true;
+    if (alert != nullptr) alert->AddText(GetSystemMessageText(data, kFailedText), kFailedSound, -1);
+    return false;
+}
 
 void SceneGadgetEffectTint::Reset() {
     Clear();

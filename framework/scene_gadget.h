@@ -35,17 +35,24 @@ public:
     int start = 0, end = 0;
 };
 
+class SceneGadgetSelecterFlex;
+
 // The town's autosave: every 10,801 frames while the party is in town.
 class SceneGadgetAutoSaver : public SceneGadgetBase {
 public:
     static constexpr int kInterval = 10800;
+    static constexpr int kFailedText = 205;   // the save screen's failure notice
+    static constexpr int kFailedSound = 61;
     void Clear() override;
+    // True when the autosave came due and was written.
     bool Tick();
-    // The save rotation; false when it failed.
+    // The save rotation; false when it failed, and then the player is told
+    // as the save screen tells it.
     bool AutoSave();
 
     int countdown = kInterval;
     int interval = kInterval;
+    SceneGadgetSelecterFlex* alert = nullptr;   // set by the scene gadget set
 };
 
 struct SceneRecord;

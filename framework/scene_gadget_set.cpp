@@ -10,6 +10,7 @@ void SceneGadgetSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, So
         &voiceCommon,
     };
     for (SceneGadgetBase* gadget : order) gadget->Setup(g, e, gr, s, f, d, p);
+    autoSaver.alert = &selecterAlert;
 }
 
 void SceneGadgetSet::Reset() {

@@ -1,4 +1,8 @@
 // Background changes (cut, tile wipe, cross-fade) and the scene gadget set.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "framework/manager_file.h"
@@ -322,9 +326,37 @@ TEST_F(GadgetSetTest, AutoSaverRunsOutEveryIntervalPlusOne) {
     SceneGadgetAutoSaver& saver = set_->autoSaver;
     saver.countdown = 2;
     saver.interval = 3;
-    saver.file = nullptr;   // no save files in this test
+    saver.file = nullptr;   // no save files in this test: it comes due, but writes nothing
     const bool want[] = {false, false, true, false, false, false, true};
-    for (bool w : want) EXPECT_EQ(saver.Tick(), w);
+    for (bool w : want) {
+        EXPECT_FALSE(saver.Tick()) << "nothing written";
+        EXPECT_EQ(saver.countdown == saver.interval, w);
+    }
+}
+
+// A full disk or a missing folder: the autosave that came due tells the
+// player, and its comment (a true Tick) is kept for a written save.
+TEST_F(GadgetSetTest, AFailedAutosaveIsToldAndAWrittenOneIsNot) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char folder[] = "/tmp/galvorne-autosave-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::filesystem::current_path(folder);
+    std::ofstream("save") << "a file where the folder should be";
+    SceneGadgetAutoSaver& saver = set_->autoSaver;
+    saver.countdown = 0;
+    const bool failed = saver.Tick();
+    const std::size_t toldAfterFailure = set_->selecterAlert.pages.size();
+    std::filesystem::remove("save");
+    saver.countdown = 0;
+    const bool written = saver.Tick();
+    const std::size_t toldAfterSave = set_->selecterAlert.pages.size();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(toldAfterFailure, 1u);
+    EXPECT_EQ(set_->selecterAlert.pages.front().sound, SceneGadgetAutoSaver::kFailedSound);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(toldAfterSave, 1u);
 }
 
 TEST_F(GadgetSetTest, StandingPicturePhasesCycle) {
