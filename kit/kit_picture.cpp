@@ -55,10 +55,14 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vect
     return true;
 }
 
+// The largest picture a JPEG may declare: the biggest sheet of the game,
+// imagearchive_00.png (1280 x 7526, 9.6 million pixels), fits well within
+// it; a few hundred bytes declaring more would still be decoded row by row.
+constexpr std::uint64_t kMaxJpegPixels = 4096ull * 4096ull;
+
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
-    bool truncated;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
@@ -66,8 +70,9 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 
 void JpegMessage(j_common_ptr cinfo, int level) {
-    // A cut-off file only warns and pads with grey: refuse it instead.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(cinfo->err)->truncated = true;
+    // libjpeg only warns on corrupt data (a cut-off file, a bad Huffman code)
+    // and pads with grey, row after row of a declared size: refuse at once.
+    if (level < 0) std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
 // Plain C-style body: nothing with a destructor lives across setjmp.
@@ -78,7 +83,6 @@ bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, 
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegMessage;
-    err.truncated = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -87,7 +91,8 @@ bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, 
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxPictureSide ||
-        cinfo.image_height > kMaxPictureSide) {
+        cinfo.image_height > kMaxPictureSide ||
+        static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxJpegPixels) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -102,15 +107,12 @@ bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, 
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(base + static_cast<std::size_t>(cinfo.output_scanline) * cinfo.output_width);
         jpeg_read_scanlines(&cinfo, &row, 1);
-        if (err.truncated) break;
     }
-    bool ok = !err.truncated;
-    if (ok) jpeg_finish_decompress(&cinfo);
-    ok = ok && !err.truncated;
+    jpeg_finish_decompress(&cinfo);
     *w = static_cast<int>(cinfo.output_width);
     *h = static_cast<int>(cinfo.output_height);
     jpeg_destroy_decompress(&cinfo);
-    return ok;
+    return true;
 }
 
 } // namespace

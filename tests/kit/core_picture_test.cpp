@@ -144,6 +144,15 @@ TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
     hugeJpeg[sof + 6] = 0xe8;
     hugeJpeg[sof + 7] = 0xfd; // width 65000
     hugeJpeg[sof + 8] = 0xe8;
+    // The small file declaring a big picture: its data runs out at once.
+    const auto declaring = [&](int w, int h) {
+        std::vector<std::uint8_t> b = jpeg;
+        b[sof + 5] = static_cast<std::uint8_t>(h >> 8);
+        b[sof + 6] = static_cast<std::uint8_t>(h);
+        b[sof + 7] = static_cast<std::uint8_t>(w >> 8);
+        b[sof + 8] = static_cast<std::uint8_t>(w);
+        return b;
+    };
 
     const struct {
         const char* name;
@@ -159,6 +168,8 @@ TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
         {"jpeg header only", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
         {"jpeg cut in its picture data", std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 6)},
         {"jpeg huge", hugeJpeg},
+        {"jpeg past the pixel cap", declaring(5152, 4608)},
+        {"jpeg whose data is corrupt after its first rows", declaring(64, 64)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
