@@ -56,6 +56,7 @@ struct Rule {
         InTable,      // a row id below `bound`: else the row is skipped
         Chara,        // a character: 0 and below name none, else as InTable
         Within,       // bound..high: else the row is kept but not valid
+        Bounded,      // bound..high: else read as 0
     };
     Kind kind;
     int bound = 0;
@@ -68,6 +69,11 @@ constexpr Rule AtLeastOne() { return {Rule::Kind::AtLeastOne}; }
 constexpr Rule InTable(int capacity) { return {Rule::Kind::InTable, capacity}; }
 constexpr Rule Chara() { return {Rule::Kind::Chara, kEventCharas}; }
 constexpr Rule Within(int low, int high) { return {Rule::Kind::Within, low, high}; }
+constexpr Rule Bounded(int low, int high) { return {Rule::Kind::Bounded, low, high}; }
+
+// Picture sizes and places in a sheet: no sheet the kit loads is wider or
+// higher, and sums of a few of them stay far inside an int.
+constexpr int kPictureSide = 8192;
 
 // The row type a column pointer belongs to.
 template <class Member>
@@ -126,6 +132,11 @@ public:
         Note(column, value, "below 1, read as 1");
         value = 1;
     }
+    void Bounded(TableInt& value, int column, int low, int high) {
+        if (value >= low && value <= high) return;
+        Note(column, value, "outside " + std::to_string(low) + ".." + std::to_string(high) + ", read as 0");
+        value = 0;
+    }
     // False (the row is to be skipped) for a row id outside its table.
     bool InTable(TableInt value, int column, int capacity) {
         if (value >= 0 && value < capacity) return true;
@@ -180,6 +191,9 @@ bool CheckColumns(Row& row, const TableLineOrigin& origin,
                     break;
                 case Rule::Kind::Within:
                     valid = check.Within(value, column, rule.bound, rule.high) && valid;
+                    break;
+                case Rule::Kind::Bounded:
+                    check.Bounded(value, column, rule.bound, rule.high);
                     break;
             }
             ++column;
@@ -359,6 +373,15 @@ bool UnitItemKbRow::CheckRow(const TableLineOrigin& origin) {
     return CheckColumns(*this, origin, {
         {Cells<&UnitItemKbRow::attackStat1>, 20, Id(kUnitCharaStatuses)},
         {Cells<&UnitItemKbRow::attackStat2>, 21, Id(kUnitCharaStatuses)},
+    });
+}
+
+bool ImageRow::CheckRow(const TableLineOrigin& origin) {
+    return CheckColumns(*this, origin, {
+        {Cells<&ImageRow::height>, 2, Bounded(0, kPictureSide)},
+        {Cells<&ImageRow::width>, 6, Bounded(0, kPictureSide)},
+        {Cells<&ImageRow::sourceX>, 7, Bounded(0, kPictureSide)},
+        {Cells<&ImageRow::sourceY>, 8, Bounded(0, kPictureSide)},
     });
 }
 

@@ -149,7 +149,11 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
     }
     const int id = ReadTableInt(idField);
     Row* row = table.Edit(id);
-    if (row == nullptr) return;
+    if (row == nullptr) {
+        WriteTableWarning(origin, "row id " + std::to_string(id) + " lies outside 0.." +
+                                      std::to_string(Capacity - 1) + "; the line is skipped");
+        return;
+    }
     TableFieldReader reader(cursor);
     if constexpr (TableRowWithCheck<Row>) {
         Row parsed = *row;

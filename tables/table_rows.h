@@ -379,6 +379,7 @@ struct ImageRow : TableRowHead {
     TableInt graph = 0;
     TableInt height = 0, column3 = 0, frames = 0, sheet = 0, width = 0, sourceX = 0, sourceY = 0;
     std::u16string name;   // rows of one sheet sharing a name are alternatives
+    bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.RunTimeInt(graph);
         v.Int(height); v.Int(column3); v.Int(frames); v.Int(sheet); v.Int(width);

@@ -187,6 +187,44 @@ TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
                            "digits; the line is read as row 0");
 }
 
+// Picture sizes and places at the int's ends read as 0, each named; a line
+// whose id lies outside its table is named and leaves the table alone.
+TEST_F(TableLoadTest, PictureSizesAreBoundedAndLinesOutsideTheTableNamed) {
+    folder_.WriteTable("Image", JoinLines({
+        u"705\t0\t2147483647\t0\t1\t0\t2147483647\t-2147483648\t8193\ttitle",
+        u"706\t0\t720\t0\t1\t0\t1280\t0\t8192\tgood",
+        u"1400\t0\t10\t0\t1\t0\t10\t0\t0\toutside",
+        u"-1\t0\t10\t0\t1\t0\t10\t0\t0\tbelow",
+    }));
+    Load();
+    const ImageRow& bad = data_->Image[705];
+    EXPECT_EQ(bad.valid, 1);
+    EXPECT_EQ(bad.height, 0);
+    EXPECT_EQ(bad.width, 0);
+    EXPECT_EQ(bad.sourceX, 0);
+    EXPECT_EQ(bad.sourceY, 0);
+    const ImageRow& good = data_->Image[706];
+    EXPECT_EQ(good.height, 720);
+    EXPECT_EQ(good.width, 1280);
+    EXPECT_EQ(good.sourceY, 8192);
+    for (const ImageRow& row : data_->Image) {
+        if (row.id != 705 && row.id != 706) {
+            EXPECT_EQ(row.valid, 0) << row.id;
+        }
+    }
+    EXPECT_NE(log_.find("Image.txt line 1: row 705: column 2 holds 2147483647, outside 0..8192, read as 0; "
+                        "column 6 holds 2147483647, outside 0..8192, read as 0; column 7 holds -2147483648, "
+                        "outside 0..8192, read as 0; column 8 holds 8193, outside 0..8192, read as 0\n"),
+              std::string::npos)
+        << log_;
+    EXPECT_NE(log_.find("Image.txt line 3: row id 1400 lies outside 0..1399; the line is skipped\n"),
+              std::string::npos)
+        << log_;
+    EXPECT_NE(log_.find("Image.txt line 4: row id -1 lies outside 0..1399; the line is skipped\n"),
+              std::string::npos)
+        << log_;
+}
+
 TEST_F(TableLoadTest, TimingLinesReadTheGameClock) {
     // On a clock that does not move, every table loads in 0 ms, however long
     // the largest file really takes to read.
