@@ -79,3 +79,18 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
         if (data.Event[id].valid) find.Need(Path(u"data\\event\\%05d.txt", id / 10), "Event", id);
     return find.missing;
 }
+
+std::string MissingCoreTables(const ManagerGadgetData& data) {
+    std::string missing;
+    const auto need = [&missing](const auto& table, const char* name) {
+        for (const auto& row : table)
+            if (row.valid) return;
+        if (!missing.empty()) missing += ", ";
+        missing += name;
+    };
+    need(data.SystemMessage, "SystemMessage");
+    need(data.Image, "Image");
+    need(data.DesignScreenChild, "DesignScreenChild");
+    need(data.Font, "Font");
+    return missing;
+}

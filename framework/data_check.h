@@ -7,3 +7,9 @@ class ManagerGadgetData;
 // Names each missing file on stderr ("missing: <path> (<table> row <id>)")
 // and returns how many were missing.
 int ReportMissingGameFiles(const ManagerGadgetData& data);
+
+#include <string>
+
+// The tables the game cannot start without (texts, pictures, layouts,
+// fonts) that hold no row: their names, comma-separated, or empty.
+std::string MissingCoreTables(const ManagerGadgetData& data);

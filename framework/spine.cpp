@@ -1,5 +1,8 @@
 #include "framework/spine.h"
 
+#include <cstdio>
+#include <string>
+
 #include "files/file_layer.h"
 #include "framework/data_check.h"
 #include "framework/debug_output.h"
@@ -19,6 +22,8 @@ void TimedStep(const char16_t* label, Step step) {
 }
 
 void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
+
+constexpr int kStopLineFrames = 300;
 
 void RestartResets() {
     TimedStep(u"Gadget", [] { g_gadgetSet.ClearRequests(); });
@@ -60,6 +65,25 @@ void StartUpSteps() {
         g_sceneSet.Setup(&g_gadgetSet, &g_managerEvent, &g_managerGraphic, &g_soundSet, &g_managerFile,
                          &g_managerGadgetData);
     });
+}
+
+// One line on a black screen for a few seconds, or until the window is
+// closed; also on stderr, for a game started from a terminal.
+void ShowStopLine(const std::u16string& line) {
+    std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
+    KitRegisterFontFile(u"font\\SourceHanSans-Medium.otf");
+    const KitFontHandle font = KitCreateFont(u"", 24, 0, 0);
+    int t = KitNowMilliseconds(0);
+    for (int frame = 0; frame < kStopLineFrames && KitPumpMessages() == 0; ++frame) {
+        WaitFramePeriodFrom(t);
+        t = KitNowMilliseconds(0);
+        KitSetDrawTarget(KitBackScreen);
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitSetBrightness(255, 255, 255);
+        KitDrawText(40, 340, line, KitMakeColor(255, 255, 255), font);
+        KitPresent();
+    }
 }
 
 }  // namespace
@@ -133,6 +157,7 @@ int GameMain() {
         return FileLayer::ReadAllBytes(path, out);
     });
 
+    ManagerFile::HoldSaveFolder();
     g_managerFile.LoadSystem();
     System().switches[SystemSave::kSwitchMute] = 0;
     System().switches[SystemSave::kSwitchForcedOff] = 0;
@@ -143,6 +168,16 @@ int GameMain() {
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     ShowLogo(logo, logo2);
     StartUpSteps();
+    if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
+        KitReleaseHandle(logo, 0);
+        KitReleaseHandle(logo2, 0);
+        ShowStopLine(u"The game data is missing (" + FromUtf8(missing) +
+                     u" in Data\\gadget); the game cannot start.");
+        g_managerGraphic.ReleaseAll();
+        KitShutDown();
+        ManagerFile::ReleaseSaveFolder();
+        return 1;
+    }
     HideLogo(logo, logo2);
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);
@@ -190,5 +225,6 @@ int GameMain() {
 
     g_managerGraphic.ReleaseAll();
     KitShutDown();
+    ManagerFile::ReleaseSaveFolder();
     return 0;
 }
