@@ -55,7 +55,9 @@ int InterfaceDungeon::IsPassLayer(int x, int y) const {
 void InterfaceDungeon::Draw() {
     ManagerGraphic* g = context.graphic;
     if (g == nullptr) return;
-    if (!Floor().built || Floor().player == nullptr) {
+    // Once the battle's opening transition runs, the floor is covered for good.
+    const bool battleCovers = context.sceneParam != nullptr && context.sceneParam->battle.transitionStarted != 0;
+    if (battleCovers || !Floor().built || Floor().player == nullptr) {
         g->DrawBackground(7);
         return;
     }

@@ -129,7 +129,7 @@ TEST_F(BattleDrawTest, TheHurtPoseComesAtFortyFivePerCentAndStaysWhileTheSetHasI
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 1);
     EXPECT_EQ(unit.currentPicture, 78);
-    EXPECT_EQ(unit.crossfade, 30) << "the change of picture starts a crossfade";
+    EXPECT_EQ(battle_->enemyGraph.groups[0].crossfade, 30) << "the change of picture starts a crossfade";
     unit.hp = 100;   // healing keeps the hurt pose
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 1);
