@@ -25,6 +25,7 @@ constexpr int kWarning = 2481;
 constexpr int kAfterVictory = 2482;
 
 BattleRequest& Request() { return g_sceneSet.param.battle; }
+InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
 Player& Block() { return g_managerFile.player; }
 
 // The floor's episode symbol, or null.
@@ -42,7 +43,7 @@ bool g_battleEffectSeen = false;
 // Frames until done() holds; the talk of a running event is read on with Return.
 bool PlayUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) {
-        g_battleEffectSeen = g_battleEffectSeen || !g_sceneSet.main.battle.direct.effect.groups.empty();
+        g_battleEffectSeen = g_battleEffectSeen || !Battle().direct.effect.groups.empty();
         if (!g_managerEvent.IsIdle() && i % 8 == 0) {
             KitInjectKey(KitKey::Return, true);
             RunFrames(2);
@@ -87,11 +88,21 @@ TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
     EXPECT_EQ(Request().title, u"Spore Mother");
     EXPECT_EQ(Block().eventSeen[kWarning] & 1, 1) << "the warning before the battle was not told";
 
-    ASSERT_TRUE(PlayUntil([] { return Request().outcome != 0; }, 12000)) << "the battle never ended";
+    ASSERT_TRUE(PlayUntil([] { return Request().outcome != 0; }, 6000)) << "the battle never ended";
     ASSERT_EQ(Request().outcome, kBattleVictory);
     EXPECT_TRUE(g_battleEffectSeen) << "no hit of the battle showed its effect";
+    // The chest, once the level-up dialog has gone: opened by mouse and confirmed.
+    ASSERT_TRUE(PlayUntil([] { return !Record(SceneId::LvUp).isOpen && Battle().buttons5[0].placed; }, 3000));
+    RunFrames(5);
+    const UIButton& open = Battle().buttons5[0];
+    PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
+    RunFrames(1);
+    for (int i = 0; i < 5 && Request().BattleActive; ++i) {
+        PumpedClick(600, 620);   // no button there: confirm
+        RunFrames(60);
+    }
     // Back on the floor the story after the victory is told.
-    ASSERT_TRUE(PlayUntil([] { return !Request().BattleActive && (Block().eventSeen[kAfterVictory] & 1) != 0; }, 6000))
+    ASSERT_TRUE(PlayUntil([] { return !Request().BattleActive && (Block().eventSeen[kAfterVictory] & 1) != 0; }, 1500))
         << "the story after the victory never came";
     ASSERT_TRUE(PlayUntil([] { return g_managerEvent.IsIdle(); }, 2000));
     bool told = false;
