@@ -98,6 +98,7 @@ TEST_F(SceneMainModes, OnceTheBattlesOpeningRunsTheFloorBeneathIsNoLongerDrawn) 
     Main().dungeon.Draw();
     const double rising = label.velocity;
     EXPECT_NE(rising, -3.0);
+    w->scenes.param.battle.BattleActive = 1;
     w->scenes.param.battle.transitionStarted = 1;
     for (int i = 0; i < 3; ++i) Main().dungeon.Draw();
     EXPECT_EQ(label.velocity, rising);
