@@ -51,12 +51,10 @@ struct BattleUnit {
     int blinkRemaining = 0, blinkTotal = 0;
     int shake = 0;
     int fade = 0;
-    // The group picture drawn from this record: crossfade frames left, the
-    // pictures (kit handles, 0 none) and the hurt pose (1) with its eased y.
-    int crossfade = 0;
-    int previousPicture = 0, currentPicture = 0, lastPicture = 0;
+    // The unit's picture as its group last showed it (a kit handle, 0 none)
+    // and its hurt pose (1); the group's picture keeps the rest.
+    int currentPicture = 0;
     int pose = 0;
-    double drawnY = 0;
 
     // ---- Rules, continued ----
     std::u16string name;
@@ -101,10 +99,8 @@ inline void BattleUnit::Reset() {
     blinkRemaining = blinkTotal = 0;
     shake = 0;
     fade = 0;
-    crossfade = 0;
-    previousPicture = currentPicture = lastPicture = 0;
+    currentPicture = 0;
     pose = 0;
-    drawnY = 0;
     agility = 0;
     attack = 10;
     defence = 2;

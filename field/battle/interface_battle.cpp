@@ -240,6 +240,7 @@ void InterfaceBattle::Setup() {
     }
 
     BuildEnemyUnits(true);
+    enemyGraph.ResetGroups();
     BuildPartyUnits(true);
 
     script.Clear();

@@ -55,6 +55,8 @@ public:
     // The result panel with the chest, risen to the draw offset's y: the
     // chest, its buttons and what they led to.
     void DrawChest();
+    // The presentation's timed cues and the effects they start.
+    void DrawEffects();
     // A new step of the chest screen types its message from the start.
     void RestartChestText() {
         chestReveal = 0;

@@ -203,7 +203,8 @@ void InterfaceBattleChest::ApplyTrapEffect(const UnitTrapRow& row, int slot) {
         }
         case 5: {
             std::int32_t& level = CharaInt(m, CharaField::Level);
-            level -= std::max(1, TruncSaturate(level * 0.05));
+            // Level 1 is the floor, as for a drain in battle: there is no level 0.
+            level = std::max(1, level - std::max(1, TruncSaturate(level * 0.05)));
             break;
         }
         default: break;

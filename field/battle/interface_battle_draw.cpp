@@ -95,8 +95,21 @@ void InterfaceBattle::Draw() {
         DrawChest();
     }
     graphic->offsetX = graphic->offsetY = 0;
+    DrawEffects();
     // The damage numbers rise above all of this: the main scene draws them
     // after the battle, once a frame.
+}
+
+void InterfaceBattle::DrawEffects() {
+    // The presentation's hits, criticals and misses start cues here; they are
+    // counted and drawn as the overlay does its own, two cue steps a frame.
+    direct.Update();
+    direct.Update();
+    direct.effect.Update();
+    direct.effect.DrawScreenEffects();
+    direct.effect.UpdateParticles();
+    KitSetBlendMode(KitBlendNone, 0);
+    KitSetBrightness(255, 255, 255);
 }
 
 void InterfaceBattle::BeginTransition() {
@@ -187,7 +200,7 @@ void InterfaceBattle::DrawEnemyGroups() {
         for (int j = 0; j < kEnemyGroupSlots; ++j) {
             BattleUnit& u = group[j];
             if (u.blinkRemaining > 0) --u.blinkRemaining;
-            if (u.crossfade > 0) --u.crossfade;
         }
     }
+    enemyGraph.TickGroups();
 }

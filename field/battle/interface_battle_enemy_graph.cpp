@@ -54,6 +54,7 @@ void InterfaceBattleEnemyGraph::Draw(BattleUnit& unit, int group) {
     // A picture outside the loaded sets draws nothing.
     if (unit.currentPicture == 0) return;
     const EnemySlot& slot = graphic->enemySlots[set];
+    EnemyGroupPicture& shown = group >= 0 && group < kGroups ? groups[group] : spare_;
 
     const DesignScreenChildRow& place = data.DesignScreenChild[kGroupLayout];
     const DesignScreenRow& screen = data.DesignScreen[place.screen];
@@ -68,40 +69,40 @@ void InterfaceBattleEnemyGraph::Draw(BattleUnit& unit, int group) {
         target = static_cast<int>(std::sin(t) * 20 + target);
         x = static_cast<int>(std::cos(t) * 20 + x);
     }
-    Approach(&unit.drawnY, target, 1.5);
-    const int y = static_cast<int>(unit.drawnY);
+    Approach(&shown.drawnY, target, 1.5);
+    const int y = static_cast<int>(shown.drawnY);
     graphic->x1 = x;
     graphic->y1 = y;
     graphic->x2 = static_cast<int>(slot.width * scale + x);
-    graphic->y2 = static_cast<int>(slot.height * scale + unit.drawnY);
+    graphic->y2 = static_cast<int>(slot.height * scale + shown.drawnY);
     if (context.sceneParam != nullptr && group >= 0 && group < 3) {
         context.sceneParam->groupAnchorX[group] = graphic->x1 + (graphic->x2 - graphic->x1) / 2;
         context.sceneParam->groupAnchorY[group] = graphic->y1 + (graphic->y2 - graphic->y1) / 2;
     }
 
-    if (unit.lastPicture == 0) {
-        unit.lastPicture = unit.currentPicture;
-    } else if (unit.lastPicture != unit.currentPicture) {
-        unit.previousPicture = unit.lastPicture;
-        unit.crossfade = kCrossfadeStart;
+    if (shown.lastPicture == 0) {
+        shown.lastPicture = unit.currentPicture;
+    } else if (shown.lastPicture != unit.currentPicture) {
+        shown.previousPicture = shown.lastPicture;
+        shown.crossfade = kCrossfadeStart;
     }
 
     const int worldPhase = context.file != nullptr ? PlayerInt(context.file->player, PlayerCounter::WorldPhase) : 0;
     if (worldPhase == 2) KitSetBrightness(235, 235, 235);
     if (unit.blinkRemaining > 0 && unit.blinkTotal > 0)
         ApplyBlendMode(KitBlendAlpha, TriangleCurve(unit.blinkRemaining % unit.blinkTotal, unit.blinkTotal) * 155 + 100);
-    if (unit.crossfade > 0) {
-        ApplyBlendMode(KitBlendAlpha, (1 - unit.crossfade / kCrossfadeSpan) * 255);
+    if (shown.crossfade > 0) {
+        ApplyBlendMode(KitBlendAlpha, (1 - shown.crossfade / kCrossfadeSpan) * 255);
         graphic->image = unit.currentPicture;
         graphic->DrawRect();
-        ApplyBlendMode(KitBlendAlpha, unit.crossfade * 255 / kCrossfadeSpan);
-        graphic->image = unit.previousPicture;
+        ApplyBlendMode(KitBlendAlpha, shown.crossfade * 255 / kCrossfadeSpan);
+        graphic->image = shown.previousPicture;
         graphic->DrawRect();
     } else {
         graphic->image = unit.currentPicture;
         graphic->DrawRect();
     }
-    unit.lastPicture = unit.currentPicture;
+    shown.lastPicture = unit.currentPicture;
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
 }

@@ -106,7 +106,6 @@ public:
         for (MapCell& c : cells) c.Reset();
         enemySpawnRequest = 0;
         player = nullptr;
-        currentRoom = -1;
     }
 
     static bool InGrid(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
@@ -152,8 +151,6 @@ public:
     std::array<int, 10> counters{};
     std::array<MapCell, kCells> cells{};
     int enemySpawnRequest = 0;
-    // The area of the party's cell (a room, or a corridor crossing it); -1 off the floor.
-    int currentRoom = -1;
 };
 
 inline void MapArea::Reset() {

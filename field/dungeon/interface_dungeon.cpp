@@ -15,6 +15,7 @@
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
+#include "framework/sound_set.h"
 #include "scenario/manager_event.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
@@ -73,8 +74,16 @@ void InterfaceDungeon::GenerateFloor() {
 
 bool InterfaceDungeon::InitFloor() {
     DungeonFloor& f = Floor();
+    // The main scene's battle phase starts over with every floor.
+    if (context.record != nullptr) {
+        context.record->listId = 0;
+        context.record->listExtra = 79;
+    }
     direct.Clear();
+    if (context.sound != nullptr) context.sound->bgm.ClearKeepFlags();
     f.built = 1;
+    // No event character stays over a new floor.
+    if (context.sceneGadget != nullptr) context.sceneGadget->charaGraph.entries.clear();
     if (context.graphic != nullptr) context.graphic->ClearEnemyGraphRequests();
     GenerateFloor();
     actorPool.Reset(DungeonFloor::kObjects);
@@ -89,7 +98,7 @@ bool InterfaceDungeon::InitFloor() {
         // Without the party's symbol there is no floor to play: leave.
         f.built = 0;
         f.player = nullptr;
-        f.currentRoom = -1;
+        SetCurrentRoom(-1);
         request[kEnterFloor] = 0;
         request[kLeave] = 1;
         std::fprintf(stderr, "dungeon: the party's symbol (UnitEnemyIndivid %d) cannot be made; leaving\n",
@@ -113,6 +122,17 @@ bool InterfaceDungeon::InitFloor() {
     scrollY = clickPy - 300.0;
     return true;
 }
+
+void InterfaceDungeon::StopWalk() {
+    const MapObject* p = Floor().player;
+    if (p == nullptr || !p->Placed()) return;
+    clickPx = DungeonFloor::CellPixelX(p->x);
+    clickPy = DungeonFloor::CellPixelY(p->y);
+    clickTimer = 0;
+}
+
+// Saved with the game, so a load knows the party's room.
+void InterfaceDungeon::SetCurrentRoom(int area) { PlayerInt(context.file->player, PlayerCounter::CurrentRoom) = area; }
 
 bool InterfaceDungeon::IsInBounds(int x, int y) const { return x >= 0 && x < Columns() && y >= 0 && y < Rows(); }
 
@@ -259,7 +279,7 @@ bool InterfaceDungeon::PlacePlayerStart() {
     if (!PlaceInSomeRoom(*o, false, false, true) || !o->Placed()) return false;
     f.player = o;
     const MapCell& c = f.Cell(o->x, o->y);
-    f.currentRoom = c.area;
+    SetCurrentRoom(c.area);
     RevealAt(o->x, o->y);
     // A corridor may cross the room: the start room is the room drawn, by its bounds.
     startRoom_ = -1;
@@ -482,6 +502,7 @@ void InterfaceDungeon::PlaceMaterialPoints(int n) {
             const int level = EnemyLevel(false, true);
             const int kind = PickRandomInt(kinds, false);
             int amount = 1;
+            if (block.counters[PlayerCounter::WorldPhase] == 2 && KitRandom(100) < 30) amount = 2;
             if (block.gameFlags[131]) amount *= 3;
             int picture = 0;
             if (!nodes.empty() && KitRandom(100) < 50) picture = PickRandomInt(nodes, false);

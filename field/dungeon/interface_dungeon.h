@@ -64,6 +64,8 @@ public:
     // What every step of the party brings: the prompts and the gathering may
     // run again, the roster's turn, the reveal and the poison's bite.
     void OnPlayerStep();
+    // The party stops on the cell it is bound for (a click meant for the panel).
+    void StopWalk();
     // Gathers the points around the party and uses up the nodes beside it.
     bool GatherAround();
     // The stairs or exit under the party asks where to go; true when an
@@ -130,13 +132,12 @@ public:
     int cursorPy = 0, cursorPx = 0;
     int clickTimer = 0;
     bool enemyTurnDone = false;
-    // The first frame of an encounter has filled the battle request.
-    bool encounterArmed = false;
     // Map-design flags copied when the floor's tiles are loaded.
     bool keepCorridors = true;
     bool solidCorridors = false;
 
 private:
+    void SetCurrentRoom(int area);
     DungeonFloor& Floor() const;
     const StageDungeonRow& Stage() const;
     int Columns() const;

@@ -49,6 +49,12 @@ void InterfaceDungeon::Command(int code) {
         block.counters[PlayerCounter::CurrentDungeon] = 0;
         return;
     }
+    // A game saved away from town (only a damaged or edited save) comes
+    // without its floor: build one where the party stands.
+    if (!Floor().built) {
+        request[kEnterFloor] = 1;
+        return;
+    }
     if (param.DungeonResume == 0) return;
     // Nothing to walk on until a floor is built.
     if (!Floor().built || Floor().player == nullptr) return;
@@ -258,9 +264,9 @@ bool InterfaceDungeon::CheckEncounter() {
     SceneParam& param = *context.sceneParam;
     BattleRequest& battle = param.battle;
     if (battle.BattleActive) return false;
-    if (encounterArmed) {
+    if (battle.encounterArmed) {
         if (context.record != nullptr) context.record->takesInput = 1;
-        encounterArmed = false;
+        battle.encounterArmed = 0;
         battle.BattleActive = 1;
         battle.setupRequest = 1;
         battle.drawReady = 0;
@@ -274,6 +280,8 @@ bool InterfaceDungeon::CheckEncounter() {
     const ManagerGadgetData& data = *context.data;
     if (foe->episodeBattle) {
         const ScenarioEpisodeInfoBattleRow& row = data.ScenarioEpisodeInfoBattle[foe->episode];
+        // The story goes on once the boss is beaten: the battle's end starts this event.
+        if (context.sceneGadget != nullptr) context.sceneGadget->eventTown.episodeBattles.push_back(row.afterVictoryEvent);
         battle.title = row.battleName.empty() || row.battleName == u"-" ? data.UnitEnemyIndivid[row.enemy].GetText2()
                                                                          : row.battleName;
     }
@@ -306,6 +314,7 @@ bool InterfaceDungeon::CheckEncounter() {
         battle.preEventStarted = 1;
     }
     if (context.record != nullptr) context.record->takesInput = 0;
-    encounterArmed = true;
+    // Armed on the request, so a restart or a new request disarms it.
+    battle.encounterArmed = 1;
     return true;
 }

@@ -35,7 +35,7 @@ void InterfaceDungeon::OnPlayerStep() {
     request[kGatherDone] = 0;
     promptPending_ = false;
     if (f.player == nullptr || !f.player->Placed()) return;
-    f.currentRoom = f.Cell(f.player->x, f.player->y).area;
+    SetCurrentRoom(f.Cell(f.player->x, f.player->y).area);
     player.StepRoster(0.0);
     RevealAt(f.player->x, f.player->y, true);
     if (KitRandom(100) >= 80) return;

@@ -55,7 +55,10 @@ int InterfaceDungeon::IsPassLayer(int x, int y) const {
 void InterfaceDungeon::Draw() {
     ManagerGraphic* g = context.graphic;
     if (g == nullptr) return;
-    if (!Floor().built || Floor().player == nullptr) {
+    // Once the battle's opening transition runs, the floor is covered until the battle ends.
+    const BattleRequest* battle = context.sceneParam != nullptr ? &context.sceneParam->battle : nullptr;
+    const bool battleCovers = battle != nullptr && battle->BattleActive && battle->transitionStarted;
+    if (battleCovers || !Floor().built || Floor().player == nullptr) {
         g->DrawBackground(7);
         return;
     }

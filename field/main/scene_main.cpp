@@ -5,6 +5,7 @@
 #include "field/party/player_fields.h"
 #include "framework/gadget_set.h"
 #include "framework/helpers.h"
+#include "menus/base/dialog_exchange.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
@@ -105,11 +106,38 @@ bool SceneMain::Command(int code) {
     // A cover scene is showing.
     if (param->FieldResume == 0) return true;
     switch (CurrentMode()) {
-        case Mode::Dungeon: dungeon.Command(code); break;
-        case Mode::Battle: battlePhase.Command(code); break;
+        case Mode::Dungeon:
+            // Away from town the panel shows the walking party, so its first page.
+            side.page = 0;
+            if (code == InputCode::Decide && SideMemberDecide()) {
+                // The press that chose the member was not meant for the floor.
+                dungeon.StopWalk();
+                break;
+            }
+            dungeon.Command(code);
+            break;
+        case Mode::Battle:
+            side.page = 0;
+            if (code == InputCode::Decide && SideMemberDecide()) {
+                // The order may have changed: the units follow the roster.
+                battle.BuildPartyUnits(false);
+                break;
+            }
+            battlePhase.Command(code);
+            break;
         case Mode::Town: TownInput(code); break;
     }
     return true;
+}
+
+bool SceneMain::SideMemberDecide() {
+    for (int i = 0; i < 8; ++i)
+        if (side.positionButtons[i].focused) {
+            SelectedMember(*param) = i + 8 * side.page;
+            OpenScene(TownScene::Position);
+            return true;
+        }
+    return false;
 }
 
 void SceneMain::PortraitStep(int code) {

@@ -79,6 +79,8 @@ public:
 private:
     // Arrow keys move the selected member's portrait; Decide ends it.
     void PortraitStep(int code);
+    // A side member's formation button: true when one was focused.
+    bool SideMemberDecide();
     // Town mode: the tick, Decide, Cancel and the wheel.
     void TownInput(int code);
     void TownTick();

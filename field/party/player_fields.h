@@ -16,6 +16,7 @@ inline constexpr int CurrentFloor = Player::kCurrentFloor;       // 188,168
 inline constexpr int Funds = 106;                                // 188,248
 inline constexpr int Debt = 107;                                 // 188,252
 inline constexpr int CurrentTownPlace = 110;                     // 188,264
+inline constexpr int CurrentRoom = 115;                          // 188,284: the area of the party's cell
 inline constexpr int SkillPointsTotal = 122;                     // 188,312
 inline constexpr int Chapter = 123;                              // 188,316
 inline constexpr int BattlesFought = 173;                        // 188,516
@@ -63,6 +64,7 @@ inline constexpr int PendingExperience = 29;            // 5,276: won in battle,
 inline constexpr int RosterIndex = PlayerChara::kRosterIndex;
 }  // namespace CharaField
 static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::Experience == 5192);
+static_assert(offsetof(Player, counters) + 4 * PlayerCounter::CurrentRoom == 188284);
 static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::NextLevel == 5272);
 static_assert(offsetof(PlayerChara, ints) + 4 * CharaField::PendingExperience == 5276);
 

@@ -131,7 +131,12 @@ bool InterfacePlayer::CollectFundRewards() {
             context.event->QueueTalk(std::move(talk));
         }
     }
-    if (!rose) return false;
+    if (!rose) {
+        // A gift that waited for room goes out as soon as there is room,
+        // also once no fund can rise any more.
+        CollectFundGifts();
+        return false;
+    }
     if (context.file) context.file->SaveSystem();
     CollectFundGifts();
     return true;

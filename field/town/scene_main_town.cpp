@@ -110,12 +110,7 @@ void SceneMain::TownTick() {
 void SceneMain::TownDecide() {
     // Idle: no command is open, so no closed list runs or draws during a creation.
     if (record->menuDepth == 0) TownCommand() = -1;
-    for (int i = 0; i < 8; ++i)
-        if (side.positionButtons[i].focused) {
-            SelectedMember(*param) = i + 8 * side.page;
-            OpenScene(TownScene::Position);
-            return;
-        }
+    if (SideMemberDecide()) return;
     if (side.panelButton.focused) {
         side.Decide();
         return;

@@ -118,8 +118,14 @@ void SceneMain::DrawMemberPanel() {
     graphic->DrawDesignImage(346, 0, 0, -1, true, -1, -1, -1);
     toolButtons[5].Place(graphic, 380, toolButtons[5].focused ? 814 : 813, 0, 0, true, -1, -1);
     graphic->DrawDesignText({347, NameOf(u), 0, 0, -1, 1, -1, -1});
+    // The headings are hover areas: only their picture answers the pointer.
+    const auto heading = [&](int i, int child, int focusedPicture, int picture) {
+        toolButtons[i].Place(graphic, child, toolButtons[i].focused ? focusedPicture : picture, 0, 0, true, -1, -1);
+    };
+    heading(0, 348, 789, 788);
     for (int c = 0; c < 2; ++c) {
         classButtons[c].Place(graphic, 355, classButtons[c].focused ? 791 : 790, 0, c, true, -1, -1);
+        graphic->DrawDesignImage(355, 0, c, c == 0 ? 792 : 793, true, -1, -1, -1);
         const int cls = CharaInt(u, c == 0 ? CharaField::MainClass : CharaField::SubClass);
         const int family = data->UnitClass[cls].ginou;
         if (data->UnitCharaGinou.Contains(family))
@@ -148,6 +154,7 @@ void SceneMain::DrawMemberPanel() {
         const DesignScreenChildRow& layout = data->DesignScreenChild[child];
         graphic->DrawNumber(layout.numberFont, shown, layout.digits, true, -1, -1, -1);
     }
+    heading(4, 352, 782, -1);
     static constexpr int kFigureLabels[3] = {785, 787, 786};
     const int figures[3] = {CharaInt(u, CharaField::Power1), CharaInt(u, CharaField::Power2),
                             StatusValue(u, kStatusHp, StatusField::Final)};
@@ -160,6 +167,7 @@ void SceneMain::DrawMemberPanel() {
         const DesignScreenChildRow& layout = data->DesignScreenChild[378];
         graphic->DrawNumber(layout.numberFont, std::max(0, figures[f]), layout.digits, true, -1, -1, -1);
     }
+    heading(2, 350, 811, -1);
     for (int j = 0; j < 4; ++j) {
         equipmentButtons[j].Place(graphic, 362, equipmentButtons[j].focused ? 758 : 757, 0, j, true, -1, -1);
         const int c = CharaInt(u, kEquipSlots[j]);
@@ -168,6 +176,7 @@ void SceneMain::DrawMemberPanel() {
         if (InInventory(c) && data->UnitItem.Contains(p.inventory[c].item))
             DrawMenuIcon(graphic, 363, data->UnitItem[p.inventory[c].item].icon, 0, j, true, -1, -1, -1);
     }
+    heading(3, 351, 763, -1);
     static constexpr int kFamilyIcons[8] = {766, 767, 779, 769, 768, 780, 778, 812};
     for (int i = 0; i < 8; ++i) {
         UIButton& b = familyBadges[i];
@@ -178,6 +187,7 @@ void SceneMain::DrawMemberPanel() {
         if (const int overlay = FamilyRankOverlay(level)) graphic->DrawDesignImage(368, i % 2, i / 2, overlay, true, -1, -1, -1);
         if (b.focused) param->upperLog.Set(data->UnitCharaGinou[i + 1].GetName());
     }
+    heading(1, 349, 803, -1);
     for (int k = 0; k < 3; ++k) {
         skillActionButtons[k].Place(graphic, 371, skillActionButtons[k].focused ? 807 : 806, 0, k, true, -1, -1);
         const int skill = CharaInt(u, CharaField::ActionSlot + k);

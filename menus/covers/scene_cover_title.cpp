@@ -55,15 +55,19 @@ void SceneCoverTitle::DrawPicture(int child, int imageId, int column) {
     graphic->DrawDesignImage(child, column, 0, imageId, true, -1, -1, -1);
 }
 
-int SceneCoverBattleTitle::TitleImage(int titleKind, int firstGroupEnemy) {
+int SceneCoverBattleTitle::TitleImage(int titleKind, int bossGroupEnemy) {
     if (titleKind == 1) return kImageFoeBattle;
-    if (titleKind == 2) return firstGroupEnemy == kFinalEpisodeEnemy ? kImageEpisodeBattleFinal : kImageEpisodeBattle;
+    if (titleKind == 2) return bossGroupEnemy == kFinalEpisodeEnemy ? kImageEpisodeBattleFinal : kImageEpisodeBattle;
     return 0;
 }
 
+int SceneCoverBattleTitle::TitleImage(const BattleRequest& battle) {
+    // Groups count from 0; an episode's symbol puts its boss in group 1.
+    return TitleImage(battle.titleKind, battle.groupEnemy[1]);
+}
+
 void SceneCoverBattleTitle::Draw() {
-    // "Group 1" counts from one: the first group.
-    const int image = TitleImage(param->battle.titleKind, param->battle.groupEnemy[0]);
+    const int image = TitleImage(param->battle);
     if (image != 0) DrawPicture(kChildBattleTitle, image);
 }
 

@@ -23,7 +23,9 @@ public:
     void Open() override { OpenFor(kHoldFrames); }
     void Draw() override;
     // The picture a battle announces itself with; 0 for none.
-    static int TitleImage(int titleKind, int firstGroupEnemy);
+    static int TitleImage(int titleKind, int bossGroupEnemy);
+    // The same for a battle request: an episode's boss stands in group 1.
+    static int TitleImage(const BattleRequest& battle);
 };
 
 class SceneCoverDungeonFloor : public SceneCoverTitle {

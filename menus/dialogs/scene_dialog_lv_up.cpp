@@ -219,7 +219,10 @@ bool SceneDialogLvUp::CountFamilies(PlayerChara& m, int row) {
 }
 
 void SceneDialogLvUp::Celebrate(int directId, int row) {
-    param->PushDirectRequest(directId, grid.CellX(row) + kEffectX, grid.CellY(row) + kEffectY);
+    // A member off the shown page has no cell on screen: its effect would play
+    // over another member's.
+    if (row / MenuDialogLvUp::kPerPage == grid.page)
+        param->PushDirectRequest(directId, grid.CellX(row) + kEffectX, grid.CellY(row) + kEffectY);
     if (voicePlayed) return;
     voicePlayed = 1;
     sceneGadget->voiceCommon.Play(kRiseVoice);

@@ -68,7 +68,19 @@ bool MenuMainSide::Wait() {
     return false;
 }
 
-void MenuMainSide::Abandon() {
+void MenuMainSide::Abandon(PlayerChara& member) {
+    // The first class's start items go back; the next try hands them out again.
+    for (int field : {CharaField::WeaponSlot, CharaField::SecondSlot, CharaField::ThirdSlot, CharaField::FourthSlot}) {
+        std::int32_t& slot = CharaInt(member, field);
+        if (slot >= 1 && InInventory(slot)) {
+            InventorySlot& entry = context.file->player.inventory[slot];
+            entry.refine = 0;
+            entry.flag = 0;
+            entry.item = -1;
+            entry.owner = 0;
+        }
+        slot = -1;
+    }
     context.record->menuDepth = 0;
     context.record->takesInput = 1;
     creationRunning = 0;
@@ -158,7 +170,7 @@ void MenuMainSide::CreationStep(int slot) {
             if (Wait()) return;
             // A character dialog left without a choice ends the creation.
             if (ChosenAppearance(param) <= 0) {
-                Abandon();
+                Abandon(member);
                 return;
             }
             CharaInt(member, CharaField::Appearance) = ChosenAppearance(param);
@@ -188,13 +200,13 @@ void MenuMainSide::CreationStep(int slot) {
             AddClassChoices(main ? -1 : CharaInt(member, CharaField::MainClass), offered);
             // Nothing to choose: the slot stays open.
             if (offered == 0) {
-                Abandon();
+                Abandon(member);
                 return;
             }
             const int answer = ask.Ask(rec, 0);
             if (answer == 0) return;
             if (answer < 1 || answer >= kGinouRows) {
-                Abandon();
+                Abandon(member);
                 return;
             }
             TakeClass(member, answer, main);
@@ -213,7 +225,7 @@ void MenuMainSide::CreationStep(int slot) {
             player.chara.Recalc(member, true);
             return;
         default:
-            Abandon();
+            Abandon(member);
             return;
     }
 }

@@ -40,7 +40,7 @@ private:
     // Items of the class into the inventory and onto the member; a family point.
     void TakeClass(PlayerChara& member, int ginouRow, bool main) const;
     // The creation stops; the slot stays open to be made again.
-    void Abandon();
+    void Abandon(PlayerChara& member);
     void InputOff() const;
     bool Wait();
     void DrawSlot(int i, int slot);

@@ -59,7 +59,8 @@ protected:
         int distance = 1 << 20;
         for (int id : Dungeon().actorPool.Used()) {
             MapObject& o = Floor().actors[static_cast<std::size_t>(id)];
-            if (&o == Floor().player || !o.active || !o.Placed() || o.strong) continue;
+            // The lowest floor's episode boss is no wandering symbol.
+            if (&o == Floor().player || !o.active || !o.Placed() || o.strong || o.episodeBattle) continue;
             const int d = std::abs(o.x - Floor().player->x) + std::abs(o.y - Floor().player->y);
             if (d < distance) {
                 distance = d;

@@ -98,6 +98,7 @@ TEST_F(BattleEndTest, TrapEffectsOnOneMember) {
         {4, 80, 40, 2, 80, 40},
         {5, 80, 40, 2, 80, 38},   // drains max(1, 5 %) levels
         {5, 80, 10, 2, 80, 9},
+        {5, 80, 1, 2, 80, 1},     // never below level 1, as a drain in battle
         {7, 80, 10, 2, 80, 10},
     };
     for (const auto& c : cases) {

@@ -129,13 +129,40 @@ TEST_F(BattleDrawTest, TheHurtPoseComesAtFortyFivePerCentAndStaysWhileTheSetHasI
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 1);
     EXPECT_EQ(unit.currentPicture, 78);
-    EXPECT_EQ(unit.crossfade, 30) << "the change of picture starts a crossfade";
+    EXPECT_EQ(battle_->enemyGraph.groups[0].crossfade, 30) << "the change of picture starts a crossfade";
     unit.hp = 100;   // healing keeps the hurt pose
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 1);
     file_->systemSave.switches[SystemSave::kSwitchMosaicStills] = 1;
     battle_->enemyGraph.Draw(unit, 0);
     EXPECT_EQ(unit.pose, 0);
+}
+
+TEST_F(BattleDrawTest, WhenTheShownUnitFallsTheNextTakesOverTheGroupsPictureWhereItStands) {
+    UnitEnemyIndividRow& row = Enemy(3, u"Rat");
+    row.image = 5;
+    row.pose = 1;
+    data_->ImageEnemy.Edit(5)->pose2 = 1;
+    data_->ImageEnemy.Edit(5)->battleY = 120;
+    graphic_->enemySlots[5].poses[0][1] = 78;
+    BattleUnit first, second;
+    for (BattleUnit* u : {&first, &second}) {
+        Stand(*u, kSideEnemy, 100);
+        u->enemyRow = 3;
+    }
+    first.hp = 30;   // hurt
+    for (int i = 0; i < 200; ++i) battle_->enemyGraph.Draw(first, 1);
+    const double settled = battle_->enemyGraph.groups[1].drawnY;
+    EXPECT_GT(settled, 60.0);
+    battle_->enemyGraph.TickGroups();
+    // The next unit of the group is drawn in its own pose, from where the picture stood.
+    battle_->enemyGraph.Draw(second, 1);
+    EXPECT_EQ(second.pose, 0);
+    EXPECT_EQ(battle_->enemyGraph.groups[1].drawnY, settled);
+    EXPECT_EQ(battle_->enemyGraph.groups[1].crossfade, 30) << "from the hurt picture to the normal one";
+    // A new battle's groups rise into place again.
+    battle_->enemyGraph.ResetGroups();
+    EXPECT_EQ(battle_->enemyGraph.groups[1].drawnY, 0.0);
 }
 
 TEST_F(BattleDrawTest, HelpLinesFormatTheEscapeChanceAndSkipSettingsOutsideTheirLists) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <list>
+
+#include "framework/scene_gadget_set.h"
 
 #include "tests/field/dungeon/dungeon_fixture.h"
 
@@ -127,7 +130,7 @@ TEST_F(DungeonPlay, TouchingASymbolRaisesTheBattleRequestOverTwoFrames) {
     bool armed = false;
     for (int frame = 0; frame < 400 && !param_->battle.BattleActive; ++frame) {
         dungeon_.Command(0);
-        if (dungeon_.encounterArmed) {
+        if (param_->battle.encounterArmed) {
             armed = true;
             EXPECT_EQ(param_->battle.BattleActive, 0);
         }
@@ -157,6 +160,46 @@ TEST_F(DungeonPlay, TheEnterAndLeaveRequestsBuildAFloorAndReturnToTown) {
     EXPECT_EQ(Block().gameFlags[170], 1);
 }
 
+TEST_F(DungeonPlay, TheEnterAndLeaveRequestsWaitWhileACoverShows) {
+    dungeon_.StartFromTown();
+    param_->FieldResume = 0;
+    param_->DungeonRequest[InterfaceDungeon::kLeave] = 1;
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 0);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 1);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kLeave], 1);
+    EXPECT_EQ(Block().counters[PlayerCounter::CurrentDungeon], 1);
+}
+
+TEST_F(DungeonPlay, AGameLoadedOnAFloorBuildsTheFloorItStandsOn) {
+    // As a load leaves it: the dungeon and floor saved, nothing built, no request.
+    param_->FieldResume = 1;
+    param_->DungeonResume = 1;
+    F().Clear();
+    KitSeedRandom(5);
+    Frames(2);
+    EXPECT_EQ(F().built, 1);
+    ASSERT_NE(F().player, nullptr);
+    EXPECT_EQ(Block().counters[PlayerCounter::CurrentDungeon], 1);
+}
+
+TEST_F(DungeonPlay, ARestartBetweenTheTwoFramesOfAnEncounterDisarmsIt) {
+    BlankFloor(5, 5);
+    CarveRow(5, 5, 6);
+    MapObject& foe = Foe(6, 5, false, 4);
+    foe.behaviourTimer = 1000;   // stands still
+    foe.behaviour = 2;
+    Click(6, 5);
+    for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
+    ASSERT_EQ(param_->battle.encounterArmed, 1);
+    // Escape: the scene parameters start over, and a new expedition meets no symbol.
+    param_->Reset();
+    BlankFloor(5, 5);
+    Frames(5);
+    EXPECT_EQ(param_->battle.BattleActive, 0);
+    EXPECT_EQ(param_->battle.setupRequest, 0);
+}
+
 TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
     BlankFloor(5, 5);
     CarveRow(5, 5, 9);
@@ -175,6 +218,8 @@ TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
     ScenarioEpisodeInfoBattleRow& episodeBattle = *data_->ScenarioEpisodeInfoBattle.Edit(7);
     episodeBattle.valid = 1;
     episodeBattle.battleName = u"The Warden";
+    episodeBattle.afterVictoryEvent = 2482;
+    SceneGadgetSet gadgets;
     ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(7);
     episode.valid = 1;
     episode.eventInBattle = 1;   // told in the battle: nothing starts before it
@@ -193,8 +238,12 @@ TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
         SCOPED_TRACE(c.what);
         param_->battle.BattleActive = 0;
         param_->battle.episodeBgm = 0;
-        dungeon_.encounterArmed = false;
+        param_->battle.encounterArmed = 0;
+        gadgets.eventTown.episodeBattles.clear();
+        dungeon_.context.sceneGadget = nullptr;
         BlankFloor(5, 5);
+        // Only the town-event list of the gadgets is looked at.
+        dungeon_.context.sceneGadget = &gadgets;
         CarveRow(5, 5, 6);
         MapObject& foe = Foe(6, 5, c.strong, 4);
         foe.episodeBattle = c.episode ? 1 : 0;
@@ -216,7 +265,10 @@ TEST_F(DungeonPlay, TheEncounterTakesTheSymbolsKindIntoTheBattle) {
         if (c.episode) {
             EXPECT_EQ(b.episodeBgm, 44);
             EXPECT_EQ(b.title, u"The Warden");
+            // The boss's story follows the win.
+            EXPECT_EQ(gadgets.eventTown.episodeBattles, (std::list<int>{2482}));
         } else {
+            EXPECT_TRUE(gadgets.eventTown.episodeBattles.empty());
             EXPECT_EQ(b.episodeBgm, 0);
             EXPECT_EQ(b.title, u"-");
         }

@@ -9,6 +9,7 @@
 #include "field/dungeon/dungeon_floor.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
+#include "framework/scene_gadget_set.h"
 #include "kit/kit.h"
 #include "tests/field/dungeon/dungeon_fixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(FloorPopulation, EveryObjectStandsOnFloorAndTheWaysOnAreReachable) {
                 }
             }
             // The party's cell and room agree.
-            EXPECT_EQ(F().currentRoom, F().Cell(F().player->x, F().player->y).area);
+            EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentRoom), F().Cell(F().player->x, F().player->y).area);
             EXPECT_EQ(dungeon_.clickPx, DungeonFloor::CellPixelX(F().player->x));
             EXPECT_EQ(dungeon_.clickPy, DungeonFloor::CellPixelY(F().player->y));
         }
@@ -155,6 +156,41 @@ TEST_F(FloorPopulation, StartingFromTheTownClearsTheWayUpAndTheCounts) {
     EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 1);
     EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 0);
     EXPECT_EQ(F().built, 0);
+}
+
+TEST_F(FloorPopulation, InTheLastWorldPhaseGatheringPointsComeInPairsMoreOften) {
+    // The three ways on take three fixtures; the rest are gathering points.
+    const auto points = [&](int phase) {
+        PlayerInt(Block(), PlayerCounter::WorldPhase) = phase;
+        int total = 0;
+        for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+            KitSeedRandom(seed);
+            EXPECT_TRUE(dungeon_.InitFloor());
+            total += dungeon_.fixturePool.UsedCount() - 3;
+        }
+        return total;
+    };
+    const int early = points(0), late = points(2);
+    EXPECT_GT(late, early + 20) << early << " " << late;
+}
+
+TEST_F(FloorPopulation, ANewFloorStartsTheBattlePhaseOverAndShowsNoEventCharacter) {
+    SceneRecord record;
+    record.listId = 58;
+    record.listExtra = 3;
+    SceneGadgetSet gadgets;
+    // The floor asks the town events for its episode symbols.
+    gadgets.eventTown.file = file_.get();
+    gadgets.eventTown.data = data_.get();
+    gadgets.eventTown.param = param_.get();
+    gadgets.charaGraph.entries.emplace_back();
+    dungeon_.context.record = &record;
+    dungeon_.context.sceneGadget = &gadgets;
+    KitSeedRandom(3);
+    ASSERT_TRUE(dungeon_.InitFloor());
+    EXPECT_EQ(record.listId, 0);
+    EXPECT_EQ(record.listExtra, 79);
+    EXPECT_TRUE(gadgets.charaGraph.entries.empty());
 }
 
 TEST_F(FloorPopulation, ANarrowRoomIsNotFull) {

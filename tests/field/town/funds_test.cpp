@@ -117,6 +117,28 @@ TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
     EXPECT_FALSE(player_.CollectFundRewards());
 }
 
+TEST_F(FundsTest, AWaitingGiftGoesOutWithRoomThoughNoFundRises) {
+    Kind(1, 1);
+    Item(5, 1);
+    AchivementFundGiftRow& gift = *data_->AchivementFundGift.Edit(1);
+    gift.valid = 1;
+    gift.fund = 2;
+    gift.level = 10;
+    gift.item = 5;
+    for (int k = 1; k < 20; ++k) Fund(k).level = 10;   // no fund can rise again
+    for (InventorySlot& slot : Block().inventory) slot.item = 1;
+    EXPECT_FALSE(player_.CollectFundRewards());
+    EXPECT_EQ(Gift(Fund(2), 10), 0);
+    Block().inventory[9].item = -1;
+    EXPECT_FALSE(player_.CollectFundRewards());
+    EXPECT_EQ(Gift(Fund(2), 10), 1);
+    EXPECT_EQ(Block().inventory[9].item, 5);
+    // Given once.
+    Block().inventory[11].item = -1;
+    player_.CollectFundRewards();
+    EXPECT_EQ(Block().inventory[11].item, -1);
+}
+
 TEST_F(FundsTest, IncomeIsCollectedWholeAndRepaysTheDebt) {
     Fund(1).accruedIncome = 0.9;
     Fund(2).accruedIncome = 3.7;

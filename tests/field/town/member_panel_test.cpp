@@ -156,3 +156,14 @@ TEST_F(MemberPanelTest, ARenameKeepsSurrogatePairsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemberPanelTest, ThePanelPlacesItsFiveHeadings) {
+    Main().memberPanelSlide = 0;
+    for (UIButton& b : Main().toolButtons) b.placed = 0;
+    Main().Draw();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Main().toolButtons[i].placed, 1) << "tool button " << i;
+}
+
+}  // namespace

@@ -69,6 +69,23 @@ TEST(BattleTitle, PictureByKind) {
     EXPECT_EQ(SceneCoverBattleTitle::TitleImage(7, 3), 0);
 }
 
+TEST(BattleTitle, TheFinalPictureLooksAtTheBossInGroupOne) {
+    const struct {
+        int group0, group1, image;
+    } cases[] = {
+        {3, 95, 1176},   // an episode symbol: escorts in group 0, the boss in group 1
+        {95, 3, 1175},
+        {95, 95, 1176},
+    };
+    for (const auto& c : cases) {
+        BattleRequest battle;
+        battle.titleKind = 2;
+        battle.groupEnemy[0] = c.group0;
+        battle.groupEnemy[1] = c.group1;
+        EXPECT_EQ(SceneCoverBattleTitle::TitleImage(battle), c.image) << c.group0 << " " << c.group1;
+    }
+}
+
 TEST_F(CoverTest, GameOverClosesAfterItsFadeAndKeysShortenIt) {
     SceneCoverGameOver& cover = w->scenes.coverGameOver;
     OpenScene(SceneId::GameOver, 1);

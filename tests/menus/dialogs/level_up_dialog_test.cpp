@@ -124,6 +124,20 @@ TEST_F(LevelUpTest, OnlyTheFirstRiseOfAFrameIsAnnouncedButEveryOneShowsItsEffect
     EXPECT_EQ(Dialog().voicePlayed, 1);
 }
 
+TEST_F(LevelUpTest, ARiseOnAPageNotShownPlaysNoEffectOverAnotherMembersCell) {
+    for (int i = 0; i < 26; ++i) Member(i, 1, 10);
+    CharaInt(w->file.player.roster[2], CharaField::Experience) = 300;
+    CharaInt(w->file.player.roster[25], CharaField::Experience) = 300;
+    Open();
+    w->scenes.param.directRequests.clear();
+    Dialog().CountFrame();
+    EXPECT_EQ(CharaInt(w->file.player.roster[25], CharaField::Level), 2);
+    EXPECT_EQ(Dialog().grid.announcedRow, 2);
+    EXPECT_EQ(Dialog().grid.page, 0);
+    ASSERT_EQ(w->scenes.param.directRequests.size(), 1u);
+    EXPECT_EQ(w->scenes.param.directRequests.front().x, Dialog().grid.CellX(2) + 115);
+}
+
 TEST_F(LevelUpTest, AnAnnouncedReserveBringsItsPageIntoView) {
     for (int i = 0; i < 26; ++i) Member(i, 1, 10);
     CharaInt(w->file.player.roster[25], CharaField::Experience) = 300;

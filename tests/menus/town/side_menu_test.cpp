@@ -124,6 +124,33 @@ TEST_F(SideMenuTest, WithoutAnAppearanceOrAClassTheCreationIsAbandoned) {
     EXPECT_EQ(Main().Record().takesInput, 1);
 }
 
+TEST_F(SideMenuTest, ACreationLeftAtTheSecondClassTakesBackTheStartItems) {
+    // One class only: the second-class step has nothing to offer and stops.
+    for (int r : {2, 3}) w->data.UnitCharaGinou.Edit(r)->valid = 0;
+    const auto carried = [&] {
+        int n = 0;
+        for (const InventorySlot& s : w->file.player.inventory) n += s.item == 7 ? 1 : 0;
+        return n;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Step();
+        Step(1);
+        Step();
+        ChosenAppearance(w->scenes.param) = 2;
+        StepUntilDepthChanges();
+        StepUntilDepthChanges();
+        StepUntilDepthChanges();
+        Step(1);
+        ASSERT_EQ(Depth(), 5);
+        EXPECT_EQ(carried(), 1);
+        Step();
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(carried(), 0);
+        EXPECT_EQ(CharaInt(Slot(), CharaField::WeaponSlot), -1);
+    }
+}
+
 TEST_F(SideMenuTest, TheStatusListShowsKnownStatusesAndForgetsUnknownOnes) {
     for (int s : {3, 7}) w->data.UnitStatusChange.Edit(s)->valid = 1;
     PlayerChara& m = Slot();

@@ -1,0 +1,120 @@
+// The sample cellar's episode boss played headless: on the third floor the
+// Spore Mother's symbol stands apart from the wandering ones; the party walks
+// into it, hears the warning, wins the battle, and the story after the victory
+// is told; the boss does not come back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "field/battle/interface_battle.h"
+#include "field/party/player_fields.h"
+#include "framework/globals.h"
+#include "kit/kit.h"
+#include "scenario/manager_event.h"
+#include "tests/e2e/sample_game.h"
+
+namespace {
+
+using namespace sample_game;
+
+constexpr int kSlot = 7;
+constexpr int kEpisode = 40;
+constexpr int kBoss = 13;
+constexpr int kWarning = 2481;
+constexpr int kAfterVictory = 2482;
+
+BattleRequest& Request() { return g_sceneSet.param.battle; }
+InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
+Player& Block() { return g_managerFile.player; }
+
+// The floor's episode symbol, or null.
+MapObject* BossSymbol() {
+    for (int id : Floor().episodeFoes) {
+        MapObject* o = Floor().Actor(id);
+        if (o != nullptr && o->active && o->episodeBattle) return o;
+    }
+    return nullptr;
+}
+
+// Whether the battle's own effects ran on some frame.
+bool g_battleEffectSeen = false;
+
+// Frames until done() holds; the talk of a running event is read on with Return.
+bool PlayUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) {
+        g_battleEffectSeen = g_battleEffectSeen || !Battle().direct.effect.groups.empty();
+        if (!g_managerEvent.IsIdle() && i % 8 == 0) {
+            KitInjectKey(KitKey::Return, true);
+            RunFrames(2);
+            KitInjectKey(KitKey::Return, false);
+        }
+        RunFrames(1);
+    }
+    return done();
+}
+
+class EpisodeBoss : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game_.Start(3);
+        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kSlot, [](PlayerChara& m) {
+            CharaInt(m, CharaField::Level) = 40;
+            StatusValue(m, kStatusHp, StatusField::Current) = 99999;   // the rules cut it to the member's maximum
+        }));
+        Block().counters[PlayerCounter::CurrentFloor] = 3;
+        System().options[SystemSave::kOptionBattleSpeed] = 2;
+        System().options[SystemSave::kOptionBattleAuto] = 2;   // every turn fights itself
+        KitSeedRandom(3);
+        ASSERT_NO_FATAL_FAILURE(EnterTheCellar());
+    }
+    sample_game::HeadlessGame game_;
+};
+
+TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
+    MapObject* boss = BossSymbol();
+    ASSERT_NE(boss, nullptr) << "the third floor holds no episode symbol";
+    EXPECT_EQ(boss->episode, kEpisode);
+    EXPECT_EQ(boss->groups[1].individ, kBoss);
+    EXPECT_EQ(boss->groups[1].count, 1);
+
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(FreeCellBesideParty(&tx, &ty));
+    Dungeon().MoveObjectTo(tx, ty, *boss);
+    ClickCell(tx, ty);
+    ASSERT_TRUE(PlayUntil([] { return Request().BattleActive != 0; }, 600)) << "the boss was never met";
+    EXPECT_EQ(Request().episodeBattle, 1);
+    EXPECT_EQ(Request().groupEnemy[1], kBoss);
+    EXPECT_EQ(Request().title, u"Spore Mother");
+    EXPECT_EQ(Block().eventSeen[kWarning] & 1, 1) << "the warning before the battle was not told";
+
+    ASSERT_TRUE(PlayUntil([] { return Request().outcome != 0; }, 6000)) << "the battle never ended";
+    ASSERT_EQ(Request().outcome, kBattleVictory);
+    EXPECT_TRUE(g_battleEffectSeen) << "no hit of the battle showed its effect";
+    // The chest, once the level-up dialog has gone: opened by mouse and confirmed.
+    ASSERT_TRUE(PlayUntil([] { return !Record(SceneId::LvUp).isOpen && Battle().buttons5[0].placed; }, 3000));
+    RunFrames(5);
+    const UIButton& open = Battle().buttons5[0];
+    PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
+    RunFrames(1);
+    for (int i = 0; i < 5 && Request().BattleActive; ++i) {
+        PumpedClick(600, 620);   // no button there: confirm
+        RunFrames(60);
+    }
+    // Back on the floor the story after the victory is told.
+    ASSERT_TRUE(PlayUntil([] { return !Request().BattleActive && (Block().eventSeen[kAfterVictory] & 1) != 0; }, 1500))
+        << "the story after the victory never came";
+    ASSERT_TRUE(PlayUntil([] { return g_managerEvent.IsIdle(); }, 2000));
+    bool told = false;
+    for (const MessageLogRecord& r : g_managerEvent.log)
+        told = told || r.text.find(u"The Spore Mother has fallen.") != std::u16string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(BossSymbol(), nullptr);
+
+    // The next visit of the floor finds no boss.
+    Dungeon().StartFromTown();
+    ASSERT_TRUE(PlayUntil([] { return Floor().built != 0 && g_sceneSet.param.DungeonRequest[InterfaceDungeon::kEnterFloor] == 0; }, 300));
+    EXPECT_TRUE(Floor().episodeFoes.empty());
+}
+
+}  // namespace
