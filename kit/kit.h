@@ -164,6 +164,7 @@ void KitInjectKey(KitKeyCode code, bool down);
 void KitInjectMouseMove(int x, int y);
 void KitInjectMouseButton(int button, bool down);     // 1 left, 2 right
 void KitInjectMouseWheel(int notches);
+void KitInjectPadButton(int bit, bool down);          // one KitPad bit, pad 1
 void KitInjectText(const std::u16string& text);
 void KitInjectQuit();
 // Called from KitPresent with the number of frames presented so far,
