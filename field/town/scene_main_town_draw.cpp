@@ -247,6 +247,7 @@ void SceneMain::DrawPlacesAndCommands() {
         ++e;
     }
     graphic->offsetX = 0;
-    // Save, load and the options hide behind X; new players look for them here.
-    if (!away) param->controlGuide.SetLine(0, player.GetSystemMessage(kTextTownMenuGuide));
+    // Save, load and the options hide behind X; new players look for them
+    // here. Not under a dialog: X then answers the dialog.
+    if (!away && record->hasInput) param->controlGuide.SetLine(0, player.GetSystemMessage(kTextTownMenuGuide));
 }
