@@ -127,6 +127,7 @@ void SceneSet::DrawScenes() {
         if (SceneIdAt(position) == SceneId::Main && param.records[SceneId::Message].isVisible)
             sceneGadget.eventCg[1].Update();
     }
+    dialogInputName.RunDueEntry();
 }
 
 void SceneSet::KeepOverlaysOpen() {

@@ -121,6 +121,15 @@ int KitRegisterFontFile(const char16_t* path);          // 0, -1 when unreadable
 KitFontHandle KitCreateFont(const char16_t* face, int size, int thick, int edge);
 int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFontHandle font,
                 KitColor edgeColor = -1);
+// Where a text lands, for checks that every text fits: the rectangle in the
+// draw target's pixels, the target (KitBackScreen or a screen picture) and the text.
+struct KitTextExtent {
+    int x = 0, y = 0, width = 0, height = 0;
+    int target = 0;
+    int frame = 0;   // frames presented before it
+    std::u16string text;
+};
+void KitSetTextWatch(std::function<void(const KitTextExtent&)> watch);   // empty: off
 int KitMeasureText(const char16_t* text, int length, KitFontHandle font);
 // Modal text entry; returns 0 confirmed, -1 cancelled. buffer holds max + 1 units.
 int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAllowed);
@@ -164,6 +173,7 @@ void KitInjectKey(KitKeyCode code, bool down);
 void KitInjectMouseMove(int x, int y);
 void KitInjectMouseButton(int button, bool down);     // 1 left, 2 right
 void KitInjectMouseWheel(int notches);
+void KitInjectPadButton(int bit, bool down);          // one KitPad bit, pad 1
 void KitInjectText(const std::u16string& text);
 void KitInjectQuit();
 // Called from KitPresent with the number of frames presented so far,

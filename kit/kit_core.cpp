@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <cmath>
@@ -74,6 +75,59 @@ Settings& Set() {
     return s;
 }
 
+// Buttons as the game sees them. A press stays down until a read or the end
+// of a frame has seen it, so a tap whose press and release both land between
+// two frames still counts once.
+template <std::size_t N>
+struct TapLatch {
+    std::bitset<N> down, unseen, releaseLater;
+
+    void Press(std::size_t i) {
+        down.set(i);
+        unseen.set(i);
+        releaseLater.reset(i);
+    }
+    void Release(std::size_t i) {
+        if (unseen[i]) releaseLater.set(i);
+        else down.reset(i);
+    }
+    bool Read(std::size_t i) {
+        unseen.reset(i);
+        return down[i];
+    }
+    bool Peek(std::size_t i) const { return down[i]; }
+    void EndFrame() {
+        down &= ~releaseLater;
+        releaseLater.reset();
+        unseen.reset();
+    }
+    void Clear() {
+        down.reset();
+        unseen.reset();
+        releaseLater.reset();
+    }
+};
+
+// Pad buttons by bit index of KitPadBits: 0..3 the directions, 4..11 buttons 1..8.
+constexpr int PadBitIndex(SDL_GameControllerButton b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 0;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 3;
+    case SDL_CONTROLLER_BUTTON_A: return 4;
+    case SDL_CONTROLLER_BUTTON_B: return 5;
+    case SDL_CONTROLLER_BUTTON_X: return 6;
+    case SDL_CONTROLLER_BUTTON_Y: return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 9;
+    case SDL_CONTROLLER_BUTTON_BACK: return 10;
+    case SDL_CONTROLLER_BUTTON_START: return 11;
+    default: return -1;
+    }
+}
+constexpr int kPadBitCount = 12;
+
 struct State {
     bool started = false;
     SDL_Window* window = nullptr;
@@ -81,9 +135,10 @@ struct State {
     bool quit = false;
     bool active = true;
     int frames = 0;
-    std::array<std::uint8_t, 256> keys{};
+    TapLatch<256> keys;
     int mouseX = 0, mouseY = 0;
-    int mouseButtons = 0;
+    TapLatch<2> mouseButtons;   // 0 left, 1 right
+    TapLatch<kPadBitCount> padButtons;
     int wheel = 0;
     SDL_GameController* pad = nullptr;
     SDL_JoystickID padId = -1;
@@ -206,7 +261,10 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int code = CodeOfScancode(e.key.keysym.scancode);
-        if (code > 0) s.keys[code] = e.type == SDL_KEYDOWN ? 1 : 0;
+        if (code > 0 && code < 256) {
+            if (e.type == SDL_KEYDOWN) s.keys.Press(code);
+            else s.keys.Release(code);
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -215,15 +273,26 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // SDL numbers the right button 3; the game wants 0x2 for it.
-        int bit = e.button.button == SDL_BUTTON_LEFT ? 0x1 : e.button.button == SDL_BUTTON_RIGHT ? 0x2 : 0;
-        if (e.type == SDL_MOUSEBUTTONDOWN) s.mouseButtons |= bit;
-        else s.mouseButtons &= ~bit;
+        int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (index >= 0) {
+            if (e.type == SDL_MOUSEBUTTONDOWN) s.mouseButtons.Press(index);
+            else s.mouseButtons.Release(index);
+        }
         WindowToPicture(e.button.x, e.button.y, &s.mouseX, &s.mouseY);
         break;
     }
     case SDL_MOUSEWHEEL:
         s.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        if (e.cbutton.which != s.padId) break;
+        int index = PadBitIndex(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (index < 0) break;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) s.padButtons.Press(index);
+        else s.padButtons.Release(index);
+        break;
+    }
     case SDL_CONTROLLERDEVICEADDED:
         OpenFirstPad();
         break;
@@ -232,6 +301,7 @@ void HandleEvent(const SDL_Event& e) {
             SDL_GameControllerClose(s.pad);
             s.pad = nullptr;
             s.padId = -1;
+            s.padButtons.Clear();
             OpenFirstPad();
         }
         break;
@@ -557,9 +627,10 @@ int KitStartUp() {
     s.quit = false;
     s.active = true;
     s.frames = 0;
-    s.keys.fill(0);
+    s.keys.Clear();
     s.mouseX = s.mouseY = 0;
-    s.mouseButtons = 0;
+    s.mouseButtons.Clear();
+    s.padButtons.Clear();
     s.wheel = 0;
     s.virtualMs = 0;
     if (!GfxStartUp()) {
@@ -636,34 +707,24 @@ void KitSeedRandom(std::uint32_t seed) { Rng().seed(seed); }
 // ---- Input ----
 int KitIsKeyDown(KitKeyCode code) {
     if (code <= 0 || code >= 256) return 0;
-    return St().keys[code] ? 1 : 0;
+    return St().keys.Read(code) ? 1 : 0;
 }
 
 KitPadBits KitReadPadButtons(int inputType) {
     State& s = St();
     KitPadBits bits = 0;
-    if ((inputType & 0xfff) == KitPad::InputPad1 && s.pad) {
-        static constexpr SDL_GameControllerButton buttons[8] = {
-            SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
-            SDL_CONTROLLER_BUTTON_START};
-        for (int i = 0; i < 8; ++i)
-            if (SDL_GameControllerGetButton(s.pad, buttons[i])) bits |= KitPad::Button1 << i;
-        if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) bits |= KitPad::Down;
-        if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= KitPad::Left;
-        if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= KitPad::Right;
-        if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) bits |= KitPad::Up;
-    }
+    if ((inputType & 0xfff) == KitPad::InputPad1)
+        for (int i = 0; i < kPadBitCount; ++i)
+            if (s.padButtons.Read(i)) bits |= KitPadBits{1} << i;
     if (inputType & 0x1000) {
         static constexpr int keys[8] = {KitKey::Z, KitKey::X, KitKey::C, KitKey::A,
                                         KitKey::S, KitKey::D, KitKey::Q, KitKey::W};
         for (int i = 0; i < 8; ++i)
-            if (s.keys[keys[i]]) bits |= KitPad::Button1 << i;
-        if (s.keys[KitKey::Down]) bits |= KitPad::Down;
-        if (s.keys[KitKey::Left]) bits |= KitPad::Left;
-        if (s.keys[KitKey::Right]) bits |= KitPad::Right;
-        if (s.keys[KitKey::Up]) bits |= KitPad::Up;
+            if (s.keys.Read(keys[i])) bits |= KitPad::Button1 << i;
+        if (s.keys.Read(KitKey::Down)) bits |= KitPad::Down;
+        if (s.keys.Read(KitKey::Left)) bits |= KitPad::Left;
+        if (s.keys.Read(KitKey::Right)) bits |= KitPad::Right;
+        if (s.keys.Read(KitKey::Up)) bits |= KitPad::Up;
     }
     return bits;
 }
@@ -681,10 +742,10 @@ int KitReadPadStick(int* x, int* y, int inputType) {
         ay = scale(SDL_GameControllerGetAxis(s.pad, SDL_CONTROLLER_AXIS_LEFTY));
     }
     if (inputType & 0x1000) {
-        if (s.keys[KitKey::Left]) ax = -1000;
-        if (s.keys[KitKey::Right]) ax = 1000;
-        if (s.keys[KitKey::Up]) ay = -1000;
-        if (s.keys[KitKey::Down]) ay = 1000;
+        if (s.keys.Read(KitKey::Left)) ax = -1000;
+        if (s.keys.Read(KitKey::Right)) ax = 1000;
+        if (s.keys.Read(KitKey::Up)) ay = -1000;
+        if (s.keys.Read(KitKey::Down)) ay = 1000;
     }
     if (x) *x = ax;
     if (y) *y = ay;
@@ -693,12 +754,12 @@ int KitReadPadStick(int* x, int* y, int inputType) {
 
 int KitReadPadHat(int inputType, int hat) {
     State& s = St();
-    if ((inputType & 0xfff) != KitPad::InputPad1 || hat != 0 || !s.pad) return -1;
+    if ((inputType & 0xfff) != KitPad::InputPad1 || hat != 0) return -1;
     int dx = 0, dy = 0;
-    if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) dy -= 1;
-    if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) dy += 1;
-    if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) dx -= 1;
-    if (SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) dx += 1;
+    if (s.padButtons.Read(PadBitIndex(SDL_CONTROLLER_BUTTON_DPAD_UP))) dy -= 1;
+    if (s.padButtons.Read(PadBitIndex(SDL_CONTROLLER_BUTTON_DPAD_DOWN))) dy += 1;
+    if (s.padButtons.Read(PadBitIndex(SDL_CONTROLLER_BUTTON_DPAD_LEFT))) dx -= 1;
+    if (s.padButtons.Read(PadBitIndex(SDL_CONTROLLER_BUTTON_DPAD_RIGHT))) dx += 1;
     if (dx == 0 && dy == 0) return -1;
     // Hundredths of a degree, clockwise from up.
     static constexpr int angles[3][3] = {{31500, 0, 4500}, {27000, -1, 9000}, {22500, 18000, 13500}};
@@ -711,7 +772,10 @@ int KitGetMousePosition(int* x, int* y) {
     return 0;
 }
 
-int KitReadMouseButtons() { return St().mouseButtons; }
+int KitReadMouseButtons() {
+    State& s = St();
+    return (s.mouseButtons.Read(0) ? 0x1 : 0) | (s.mouseButtons.Read(1) ? 0x2 : 0);
+}
 
 int KitReadMouseWheel(int clear) {
     int w = St().wheel;
@@ -747,7 +811,8 @@ void KitInjectMouseMove(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     PictureToWindow(x, y, &e.motion.x, &e.motion.y);
-    e.motion.state = static_cast<Uint32>(St().mouseButtons);
+    e.motion.state = (St().mouseButtons.Peek(0) ? SDL_BUTTON_LMASK : 0u) |
+                     (St().mouseButtons.Peek(1) ? SDL_BUTTON_RMASK : 0u);
     HandleEvent(e);
 }
 
@@ -759,6 +824,23 @@ void KitInjectMouseButton(int button, bool down) {
     e.button.clicks = 1;
     PictureToWindow(St().mouseX, St().mouseY, &e.button.x, &e.button.y);
     HandleEvent(e);
+}
+
+void KitInjectPadButton(int bit, bool down) {
+    static constexpr SDL_GameControllerButton buttons[kPadBitCount] = {
+        SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+        SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START};
+    for (int i = 0; i < kPadBitCount; ++i) {
+        if (static_cast<KitPadBits>(bit) != KitPadBits{1} << i) continue;
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = St().padId;
+        e.cbutton.button = static_cast<Uint8>(buttons[i]);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        HandleEvent(e);
+    }
 }
 
 void KitInjectMouseWheel(int notches) {
@@ -795,6 +877,12 @@ void KitSetPresentHook(std::function<void(int frame)> hook) { St().presentHook =
 namespace kit {
 // Called by KitPresent before anything is shown.
 void RunPresentHook() {
+    // The frame has read its input: taps it saw end here, and what the hook
+    // injects belongs to the next frame.
+    State& s = St();
+    s.keys.EndFrame();
+    s.mouseButtons.EndFrame();
+    s.padButtons.EndFrame();
     if (St().presentHook) {
         auto hook = St().presentHook; // the hook may replace itself
         hook(St().frames);

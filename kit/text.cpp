@@ -2,6 +2,7 @@
 #include "kit/font.h"
 #include "kit/font_registry.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 
 #include <cstdio>
 
@@ -64,11 +65,21 @@ KitFontHandle KitCreateFont(const char16_t* face, int size, int /*thick*/, int e
     return RegisterHandle(HandleKind::Font, std::move(obj));
 }
 
+namespace {
+std::function<void(const KitTextExtent&)>& TextWatch() {
+    static std::function<void(const KitTextExtent&)> watch;
+    return watch;
+}
+} // namespace
+
+void KitSetTextWatch(std::function<void(const KitTextExtent&)> watch) { TextWatch() = std::move(watch); }
+
 int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFontHandle font,
                 KitColor edgeColor) {
     Font* f = FontOf(font);
     if (!f) return -1;
     if (text.empty()) return 0;
+    if (TextWatch()) TextWatch()({x, y, f->Measure(text), f->LineHeight(), DrawTargetHandle(), PresentedFrameCount(), text});
     return f->Draw(x, y, text, color, edgeColor) ? 0 : -1;
 }
 

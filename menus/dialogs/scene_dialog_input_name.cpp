@@ -4,6 +4,7 @@
 
 #include "framework/gadget_controller.h"
 #include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_selecter.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/sound_set.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr int kImageFrame = 748, kLayoutFrame = 336;
 constexpr int kEntryX = 340, kEntryY = 143;
 constexpr int kTextHint = 268, kTextAsk = 267;
+constexpr int kTextLabel = 492, kTextLength = 493, kTextEmpty = 494;
+constexpr int kChildLabel = 489, kChildLength = 490, kChildEmpty = 491;
+// The box the typed name sits in: seven wide letters of the entry font.
+constexpr int kBoxLeft = 328, kBoxTop = 136, kBoxRight = 528, kBoxBottom = 178;
+constexpr KitColor kBoxFill = 0x101018, kBoxEdge = 0xC8A050;
 constexpr int kYesSound = 46, kNoSound = 17, kCursorSound = 62;
 
 }  // namespace
@@ -31,6 +37,8 @@ void SceneDialogInputName::Open() {
     bandHeight = 0;
     lockedThisFrame = true;
     entered = 0;
+    entryDue = false;
+    emptyTried = false;
     std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
     ClearButtonGroups();
 }
@@ -72,12 +80,35 @@ bool SceneDialogInputName::Command(int code) {
 
 void SceneDialogInputName::Draw() {
     DrawFrame(kImageFrame, kLayoutFrame);
+    // The box, its label and the length, so the band reads as a name field.
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawRectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kBoxFill, 1);
+    KitDrawRectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kBoxEdge, 0);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    graphic->InitColors();
+    graphic->DrawDesignText({kChildLabel, player.GetSystemMessage(kTextLabel)});
+    graphic->DrawDesignText({kChildLength, FormatText(player.GetSystemMessage(kTextLength), {kEntryMaxChars})});
+    if (emptyTried) graphic->DrawDesignText({kChildEmpty, player.GetSystemMessage(kTextEmpty)});
     param->upperLog.Set(player.GetSystemMessage(kTextHint));
     param->controlGuide.locked = 1;
-    if (inputLockout == 0 && !entered && record->isOpen) {
-        // Runs its own frames until the player confirms; it cannot be cancelled.
-        KitInputTextModal(kEntryX, kEntryY, kEntryMaxChars, nameBuffer, 0);
-        nameBuffer[kBufferUnits - 1] = u'\0';
-        entered = 1;
+    // The entry freezes the picture it starts on: it waits for the frame's
+    // end, when the help line has been drawn too.
+    entryDue = inputLockout == 0 && !entered && record->isOpen;
+}
+
+void SceneDialogInputName::RunDueEntry() {
+    if (!entryDue) return;
+    entryDue = false;
+    ++entriesRun;
+    // Runs its own frames until the player confirms; it cannot be cancelled.
+    KitInputTextModal(kEntryX, kEntryY, kEntryMaxChars, nameBuffer, 0);
+    nameBuffer[kBufferUnits - 1] = u'\0';
+    // A blank name would leave a member nobody can tell apart: ask again.
+    const std::u16string typed = TypedName();
+    emptyTried = typed.find_first_not_of(u" \u3000") == std::u16string::npos;
+    if (emptyTried) {
+        std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
+        return;
     }
+    entered = 1;
 }

@@ -54,7 +54,12 @@ public:
     }
 
     std::u16string TypedName() const;
+    // Called by the scene set once the frame, overlays included, is drawn.
+    void RunDueEntry();
 
     char16_t nameBuffer[kBufferUnits] = {};
     std::uint8_t entered = 0;
+    bool entryDue = false;     // Draw asked for the entry this frame
+    bool emptyTried = false;   // the last entry was blank: say so and ask again
+    int entriesRun = 0;        // entries started since the game began
 };

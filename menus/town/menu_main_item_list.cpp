@@ -47,7 +47,7 @@ constexpr int kMaterialCountShift = 250;
 // Texts.
 constexpr int kAskCraft = 146, kYesCraft = 147, kNo = 148, kInventoryFull = 149, kAskSell = 150, kYesSell = 151,
               kAskRefine = 152, kYesRefine = 153, kMayNotChange = 154, kAskEquip = 155, kYesEquip = 156,
-              kNoEquip = 157, kWornBy = 158;
+              kNoEquip = 157, kWornBy = 158, kMade = 495;
 
 constexpr int kTabs[7] = {867, 877, 876, 875, 868, 870, 869};
 constexpr int kShopCategories[3] = {858, 859, 861};
@@ -449,6 +449,8 @@ void MenuMainItemList::Craft(ItemListRow& row) {
     std::int32_t& funds = context.file->player.counters[PlayerCounter::Funds];
     funds = Saturate(1LL * funds - row.price);
     context.sceneGadget->voiceCommon.Play(2);
+    // Say what was made and where it went: the list alone does not show it.
+    context.sceneGadget->selecterAlert.AddText(FormatText(player.GetSystemMessage(kMade), {row.label}), kNoticeSound, -1);
     player.Refresh();
     Build(listId, false);
 }

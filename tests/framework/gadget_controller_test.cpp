@@ -27,12 +27,14 @@ protected:
     void TearDown() override { KitShutDown(); }
 
     // One frame: the events, the poll at the end of the frame, then the
-    // codes of the next frame.
+    // codes of the next frame; the frame ends with its picture shown.
     Codes Frame() {
         KitPumpMessages();
         pad.Poll();
         pad.BuildCodes();
-        return Codes(pad.codes.begin(), pad.codes.end());
+        Codes codes(pad.codes.begin(), pad.codes.end());
+        KitPresent();
+        return codes;
     }
     // Frames (1-based) whose codes hold the code, over n frames.
     std::vector<int> FramesWith(int code, int n) {
@@ -151,6 +153,36 @@ TEST_F(Controller, PadLockIgnoresMergedKeysThenCountsANewPress) {
     const Codes after = Frame();
     EXPECT_NE(std::find(after.begin(), after.end(), InputCode::Cancel), after.end());
     EXPECT_NE(std::find(after.begin(), after.end(), InputCode::Pad2), after.end());
+}
+
+// Press and release both land before the frame reads them: the tap still
+// gives its code once, as a slow press would.
+TEST_F(Controller, TapInsideOneFrameCountsOnce) {
+    enum Kind { Key, Mouse, Pad };
+    const struct {
+        Kind kind;
+        int which;
+        int code;
+    } cases[] = {
+        {Key, KitKey::Return, InputCode::Decide}, {Key, KitKey::Z, InputCode::Decide},
+        {Key, KitKey::X, InputCode::Cancel},      {Key, KitKey::Down, InputCode::Down},
+        {Mouse, 1, InputCode::Decide},            {Mouse, 1, InputCode::MouseLeftDown},
+        {Mouse, 2, InputCode::Cancel},            {Pad, 0x10, InputCode::Decide},
+        {Pad, 0x20, InputCode::Cancel},           {Pad, KitPad::Up, InputCode::Up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.which << " code " << c.code);
+        pad.initResource();
+        for (int f = 0; f < 30; ++f) Frame();  // every lock runs out
+        for (bool down : {true, false}) {
+            if (c.kind == Key) KitInjectKey(c.which, down);
+            else if (c.kind == Mouse) KitInjectMouseButton(c.which, down);
+            else KitInjectPadButton(c.which, down);
+        }
+        EXPECT_EQ(FramesWith(c.code, 20).size(), 1u);
+        EXPECT_EQ(KitReadPadButtons(KitPad::InputKeyPad1), 0u);  // released for good
+        EXPECT_EQ(KitReadMouseButtons(), 0);
+    }
 }
 
 TEST_F(Controller, ButtonMaskFollowsTheConfiguration) {

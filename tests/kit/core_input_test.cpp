@@ -21,6 +21,68 @@ TEST_F(KitCoreTest, InjectedKeysReachTheKeyArray) {
     EXPECT_EQ(KitIsKeyDown(9999), 0);
 }
 
+// A press and its release between two frames: the next frame sees the
+// button down once, the frame after sees it up.
+TEST_F(KitCoreTest, TapBetweenFramesIsSeenForOneFrame) {
+    enum Kind { Key, Mouse, Pad };
+    const struct {
+        Kind kind;
+        int which;
+    } cases[] = {{Key, KitKey::Return}, {Key, KitKey::X}, {Key, KitKey::Up}, {Mouse, 1}, {Mouse, 2},
+                 {Pad, 0x10}, {Pad, 0x20}, {Pad, KitPad::Left}};
+    auto down = [](Kind kind, int which) {
+        if (kind == Key) return KitIsKeyDown(which) != 0;
+        if (kind == Mouse) return (KitReadMouseButtons() & which) != 0;
+        return (KitReadPadButtons(KitPad::InputPad1) & static_cast<KitPadBits>(which)) != 0;
+    };
+    auto inject = [](Kind kind, int which, bool d) {
+        if (kind == Key) KitInjectKey(which, d);
+        else if (kind == Mouse) KitInjectMouseButton(which, d);
+        else KitInjectPadButton(which, d);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.which);
+        inject(c.kind, c.which, true);
+        inject(c.kind, c.which, false);
+        KitPumpMessages();
+        EXPECT_TRUE(down(c.kind, c.which));
+        EXPECT_TRUE(down(c.kind, c.which)); // the whole frame long
+        KitPresent();
+        EXPECT_FALSE(down(c.kind, c.which));
+        KitPresent();
+        EXPECT_FALSE(down(c.kind, c.which));
+    }
+    // A press the game has seen is released at once, and a tap whose press
+    // came a frame earlier needs no extra frame.
+    KitInjectKey(KitKey::Z, true);
+    KitPresent();
+    KitInjectKey(KitKey::Z, false);
+    EXPECT_EQ(KitIsKeyDown(KitKey::Z), 0);
+}
+
+// Real SDL events through the pump, press and release in one poll.
+TEST_F(KitCoreTest, TapInsideOnePumpKeepsItsPress) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&m);
+    m.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&m);
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(KitKey::Return), 1);
+    EXPECT_EQ(KitReadMouseButtons(), 0x1);
+    KitPresent();
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(KitKey::Return), 0);
+    EXPECT_EQ(KitReadMouseButtons(), 0);
+}
+
 TEST_F(KitCoreTest, RealKeyEventsGoThroughThePump) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

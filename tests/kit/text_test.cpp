@@ -182,6 +182,28 @@ TEST_F(TextTest, TopOfLineAndMeasureAgree) {
     EXPECT_EQ(KitMeasureText(text.c_str(), 3, font) + KitMeasureText(text.c_str() + 3, 3, font), width);
 }
 
+// The watch sees each drawn text where it lands, so a check can tell a text
+// that runs off the screen.
+TEST_F(TextTest, TheWatchSeesWhereEachTextLands) {
+    int font = KitCreateFont(u"SourceHanSans-Medium", 32, 8, 0);
+    ASSERT_GT(font, 0);
+    std::vector<KitTextExtent> seen;
+    KitSetTextWatch([&seen](const KitTextExtent& e) { seen.push_back(e); });
+    const std::u16string text = u"Hamlet";
+    const int width = KitMeasureText(text.c_str(), int(text.size()), font);
+    ASSERT_EQ(KitDrawText(1280 - width / 2, 700, text, 0xFFFFFF, font, 0), 0);
+    ASSERT_EQ(KitDrawText(10, 10, u"", 0xFFFFFF, font, 0), 0);   // nothing drawn, nothing seen
+    KitSetTextWatch(nullptr);
+    ASSERT_EQ(KitDrawText(10, 10, text, 0xFFFFFF, font, 0), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].x, 1280 - width / 2);
+    EXPECT_EQ(seen[0].y, 700);
+    EXPECT_EQ(seen[0].width, width);
+    EXPECT_GE(seen[0].height, 32);
+    EXPECT_EQ(seen[0].target, KitBackScreen);
+    EXPECT_EQ(seen[0].text, text);
+}
+
 TEST_F(TextTest, SurrogatePairIsOneGlyph) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 30, 10, 1);
     ASSERT_GT(font, 0);

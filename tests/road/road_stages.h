@@ -731,6 +731,10 @@ inline Stage Shop() {
                         if (road.itemSlot == 0) road.itemSlot = s;
                     }
                 EXPECT_EQ(now, owned + 1) << "one sword more";
+                // The notice of what was made closes on a click.
+                RunFrames(20);
+                EXPECT_EQ(g_sceneSet.param.records[SceneId::Alert].isOpen, 1) << "crafting says what it made";
+                DismissNotices();
                 // A right click closes the list.
                 Click(1270, 715, 2);
                 ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the workshop";

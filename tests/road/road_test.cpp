@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,12 +303,52 @@ std::string MissingData(const std::string& err) {
     return found;
 }
 
+// Every text the road shows cut by an edge of the screen, once each. Texts
+// wholly off the screen are hidden on purpose, and texts that slide are
+// judged where they come to rest: a text counts once it stood still for
+// three frames.
+class TextsCutByTheScreen {
+public:
+    TextsCutByTheScreen() {
+        KitSetTextWatch([this](const KitTextExtent& e) {
+            if (e.target != KitBackScreen) return;
+            const bool inside = e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 720;
+            const bool away = e.x >= 1280 || e.y >= 720 || e.x + e.width <= 0 || e.y + e.height <= 0;
+            if (inside || away) return;
+            std::ostringstream key;
+            key << "\"" << Utf8(e.text) << "\" at " << e.x << "," << e.y << " size " << e.width << "x" << e.height
+                << "\n";
+            Seen& seen = seen_[key.str()];
+            seen.run = seen.lastFrame == e.frame - 1 ? seen.run + 1 : seen.lastFrame == e.frame ? seen.run : 1;
+            seen.lastFrame = e.frame;
+            if (seen.run >= 3 && found_.find(key.str()) == std::string::npos) found_ += key.str();
+        });
+    }
+    ~TextsCutByTheScreen() { KitSetTextWatch(nullptr); }
+    const std::string& found() const { return found_; }
+
+private:
+    struct Seen {
+        int lastFrame = -10;
+        int run = 0;
+    };
+    static std::string Utf8(const std::u16string& text) {
+        std::string out;
+        for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    }
+    std::map<std::string, Seen> seen_;
+    std::string found_;
+};
+
 class RoadReplay : public testing::TestWithParam<Language> {};
 
 TEST_P(RoadReplay, FromTheTitleThroughThePrologueToASaveLoadedBack) {
     ReplayFolder game;
+    TextsCutByTheScreen cut;
     const std::string err = PlayRoad(game, GetParam());
     EXPECT_EQ(MissingData(err), "") << "every row, picture and sound the road needs is there";
+    EXPECT_EQ(cut.found(), "") << "every text of the road fits on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, RoadReplay, testing::ValuesIn(kLanguages),
