@@ -404,7 +404,8 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
             if (flipped) u = srcLen - u;
             return std::clamp(static_cast<int>(u), 0, srcLen - 1);
         };
-        std::vector<int> cols(static_cast<std::size_t>(x2 - x1));
+        static std::vector<int> cols; // kept: no allocation per draw
+        cols.resize(static_cast<std::size_t>(x2 - x1));
         for (int x = x1; x < x2; ++x)
             cols[static_cast<std::size_t>(x - x1)] = q.src.x + sourceIndex(x, q.dst.x, q.dst.w, q.src.w, q.flip & SDL_FLIP_HORIZONTAL);
         for (int y = y1; y < y2; ++y) {
@@ -743,8 +744,12 @@ bool BlendsCaptureSoftly(const Quad& q) {
 
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
-    if (G().mode == KitBlendSub) DrawQuadCpu(q, Subtract);
-    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, Mix);
+    // Lambdas, not function pointers: each loop gets its own copy with the
+    // pixel operation inlined.
+    const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };
+    const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
+    if (G().mode == KitBlendSub) DrawQuadCpu(q, subtract);
+    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
