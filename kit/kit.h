@@ -114,8 +114,8 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
 // The last presented frame into a 1280x720 blank or screen picture; -1
 // before the first present.
 int KitCopyShownFrameToImage(KitImageHandle image);
-// Blurs a blank or screen picture in place (three box passes of
-// 2 x radius + 1 pixels each way); the result is opaque.
+// Blurs a blank or screen picture in place, about as three box passes of
+// 2 x radius + 1 pixels each way would; the result is opaque.
 int KitBlurImage(KitImageHandle image, int radius);
 inline constexpr KitColor KitMakeColor(int r, int g, int b) {
     return ((r & 255) << 16) | ((g & 255) << 8) | (b & 255);

@@ -74,7 +74,7 @@ struct Gfx {
     // costs more than the draw.
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
-    std::vector<std::uint32_t> blurWork;
+    BlurWork blurWork;
 };
 
 Gfx& G() {
@@ -1284,7 +1284,7 @@ int KitBlurImage(KitImageHandle image, int radius) {
     const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
     if (px != &g.readBack) g.readBack = *px;
-    BoxBlur(g.readBack.data(), img->w, img->h, radius, 3, g.blurWork);
+    HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
     return SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) == 0 ? 0 : -1;
 }
 

@@ -9,6 +9,12 @@
 namespace {
 
 using kit::BoxBlur;
+using kit::HalfBlur;
+
+// Both blurs, as one call: the plain one and the one at half size.
+using Blur = void (*)(std::uint32_t*, int, int, int, kit::BlurWork&);
+void Box3(std::uint32_t* px, int w, int h, int radius, kit::BlurWork& work) { BoxBlur(px, w, h, radius, 3, work); }
+constexpr Blur kBlurs[] = {Box3, HalfBlur};
 
 std::vector<std::uint32_t> Checker(int w, int h, std::uint32_t a, std::uint32_t b) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
@@ -19,48 +25,53 @@ std::vector<std::uint32_t> Checker(int w, int h, std::uint32_t a, std::uint32_t 
 
 int Channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
 
-TEST(BoxBlur, AFlatPictureOfAnySizeKeepsItsColourAndBecomesOpaque) {
+TEST(Blur, AFlatPictureOfAnySizeKeepsItsColourAndBecomesOpaque) {
     struct Case { int w, h, radius; };
-    for (const Case c : {Case{1, 1, 6}, Case{3, 2, 6}, Case{17, 5, 1}, Case{64, 40, 6}, Case{7, 9, 127}}) {
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h, 0x00ff8001u);
-        std::vector<std::uint32_t> work;
-        BoxBlur(px.data(), c.w, c.h, c.radius, 3, work);
-        for (std::uint32_t p : px) ASSERT_EQ(p, 0xffff8001u) << c.w << "x" << c.h << " r" << c.radius;
-    }
+    for (Blur blur : kBlurs)
+        for (const Case c : {Case{1, 1, 6}, Case{3, 2, 6}, Case{17, 5, 1}, Case{64, 40, 6}, Case{7, 9, 127}}) {
+            std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h, 0x00ff8001u);
+            kit::BlurWork work;
+            blur(px.data(), c.w, c.h, c.radius, work);
+            for (std::uint32_t p : px) ASSERT_EQ(p, 0xffff8001u) << c.w << "x" << c.h << " r" << c.radius;
+        }
 }
 
-TEST(BoxBlur, AOnePixelMeshBecomesItsMeanColour) {
+TEST(Blur, AOnePixelMeshBecomesItsMeanColour) {
     // Black and white pixels in turn: what a shifted-copies blur left as a
     // mesh. Away from the edges (which repeat outward) it is one grey.
     const int w = 96, h = 64, margin = 3 * 6;
-    auto px = Checker(w, h, 0xffffffffu, 0xff000000u);
-    std::vector<std::uint32_t> work;
-    BoxBlur(px.data(), w, h, 6, 3, work);
-    for (int y = margin; y < h - margin; ++y)
-        for (int x = margin; x < w - margin; ++x)
-            for (int s : {0, 8, 16}) {
-                const int c = Channel(px[static_cast<std::size_t>(y) * w + x], s);
-                ASSERT_GE(c, 126) << x << "," << y;
-                ASSERT_LE(c, 129) << x << "," << y;
-            }
+    for (Blur blur : kBlurs) {
+        auto px = Checker(w, h, 0xffffffffu, 0xff000000u);
+        kit::BlurWork work;
+        blur(px.data(), w, h, 6, work);
+        for (int y = margin; y < h - margin; ++y)
+            for (int x = margin; x < w - margin; ++x)
+                for (int s : {0, 8, 16}) {
+                    const int c = Channel(px[static_cast<std::size_t>(y) * w + x], s);
+                    ASSERT_GE(c, 126) << x << "," << y;
+                    ASSERT_LE(c, 129) << x << "," << y;
+                }
+    }
 }
 
-TEST(BoxBlur, AnEdgeBecomesARampThatOnlyRisesAndStaysSymmetric) {
+TEST(Blur, AnEdgeBecomesARampThatOnlyRisesAndStaysSymmetric) {
     const int w = 80, h = 4;
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = x < w / 2 ? 0xff000000u : 0xff00c8ffu;
-    std::vector<std::uint32_t> work;
-    BoxBlur(px.data(), w, h, 6, 3, work);
-    const std::uint32_t* row = px.data() + w;
-    EXPECT_EQ(row[0], 0xff000000u);           // far from the edge nothing moves
-    EXPECT_EQ(row[w - 1], 0xff00c8ffu);
-    EXPECT_GT(Channel(row[w / 2 - 1], 8), 0); // both sides of the edge are mixed
-    EXPECT_LT(Channel(row[w / 2], 8), 200);
-    for (int x = 1; x < w; ++x) ASSERT_GE(Channel(row[x], 0), Channel(row[x - 1], 0)) << x;
-    // Blue mirrors itself about the edge: 255 - left == right, within rounding.
-    for (int d = 0; d < 20; ++d)
-        EXPECT_NEAR(255 - Channel(row[w / 2 - 1 - d], 0), Channel(row[w / 2 + d], 0), 1) << d;
+    for (Blur blur : kBlurs) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = x < w / 2 ? 0xff000000u : 0xff00c8ffu;
+        kit::BlurWork work;
+        blur(px.data(), w, h, 6, work);
+        const std::uint32_t* row = px.data() + w;
+        EXPECT_EQ(row[0], 0xff000000u);           // far from the edge nothing moves
+        EXPECT_EQ(row[w - 1], 0xff00c8ffu);
+        EXPECT_GT(Channel(row[w / 2 - 1], 8), 0); // both sides of the edge are mixed
+        EXPECT_LT(Channel(row[w / 2], 8), 200);
+        for (int x = 1; x < w; ++x) ASSERT_GE(Channel(row[x], 0), Channel(row[x - 1], 0)) << x;
+        // Blue mirrors itself about the edge: 255 - left == right, within rounding.
+        for (int d = 0; d < 20; ++d)
+            EXPECT_NEAR(255 - Channel(row[w / 2 - 1 - d], 0), Channel(row[w / 2 + d], 0), 1) << d;
+    }
 }
 
 TEST_F(KitCoreTest, TheShownFrameIsCopiedNotTheOneBeingDrawn) {
