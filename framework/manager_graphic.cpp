@@ -263,6 +263,14 @@ KitScreenHandle ManagerGraphic::GetMakeScreen(int row) {
     return r->graph;
 }
 
+KitScreenHandle ManagerGraphic::GetWorkScreen() {
+    if (workScreen == 0) {
+        workScreen = KitCreateScreenImage(1280, 720, 0);
+        workScreenKey = 0;
+    }
+    return workScreen;
+}
+
 void ManagerGraphic::LoadStill(int still) {
     ImageStillDetailRow* row = data ? data->ImageStillDetail.Edit(still) : nullptr;
     if (row == nullptr || row->graph != 0) return;
@@ -425,6 +433,8 @@ void ManagerGraphic::ReleaseMakeGraphs() {
 void ManagerGraphic::ReleaseMakeScreens() {
     if (data)
         for (ImageMakeScreenRow& row : data->ImageMakeScreen) ReleaseImageHandle(&row.graph);
+    ReleaseImageHandle(&workScreen);
+    workScreenKey = 0;
 }
 
 void ManagerGraphic::ReleaseAll() {

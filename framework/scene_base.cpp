@@ -17,7 +17,7 @@ namespace {
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 720;
 constexpr int kHoverSound = 58;
-constexpr int kBlurSteps = 5;
+constexpr int kBlurRadius = 6;
 
 const SceneRow& EmptySceneRow() {
     static const SceneRow row{};
@@ -250,33 +250,18 @@ void SceneBase::CaptureOnClose() {
     }
 }
 
-void SceneBase::DrawBlurredBackdrop(double alpha) {
+void SceneBase::DrawBlurredBackdrop() {
     SceneRecord& r = *record;
     const KitImageHandle image = graphic->GetCapture(r.sceneId);
     if (!r.backdropCaptured) {
-        blurCount = 0;
         r.backdropCaptured = 1;
-        KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
+        // The frame the player saw when the dialog was asked for; the one
+        // being drawn may be half done (scenes above not drawn yet).
+        if (KitCopyShownFrameToImage(image) != 0) KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
+        KitBlurImage(image, kBlurRadius);
     }
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImageStretched(0, 0, kScreenW, kScreenH, image, 0);
-    KitSetBlendMode(KitBlendAlpha, static_cast<int>(alpha * 30));
-    KitDrawImageStretched(0, 0, kScreenW, kScreenH, image, 0);
-    if (++blurCount > kBlurSteps) {
-        blurCount = kBlurSteps;
-        KitSetBlendMode(KitBlendNone, 0);
-        return;
-    }
-    static constexpr int kOdd[4] = {10, 5, 0, -5};
-    static constexpr int kEven[4] = {-10, -5, 0, 5};
-    const int* shifts = (blurCount % 2 == 1) ? kOdd : kEven;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            const int dx = shifts[i], dy = shifts[j];
-            KitDrawImageStretched(dx, dy, dx + kScreenW, dy + kScreenH, image, 0);
-        }
-    KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
-    KitSetBrightness(255, 255, 255);
     KitSetBlendMode(KitBlendNone, 0);
 }
 
@@ -402,7 +387,7 @@ void SceneDialogBase::Draw() {
 }
 
 void SceneDialogBase::DrawFrame(int imageId, int layoutId) {
-    DrawBlurredBackdrop(record->fadeAlpha);
+    DrawBlurredBackdrop();
     const ImageRow& image = data->Image[imageId];
     const int height = image.height;
     const int target =

@@ -57,7 +57,7 @@ public:
     void InvalidateButtonGroups();
     void ApplyFadeAlpha();
     void CaptureOnClose();
-    void DrawBlurredBackdrop(double alpha);
+    void DrawBlurredBackdrop();
 
     GameContext Context() const;
     SceneRecord& Record() const { return *record; }
@@ -76,7 +76,6 @@ public:
     std::list<std::pair<UIButton*, int>> buttonGroups;
     SceneRecord* record = nullptr;
     std::list<int> pendingCodes;
-    int blurCount = 0;
 
 protected:
     const SceneRow& Row() const;

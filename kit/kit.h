@@ -89,7 +89,11 @@ int KitReleaseHandle(int handle, int reserved = 0);
 
 // ---- Drawing ----
 int KitSetDrawTarget(int handle);             // KitBackScreen or a screen image
+int KitGetDrawTarget();
 int KitClearDrawTarget(const void* rect = nullptr);
+// 1 while nothing has touched the draw target since its last full clear
+// (so it is known to be black), else 0.
+int KitDrawTargetIsCleared();
 int KitSetBlendMode(int mode, int param);     // param clamped to 0..255
 int KitGetBlendMode(int* mode, int* param);
 int KitSetBrightness(int r, int g, int b);    // per-channel multiply, 0..255
@@ -107,6 +111,12 @@ int KitDrawImageRotatedAtPivotXY(int x, int y, int px, int py, double scaleX, do
                                  double angle, KitImageHandle h, int trans, int mirror = 0);
 int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled);
 int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle image);
+// The last presented frame into a 1280x720 blank or screen picture; -1
+// before the first present.
+int KitCopyShownFrameToImage(KitImageHandle image);
+// Blurs a blank or screen picture in place, about as three box passes of
+// 2 x radius + 1 pixels each way would; the result is opaque.
+int KitBlurImage(KitImageHandle image, int radius);
 inline constexpr KitColor KitMakeColor(int r, int g, int b) {
     return ((r & 255) << 16) | ((g & 255) << 8) | (b & 255);
 }

@@ -7,6 +7,7 @@
 // batched on a copy of the target and written back once) and the mask (the
 // hidden pixels are restored from a snapshot taken when drawing began).
 #include "kit/kit.h"
+#include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
 
@@ -21,6 +22,13 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Gfx {
     SDL_Texture* back = nullptr;
+    // The frame shown last: present swaps it with the back screen, so a
+    // dialog's backdrop is the finished frame the player saw, for free.
+    // The back screen is then stale until a full clear or, if anything
+    // reads or draws on it first, a copy back of the frame shown.
+    SDL_Texture* shown = nullptr;
+    bool shownValid = false;
+    bool backStale = false;
     SDL_Texture* upload = nullptr; // streaming, for CPU results
     int uploadW = 0, uploadH = 0;
 
@@ -66,6 +74,7 @@ struct Gfx {
     // costs more than the draw.
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
+    BlurWork blurWork;
 };
 
 Gfx& G() {
@@ -113,10 +122,25 @@ void ClearTarget() {
     SDL_RenderClear(ren);
 }
 
+// Gives the back screen its pixels back after a present that was not
+// followed by a full clear.
+void RestoreBack() {
+    Gfx& g = G();
+    if (!g.backStale) return;
+    g.backStale = false;
+    SDL_SetRenderTarget(Renderer(), g.back);
+    SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.shown, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.shown, 255);
+    SDL_RenderCopy(Renderer(), g.shown, nullptr, nullptr);
+    SDL_SetRenderTarget(Renderer(), g.targetTex);
+}
+
 // Carries out a clear that is still waiting; every road that reads or
 // draws on the target comes through here first.
 void ResolveClear() {
     Gfx& g = G();
+    if (g.targetTex == g.back) RestoreBack();
     if (!g.clearPending) return;
     g.clearPending = false;
     ClearTarget();
@@ -380,7 +404,8 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
             if (flipped) u = srcLen - u;
             return std::clamp(static_cast<int>(u), 0, srcLen - 1);
         };
-        std::vector<int> cols(static_cast<std::size_t>(x2 - x1));
+        static std::vector<int> cols; // kept: no allocation per draw
+        cols.resize(static_cast<std::size_t>(x2 - x1));
         for (int x = x1; x < x2; ++x)
             cols[static_cast<std::size_t>(x - x1)] = q.src.x + sourceIndex(x, q.dst.x, q.dst.w, q.src.w, q.flip & SDL_FLIP_HORIZONTAL);
         for (int y = y1; y < y2; ++y) {
@@ -719,8 +744,12 @@ bool BlendsCaptureSoftly(const Quad& q) {
 
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
-    if (G().mode == KitBlendSub) DrawQuadCpu(q, Subtract);
-    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, Mix);
+    // Lambdas, not function pointers: each loop gets its own copy with the
+    // pixel operation inlined.
+    const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };
+    const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
+    if (G().mode == KitBlendSub) DrawQuadCpu(q, subtract);
+    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
@@ -810,6 +839,9 @@ bool GfxStartUp() {
     if (!g.back) return false;
     // Smooth when the window scales the picture.
     SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
+    g.shown = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (!g.shown) return false;
+    SDL_SetTextureScaleMode(g.shown, SDL_ScaleModeLinear);
     g.targetTex = g.back;
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -826,6 +858,7 @@ void GfxShutDown() {
     if (Renderer()) {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
+        if (g.shown) SDL_DestroyTexture(g.shown);
         if (g.upload) SDL_DestroyTexture(g.upload);
     }
     g = Gfx{};
@@ -838,7 +871,10 @@ void SetDrawShortcuts(bool on) {
 }
 
 // ---- kit_internal.h drawing access ----
-SDL_Texture* BackScreenTexture() { return G().back; }
+SDL_Texture* BackScreenTexture() {
+    RestoreBack();
+    return G().back;
+}
 SDL_Texture* DrawTargetTexture() { return G().targetTex; }
 int DrawTargetHandle() { return G().targetHandle; }
 void DrawTargetSize(int* w, int* h) {
@@ -918,6 +954,12 @@ int KitPresent() {
     SDL_RenderCopy(ren, g.back, nullptr, &lb);
     SDL_RenderPresent(ren);
     CountPresentedFrame();
+    // Every frame starts with a clear, so the next one may be drawn over
+    // the one before last.
+    if (g.targetTex == g.back) g.targetTex = g.shown;
+    std::swap(g.back, g.shown);
+    g.shownValid = true;
+    g.backStale = true;
     SetTarget(g.targetTex);
     PumpEvents();
     return 0;
@@ -995,6 +1037,8 @@ int KitSetDrawTarget(int handle) {
 int KitClearDrawTarget(const void* rect) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
+    // A full clear makes the stale back screen's pixels moot.
+    if (!rect && g.targetTex == g.back && g.shortcuts && !g.maskTest) g.backStale = false;
     FlushAll();
     if (!rect) {
         // Screens with alpha clear to transparent, the rest to black.
@@ -1013,6 +1057,10 @@ int KitClearDrawTarget(const void* rect) {
     }
     return 0;
 }
+
+int KitGetDrawTarget() { return G().targetHandle; }
+
+int KitDrawTargetIsCleared() { return IsStarted() && G().clearPending ? 1 : 0; }
 
 int KitSetBlendMode(int mode, int param) {
     if (mode < KitBlendNone || mode > KitBlendMul) return -1;
@@ -1211,6 +1259,35 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     return 0;
 }
 
+int KitCopyShownFrameToImage(KitImageHandle image) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    Image* img = LookupImage(image);
+    if (!g.shownValid || !img || !img->target || img->w != kScreenW || img->h != kScreenH) return -1;
+    FlushAll();
+    SetTarget(img->tex);
+    SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.shown, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.shown, 255);
+    SDL_RenderCopy(Renderer(), g.shown, nullptr, nullptr);
+    SetTarget(g.targetTex);
+    return 0;
+}
+
+int KitBlurImage(KitImageHandle image, int radius) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    Image* img = LookupImage(image);
+    if (!img || !img->target || img->tex == g.targetTex) return -1;
+    FlushAll();
+    // Read back once, blur in memory, send back once.
+    const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
+    if (!px) return -1;
+    if (px != &g.readBack) g.readBack = *px;
+    HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
+    return SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) == 0 ? 0 : -1;
+}
+
 // ---- Mask ----
 int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     if (!IsStarted()) return -1;
@@ -1261,6 +1338,7 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
     if (!IsStarted()) return false;
     Gfx& g = G();
     FlushAll();
+    RestoreBack();
     pixels.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 0);
     SetTarget(g.back);
     SDL_Rect all{0, 0, kScreenW, kScreenH};

@@ -112,7 +112,7 @@ bool SceneMessageLog::Command(int code) {
 }
 
 void SceneMessageLog::Draw() {
-    DrawBlurredBackdrop(0.5);
+    DrawBlurredBackdrop();
     graphic->InitColors();
     const double fade = record->fadeAlpha;
     const ImageRow& backdrop = data->Image[kBackdropImage];

@@ -148,7 +148,7 @@ void SceneDialogSelecterFlex::DecideChoice() {
 
 void SceneDialogSelecterFlex::Draw() {
     if (selecter == nullptr) return;
-    DrawBlurredBackdrop(record->fadeAlpha);
+    DrawBlurredBackdrop();
     selecter->centreX = kCentreX;
     selecter->centreY = kCentreY;
     if (!selecter->pages.empty())

@@ -111,21 +111,21 @@ void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double g
     graphic->DrawRect();
 }
 
+// What the resting layers look like: their pictures and glow. Tagged so
+// no other user of the work screen can match it.
+std::uint64_t SceneTitle::LayerKey(int glow255) const {
+    std::uint64_t key = 0x7469746cull; // "titl"
+    for (int id : {kImageSky, kImageLight, kImageLogo})
+        key = key * 1000003u + static_cast<std::uint32_t>(data->Image[id].graph);
+    return key * 1000003u + static_cast<std::uint32_t>(glow255);
+}
+
 void SceneTitle::Draw() {
     if (shutter > 0) --shutter;
     const double t1 = glowLength > 0 ? static_cast<double>(glow) / glowLength : 0.0;
     const double g = std::min(1.0, 1.0 - t1);
     const double d = std::min(1.0, t1);
     record->fadeAlpha = g;
-
-    // Layer one rises from 480 to 0 and glows in.
-    const int skyY = static_cast<int>(std::trunc(d * kSkyTravel));
-    const ImageRow& sky = data->Image[kImageSky];
-    for (int y : {skyY, skyY - kScreenH}) DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g);
-
-    // Layer two, stretched tall, slides up to rest at the top.
-    const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
-    DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g);
 
     // The logo falls once the glow is over and bounces, each bounce half the last.
     if (glow >= 1) {
@@ -140,8 +140,37 @@ void SceneTitle::Draw() {
             logoSpeed = -logoSpeed * 0.5;
         }
     }
+    // Layer one rises from 480 to 0 and glows in; layer two, stretched tall,
+    // slides up to rest at the top; then the logo.
+    const int skyY = static_cast<int>(std::trunc(d * kSkyTravel));
+    const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
     const int logoY = static_cast<int>(std::trunc(logoPosition));
-    DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g);
+    const auto drawLayers = [&] {
+        const ImageRow& sky = data->Image[kImageSky];
+        for (int y : {skyY, skyY - kScreenH}) DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g);
+        DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g);
+        DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g);
+    };
+    // Once everything has come to rest the layers are the same every frame:
+    // drawn once on black into the work screen, then copied, which gives the
+    // same pixels when nothing is under them yet.
+    const bool still = glow < 1 && logoY == 0 && graphic->offsetX == 0 && graphic->offsetY == 0;
+    const KitScreenHandle work = still && KitDrawTargetIsCleared() ? graphic->GetWorkScreen() : -1;
+    if (work > 0) {
+        const std::uint64_t key = LayerKey(static_cast<int>(g * 255));
+        if (graphic->workScreenKey != key) {
+            const int target = KitGetDrawTarget();
+            KitSetDrawTarget(work);
+            KitClearDrawTarget(nullptr);
+            drawLayers();
+            KitSetDrawTarget(target);
+            graphic->workScreenKey = key;
+        }
+        KitSetBlendMode(KitBlendNone, 0);
+        KitDrawImage(0, 0, work, 0);
+    } else {
+        drawLayers();
+    }
 
     const double f = textFadeLength > 0 ? 1.0 - static_cast<double>(textFade) / textFadeLength : 1.0;
     ApplyBlendMode(KitBlendAlpha, (100 + 155 * TriangleCurve(record->frames600 % 60, 60)) * f);

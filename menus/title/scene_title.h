@@ -3,6 +3,8 @@
 // title menu: new game, load, options, quit.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
 #include "menus/title/interface_debug.h"
@@ -32,4 +34,5 @@ private:
     void AskTitleMenu();
     void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha);
     void DrawShutter();
+    std::uint64_t LayerKey(int glow255) const;
 };

@@ -43,8 +43,9 @@ TEST(Looks, TheHistoryOverTheTownKeepsItsCellsItsColoursAndNoForeignPageGuide) {
             << At(open, after, y);
     }
 
-    // Above the band the blurred backdrop still shows the panel's blue.
-    EXPECT_TRUE(Near(At(open, 1270, 30), 0x203050u, 2)) << std::hex << At(open, 1270, 30);
+    // Above the band, below the description line's softened edge, the
+    // blurred backdrop still shows the panel's blue.
+    EXPECT_TRUE(Near(At(open, 1270, 56), 0x203050u, 2)) << std::hex << At(open, 1270, 56);
 
     // The history has one page: the guide shows no page change, not even the
     // roster panel's under it.

@@ -29,7 +29,7 @@ public:
     }
     void Draw() override {
         drawAlphas.push_back(record->fadeAlpha255);
-        if (backdrop) DrawBlurredBackdrop(1.0);
+        if (backdrop) DrawBlurredBackdrop();
         if (colour >= 0) KitDrawRectangle(100, 100, 300, 200, colour, 1);
     }
 

@@ -1,0 +1,113 @@
+// The backdrop blur: flat areas stay, a fine mesh disappears, edges hold,
+// and the kit blurs the frame that was last shown, not the one in progress.
+#include "kit/blur.h"
+
+#include "core_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using kit::BoxBlur;
+using kit::HalfBlur;
+
+// Both blurs, as one call: the plain one and the one at half size.
+using Blur = void (*)(std::uint32_t*, int, int, int, kit::BlurWork&);
+void Box3(std::uint32_t* px, int w, int h, int radius, kit::BlurWork& work) { BoxBlur(px, w, h, radius, 3, work); }
+constexpr Blur kBlurs[] = {Box3, HalfBlur};
+
+std::vector<std::uint32_t> Checker(int w, int h, std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = (x + y) % 2 ? a : b;
+    return px;
+}
+
+int Channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
+
+TEST(Blur, AFlatPictureOfAnySizeKeepsItsColourAndBecomesOpaque) {
+    struct Case { int w, h, radius; };
+    for (Blur blur : kBlurs)
+        for (const Case c : {Case{1, 1, 6}, Case{3, 2, 6}, Case{17, 5, 1}, Case{64, 40, 6}, Case{7, 9, 127}}) {
+            std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h, 0x00ff8001u);
+            kit::BlurWork work;
+            blur(px.data(), c.w, c.h, c.radius, work);
+            for (std::uint32_t p : px) ASSERT_EQ(p, 0xffff8001u) << c.w << "x" << c.h << " r" << c.radius;
+        }
+}
+
+TEST(Blur, AOnePixelMeshBecomesItsMeanColour) {
+    // Black and white pixels in turn: what a shifted-copies blur left as a
+    // mesh. Away from the edges (which repeat outward) it is one grey.
+    const int w = 96, h = 64, margin = 3 * 6;
+    for (Blur blur : kBlurs) {
+        auto px = Checker(w, h, 0xffffffffu, 0xff000000u);
+        kit::BlurWork work;
+        blur(px.data(), w, h, 6, work);
+        for (int y = margin; y < h - margin; ++y)
+            for (int x = margin; x < w - margin; ++x)
+                for (int s : {0, 8, 16}) {
+                    const int c = Channel(px[static_cast<std::size_t>(y) * w + x], s);
+                    ASSERT_GE(c, 126) << x << "," << y;
+                    ASSERT_LE(c, 129) << x << "," << y;
+                }
+    }
+}
+
+TEST(Blur, AnEdgeBecomesARampThatOnlyRisesAndStaysSymmetric) {
+    const int w = 80, h = 4;
+    for (Blur blur : kBlurs) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = x < w / 2 ? 0xff000000u : 0xff00c8ffu;
+        kit::BlurWork work;
+        blur(px.data(), w, h, 6, work);
+        const std::uint32_t* row = px.data() + w;
+        EXPECT_EQ(row[0], 0xff000000u);           // far from the edge nothing moves
+        EXPECT_EQ(row[w - 1], 0xff00c8ffu);
+        EXPECT_GT(Channel(row[w / 2 - 1], 8), 0); // both sides of the edge are mixed
+        EXPECT_LT(Channel(row[w / 2], 8), 200);
+        for (int x = 1; x < w; ++x) ASSERT_GE(Channel(row[x], 0), Channel(row[x - 1], 0)) << x;
+        // Blue mirrors itself about the edge: 255 - left == right, within rounding.
+        for (int d = 0; d < 20; ++d)
+            EXPECT_NEAR(255 - Channel(row[w / 2 - 1 - d], 0), Channel(row[w / 2 + d], 0), 1) << d;
+    }
+}
+
+TEST_F(KitCoreTest, TheShownFrameIsCopiedNotTheOneBeingDrawn) {
+    const int capture = KitCreateBlankImage(1280, 720);
+    ASSERT_GT(capture, 0);
+    EXPECT_EQ(KitCopyShownFrameToImage(capture), -1); // nothing shown yet
+    Fill(20, 120, 220);
+    ASSERT_EQ(KitPresent(), 0);
+    KitClearDrawTarget(nullptr);
+    Fill(200, 10, 10); // half of the next frame
+    ASSERT_EQ(KitCopyShownFrameToImage(capture), 0);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitDrawImage(0, 0, capture, 0);
+    Reread();
+    EXPECT_EQ(Px(0, 0), 0x1478dcu);
+    EXPECT_EQ(Px(1279, 719), 0x1478dcu);
+}
+
+TEST_F(KitCoreTest, ABlurredCaptureSoftensAnEdgeAndKeepsFlatAreas) {
+    const int capture = KitCreateBlankImage(1280, 720);
+    ASSERT_GT(capture, 0);
+    Fill(0, 0, 0);
+    KitDrawRectangle(640, 0, 1280, 720, KitMakeColor(240, 240, 240), 1);
+    ASSERT_EQ(KitCopyDrawTargetToImage(0, 0, 1280, 720, capture), 0);
+    ASSERT_EQ(KitBlurImage(capture, 6), 0);
+    Fill(255, 0, 0);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImageStretched(0, 0, 1280, 720, capture, 0);
+    KitSetBlendMode(KitBlendNone, 0);
+    Reread();
+    EXPECT_EQ(Px(100, 360), 0x000000u);
+    EXPECT_EQ(Px(1200, 0), 0xf0f0f0u);
+    const int left = Channel(Px(637, 360), 8), right = Channel(Px(642, 360), 8);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, 240);
+    EXPECT_LT(left, right);
+}
+
+} // namespace
