@@ -86,6 +86,9 @@ TEST_F(CoverGame, FloorTitleShowsTheFloorNumberAndItsSuffix) {
     EXPECT_GT(Green(frame), 0xA0) << std::hex << frame;
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_TRUE(BoxChanged(town_, shown, 568 + 48 * slot, 360, 616 + 48 * slot, 424)) << slot;
+    // Back to the town: a dungeon with no floor under it would build one
+    // once the title lets go, and open the title anew.
+    Block().counters[PlayerCounter::CurrentDungeon] = 0;
     RunFrames(300);
     EXPECT_EQ(Param().records[SceneId::DungeonFloor].isOpen, 0);
 }
