@@ -50,11 +50,7 @@ void SceneMessage::Draw() {
 
     DrawFade();
 
-    direct.Update();
-    direct.Update();
-    direct.effect.Update();
-    direct.effect.DrawScreenEffects();
-    direct.effect.UpdateParticles();
+    direct.StepAndDraw();
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
 

@@ -102,12 +102,8 @@ void InterfaceBattle::Draw() {
 
 void InterfaceBattle::DrawEffects() {
     // The presentation's hits, criticals and misses start cues here; they are
-    // counted and drawn as the overlay does its own, two cue steps a frame.
-    direct.Update();
-    direct.Update();
-    direct.effect.Update();
-    direct.effect.DrawScreenEffects();
-    direct.effect.UpdateParticles();
+    // counted and drawn as the overlay does its own.
+    direct.StepAndDraw();
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
 }

@@ -33,6 +33,14 @@ void InterfaceDirect::Start(int directId, int x, int y, int size) {
     }
 }
 
+void InterfaceDirect::StepAndDraw() {
+    Update();
+    Update();
+    effect.Update();
+    effect.DrawScreenEffects();
+    effect.UpdateParticles();
+}
+
 bool InterfaceDirect::Update() {
     for (auto it = cues.begin(); it != cues.end();) {
         if (it->delay > 0) --it->delay;

@@ -25,6 +25,9 @@ public:
     void Start(int directId, int x, int y, int size);
     // Counts the cues down and fires the due ones; true while cues remain.
     bool Update();
+    // One frame of a direct on screen: two cue steps (a delay of n lasts
+    // n / 2 frames), then the effects stepped and drawn.
+    void StepAndDraw();
     void FireCue(const DirectCue& cue);
     // Drops every cue and clears the effect.
     void Clear();

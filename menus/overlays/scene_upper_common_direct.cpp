@@ -18,12 +18,7 @@ void SceneUpperCommonDirect::Draw() {
         param->directRequests.pop_front();
         direct.Start(request.directId, request.x, request.y, 0);
     }
-    // Two cue steps a frame, so a delay of n lasts n / 2 frames here.
-    direct.Update();
-    direct.Update();
-    direct.effect.Update();
-    direct.effect.DrawScreenEffects();
-    direct.effect.UpdateParticles();
+    direct.StepAndDraw();
     ApplyBlendMode(KitBlendNone, 0);
     ApplyBrightness(255, 255, 255);
 }
