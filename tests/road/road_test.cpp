@@ -3,7 +3,7 @@
 // game, the prologue with its choice, the town, a member made through the
 // real dialogs, the cellar with a battle, its level-up and its chest, a
 // gathering, the way home, the workshop, a save whose game block is checked,
-// Escape to the title and the load that brings the same game back. A road is a list of stages played
+// Escape, asked first, to the title and the load that brings the same game back. A road is a list of stages played
 // one after another, each with its own probes.
 #include <gtest/gtest.h>
 
@@ -220,7 +220,10 @@ Stage Save() {
 
 Stage QuitToTitle() {
     return {"quit to title", [](Road&) {
-                Tap(KitKey::Escape, 38);
+                // In a game Escape asks first, on "No"; "Yes" drops the game.
+                Tap(KitKey::Escape, 1);
+                ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
+                RunFrames(38);
                 EXPECT_EQ(Record(SceneIdTitle).isOpen, 1);
                 const Picture s = Tap(KitKey::Return, 13);
                 EXPECT_FALSE(Near(Pixel(s, 640, 200), 0x000000, 8)) << std::hex << Pixel(s, 640, 200);
