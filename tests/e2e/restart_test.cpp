@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ void StartNewGame() {
     ASSERT_EQ(Record(SceneIdTitle).isOpen, 1) << "not on the title";
     Record(SceneId::Start).openRequest = 1;
     ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen || Record(SceneId::Message).isOpen; }, 200));
-    if (Record(SceneIdMenuSelecter).isOpen) ASSERT_TRUE(Choose(2)) << "the skip question";
+    if (Record(SceneIdMenuSelecter).isOpen) {
+        ASSERT_TRUE(Choose(2)) << "the skip question";
+    }
 }
 
 PrologueLook SeePrologue() {
@@ -153,6 +156,8 @@ std::vector<RestartCase> Cases() {
     for (auto [name, scene] : scenes) cases.push_back({name, [scene = scene] { OpenScene(scene); }, {}});
     return cases;
 }
+
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
 
 class RestartMatrix : public testing::TestWithParam<RestartCase> {};
 
