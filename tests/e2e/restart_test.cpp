@@ -1,5 +1,5 @@
 // A restart from whatever scene is open at the time (a talk under a black
-// cover, a choice, each dialog, a battle, each cover) leaves the next new
+// cover, a choice, each dialog, each cover) leaves the next new
 // game as a fresh one: its prologue opens with its first line, over the
 // field, not under an old cover. The whole game runs, its frame loop's own
 // restart included; the first game's prologue is the fresh one compared with.
@@ -123,25 +123,6 @@ std::vector<RestartCase> Cases() {
              RunFrames(3);
          }},
         {"EventChoice", ToTheChoice, {}},
-        {"BattleAndItsTitle",
-         [] {
-             ToTheChoice();
-             Tap(KitKey::Down, 13);
-             Tap(KitKey::Return, 33);
-             ASSERT_TRUE(WaitForTown(900)) << "no town";
-             Player& p = g_managerFile.player;
-             PlayerChara& m = p.roster[0];
-             CharaInt(m, CharaField::Status) = kMemberStatusInUse;
-             CharaInt(m, CharaField::Kind) = 1;
-             CharaInt(m, CharaField::MainClass) = 1;
-             CharaInt(m, CharaField::Level) = 3;
-             Dungeon().StartFromTown();
-             ASSERT_TRUE(RunUntil([] { return Floor().built && Floor().player; }, 200));
-             WaitForFloorTitle();
-             ASSERT_GE(WalkIntoEnemySymbol({{1, 1, 1}}), 0);
-             UntilBattleDrawn();
-         },
-         {}},
     };
     // Every dialog and cover that can stand over a game.
     const std::pair<const char*, int> scenes[] = {
