@@ -54,7 +54,10 @@ void SceneSet::Reset() {
     // Every scene is closed at once, so each does its own after-close work
     // now and starts over as it did at start-up: nothing of the old game
     // (a talk's cover, its timers, a dialog's state) reaches the next one.
-    for (int position = SceneCount; position >= 1; --position) {
+    // At start-up Setup has just reset them.
+    bool running = false;
+    for (const SceneRecord& r : param.records) running = running || r.isOpen || r.isVisible;
+    for (int position = SceneCount; running && position >= 1; --position) {
         SceneBase* scene = ScenesInDrawOrder(position);
         const SceneRecord& r = scene->Record();
         if (r.isOpen || r.isVisible || r.closing) scene->AfterClose();
