@@ -394,8 +394,7 @@ bool SceneDialogBase::Command(int code) {
 void SceneDialogBase::Tick() {
     if (menuButtons == nullptr || info == nullptr) return;
     int* cell = menu->CursorCell(menu->listId, info->cursorDepth);
-    int* keyCell = menu->CursorCell(menu->listId, 0);
-    if (cell == nullptr || keyCell == nullptr) return;
+    if (cell == nullptr) return;
     // The mouse takes the cursor back only by moving: a pointer left resting
     // on a button does not undo what the keys chose.
     bool mouseMoved = true;
@@ -408,7 +407,6 @@ void SceneDialogBase::Tick() {
     for (int i = 0; i < menuButtonCount; ++i)
         if (menuButtons[i].focused && (mouseMoved || !keyCursor)) {
             *cell = i;
-            *keyCell = i;
             keyCursor = false;
         }
     FocusKeyCursor();
