@@ -191,9 +191,10 @@ Stage Save() {
                 EXPECT_EQ(std::u16string(m.name), road.language.memberName);
                 EXPECT_EQ(CharaInt(m, CharaField::MainClass), g_managerGadgetData.UnitCharaGinou[1].baseClass);
                 EXPECT_EQ(CharaInt(m, CharaField::SubClass), g_managerGadgetData.UnitCharaGinou[2].baseClass);
-                // The level the cellar's battle lifted the member to, in the block's bytes.
+                // The cellar's battle lifted the member a level; the level the member
+                // stands at since (its chest's trap may have drained one), in the block's bytes.
                 constexpr std::size_t kLevelAt = offsetof(Player, roster) + offsetof(PlayerChara, ints) + 4 * CharaField::Level;
-                EXPECT_GE(road.level, 2) << "the battle lifted the member a level";
+                EXPECT_GE(road.risen, 2) << "the battle lifted the member a level";
                 EXPECT_EQ(BlockInt(saved, kLevelAt), road.level);
                 EXPECT_EQ(std::u16string(saved.playerName()), road.language.memberName);
                 // The expedition: the cellar's first floor reached, the battle won, the find kept.
@@ -279,7 +280,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, {}};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);
