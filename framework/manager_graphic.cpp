@@ -332,7 +332,11 @@ void ManagerGraphic::UnloadBackgroundF(int id) {
 void ManagerGraphic::UnloadStill(int id) {
     if (!data) return;
     for (int i = 1; i < data->ImageStillDetail.size(); ++i)
-        if (id == -1 || id == i) ReleaseImageHandle(&data->ImageStillDetail.Edit(i)->graph);
+        if (id == -1 || id == i) {
+            // A still that failed keeps its -1: its file is not looked for again.
+            KitImageHandle& handle = data->ImageStillDetail.Edit(i)->graph;
+            if (handle != -1) ReleaseImageHandle(&handle);
+        }
 }
 
 void ManagerGraphic::ReleaseGuides(int id) {

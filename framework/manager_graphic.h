@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 
 class ManagerGadgetData;
+struct FontRow;
 
 // The current dungeon tile set; field play fills it.
 struct MapTipSet {
@@ -163,6 +164,9 @@ public:
 
     // ---- Fonts, text, numbers and layout ----
     void CreateFonts();
+    // The face a font row is made with in a language: the Chinese languages
+    // share the CJK face, the others name theirs in the row.
+    static const char16_t* FaceOf(const FontRow& row, int language);
     int DrawText(int fontRow, const std::u16string& text, bool draw, int shift);
     int DrawTextAligned(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
     int DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned);

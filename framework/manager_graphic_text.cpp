@@ -32,14 +32,21 @@ void ManagerGraphic::CreateFonts() {
         for (int j = 0; j < data->Font.size(); ++j) {
             FontRow* row = data->Font.Edit(j);
             const int size = row->size;
-            row->fontTraditionalChinese = KitCreateFont(kCjkFace, size, 10, kDefaultEdge);
-            row->fontSimplifiedChinese = KitCreateFont(kCjkFace, size, 10, kDefaultEdge);
-            row->fontEnglish =
-                KitCreateFont(row->faceEnglish.c_str(), j == 3 ? size - 2 : size, 8, kDefaultEdge);
-            row->fontJapanese = KitCreateFont(row->faceJapanese.c_str(), size - 2, 8, kDefaultEdge);
+            row->fontTraditionalChinese = KitCreateFont(FaceOf(*row, 2), size, 10, kDefaultEdge);
+            row->fontSimplifiedChinese = KitCreateFont(FaceOf(*row, 3), size, 10, kDefaultEdge);
+            row->fontEnglish = KitCreateFont(FaceOf(*row, 1), j == 3 ? size - 2 : size, 8, kDefaultEdge);
+            row->fontJapanese = KitCreateFont(FaceOf(*row, 0), size - 2, 8, kDefaultEdge);
         }
     }
     textColour = KitMakeColor(255, 255, 255);
+}
+
+const char16_t* ManagerGraphic::FaceOf(const FontRow& row, int language) {
+    switch (language) {
+        case 0: return row.faceJapanese.c_str();
+        case 1: return row.faceEnglish.c_str();
+        default: return kCjkFace;
+    }
 }
 
 int ManagerGraphic::DrawText(int fontRow, const std::u16string& text, bool draw, int shift) {

@@ -47,8 +47,12 @@ void SceneBase::Setup(int id, GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr,
     record->frames600 = 0;
     record->inputFrames = 0;
     player.SetContext(Context());
-    player.Reset();
     navigation.SetContext(Context());
+    ResetScene();
+}
+
+void SceneBase::ResetScene() {
+    player.Reset();
     navigation.Reset();
     Reset();
 }
@@ -310,6 +314,10 @@ const MenuDialogInfo* FindMenuDialog(int sceneId) {
     return nullptr;
 }
 
+namespace {
+constexpr int kTextKeysGuide = 289;
+}  // namespace
+
 void SceneDialogBase::Reset() {
     if (menu == nullptr) return;
     menu->SetContext(Context());
@@ -322,6 +330,7 @@ void SceneDialogBase::Open() {
     lockoutLength = kLockoutFrames;
     bandHeight = 0;
     lockedThisFrame = true;
+    keyCursor = false;
     info = FindMenuDialog(Id());
     if (menu == nullptr || info == nullptr) return;
     if (info->openSound >= 0 && sound) sound->se.Play(info->openSound, 1.0);
@@ -351,7 +360,11 @@ bool SceneDialogBase::Command(int code) {
         case InputCode::Up:
         case InputCode::Down:
         case InputCode::Left:
-        case InputCode::Right: menu->MoveCursor(code, 0); break;
+        case InputCode::Right:
+            menu->MoveCursor(code, 0);
+            keyCursor = true;
+            FocusKeyCursor();
+            break;
         case InputCode::Decide: DecideEntry(); break;
         case InputCode::Cancel: CancelDialog(); break;
         case InputCode::Alt1:
@@ -367,8 +380,29 @@ void SceneDialogBase::Tick() {
     if (menuButtons == nullptr || info == nullptr) return;
     int* cell = menu->CursorCell(menu->listId, info->cursorDepth);
     if (cell == nullptr) return;
+    // The mouse takes the cursor back only by moving: a pointer left resting
+    // on a button does not undo what the keys chose.
+    bool mouseMoved = true;
+    if (gadget != nullptr) {
+        const GadgetController& pad = gadget->controller;
+        mouseMoved = pad.mouseX != lastMouseX || pad.mouseY != lastMouseY;
+        lastMouseX = pad.mouseX;
+        lastMouseY = pad.mouseY;
+    }
     for (int i = 0; i < menuButtonCount; ++i)
-        if (menuButtons[i].focused) *cell = i;
+        if (menuButtons[i].focused && (mouseMoved || !keyCursor)) {
+            *cell = i;
+            keyCursor = false;
+        }
+    FocusKeyCursor();
+}
+
+void SceneDialogBase::FocusKeyCursor() {
+    if (!keyCursor || menuButtons == nullptr) return;
+    const int* keyCell = menu->CursorCell(menu->listId, 0);
+    if (keyCell == nullptr) return;
+    // What the keys chose looks and acts as if the mouse rested on it.
+    for (int i = 0; i < menuButtonCount; ++i) menuButtons[i].focused = i == *keyCell ? 1 : 0;
 }
 
 void SceneDialogBase::DecideEntry() { menu->Decide(); }
@@ -383,7 +417,10 @@ void SceneDialogBase::PageKey(int code) { menu->TurnPage(code); }
 void SceneDialogBase::Draw() {
     if (menu == nullptr || info == nullptr) return;
     DrawFrame(info->frameImage, info->frameLayout);
-    if (inputLockout == 0) menu->Draw();
+    if (inputLockout != 0) return;
+    menu->Draw();
+    // The keys that reach every entry, beside the mouse.
+    param->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 }
 
 void SceneDialogBase::DrawFrame(int imageId, int layoutId) {

@@ -39,6 +39,8 @@ public:
     virtual void Open() { StartOpen(); }
     virtual void AfterClose();
 
+    // The scene's rule objects and its own state as start-up leaves them.
+    void ResetScene();
     void Setup(int id, GadgetSet* gadget, ManagerEvent* event, ManagerGraphic* graphic, SoundSet* sound,
                ManagerFile* file, ManagerGadgetData* data, SceneGadgetSet* sceneGadget, SceneParam* param);
     bool Update(bool blocked);
@@ -153,6 +155,12 @@ protected:
     // Alt keys and the wheel: the menu turns a page.
     virtual void PageKey(int code);
 
+    // Once the arrows moved the cursor, the button under it counts as the
+    // focused one, so keys and the pad choose what the mouse would.
+    void FocusKeyCursor();
+
     const MenuDialogInfo* info = nullptr;
     bool lockedThisFrame = true;
+    bool keyCursor = false;
+    int lastMouseX = -1, lastMouseY = -1;
 };

@@ -51,7 +51,24 @@ void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet
 }
 
 void SceneSet::Reset() {
+    // Every scene is closed at once, so each does its own after-close work
+    // now and starts over as it did at start-up: nothing of the old game
+    // (a talk's cover, its timers, a dialog's state) reaches the next one.
+    // At start-up Setup has just reset them.
+    bool running = false;
+    for (const SceneRecord& r : param.records) running = running || r.isOpen || r.isVisible;
+    for (int position = SceneCount; running && position >= 1; --position) {
+        SceneBase* scene = ScenesInDrawOrder(position);
+        const SceneRecord& r = scene->Record();
+        if (r.isOpen || r.isVisible || r.closing) scene->AfterClose();
+        scene->ResetScene();
+    }
     for (SceneRecord& r : param.records) {
+        r.openRequest = 0;
+        r.closeRequest = 0;
+        r.closeStarted = 0;
+        r.askAnswer = 0;
+        r.busy = 0;
         r.fadeCounter = 0;
         r.closing = 0;
         r.fadingIn = 0;
@@ -66,6 +83,40 @@ void SceneSet::Reset() {
     graphic->ReleaseCapture(-1);
     graphic->LoadCgSheet(4);
     title.Open();
+    askingToLeave_ = false;
+}
+
+void SceneSet::EscapeKey(bool down) {
+    const bool pressed = down && !escapeHeld_;
+    escapeHeld_ = down;
+    if (askingToLeave_) {
+        AskToLeave();
+        return;
+    }
+    if (!down) return;
+    // Nothing to lose yet: the title and the start before the field opens.
+    if (!param.records[SceneId::Main].isOpen) {
+        gadget->RestartRequest = 1;
+        return;
+    }
+    // A question already in front is answered first.
+    const SceneRecord& dialog = param.records[SceneIdMenuSelecter];
+    if (!pressed || dialog.isOpen || dialog.openRequest) return;
+    // Dropping the game loses everything since the last save: "No" comes first.
+    sceneGadget.selecterMenu.answerIndex = 1;
+    askingToLeave_ = true;
+    AskToLeave();
+}
+
+void SceneSet::AskToLeave() {
+    YesNoQuestion question;
+    question.text = player.GetSystemMessage(kLeaveGameText);
+    question.townLook = false;
+    question.keepOpenQuestion = true;
+    const int answer = sceneGadget.selecterMenu.AskYesNo(param.records[SceneId::Main], player, question);
+    if (answer == 0) return;
+    askingToLeave_ = false;
+    if (answer == 1) gadget->RestartRequest = 1;
 }
 
 void SceneSet::Frame() {

@@ -65,6 +65,9 @@ public:
                ManagerFile* file, ManagerGadgetData* data);
     // Start-up and restart step "Scene": every record reset, the title opened.
     void Reset();
+    // Escape, held down or not, once a frame before the frame runs: on the
+    // title it restarts at once; in a game it asks first, on "No".
+    void EscapeKey(bool down);
     // The scene system's part of one frame.
     void Frame();
     void PumpEventQueue();
@@ -122,6 +125,13 @@ public:
     InterfacePlayer player;
     InterfaceEventSelecter eventSelecter;
 
+    // The question that stands between Escape and the game's progress.
+    static constexpr int kLeaveGameText = 350;
+
 private:
+    void AskToLeave();
+
     std::array<SceneBase*, SceneCount> order_{};
+    bool escapeHeld_ = false;
+    bool askingToLeave_ = false;
 };

@@ -190,7 +190,7 @@ int GameMain() {
         KitClearDrawTarget(nullptr);
         KitSetDrawTarget(KitBackScreen);
 
-        if (KitIsKeyDown(KitKey::Escape)) g_gadgetSet.RestartRequest = 1;
+        g_sceneSet.EscapeKey(KitIsKeyDown(KitKey::Escape) != 0);
 
         if (muteCooldown > 0) --muteCooldown;
         if (KitIsKeyDown(KitKey::F6) && muteCooldown == 0) {

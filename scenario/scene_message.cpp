@@ -46,8 +46,25 @@ ManagerEventDetail* SceneMessage::ShownLine() const {
 void SceneMessage::Reset() {
     direct.SetContext(Context());
     direct.Reset();
+    // A restart lands here too: the next talk opens as the first one did.
+    shownLine = nullptr;
+    current = ManagerEventDetail{};
+    inputCooldown = 0;
     opened = 0;
+    slideLength = kCloseSteps;
+    slideCounter = 0;
+    closeStep = 0;
+    closingWindow = 0;
+    windowShown = 1;
+    nextSignShown = 0;
+    largeCuePlayed = 0;
+    fadeCounter = 0;
+    fadeLength = kFadeLength;
+    fadeColour = 0;
+    fadeIn = 0;
     namePlateX = -500;
+    advanceTimer = kAdvanceFrames;
+    eventStartsThisFrame = 0;
 }
 
 void SceneMessage::Open() {
@@ -79,9 +96,12 @@ void SceneMessage::Open() {
     AddButtonGroup(&windowButton, 1);
 }
 
+bool SceneMessage::ChoiceAhead() const { return !event->pendingSelecterIds.empty() || event->currentSelecterId != 0; }
+
 void SceneMessage::Close() {
-    // A choice still to be offered keeps the talk open, unless one is showing.
-    if (!event->pendingSelecterIds.empty() && event->currentSelecterId == 0) return;
+    // A choice to come, or showing, keeps the talk open: its last line is the
+    // question the player answers.
+    if (ChoiceAhead()) return;
     if (!TalkClosing()) {
         // First step: a short wait with the scene still open; Draw counts it down.
         closeStep = kCloseSteps;
@@ -118,7 +138,10 @@ bool SceneMessage::SkipHolds(int code) const {
 
 bool SceneMessage::Command(int code) {
     const ManagerEventDetail* shown = ShownLine();
-    const bool busy = shown ? shown->holdInput != 0 : true;
+    // Between lines the talk holds the scenes below, but not a choice it waits on.
+    const bool busy = shown ? shown->holdInput != 0 : event->currentSelecterId == 0;
+    // A question over the talk (Escape's) is answered first; the talk waits.
+    if (param->records[SceneIdMenuSelecter].isOpen) return false;
     if (TalkClosing()) return busy;
     if (inputCooldown > 0) --inputCooldown;
     if (windowButton.focused && gadget->controller.IsAction(code, 5)) {

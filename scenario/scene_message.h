@@ -35,6 +35,8 @@ public:
     // The front line of the running list while it is the shown line, else null.
     ManagerEventDetail* ShownLine() const;
     bool SkipHolds(int code) const;
+    // An event choice is pending or showing.
+    bool ChoiceAhead() const;
     std::uint8_t& TalkClosing() const;
 
     ManagerEventDetail* shownLine = nullptr;

@@ -89,11 +89,12 @@ KitFontHandle SceneMessage::TextFont(int fontRow, bool large) {
         default: normal = row.fontTraditionalChinese; break;
     }
     if (!large) return normal;
-    // Large lines: the row's face at one and a half times its size, made once.
-    if (largeFont == -1 || largeFontRow != fontRow || largeFontLanguage != graphic->language) {
-        const std::u16string& face = graphic->language == 1 ? row.faceEnglish : row.faceJapanese;
-        const int size = row.size * 3 / 2;
-        largeFont = KitCreateFont(face.c_str(), size, 8, -1);
+    // Large lines: the language's face at one and a half times the row's
+    // size, made once for a row and language. The kit keeps few font
+    // handles, so the old one goes before a new one is made.
+    if (largeFontRow != fontRow || largeFontLanguage != graphic->language) {
+        if (largeFont != -1) KitReleaseHandle(largeFont, 0);
+        largeFont = KitCreateFont(ManagerGraphic::FaceOf(row, graphic->language), row.size * 3 / 2, 8, -1);
         largeFontRow = fontRow;
         largeFontLanguage = graphic->language;
     }

@@ -20,7 +20,8 @@ constexpr int kSeClose = 17;
 
 void MenuMessageLog::Reset() {
     idleVoiceCountdown = 1200;
-    rowsPerPage = 10;
+    // The page Draw lays out, from the first opening on: every opening alike.
+    rowsPerPage = kRowsPerPage;
 }
 
 void MenuMessageLog::Build() {
@@ -60,7 +61,7 @@ void MenuMessageLog::MoveCursor(int delta) {
 }
 
 void MenuMessageLog::Draw(double fadeAlpha) {
-    rowsPerPage = 25;
+    rowsPerPage = kRowsPerPage;
     ManagerGraphic* graphic = context.graphic;
     for (int k = 0; k < kRows; ++k) {
         MessageLogRow& row = rows[static_cast<std::size_t>(k)];

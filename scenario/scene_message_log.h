@@ -23,6 +23,7 @@ class MenuMessageLog : public InterfaceBase {
 public:
     static constexpr int kRows = 300;
     static constexpr int kRowHeight = 30;
+    static constexpr int kRowsPerPage = 25;
 
     void Reset() override;
     void Build();
@@ -33,7 +34,7 @@ public:
 
     std::array<MessageLogRow, kRows> rows;
     int rowCount = 0;
-    int rowsPerPage = 10;
+    int rowsPerPage = kRowsPerPage;
     int lastIndex = 5;
     int scroll = 0;
     int idleVoiceCountdown = 1200;

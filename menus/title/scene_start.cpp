@@ -23,6 +23,8 @@ void SceneStart::Open() {
     skipPrologue = 0;
     file->player.ResetPlayer();
     file->playerCache.ClearPlayerCacheTail();
+    // The achievements follow the cleared game before anything reads them.
+    player.CheckAchivementHistory(false);
     player.Refresh();
     countdown = kWaitFrames;
 }

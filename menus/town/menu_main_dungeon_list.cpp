@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field/party/player_fields.h"
+#include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -33,6 +34,7 @@ constexpr int kImageFloor = 942, kImageFloorChosen = 943, kImageFloorHovered = 9
 // Texts.
 constexpr int kTextNoDungeon = 124, kTextRosterOpen = 125, kTextNobodyStanding = 126;
 constexpr int kTextQuestion = 127, kTextYes = 128, kTextNo = 129;
+constexpr int kTextKeysGuide = 289;
 // Common voice situations.
 constexpr int kVoiceSetOutSeven = 47, kVoiceSetOut = 20, kVoiceStay = 25;
 
@@ -101,18 +103,54 @@ void MenuMainDungeonList::Build(int list, bool resetCursor) {
 
     for (MenuRow& row : floorRows) row.Clear();
     const int chosen = ChosenDungeon();
-    std::vector<int> floors{1};
-    if (chosen != 0 && block.dungeons[chosen].storyFloors >= 1)
-        floors = StartFloors(block.dungeons[chosen].deepestFloor, block.dungeons[chosen].storyFloors,
-                             data.StageDungeon[chosen].floors);
+    const std::vector<int> floors = FloorsOf(chosen);
     for (std::size_t i = 0; i < floors.size(); ++i) {
         floorRows[i].used = 1;
         floorRows[i].index = floors[i];
         floorRows[i].label = FormatText(u"%dF", {floors[i]});
     }
+    // A save may hold any floor: the party only ever starts on one offered here.
+    Counter(kChosenFloorCounter) = OfferedFloor(chosen, Counter(kChosenFloorCounter));
+}
+
+std::vector<int> MenuMainDungeonList::FloorsOf(int dungeon) const {
+    const Player& block = context.file->player;
+    if (dungeon == 0 || block.dungeons[dungeon].storyFloors < 1) return {1};
+    return StartFloors(block.dungeons[dungeon].deepestFloor, block.dungeons[dungeon].storyFloors,
+                       context.data->StageDungeon[dungeon].floors);
+}
+
+int MenuMainDungeonList::OfferedFloor(int dungeon, int floor) const {
+    const std::vector<int> floors = FloorsOf(dungeon);
+    int offered = floors.front();
+    for (int f : floors)
+        if (f <= floor) offered = std::max(offered, f);
+    return offered;
+}
+
+int MenuMainDungeonList::ShownDungeons() const {
+    int shown = 0;
+    while (shown < kButtons && shown + kButtons * page < kDungeons && dungeonRows[shown + kButtons * page].used) ++shown;
+    return shown;
+}
+
+void MenuMainDungeonList::Keys(int code) {
+    if (code == InputCode::Up || code == InputCode::Down) {
+        MoveKeyRow(code, ShownDungeons());
+        return;
+    }
+    const int step = code == InputCode::Left ? -1 : code == InputCode::Right ? 1 : 0;
+    int at = 0;
+    for (int i = 0; i < kFloorRows; ++i)
+        if (floorRows[i].used && floorRows[i].index == Counter(kChosenFloorCounter)) at = i;
+    const int next = at + step;
+    if (step == 0 || next < 0 || next >= kFloorRows || !floorRows[next].used) return;
+    Counter(kChosenFloorCounter) = floorRows[next].index;
+    PlaySe(62);
 }
 
 void MenuMainDungeonList::UpdateTabs() {
+    FocusKeyRow(dungeonButtons, ShownDungeons());
     for (const UIButton& b : tabButtons)
         if (b.focused && b.userValue != 0 && b.userValue != Counter(kTabFilterCounter)) {
             Counter(kTabFilterCounter) = b.userValue;
@@ -226,6 +264,7 @@ void MenuMainDungeonList::Draw() {
     Approach(&slideOffset, 0, 3.0);
     g.offsetX = slideOffset;
     param.controlGuide.SetPageChange(page, lastPage);
+    param.controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 
     // Dark panes behind the dungeon and floor columns.
     ApplyBlendMode(KitBlendAlpha, 160);

@@ -29,6 +29,8 @@ public:
     void Decide() override;
     // Once a frame while the list is open: the buttons act on hovering.
     void UpdateTabs();
+    // The arrows: up and down over the dungeons, left and right over the floors.
+    void Keys(int code);
 
     // The floors a dungeon offers to start at: every step-th floor below the
     // deepest reached (at most ten), then that floor itself. Reached is held
@@ -36,6 +38,9 @@ public:
     static std::vector<int> StartFloors(int reached, int opened, int floorCount);
     // The chosen dungeon; a saved value outside 1..49 reads as none.
     int ChosenDungeon() const;
+    // A floor the list offers for the dungeon: the deepest offered one not
+    // above `floor`, else the first.
+    int OfferedFloor(int dungeon, int floor) const;
 
     MenuRow dungeonRows[kDungeons];
     MenuRow floorRows[kFloorRows];
@@ -46,6 +51,10 @@ public:
 
 private:
     std::int32_t& Counter(int index) const;
+    // The dungeon rows on this page.
+    int ShownDungeons() const;
+    // The start floors offered for a dungeon, {1} for none or a closed one.
+    std::vector<int> FloorsOf(int dungeon) const;
     void Ask(int dungeon);
     void Notice(int text) const;
 };

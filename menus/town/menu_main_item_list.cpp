@@ -39,6 +39,7 @@ constexpr int kChildTab = 427, kChildCategory = 428, kChildRow = 433, kChildIcon
               kChildPrice = 436, kChildTitle = 437, kChildMaterialName = 438, kChildStatCell = 439,
               kChildMaterialPicture = 440;
 constexpr int kRowFocused = 885, kRowUnowned = 883, kRowWornHere = 884, kRowWornElsewhere = 926;
+constexpr int kTextKeysGuide = 289;
 constexpr int kTabCurrent = 865, kTabHovered = 866, kTabPlain = 864;
 constexpr int kCategoryCurrent = 849, kCategoryHovered = 850, kCategoryPlain = 848;
 constexpr int kFontZero = 12, kFontUp = 13, kFontDown = 14, kFontLabel = 5;
@@ -521,7 +522,18 @@ void MenuMainItemList::Equip(ItemListRow& row) {
     Build(listId, false);
 }
 
+void MenuMainItemList::Keys(int code) { MoveKeyRow(code, ShownRows()); }
+
+int MenuMainItemList::ShownRows() const {
+    const int cells = std::min(CellsPerPage(), 18);
+    int shown = 0;
+    while (shown < cells && page * CellsPerPage() + shown < kRowCount && entries[page * CellsPerPage() + shown].used)
+        ++shown;
+    return shown;
+}
+
 void MenuMainItemList::UpdateTabs() {
+    FocusKeyRow(listButtons, ShownRows());
     Player& p = context.file->player;
     if (TakeHoveredTab(tabButtons, p)) Build(listId, false);
     for (const UIButton& b : categoryButtons)
@@ -562,6 +574,7 @@ void MenuMainItemList::Draw() {
     Approach(&slideOffset, 0, 3.0);
     g.offsetX = slideOffset;
     context.sceneParam->controlGuide.SetPageChange(page, lastPage);
+    context.sceneParam->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
     g.DrawDesignImage(kChildTitle, 0, 0, TitlePicture(listId), true, -1, -1, -1);
     const int cells = std::min(CellsPerPage(), 18);
     for (int c = 0; c < cells; ++c) {

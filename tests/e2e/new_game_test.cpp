@@ -54,15 +54,17 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // cell 7, its question's text, then yes.
     s.At(1010, "open 5").Tap(1052, kDown).Tap(1062, kDown).Tap(1072, kRight).Tap(1084, kReturn);
     s.Tap(1112, kReturn).Tap(1126, kReturn);
-    // Escape: back to the title; "load", cell 7, text, then yes (the
+    // Escape: asked first (its text, then up from "No" to "Yes"), back to
+    // the title; "load", cell 7, text, then yes (the
     // question starts on the answer the title menu last took).
-    s.Tap(1160, kEscape).Tap(1200, kReturn).Tap(1215, kReturn).Tap(1245, kDown).Tap(1258, kDown);
-    s.Tap(1272, kReturn).Tap(1342, kDown).Tap(1354, kDown).Tap(1366, kRight).Tap(1378, kReturn);
-    s.Tap(1405, kReturn).Tap(1417, kUp).Tap(1430, kReturn);
-    s.At(1470, "shot loaded.png");
+    s.Tap(1160, kEscape).Tap(1180, kReturn).Tap(1192, kUp).Tap(1204, kReturn);
+    s.Tap(1260, kReturn).Tap(1275, kReturn).Tap(1305, kDown).Tap(1318, kDown);
+    s.Tap(1332, kReturn).Tap(1402, kDown).Tap(1414, kDown).Tap(1426, kRight).Tap(1438, kReturn);
+    s.Tap(1465, kReturn).Tap(1477, kUp).Tap(1490, kReturn);
+    s.At(1530, "shot loaded.png");
     // The loaded game saved again, in slot 3.
-    s.At(1480, "open 5").Tap(1525, kDown).Tap(1537, kReturn).Tap(1562, kReturn).Tap(1577, kReturn);
-    s.At(1610, "quit");
+    s.At(1540, "open 5").Tap(1585, kDown).Tap(1597, kReturn).Tap(1622, kReturn).Tap(1637, kReturn);
+    s.At(1670, "quit");
 
     ReplayFolder game;
     const ReplayResult r = game.Run(s.text);

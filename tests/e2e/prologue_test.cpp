@@ -1,5 +1,6 @@
 // The prologue (event 1666) played headless from its script: the talk
-// window with its name plate, face and text, then the choice it ends in.
+// window with its name plate, face and text, then the choice it ends in,
+// asked under the talk's last line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,8 +57,9 @@ TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
     // After its last line the event offers its choice: the choice dialog's
     // band across the middle, two answers on it.
     EXPECT_TRUE(Near(choice.At(100, 300), 0x14182C, 40)) << std::hex << choice.At(100, 300);
-    // The talk window has closed meanwhile.
-    EXPECT_FALSE(Near(choice.At(1100, 700), talk.At(1100, 700), 8)) << std::hex << choice.At(1100, 700);
+    // The talk window stays below it with the question, its last line.
+    EXPECT_TRUE(Near(choice.At(1100, 700), 0x182038, 40)) << std::hex << choice.At(1100, 700);
+    EXPECT_GT(WhitePixels(choice, 240, 585, 900, 660), 150);
     EXPECT_GT(WhitePixels(choice, 0, 300, 1280, 420), 100);
 }
 

@@ -59,7 +59,8 @@ struct Road {
     int gatheredInAll = 0;   // units of it ever found: a chest's trap may have taken some since
     int fundsHome = 0;       // the funds once home from the cellar
     int itemSlot = 0;        // the inventory slot of the item made
-    int level = 0;           // the member's level after the battle
+    int level = 0;           // the member's level after the battle, its chest's trap included
+    int risen = 0;           // the level the cellar's battle lifted the member to
     std::vector<std::int32_t> kills;   // the kill tally after the battle, by enemy kind
 };
 
@@ -524,6 +525,9 @@ inline int LevelAfter(int level, long long experience) {
     return level;
 }
 
+// A chest trap's effect that takes a level from the member it hits.
+constexpr int kTrapDrainsLevel = 5;
+
 inline Stage Fight() {
     return {"battle", [](Road& road) {
                 // The nearest of the floor's own wandering symbols, walked into by
@@ -602,9 +606,9 @@ inline Stage Fight() {
                 // The level shown in the member's cell turns.
                 EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
                 ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
-                road.level = CharaInt(m, CharaField::Level);
-                EXPECT_GE(road.level, lowest) << counted << " experience counted in";
-                EXPECT_LE(road.level, highest) << counted << " experience counted in";
+                road.risen = CharaInt(m, CharaField::Level);
+                EXPECT_GE(road.risen, lowest) << counted << " experience counted in";
+                EXPECT_LE(road.risen, highest) << counted << " experience counted in";
                 // The chest: opened by its button, what it held confirmed by clicks.
                 ASSERT_TRUE(RunUntil([] { return Battle().resultOffset == 0 && Battle().buttons5[0].placed; }, 400));
                 const Picture chest = RunFrames(5);
@@ -617,6 +621,16 @@ inline Stage Fight() {
                     RunFrames(kDecideGap);
                 }
                 ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
+                // A level-draining trap that went off takes back part of the
+                // rise; any other chest leaves the member where the battle did.
+                const InterfaceBattleChest& held = *Battle().chest;
+                const bool drains = !held.trapDisarmed && held.chestTrap != 0 &&
+                                    g_managerGadgetData.UnitTrap[held.chestTrap].damage == kTrapDrainsLevel;
+                road.level = CharaInt(m, CharaField::Level);
+                if (drains)
+                    EXPECT_EQ(road.level, road.risen - std::max(1, road.risen / 20)) << "the trap drained a level";
+                else
+                    EXPECT_EQ(road.level, road.risen) << "the chest left the level as the battle did";
                 const Picture opened = RunFrames(2);
                 // A trap that went off hides the chest behind its message.
                 if (Battle().chest->trapShown)

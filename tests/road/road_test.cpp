@@ -3,7 +3,7 @@
 // game, the prologue with its choice, the town, a member made through the
 // real dialogs, the cellar with a battle, its level-up and its chest, a
 // gathering, the way home, the workshop, a save whose game block is checked,
-// Escape to the title and the load that brings the same game back. A road is a list of stages played
+// Escape, asked first, to the title and the load that brings the same game back. A road is a list of stages played
 // one after another, each with its own probes.
 #include <gtest/gtest.h>
 
@@ -192,9 +192,10 @@ Stage Save() {
                 EXPECT_EQ(std::u16string(m.name), road.language.memberName);
                 EXPECT_EQ(CharaInt(m, CharaField::MainClass), g_managerGadgetData.UnitCharaGinou[1].baseClass);
                 EXPECT_EQ(CharaInt(m, CharaField::SubClass), g_managerGadgetData.UnitCharaGinou[2].baseClass);
-                // The level the cellar's battle lifted the member to, in the block's bytes.
+                // The cellar's battle lifted the member a level; the level the member
+                // stands at since (its chest's trap may have drained one), in the block's bytes.
                 constexpr std::size_t kLevelAt = offsetof(Player, roster) + offsetof(PlayerChara, ints) + 4 * CharaField::Level;
-                EXPECT_GE(road.level, 2) << "the battle lifted the member a level";
+                EXPECT_GE(road.risen, 2) << "the battle lifted the member a level";
                 EXPECT_EQ(BlockInt(saved, kLevelAt), road.level);
                 EXPECT_EQ(std::u16string(saved.playerName()), road.language.memberName);
                 // The expedition: the cellar's first floor reached, the battle won, the find kept.
@@ -221,7 +222,10 @@ Stage Save() {
 
 Stage QuitToTitle() {
     return {"quit to title", [](Road&) {
-                Tap(KitKey::Escape, 38);
+                // In a game Escape asks first, on "No"; "Yes" drops the game.
+                Tap(KitKey::Escape, 1);
+                ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
+                RunFrames(38);
                 EXPECT_EQ(Record(SceneIdTitle).isOpen, 1);
                 const Picture s = Tap(KitKey::Return, 13);
                 EXPECT_FALSE(Near(Pixel(s, 640, 200), 0x000000, 8)) << std::hex << Pixel(s, 640, 200);
@@ -277,7 +281,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, {}};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);

@@ -68,9 +68,16 @@ TEST_F(MessageSceneTest, GoldenRunOfEveryCommand) {
     EXPECT_EQ(w->event.pendingSelecterIds.size(), 0u);
     EXPECT_EQ(w->event.currentSelecterId, 2991);
     EXPECT_EQ(Rec(1).openRequest + Rec(1).isOpen, 1);
-    // With the choice showing, the talk closes in its two steps: the still
-    // flag is cleared and the event background goes.
+    // With the choice showing, the talk stays on screen with its last line,
+    // the question answered; once it is answered (here cancelled) the talk
+    // closes in its two steps: the still flag is cleared and the event
+    // background goes.
+    Frames(30);
+    EXPECT_EQ(Rec(SceneId::Message).isOpen, 1);
+    EXPECT_EQ(Message().current.lines[0], u"system line");
     EXPECT_EQ(Flags()[183], 1);
+    w->Tap(KitKey::X, 2);
+    EXPECT_EQ(w->event.currentSelecterId, 0);
     Frames(30);
     EXPECT_EQ(Rec(SceneId::Message).isOpen, 0);
     EXPECT_EQ(Rec(SceneId::Message).isVisible, 0);

@@ -1,6 +1,8 @@
 // The talk composer's tags, the message log ring and the log list.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/scenario/scenario_world.h"
 
 namespace {
@@ -95,11 +97,28 @@ TEST_F(TalkAndLogTest, LogLinesAndTheRingPast290) {
     scene.Open();
     EXPECT_EQ(scene.menu.rowCount, 290);
     EXPECT_EQ(scene.menu.scroll, scene.menu.lastIndex);
-    EXPECT_EQ(scene.menu.lastIndex, 290 - 1 + 8 - 10);
+    EXPECT_EQ(scene.menu.lastIndex, 290 - 1 + 8 - 25);
     scene.menu.MoveCursor(-100000);
     EXPECT_EQ(scene.menu.scroll, 0);
     scene.Command(InputCode::Right);
     EXPECT_EQ(scene.menu.scroll, scene.menu.rowsPerPage);
+}
+
+// The first opening after start-up or a restart shows the log as every
+// later one does: 25 rows a page, the newest line at the foot.
+TEST_F(TalkAndLogTest, EveryOpeningOfTheLogIsAlike) {
+    for (int i = 0; i < 40; ++i) w->event.AddLogLine({u"line", 2, 0});
+    SceneMessageLog& scene = w->scenes.messageLog;
+    const auto newestY = [&] { return scene.menu.rows[5 + 39].targetY; };
+    for (const char* when : {"first", "after a draw", "after a restart"}) {
+        SCOPED_TRACE(when);
+        scene.Open();
+        EXPECT_EQ(scene.menu.rowsPerPage, 25);
+        EXPECT_EQ(scene.menu.lastIndex, 40 - 1 + 8 - 25);
+        EXPECT_DOUBLE_EQ(newestY(), 660.0);
+        scene.menu.Draw(1.0);
+        if (std::string(when) == "after a draw") scene.ResetScene();
+    }
 }
 
 }  // namespace

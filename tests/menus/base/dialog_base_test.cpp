@@ -131,7 +131,14 @@ TEST_F(DialogBaseTest, KeysReachTheMenuOnceOpen) {
     EXPECT_EQ(dialog->grid.page, 0);
     DialogFrame({InputCode::Decide});
     EXPECT_EQ(dialog->grid.decides, 1);
-    dialog->buttons[2].focused = 1;  // the mouse on the third cell
+    // The pointer resting on the third cell leaves the keys' cursor; moved
+    // there, it takes the cursor.
+    dialog->buttons[2].focused = 1;
+    DialogFrame();
+    EXPECT_EQ(Rec().cursor[0][0], 6);
+    gadget->controller.mouseX += 40;
+    for (UIButton& b : dialog->buttons) b.focused = 0;   // as the frame's hover test leaves them
+    dialog->buttons[2].focused = 1;
     DialogFrame();
     EXPECT_EQ(Rec().cursor[0][0], 2);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "tests/common/scene_world_test.h"
@@ -135,6 +136,32 @@ TEST_F(ChoiceDialogTest, TextBlocksShowOneByOneBeforeTheChoices) {
     EXPECT_EQ(Selecter().answer, 0);
     DialogFrame({InputCode::Down, InputCode::Decide});
     EXPECT_EQ(Selecter().answer, 1);
+}
+
+// The last block is the question: it stays above the answers, which move
+// down a row for each of its lines.
+TEST_F(ChoiceDialogTest, TheQuestionStaysInViewAboveItsAnswers) {
+    Frames(30);
+    Prepare(2, 0, 1);
+    Selecter().AddText(u"Make a new member?", 61, -1);
+    Selecter().Ask(Rec(kNoScene), 0);
+    Frames(30);
+    ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
+    KitInjectMouseMove(1275, 2);
+    w->Tap(KitKey::Return, 12);
+    ASSERT_TRUE(Selecter().pages.empty());
+    EXPECT_EQ(Dialog().question, std::vector<std::u16string>{u"Make a new member?"});
+    // Rows of 36 pixels: the question's row, then the two answers (314 without it).
+    EXPECT_EQ(Dialog().buttons[0].y1, 332);
+    EXPECT_EQ(Dialog().buttons[1].y1, 368);
+    // A question without text shows its answers alone.
+    w->Tap(KitKey::Return, 30);
+    EXPECT_GT(Selecter().Ask(Rec(kNoScene), 0), 0) << "not answered";
+    Prepare(2, 0, 1);
+    Selecter().Ask(Rec(kNoScene), 0);
+    Frames(30);
+    EXPECT_TRUE(Dialog().question.empty());
+    EXPECT_EQ(Dialog().buttons[0].y1, 314);
 }
 
 TEST_F(ChoiceDialogTest, ANoticeWithoutChoicesAnswersMinusOneAfterItsBlocks) {

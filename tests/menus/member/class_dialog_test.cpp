@@ -65,6 +65,45 @@ protected:
     std::unique_ptr<SceneDialogClass> dialog;
 };
 
+// No mouse: the arrows move over the cells, Decide takes the class under the
+// cursor, and the confirmation is answered, so the dialog is left by keys.
+TEST_F(ClassDialogTest, PlayedByKeysAlone) {
+    OpenDialog();
+    const auto key = [&](int code) {
+        dialog->Command(InputCode::None);
+        dialog->Command(code);
+    };
+    key(InputCode::Right);   // class 2
+    key(InputCode::Decide);
+    EXPECT_EQ(Main(), 2);
+    key(InputCode::Decide);   // the main class again: nothing
+    EXPECT_EQ(Sub(), 0);
+    key(InputCode::Right);    // class 3
+    key(InputCode::Decide);
+    EXPECT_EQ(Sub(), 3);
+    key(InputCode::Decide);
+    EXPECT_EQ(param->records[kMenuChoice].openRequest, 1);
+    Answer(1);
+    EXPECT_EQ(Rec().closeStarted, 1);
+    EXPECT_EQ(Main(), 2);
+    EXPECT_EQ(Sub(), 3);
+}
+
+// Once the keys moved the cursor, a pointer resting on another cell does
+// not take it back; moving the mouse does.
+TEST_F(ClassDialogTest, TheMouseTakesTheCursorBackOnlyByMoving) {
+    OpenDialog();
+    dialog->grid.buttons[4].focused = 1;   // the pointer rests on class 5's cell
+    dialog->Command(InputCode::None);
+    EXPECT_EQ(dialog->grid.CursorItem(), 4);
+    dialog->Command(InputCode::Right);
+    dialog->grid.buttons[4].focused = 1;
+    dialog->Command(InputCode::None);
+    EXPECT_EQ(dialog->grid.CursorItem(), 5);
+    EXPECT_EQ(dialog->grid.buttons[4].focused, 0);
+    EXPECT_EQ(dialog->grid.buttons[5].focused, 1);
+}
+
 TEST_F(ClassDialogTest, AvailabilityFollowsTheKindAndTheFamilyLevel) {
     struct Case { int classId, familyLevel; bool open; };
     const Case cases[] = {{1, 0, true}, {2, 0, true}, {4, 3, false}, {4, 4, true}, {5, 9, false},
