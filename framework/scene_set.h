@@ -126,7 +126,7 @@ public:
     InterfaceEventSelecter eventSelecter;
 
     // The question that stands between Escape and the game's progress.
-    static constexpr int kLeaveGameText = 350;
+    static constexpr int kLeaveGameText = 400;
 
 private:
     void AskToLeave();
