@@ -47,22 +47,23 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // The title: skip its opening, ask its menu, take "new game".
     s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kDown).Tap(220, kReturn);
     s.At(300, "shot prologue.png");
-    // The prologue ends in a choice: the first answer, then on into the town.
-    s.Tap(720, kDown).Tap(735, kReturn);
-    s.At(1000, "shot town.png");
+    // The prologue ends, after its seven lines, in a choice: the first answer,
+    // then on into the town.
+    s.Tap(1200, kDown).Tap(1215, kReturn);
+    s.At(1480, "shot town.png");
     // The save screen (the town's menu that opens it is not built yet):
     // cell 7, its question's text, then yes.
-    s.At(1010, "open 5").Tap(1052, kDown).Tap(1062, kDown).Tap(1072, kRight).Tap(1084, kReturn);
-    s.Tap(1112, kReturn).Tap(1126, kReturn);
+    s.At(1490, "open 5").Tap(1532, kDown).Tap(1542, kDown).Tap(1552, kRight).Tap(1564, kReturn);
+    s.Tap(1592, kReturn).Tap(1606, kReturn);
     // Escape: back to the title; "load", cell 7, text, then yes (the
     // question starts on the answer the title menu last took).
-    s.Tap(1160, kEscape).Tap(1200, kReturn).Tap(1215, kReturn).Tap(1245, kDown).Tap(1258, kDown);
-    s.Tap(1272, kReturn).Tap(1342, kDown).Tap(1354, kDown).Tap(1366, kRight).Tap(1378, kReturn);
-    s.Tap(1405, kReturn).Tap(1417, kUp).Tap(1430, kReturn);
-    s.At(1470, "shot loaded.png");
+    s.Tap(1640, kEscape).Tap(1680, kReturn).Tap(1695, kReturn).Tap(1725, kDown).Tap(1738, kDown);
+    s.Tap(1752, kReturn).Tap(1822, kDown).Tap(1834, kDown).Tap(1846, kRight).Tap(1858, kReturn);
+    s.Tap(1885, kReturn).Tap(1897, kUp).Tap(1910, kReturn);
+    s.At(1950, "shot loaded.png");
     // The loaded game saved again, in slot 3.
-    s.At(1480, "open 5").Tap(1525, kDown).Tap(1537, kReturn).Tap(1562, kReturn).Tap(1577, kReturn);
-    s.At(1610, "quit");
+    s.At(1960, "open 5").Tap(2005, kDown).Tap(2017, kReturn).Tap(2042, kReturn).Tap(2057, kReturn);
+    s.At(2090, "quit");
 
     ReplayFolder game;
     const ReplayResult r = game.Run(s.text);
