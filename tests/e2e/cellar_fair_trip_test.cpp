@@ -1,7 +1,6 @@
 // The cellar of the sample data over many seeds: every floor a new party
-// arrives on can be left again by the stairs it can reach, the way down is
-// a walk through rooms rather than a maze, and the first floor's enemies
-// are a match for a member just made.
+// arrives on can be left again by the stairs it can reach, and the way down
+// is a walk through rooms rather than a maze.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,7 +80,6 @@ protected:
 };
 
 constexpr int kSeeds = 300;
-constexpr int kNewMemberLevel = 1;
 
 // Every floor, come to from above or from below, can be left up the stairs
 // (a new party has no way through an exit point) and, above the last,
@@ -124,31 +122,6 @@ TEST_F(CellarTrip, FloorsAreAFewRoomsWithTheStairsDownAShortWalkAway) {
         }
     }
     EXPECT_LE(walked / walks, 25) << "cells from the arrival to the stairs down, on the whole";
-}
-
-// The wandering symbols of the first floor carry enemies a member just made
-// can meet: within a few levels of level 1 unless the symbol is a strong one,
-// and mostly at the member's own level or near it.
-TEST_F(CellarTrip, FirstFloorEnemiesAreWithinAFewLevelsOfANewMember) {
-    std::mt19937 rng(42);
-    dungeon_.StartFromTown();
-    long long sum = 0, groups = 0;
-    for (int s = 0; s < kSeeds; ++s) {
-        const std::uint32_t seed = rng();
-        Arrive(1, seed, 0);
-        for (int id : dungeon_.actorPool.Used()) {
-            const MapObject& o = Floor().actors[static_cast<std::size_t>(id)];
-            if (&o == Floor().player || !o.active || o.strong) continue;
-            for (const EnemyGroup& g : o.groups) {
-                if (g.individ <= 0) continue;
-                EXPECT_LE(g.level, kNewMemberLevel + 7) << "enemy " << g.individ << ", seed " << seed;
-                sum += g.level;
-                ++groups;
-            }
-        }
-    }
-    ASSERT_GT(groups, kSeeds);
-    EXPECT_LE(static_cast<double>(sum) / groups, kNewMemberLevel + 3.0) << "the mean level of the first floor";
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CellarFirstFloor, ::testing::Values(1u, 2u, 3u, 
 
 // The way down stays a danger: on the lowest floor the same member falls.
 TEST_F(CellarFloors, ANewMemberFallsToASymbolOfTheLowestFloor) {
-    ASSERT_NO_FATAL_FAILURE(Enter(4, 1));   // the fourth and last
+    ASSERT_NO_FATAL_FAILURE(Enter(3, 1));
     std::string carried;
     ASSERT_TRUE(FightNearestSymbol(&carried)) << "no battle with the floor's own symbols was fought";
     EXPECT_EQ(Request().outcome, kBattleDefeat) << carried;

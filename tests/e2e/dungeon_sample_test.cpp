@@ -62,7 +62,7 @@ TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
     EXPECT_EQ(log_->find("warning"), std::string::npos) << *log_;
     const StageDungeonRow& row = data_->StageDungeon[1];
     ASSERT_TRUE(row.valid);
-    EXPECT_EQ(row.floors, 4);
+    EXPECT_EQ(row.floors, 3);
     EXPECT_EQ(row.columns, 28);
     EXPECT_EQ(row.rows, 22);
     EXPECT_EQ(row.roomCount, 1);
