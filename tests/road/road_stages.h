@@ -192,7 +192,12 @@ inline Stage MakeMember() {
                 // The class, then the second class.
                 ASSERT_TRUE(Choose(1)) << "no class was offered";
                 ASSERT_TRUE(Choose(2)) << "no second class was offered";
-                ASSERT_TRUE(WaitForTown(300)) << "the town never took input after the member";
+                // The first member signs the guild's book and opens Market Row: five lines.
+                ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the member";
+                EXPECT_EQ(Block().eventSeen[1645], 1) << "the first member's event";
+                EXPECT_EQ(Block().eventSeen[85], 1) << "Market Row opened";
+                // The command buttons slide back in after the talk.
+                RunFrames(60);
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
                 // The member's slot of the side panel shows the member now.

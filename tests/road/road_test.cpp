@@ -128,8 +128,8 @@ Stage Prologue() {
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
-                // The last line gives way to the choice.
-                const Picture choice = RunFrames(420);
+                // The last of its seven lines gives way to the choice.
+                const Picture choice = RunFrames(900);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
                 // The choice dialog's band with its two answers.
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);
