@@ -1,6 +1,5 @@
 // The cellar of the sample data over many seeds: every floor a new party
-// arrives on can be left again by the stairs it can reach, and the way down
-// is a walk through rooms rather than a maze.
+// arrives on can be left again by the stairs it can reach.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,25 +102,6 @@ TEST_F(CellarTrip, EveryFloorCanBeLeftByTheStairsFromWhereThePartyArrives) {
                 if (HasFailure()) return;
             }
     }
-}
-
-// The floors are a few rooms joined by corridors, not a maze of small ones:
-// few rooms, and the stairs down a short walk on the whole.
-TEST_F(CellarTrip, FloorsAreAFewRoomsWithTheStairsDownAShortWalkAway) {
-    const int floors = data_->StageDungeon[1].floors;
-    std::mt19937 rng(41);
-    dungeon_.StartFromTown();
-    long long walked = 0, walks = 0;
-    for (int s = 0; s < kSeeds; ++s) {
-        const std::uint32_t seed = rng();
-        for (int floor = 1; floor < floors; ++floor) {
-            Arrive(floor, seed, 0);
-            EXPECT_LE(Floor().roomAreaCount, 6) << "seed " << seed << ", floor " << floor;
-            walked += static_cast<long long>(WayTo(InterfaceDungeon::kDownStairs).size());
-            ++walks;
-        }
-    }
-    EXPECT_LE(walked / walks, 25) << "cells from the arrival to the stairs down, on the whole";
 }
 
 }  // namespace

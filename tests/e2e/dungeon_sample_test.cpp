@@ -63,9 +63,9 @@ TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
     const StageDungeonRow& row = data_->StageDungeon[1];
     ASSERT_TRUE(row.valid);
     EXPECT_EQ(row.floors, 3);
-    EXPECT_EQ(row.columns, 28);
-    EXPECT_EQ(row.rows, 22);
-    EXPECT_EQ(row.roomCount, 1);
+    EXPECT_EQ(row.columns, 30);
+    EXPECT_EQ(row.rows, 30);
+    EXPECT_EQ(row.roomCount, 6);
     EXPECT_TRUE(fs::exists(fs::path(GALVORNE_GAME_DIR) / "resource/maptip_t/map_01.png"));
 }
 

@@ -26,7 +26,7 @@ bool IsFloorColour(std::uint32_t c) {
 
 TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     sample_game::HeadlessGame game;
-    game.Start(1);   // seed 1 draws a start room plainly round the party
+    game.Start();   // the default draws: a start room drawn plainly round the party
     ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot));
     ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     EXPECT_EQ(g_managerGraphic.mapTips.design, 1);
