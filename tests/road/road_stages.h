@@ -542,6 +542,13 @@ inline Stage Fight() {
                     const auto symbol = [](int x, int y) { return SymbolDistance(x, y) == 0; };
                     std::vector<CellAt> way = WayTo(symbol, [](int x, int y) { return PassesBy(x, y, 0); });
                     if (way.empty()) way = WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr; });
+                    // Where a gathering point fills the only corridor, the party
+                    // walks over it as a player would, and gathers it on the way.
+                    if (way.empty())
+                        way = WayTo(symbol, [](int x, int y) {
+                            const MapObject* on = FixtureOn(x, y);
+                            return on == nullptr || IsKind(*on, kKindPoint);
+                        });
                     return way;
                 };
                 const bool met = WalkAlong(plan, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; });
@@ -607,9 +614,9 @@ inline Stage Fight() {
                 // The level shown in the member's cell turns.
                 EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
                 ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
-                road.level = CharaInt(m, CharaField::Level);
-                EXPECT_GE(road.level, lowest) << counted << " experience counted in";
-                EXPECT_LE(road.level, highest) << counted << " experience counted in";
+                const int counted_to = CharaInt(m, CharaField::Level);
+                EXPECT_GE(counted_to, lowest) << counted << " experience counted in";
+                EXPECT_LE(counted_to, highest) << counted << " experience counted in";
                 // The chest: opened by its button, what it held confirmed by clicks.
                 ASSERT_TRUE(RunUntil([] { return Battle().resultOffset == 0 && Battle().buttons5[0].placed; }, 400));
                 const Picture chest = RunFrames(5);
@@ -622,6 +629,9 @@ inline Stage Fight() {
                     RunFrames(kDecideGap);
                 }
                 ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
+                // A trap that went off and takes levels.
+                const bool drains = Battle().chest->chestTrap != 0 && !Battle().chest->trapDisarmed &&
+                                    g_managerGadgetData.UnitTrap[Battle().chest->chestTrap].damage == 5;
                 const Picture opened = RunFrames(2);
                 // A trap that went off hides the chest behind its message.
                 if (Battle().chest->trapShown)
@@ -636,6 +646,13 @@ inline Stage Fight() {
                 ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
                 road.battles = 1;
+                // The level as the battle leaves it: a curse rune in the chest may
+                // have drained what the level-up dialog counted in.
+                road.level = CharaInt(m, CharaField::Level);
+                if (drains)
+                    EXPECT_LT(road.level, counted_to) << "the rune drained the member's level";
+                else
+                    EXPECT_EQ(road.level, counted_to) << "the level the dialog counted in";
                 // Every unit fought is tallied under its kind, and nothing else.
                 road.kills = killsBefore;
                 for (const auto& [individ, count] : fought) road.kills[static_cast<std::size_t>(individ)] += count;
