@@ -71,7 +71,8 @@ TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
 
 TEST_F(DungeonSample, EveryFloorOfTheCellarIsBuiltAndPeopled) {
     dungeon_.StartFromTown();
-    for (int floor = 1; floor <= 3; ++floor) {
+    const StageDungeonRow& row = data_->StageDungeon[1];
+    for (int floor = 1; floor <= row.floors; ++floor) {
         SCOPED_TRACE(floor);
         file_->player.counters[PlayerCounter::CurrentFloor] = floor;
         KitSeedRandom(static_cast<std::uint32_t>(100 + floor));
@@ -80,7 +81,7 @@ TEST_F(DungeonSample, EveryFloorOfTheCellarIsBuiltAndPeopled) {
         EXPECT_EQ(f.built, 1);
         EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 0);
         for (int y = 0; y < 100; ++y) {
-            for (int x = 30; x < 100; ++x) ASSERT_EQ(f.Cell(x, y).type, 0);
+            for (int x = row.columns; x < 100; ++x) ASSERT_EQ(f.Cell(x, y).type, 0);
         }
         int ways = 0, moss = 0, rats = 0;
         for (int id : dungeon_.fixturePool.Used()) {

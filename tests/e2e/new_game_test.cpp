@@ -47,24 +47,25 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // The title: skip its opening, ask its menu, take "new game".
     s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kDown).Tap(220, kReturn);
     s.At(300, "shot prologue.png");
-    // The prologue ends in a choice: the first answer, then on into the town.
-    s.Tap(720, kDown).Tap(735, kReturn);
-    s.At(1000, "shot town.png");
+    // The prologue ends, after its seven lines, in a choice: the first answer,
+    // then on into the town.
+    s.Tap(1200, kDown).Tap(1215, kReturn);
+    s.At(1480, "shot town.png");
     // The save screen (the town's menu that opens it is not built yet):
     // cell 7, its question's text, then yes.
-    s.At(1010, "open 5").Tap(1052, kDown).Tap(1062, kDown).Tap(1072, kRight).Tap(1084, kReturn);
-    s.Tap(1112, kReturn).Tap(1126, kReturn);
+    s.At(1490, "open 5").Tap(1532, kDown).Tap(1542, kDown).Tap(1552, kRight).Tap(1564, kReturn);
+    s.Tap(1592, kReturn).Tap(1606, kReturn);
     // Escape: asked first (its text, then up from "No" to "Yes"), back to
     // the title; "load", cell 7, text, then yes (the
     // question starts on the answer the title menu last took).
-    s.Tap(1160, kEscape).Tap(1180, kReturn).Tap(1192, kUp).Tap(1204, kReturn);
-    s.Tap(1260, kReturn).Tap(1275, kReturn).Tap(1305, kDown).Tap(1318, kDown);
-    s.Tap(1332, kReturn).Tap(1402, kDown).Tap(1414, kDown).Tap(1426, kRight).Tap(1438, kReturn);
-    s.Tap(1465, kReturn).Tap(1477, kUp).Tap(1490, kReturn);
-    s.At(1530, "shot loaded.png");
+    s.Tap(1640, kEscape).Tap(1660, kReturn).Tap(1672, kUp).Tap(1684, kReturn);
+    s.Tap(1740, kReturn).Tap(1755, kReturn).Tap(1785, kDown).Tap(1798, kDown);
+    s.Tap(1812, kReturn).Tap(1882, kDown).Tap(1894, kDown).Tap(1906, kRight).Tap(1918, kReturn);
+    s.Tap(1945, kReturn).Tap(1957, kUp).Tap(1970, kReturn);
+    s.At(2010, "shot loaded.png");
     // The loaded game saved again, in slot 3.
-    s.At(1540, "open 5").Tap(1585, kDown).Tap(1597, kReturn).Tap(1622, kReturn).Tap(1637, kReturn);
-    s.At(1670, "quit");
+    s.At(2020, "open 5").Tap(2065, kDown).Tap(2077, kReturn).Tap(2102, kReturn).Tap(2117, kReturn);
+    s.At(2150, "quit");
 
     ReplayFolder game;
     const ReplayResult r = game.Run(s.text);

@@ -31,8 +31,8 @@ TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
     const std::string script = "at " + std::to_string(kStart - 1) + " shot before.png\n" +
                                "at " + std::to_string(kStart) + " event 1666\n" +
                                "at " + std::to_string(kStart + 60) + " shot talk.png\n" +
-                               "at " + std::to_string(kStart + 470) + " shot choice.png\n" +
-                               "at " + std::to_string(kStart + 480) + " quit\n";
+                               "at " + std::to_string(kStart + 950) + " shot choice.png\n" +
+                               "at " + std::to_string(kStart + 960) + " quit\n";
     const ReplayResult r = game.Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     Shot before, talk, choice;

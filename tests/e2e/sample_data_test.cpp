@@ -577,3 +577,21 @@ TEST(SampleDataGenerator, MakesTheSameFilesEveryRun) {
     }
     EXPECT_GT(files, 100);
 }
+
+// A chest's trap tells what it did ("A trap! %s"): no trap of the sample
+// data answers with a placeholder in any language.
+TEST(SampleDataTexts, EveryChestTrapSaysWhatItDid) {
+    const TableFile& traps = GameTable("UnitTrap");
+    int rows = 0;
+    for (const auto& row : traps.rows) {
+        const int id = std::stoi(Narrow(row[0]));
+        if (id < 1) continue;
+        ++rows;
+        for (std::size_t column = 15; column <= 18; ++column) {
+            ASSERT_LT(column, row.size());
+            EXPECT_NE(row[column], u"-") << "trap " << id << " column " << column;
+            EXPECT_FALSE(row[column].empty()) << "trap " << id << " column " << column;
+        }
+    }
+    EXPECT_GE(rows, 9);
+}

@@ -92,10 +92,13 @@ private:
 };
 
 // Member 0: the first class with the second as sub class, saved in slot 3 and
-// read back; `change` changes the game before it is saved.
+// read back; `change` changes the game before it is saved. The game is past
+// the first member's greeting, which opened Market Row.
 inline void WriteSampleGame(const std::function<void(Player&)>& change = {}) {
     Player& p = g_managerFile.player;
     PlayerChara& m = StartSampleGame(p);
+    p.eventSeen[1645] = 1;
+    p.eventSeen[85] = 1;
     CharaInt(m, CharaField::SubClass) = 2;
     p.inventory[1].item = g_managerGadgetData.UnitClass[1].startWeapon;
     CharaInt(m, CharaField::WeaponSlot) = 1;

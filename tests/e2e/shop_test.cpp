@@ -32,6 +32,7 @@ void WriteShopGame() {
     p.eventSeen[1645] = 1;
     p.eventSeen[1644] = 1;
     p.eventSeen[85] = 1;
+    p.eventSeen[87] = 1;     // the fund office has greeted the party
 }
 
 // The game started in a scratch folder and played into the town.

@@ -2,11 +2,13 @@
 // the save: a member made through the real dialogs, the cellar set out for
 // from the dungeon list, a step, the nearest of the floor's own wandering
 // symbols walked into and beaten by mouse with the battle's level-up and
-// chest, a walk by mouse to one of the floor's own gathering points, the
-// walk back to the stairs, the way home past the result cover, and a sword
-// made in the workshop. Each stage plays as a player would, with keys and clicks
-// on drawn buttons, waiting on what the game shows rather than on frame
-// counts, and probes what it shows.
+// chest (a chest's trap that fells the party carries it home, where the inn
+// revives the member and the party sets out again), a walk by mouse to one
+// of the floor's own gathering points, the walk back to the stairs, the way
+// home past the result cover, and a sword made in the workshop. Each stage
+// plays as a player would, with keys and clicks on drawn buttons, waiting
+// on what the game shows rather than on frame counts, and probes what it
+// shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ struct Road {
     int level = 0;           // the member's level after the battle, its chest's trap included
     int risen = 0;           // the level the cellar's battle lifted the member to
     std::vector<std::int32_t> kills;   // the kill tally after the battle, by enemy kind
+    int stored = 0;          // units of it kept in the town once home
 };
 
 struct Stage {
@@ -193,7 +196,12 @@ inline Stage MakeMember() {
                 // The class, then the second class.
                 ASSERT_TRUE(Choose(1)) << "no class was offered";
                 ASSERT_TRUE(Choose(2)) << "no second class was offered";
-                ASSERT_TRUE(WaitForTown(300)) << "the town never took input after the member";
+                // The first member signs the guild's book and opens Market Row: five lines.
+                ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the member";
+                EXPECT_EQ(Block().eventSeen[1645], 1) << "the first member's event";
+                EXPECT_EQ(Block().eventSeen[85], 1) << "Market Row opened";
+                // The command buttons slide back in after the talk.
+                RunFrames(60);
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
                 // The member's slot of the side panel shows the member now.
@@ -541,9 +549,29 @@ inline Stage Fight() {
                     const auto symbol = [](int x, int y) { return SymbolDistance(x, y) == 0; };
                     std::vector<CellAt> way = WayTo(symbol, [](int x, int y) { return PassesBy(x, y, 0); });
                     if (way.empty()) way = WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr; });
+                    // Where a gathering point fills the only corridor, the party
+                    // walks over it as a player would, and gathers it on the way.
+                    if (way.empty())
+                        way = WayTo(symbol, [](int x, int y) {
+                            const MapObject* on = FixtureOn(x, y);
+                            return on == nullptr || IsKind(*on, kKindPoint);
+                        });
+                    // Where the stairs close the only way out of a dead end, the
+                    // party crosses them and answers their question: stay.
+                    if (way.empty()) way = WayTo(symbol, [](int, int) { return true; });
                     return way;
                 };
-                const bool met = WalkAlong(plan, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; });
+                const auto encounter = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
+                const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
+                bool met = false;
+                for (int leg = 0; leg < 4 && !met; ++leg) {
+                    met = WalkAlong(plan, [&] { return encounter() || asked(); }) && encounter();
+                    if (!met && asked()) {
+                        ASSERT_TRUE(Choose(3)) << "the stairs' question had no answer to stay";
+                        ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the stairs";
+                    } else if (!met)
+                        break;
+                }
                 ASSERT_TRUE(met) << "no symbol was reached\n" << FloorPicture();
                 ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
                 // What the symbol carried: each group one of the floor's own kinds.
@@ -631,18 +659,34 @@ inline Stage Fight() {
                     EXPECT_EQ(road.level, road.risen - std::max(1, road.risen / 20)) << "the trap drained a level";
                 else
                     EXPECT_EQ(road.level, road.risen) << "the chest left the level as the battle did";
+                // A trap that fells the last member standing ends the trip: the
+                // party is carried home from the cellar.
+                const bool felled = Battle().chest->partyWiped != 0;
+                if (felled) {
+                    EXPECT_EQ(MemberHp(m), 0) << "the trap felled the only member";
+                }
                 const Picture opened = RunFrames(2);
-                // A trap that went off hides the chest behind its message.
-                if (Battle().chest->trapShown)
+                // A trap that went off with its own message, or felled the party,
+                // hides the chest: neither closed nor open is drawn.
+                if (Battle().chest->trapShown || felled) {
                     EXPECT_FALSE(Near(At(opened, 60, 60), 0x7A4A1E, 8)) << "the chest after its trap";
-                else
+                    EXPECT_FALSE(Near(At(opened, 60, 60), 0xE0B040, 8)) << "the chest after its trap";
+                } else
                     EXPECT_TRUE(Near(At(opened, 60, 60), 0xE0B040, 8)) << "the open chest " << std::hex << At(opened, 60, 60);
                 for (int i = 0; i < 6 && BattleState().BattleActive; ++i) {
                     PumpedClick(600, 620);   // no button there: go on
                     RunUntil([] { return !BattleState().BattleActive; }, 40);
                 }
                 ASSERT_TRUE(RunUntil([] { return !BattleState().BattleActive; }, 300)) << "the battle never ended";
-                ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
+                if (felled) {
+                    // The cellar's result cover, then the town.
+                    ASSERT_TRUE(RunUntil([] { return Record(SceneId::DungeonResult).isOpen != 0; }, 300))
+                        << "no result cover after the party fell";
+                    ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the party fell";
+                    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0) << "the fallen party is home";
+                    EXPECT_EQ(MemberHp(m), 0) << "the member is still down";
+                } else
+                    ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
                 road.battles = 1;
                 // Every unit fought is tallied under its kind, and nothing else.
@@ -650,6 +694,29 @@ inline Stage Fight() {
                 for (const auto& [individ, count] : fought) road.kills[static_cast<std::size_t>(individ)] += count;
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
                     EXPECT_EQ(Block().kills[i], road.kills[i]) << "the kills of enemy " << i;
+            }};
+}
+
+// ---- Back to the cellar after a fall ----
+
+// Where the party came home felled, the inn on the harbor's second command
+// revives the member for its price, and the party sets out for the cellar
+// again. A party still in the cellar goes on.
+inline Stage Revive() {
+    return {"inn", [](Road& road) {
+                if (PlayerInt(Block(), PlayerCounter::CurrentDungeon) != 0) return;
+                const PlayerChara& m = Block().roster[0];
+                ASSERT_EQ(MemberHp(m), 0) << "home from the cellar with the member standing";
+                ASSERT_TRUE(TownTakesInput());
+                const int before = Funds();
+                Click(820, 130 + 62 * 1 + 26);
+                ASSERT_TRUE(Choose(1)) << "the inn asked nothing";
+                ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the inn";
+                EXPECT_GT(MemberHp(m), 0) << "the inn revived the member";
+                EXPECT_EQ(MemberHp(m), MemberMaxHp(m));
+                // A member of a low level costs one coin.
+                EXPECT_EQ(Funds(), before - 1) << "the inn's price";
+                SetOut().play(road);
             }};
 }
 
@@ -701,6 +768,9 @@ inline Stage WayHome() {
                 road.gatheredInAll = Block().materials[road.material].totalGathered;
                 EXPECT_GE(road.gatheredInAll, road.carried);
                 EXPECT_GE(road.carried, 1) << "the find is carried";
+                // What the town keeps of it already: a fall earlier on the road
+                // may have carried some home.
+                const int stored = Block().materials[road.material].storedCount;
                 const int before = Funds();
                 ASSERT_TRUE(Choose(2)) << "the way out asked nothing";
                 const SceneRecord& result = Record(SceneId::DungeonResult);
@@ -711,7 +781,8 @@ inline Stage WayHome() {
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0);
                 const MaterialRecord& m = Block().materials[road.material];
                 EXPECT_EQ(m.tripCount, 0);
-                EXPECT_EQ(m.storedCount, road.carried) << "the find is kept in the town";
+                EXPECT_EQ(m.storedCount, stored + road.carried) << "the find is kept in the town";
+                road.stored = m.storedCount;
                 EXPECT_GE(Funds(), before);
                 road.fundsHome = Funds();
             }};

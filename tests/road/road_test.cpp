@@ -129,8 +129,8 @@ Stage Prologue() {
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
-                // The last line gives way to the choice.
-                const Picture choice = RunFrames(420);
+                // The last of its seven lines gives way to the choice.
+                const Picture choice = RunFrames(900);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
                 // The choice dialog's band with its two answers.
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);
@@ -207,7 +207,8 @@ Stage Save() {
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
                     EXPECT_EQ(saved.kills[i], road.kills[i]) << "the kills of enemy " << i;
                 EXPECT_EQ(saved.materials[road.material].totalGathered, road.gatheredInAll);
-                EXPECT_EQ(saved.materials[road.material].storedCount, road.carried);
+                EXPECT_EQ(saved.materials[road.material].storedCount, road.stored);
+                EXPECT_GE(road.stored, road.carried);
                 EXPECT_EQ(saved.materials[road.material].tripCount, 0);
                 // The sword made in the workshop, no one's yet.
                 ASSERT_GT(road.itemSlot, 0);
@@ -268,7 +269,7 @@ Stage Load() {
 // The stages in the order a player meets them.
 std::vector<Stage> RoadStages() {
     return {Title(),  Options(), NewGame(), Prologue(), Town(),  MakeMember(), SetOut(), Walk(),
-            Fight(),  Gather(),  WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
+            Fight(),  Revive(),  Gather(),  WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
 }
 
 // Plays the whole road in the language, in a private copy of the game
@@ -281,7 +282,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}};
+    Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
     const int result = WholeGame::Play(kSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);

@@ -88,6 +88,9 @@ Canvas StandingPicture(int partWidth, int partHeight, std::uint32_t colour, std:
     Canvas c(kBodyWidth + 6 * partWidth, std::max(kBodyHeight, 6 * partHeight));
     Canvas body(kBodyWidth, kBodyHeight);
     DrawFigure(body, kBodyWidth / 2, 120, 2.0, colour, colour2);
+    // The body keeps a face of its own: the parts are drawn over it only
+    // while the picture is opaque, and it must not stand faceless in a fade.
+    DrawFeatures(body, kBodyWidth / 2.0, 240 + 0.08 * 120, 0.92 * 120, 0, false);
     body.TextOutlined(kBodyWidth / 2 - Canvas::TextWidth(label, 5) / 2, 760, label, 5, 0xFFFFFFFF, 0xFF101010);
     c.Paste(body, 0, 0);
     // Expression parts: base, mouth and four eye columns, six rows each; each
@@ -110,6 +113,7 @@ Canvas TravelPicture(std::uint32_t colour, std::uint32_t colour2, const std::str
     Canvas c(kBodyWidth, kBodyHeight);
     DrawFigure(c, kBodyWidth / 2, 120, 2.0, MixColour(colour, 0xFF302418, 150), colour2);
     c.Fill(kBodyWidth / 2 - 180, 360, 360, 40, 0xFF6A4A2A);   // the cloak's collar
+    DrawFeatures(c, kBodyWidth / 2.0, 240 + 0.08 * 120, 0.92 * 120, 0, false);
     c.TextOutlined(kBodyWidth / 2 - Canvas::TextWidth(label, 5) / 2, 760, label, 5, 0xFFFFFFFF, 0xFF101010);
     return c;
 }

@@ -15,14 +15,41 @@ namespace {
 constexpr int kSheetWidth = 240;   // the floor block's front faces reach x 240
 constexpr int kBand = 192;
 
-// One 72-pixel block: the lone-cell picture, the inner corners and the
-// 72 x 72 joining template with its edge on the outside.
-void DrawBlock(Canvas& c, int bx, int by, std::uint32_t colour) {
-    const std::uint32_t edge = MixColour(colour, 0xff000000u, 110);
-    const std::uint32_t light = MixColour(colour, 0xffffffffu, 60);
+// The three blocks of a band read apart by value, not by hue alone: the
+// wall a middle-dark masonry of bricks, the corridor a lighter path of
+// cobbles, the room floor the lightest, in large flags. Each block is the
+// lone-cell picture, the inner corners and the 72 x 72 joining template
+// with its edge on the outside.
+enum class Block { Wall, Corridor, Floor };
+
+void DrawBlockAt(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
+    const std::uint32_t edge = MixColour(colour, 0xff000000u, kind == Block::Wall ? 150 : 110);
+    const std::uint32_t joint = MixColour(colour, 0xff000000u, kind == Block::Wall ? 120 : 60);
+    const std::uint32_t light = MixColour(colour, 0xffffffffu, kind == Block::Wall ? 40 : 50);
     c.Fill(bx, by, 72, 96, colour);
-    for (int y = by + 24; y < by + 96; y += 12)
-        for (int x = bx + ((y / 12) % 2) * 6; x < bx + 72; x += 12) c.Fill(x + 2, y + 4, 3, 2, light);
+    if (kind == Block::Wall) {
+        // Brick courses 12 high, the joints shifted every other course.
+        for (int y = by; y < by + 96; y += 12) {
+            c.Fill(bx, y, 72, 2, joint);
+            c.Fill(bx, y + 2, 72, 1, light);
+            const int shift = ((y - by) / 12) % 2 ? 9 : 0;
+            for (int x = bx + shift; x < bx + 72; x += 18) c.Fill(x, y, 2, 12, joint);
+        }
+    } else if (kind == Block::Corridor) {
+        // Cobbles: round-cornered stones with dark gaps.
+        for (int y = by; y < by + 96; y += 12)
+            for (int x = bx + (((y - by) / 12) % 2) * 6 - 6; x < bx + 72; x += 12) {
+                c.Frame(x, y, 12, 12, 1, joint);
+                c.Fill(x + 3, y + 3, 3, 2, light);
+            }
+    } else {
+        // Flags 24 wide with thin joints and a few light grains.
+        for (int y = by; y < by + 96; y += 24) c.Fill(bx, y, 72, 1, joint);
+        for (int y = by; y < by + 96; y += 24)
+            for (int x = bx + (((y - by) / 24) % 2) * 12; x < bx + 72; x += 24) c.Fill(x, y, 1, 24, joint);
+        for (int y = by + 5; y < by + 96; y += 16)
+            for (int x = bx + 7 + (y % 3) * 5; x < bx + 72; x += 19) c.Fill(x, y, 2, 1, light);
+    }
     c.Frame(bx, by + 24, 72, 72, 3, edge);
     c.Frame(bx, by, 24, 24, 3, edge);
     // Inner corners: the edge only in the corner toward the joined diagonal.
@@ -30,14 +57,30 @@ void DrawBlock(Canvas& c, int bx, int by, std::uint32_t colour) {
     c.Fill(bx + 69, by, 3, 3, edge);
     c.Fill(bx + 48, by + 21, 3, 3, edge);
     c.Fill(bx + 69, by + 21, 3, 3, edge);
+    if (kind == Block::Wall) {
+        // Wall piece 16 also veils the cells not yet seen: the near-black of the unknown.
+        c.Fill(bx + 12, by + 36, 12, 12, MixColour(colour, 0xff000000u, 225));
+    }
 }
 
+// Drawn apart and pasted, so that no pattern spills into the next block.
+void DrawBlock(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
+    Canvas block(72, 96, 0);
+    DrawBlockAt(block, 0, 0, colour, kind);
+    c.Paste(block, bx, by);
+}
+
+// The wall's front faces: the same bricks as its top, in shadow.
 void DrawFaces(Canvas& c, int by, std::uint32_t colour) {
-    const std::uint32_t dark = MixColour(colour, 0xff000000u, 140);
+    const std::uint32_t face = MixColour(colour, 0xff000000u, 90);
+    const std::uint32_t joint = MixColour(colour, 0xff000000u, 170);
     for (int i = 0; i < 4; ++i) {
         const int x = 24 * i;
-        c.Fill(x, by + 96, 24, 48, dark);
-        for (int y = by + 100; y < by + 144; y += 8) c.Fill(x, y, 24, 1, colour);
+        c.Fill(x, by + 96, 24, 48, face);
+        for (int y = by + 96; y < by + 144; y += 12) {
+            c.Fill(x, y, 24, 2, joint);
+            c.Fill(x + (((y - by) / 12) % 2 ? 6 : 18), y, 2, 12, joint);
+        }
         // 66 left side open, 67 both closed, 68 right side open, 69 both open.
         if (i == 1 || i == 2) c.Fill(x, by + 96, 2, 48, 0xff101010u);
         if (i == 0 || i == 1) c.Fill(x + 22, by + 96, 2, 48, 0xff101010u);
@@ -54,9 +97,9 @@ void DrawStairs(Canvas& c, int x, int y, bool up) {
 
 // One frame of a map symbol: a round head over a body, the eyes or the back
 // of the head by direction, and the feet apart on the walking frames.
-void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
-             std::uint32_t accent) {
-    const std::uint32_t dark = MixColour(body, 0xff000000u, 120);
+void DrawDotShape(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
+                  std::uint32_t accent, bool outline) {
+    const std::uint32_t dark = outline ? body : MixColour(body, 0xff000000u, 120);
     const int cx = x + w / 2;
     const int headR = w / 4;
     const int stride = frame == 0 ? -2 : frame == 2 ? 2 : 0;
@@ -64,6 +107,7 @@ void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, st
     c.Fill(cx + w / 4 - w / 6 - stride, y + h - h / 6, w / 6, h / 6, dark);
     c.Fill(cx - w / 3, y + headR * 2, 2 * (w / 3), h - headR * 2 - h / 6, body);
     c.Disc(cx, y + headR + 1, headR, accent);
+    if (outline) return;
     const int eyeY = y + headR;
     if (direction == 2) {
         c.Fill(cx - headR / 2 - 1, eyeY, 2, 2, 0xff101010u);
@@ -73,6 +117,17 @@ void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, st
     } else if (direction == 3) {
         c.Fill(cx - headR / 2 - 2, eyeY, 2, 2, 0xff101010u);
     }
+}
+
+// A symbol with a near-black outline, so that it stands off any floor.
+void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
+             std::uint32_t accent) {
+    Canvas shape(w, h, 0), dot(w, h, 0);
+    DrawDotShape(shape, 0, 0, w, h, direction, frame, 0xff101010u, 0xff101010u, true);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) dot.Paste(shape, dx, dy);
+    DrawDotShape(dot, 0, 0, w, h, direction, frame, body, accent, false);
+    c.Paste(dot, x, y);
 }
 
 void MakeTileSheets(Output& out);
@@ -123,9 +178,9 @@ void MakeTileSheets(Output& out) {
         }
         const int by = band * kBand;
         const std::uint32_t wall = ListColour(list, row, 2);
-        DrawBlock(c, 0, by, wall);
-        DrawBlock(c, 72, by, ListColour(list, row, 3));
-        DrawBlock(c, 144, by, ListColour(list, row, 4));
+        DrawBlock(c, 0, by, wall, Block::Wall);
+        DrawBlock(c, 72, by, ListColour(list, row, 3), Block::Corridor);
+        DrawBlock(c, 144, by, ListColour(list, row, 4), Block::Floor);
         DrawFaces(c, by, wall);
         DrawStairs(c, 96, by + 96, true);
         DrawStairs(c, 120, by + 96, false);

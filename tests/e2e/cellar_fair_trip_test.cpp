@@ -1,0 +1,107 @@
+// The cellar of the sample data over many seeds: every floor a new party
+// arrives on can be left again by the stairs it can reach.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "field/dungeon/dungeon_floor.h"
+#include "field/dungeon/interface_dungeon.h"
+#include "field/party/player_fields.h"
+#include "files/file_layer.h"
+#include "framework/manager_file.h"
+#include "framework/scene_param.h"
+#include "kit/kit.h"
+#include "tables/manager_gadget_data.h"
+#include "tests/common/floor_way.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CellarTrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data_ = new ManagerGadgetData();
+        const fs::path before = fs::current_path();
+        fs::current_path(GALVORNE_GAME_DIR);
+        FileLayer::Initialize();
+        testing::internal::CaptureStderr();
+        data_->Load(&language_);
+        testing::internal::GetCapturedStderr();
+        FileLayer::Terminate();
+        fs::current_path(before);
+    }
+    static void TearDownTestSuite() { delete data_; }
+    void SetUp() override {
+        file_ = std::make_unique<ManagerFile>();
+        param_ = std::make_unique<SceneParam>();
+        GameContext context;
+        context.data = data_;
+        context.file = file_.get();
+        context.sceneParam = param_.get();
+        dungeon_.SetContext(context);
+        dungeon_.player.SetContext(context);
+        dungeon_.player.Reset();
+        file_->player.counters[PlayerCounter::CurrentDungeon] = 1;
+    }
+
+    // Floor `floor` built under `seed` as the party finds it coming down the
+    // stairs, or up them from the floor below.
+    void Arrive(int floor, std::uint32_t seed, int fromBelow) {
+        file_->player.counters[PlayerCounter::CurrentFloor] = floor;
+        param_->DungeonRequest[InterfaceDungeon::kArrivedUp] = static_cast<std::uint8_t>(fromBelow);
+        KitSeedRandom(seed);
+        ASSERT_TRUE(dungeon_.InitFloor());
+    }
+    const DungeonFloor& Floor() const { return param_->floor; }
+    FloorCell Party() const { return {Floor().player->x, Floor().player->y}; }
+    // The way from the party to the fixture of `individ`; empty when it cannot be reached.
+    std::vector<FloorCell> WayTo(int individ) {
+        InterfaceDungeon& d = dungeon_;
+        const DungeonFloor& f = Floor();
+        return FloorWay(
+            d, Party(),
+            [&d, &f, individ](int x, int y) {
+                const MapObject* o = d.FixtureAt(f.Cell(x, y).fixtureId);
+                return o != nullptr && o->active && o->groups[0].individ == individ;
+            },
+            [](int, int) { return true; });
+    }
+
+    static inline ManagerGadgetData* data_ = nullptr;
+    static inline std::int32_t language_ = 1;
+    std::unique_ptr<ManagerFile> file_;
+    std::unique_ptr<SceneParam> param_;
+    InterfaceDungeon dungeon_;
+};
+
+constexpr int kSeeds = 300;
+
+// Every floor, come to from above or from below, can be left up the stairs
+// (a new party has no way through an exit point) and, above the last,
+// continued down the stairs: both can be walked to from the arrival.
+TEST_F(CellarTrip, EveryFloorCanBeLeftByTheStairsFromWhereThePartyArrives) {
+    const int floors = data_->StageDungeon[1].floors;
+    ASSERT_GE(floors, 2);
+    std::mt19937 rng(40);
+    dungeon_.StartFromTown();
+    EXPECT_EQ(dungeon_.player.skill.MaxPartyPassive(49), 0) << "a new party cannot use exit points";
+    for (int s = 0; s < kSeeds; ++s) {
+        const std::uint32_t seed = rng();
+        for (int floor = 1; floor <= floors; ++floor)
+            for (int fromBelow : {0, 1}) {
+                if (floor == floors && fromBelow) continue;
+                Arrive(floor, seed, fromBelow);
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", floor " + std::to_string(floor) +
+                             (fromBelow ? ", from below" : ", from above"));
+                EXPECT_FALSE(WayTo(InterfaceDungeon::kUpStairs).empty()) << "no way to the up stairs";
+                if (floor < floors) EXPECT_FALSE(WayTo(InterfaceDungeon::kDownStairs).empty()) << "no way down";
+                if (HasFailure()) return;
+            }
+    }
+}
+
+}  // namespace
