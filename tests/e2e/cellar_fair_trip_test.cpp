@@ -98,7 +98,9 @@ TEST_F(CellarTrip, EveryFloorCanBeLeftByTheStairsFromWhereThePartyArrives) {
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", floor " + std::to_string(floor) +
                              (fromBelow ? ", from below" : ", from above"));
                 EXPECT_FALSE(WayTo(InterfaceDungeon::kUpStairs).empty()) << "no way to the up stairs";
-                if (floor < floors) EXPECT_FALSE(WayTo(InterfaceDungeon::kDownStairs).empty()) << "no way down";
+                if (floor < floors) {
+                    EXPECT_FALSE(WayTo(InterfaceDungeon::kDownStairs).empty()) << "no way down";
+                }
                 if (HasFailure()) return;
             }
     }
