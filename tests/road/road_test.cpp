@@ -310,8 +310,9 @@ std::string MissingData(const std::string& err) {
 
 // Every text the road shows cut by an edge of the screen, once each. Texts
 // wholly off the screen are hidden on purpose, and texts that slide are
-// judged where they come to rest: a text counts once it stood still for
-// three frames.
+// judged where they come to rest: a text counts once it stood still for half
+// a second. A key-guide line stands still part way in while the line above
+// it slides in first, for some ten frames.
 class TextsCutByTheScreen {
 public:
     TextsCutByTheScreen() {
@@ -326,13 +327,14 @@ public:
             Seen& seen = seen_[key.str()];
             seen.run = seen.lastFrame == e.frame - 1 ? seen.run + 1 : seen.lastFrame == e.frame ? seen.run : 1;
             seen.lastFrame = e.frame;
-            if (seen.run >= 3 && found_.find(key.str()) == std::string::npos) found_ += key.str();
+            if (seen.run >= kRestFrames && found_.find(key.str()) == std::string::npos) found_ += key.str();
         });
     }
     ~TextsCutByTheScreen() { KitSetTextWatch(nullptr); }
     const std::string& found() const { return found_; }
 
 private:
+    static constexpr int kRestFrames = 30;
     struct Seen {
         int lastFrame = -10;
         int run = 0;
