@@ -361,6 +361,19 @@ inline bool WalkAlong(const std::function<std::vector<CellAt>()>& plan, const st
     return done();
 }
 
+// WalkAlong where the way may cross stairs: each time the party steps on
+// them and their question opens, it answers stay and walks on.
+inline bool WalkOverStairs(const std::function<std::vector<CellAt>()>& plan, const std::function<bool()>& done) {
+    const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
+    for (int leg = 0; leg < 4; ++leg) {
+        if (WalkAlong(plan, [&] { return done() || asked(); }) && done()) return true;
+        if (!asked()) return false;
+        EXPECT_TRUE(Choose(3)) << "the stairs' question had no answer to stay";
+        if (!WaitForField(300)) return false;
+    }
+    return done();
+}
+
 // A bare floor cell beside the party (no stairs, point or symbol on it, no
 // point gathered from it), or false.
 inline bool BareCellBeside(int* tx, int* ty) {
@@ -475,11 +488,19 @@ inline Stage Gather() {
                 for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
                 CellAt point{-1, -1};
                 const auto plan = [&point] {
-                    std::vector<CellAt> way = WayPastSymbols([](int x, int y) {
+                    const auto goal = [](int x, int y) {
                         const MapObject* on = FixtureOn(x, y);
                         return PointsGatheredAt(x, y) == 1 && (on == nullptr || IsKind(*on, kKindPoint)) &&
                                SymbolDistance(x, y) >= 2;
-                    });
+                    };
+                    // Where the stairs close the only way out, the party crosses them.
+                    const auto offStairs = [](int x, int y) {
+                        const MapObject* on = FixtureOn(x, y);
+                        return on == nullptr || !IsKind(*on, kKindExit);
+                    };
+                    std::vector<CellAt> way = WayTo(goal, offStairs).empty()
+                                                  ? WayTo(goal, [](int x, int y) { return SymbolDistance(x, y) >= 1; })
+                                                  : WayPastSymbols(goal);
                     if (!way.empty())
                         for (int cy = way.back().y - 1; cy <= way.back().y; ++cy)
                             for (int cx = way.back().x - 1; cx <= way.back().x; ++cx)
@@ -487,7 +508,8 @@ inline Stage Gather() {
                                     point = {cx, cy};
                     return way;
                 };
-                const bool done = WalkAlong(plan, [&] { return Floor().counters[DungeonFloor::GatheredCount] > gathered; });
+                const bool done =
+                    WalkOverStairs(plan, [&] { return Floor().counters[DungeonFloor::GatheredCount] > gathered; });
                 ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
                 const Picture shown = RunFrames(30);
                 EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
@@ -561,17 +583,8 @@ inline Stage Fight() {
                     if (way.empty()) way = WayTo(symbol, [](int, int) { return true; });
                     return way;
                 };
-                const auto encounter = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
-                const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
-                bool met = false;
-                for (int leg = 0; leg < 4 && !met; ++leg) {
-                    met = WalkAlong(plan, [&] { return encounter() || asked(); }) && encounter();
-                    if (!met && asked()) {
-                        ASSERT_TRUE(Choose(3)) << "the stairs' question had no answer to stay";
-                        ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the stairs";
-                    } else if (!met)
-                        break;
-                }
+                const bool met = WalkOverStairs(
+                    plan, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; });
                 ASSERT_TRUE(met) << "no symbol was reached\n" << FloorPicture();
                 ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
                 // What the symbol carried: each group one of the floor's own kinds.
@@ -598,9 +611,12 @@ inline Stage Fight() {
                         RunFrames(4);
                     }
                 };
-                wheelOver(Battle().buttons4[0], 2);
+                // (A later battle of the road finds both as the first left them.)
+                if (road.battles == 0) {
+                    wheelOver(Battle().buttons4[0], 2);
+                    wheelOver(Battle().buttons3[0], 1);
+                }
                 EXPECT_EQ(System().options[SystemSave::kOptionBattleSpeed], 2);
-                wheelOver(Battle().buttons3[0], 1);
                 EXPECT_EQ(System().options[SystemSave::kOptionBattleAuto], 1);
                 for (int i = 0; i < 4000 && Battle().Phase() < BattlePhase::Results; ++i) {
                     if (AwaitsCommand()) PumpedClick(865, 138);
@@ -619,21 +635,26 @@ inline Stage Fight() {
                 const long long counted = 1LL * CharaInt(m, CharaField::Experience) + CharaInt(m, CharaField::PendingExperience);
                 EXPECT_GT(CharaInt(m, CharaField::PendingExperience), 0) << "no experience was won";
                 const int lowest = LevelAfter(level, counted), highest = LevelAfter(level, counted + 9);
-                // The last frame before the rise, and the rise's own.
-                Picture counting, shown;
-                for (int i = 0; i < 600 && CharaInt(m, CharaField::Level) == level; ++i) {
-                    counting = std::move(shown);
-                    shown = RunFrames(1);
+                if (lowest > level) {
+                    // The last frame before the rise, and the rise's own.
+                    Picture counting, shown;
+                    for (int i = 0; i < 600 && CharaInt(m, CharaField::Level) == level; ++i) {
+                        counting = std::move(shown);
+                        shown = RunFrames(1);
+                    }
+                    ASSERT_FALSE(counting.empty()) << "the level rose as the dialog opened";
+                    ASSERT_GT(CharaInt(m, CharaField::Level), level) << "no level was risen";
+                    const Picture risen = RunFrames(3);
+                    const std::uint32_t cell = At(risen, 100, 100);
+                    EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
+                    EXPECT_EQ(g_sceneSet.dialogLvUp.grid.announcedRow, 0) << "the rise is announced";
+                    // The level shown in the member's cell turns.
+                    EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
+                    ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
+                } else {
+                    // Too little won to lift the member: the dialog counts it in and closes.
+                    ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
                 }
-                ASSERT_FALSE(counting.empty()) << "the level rose as the dialog opened";
-                ASSERT_GT(CharaInt(m, CharaField::Level), level) << "no level was risen";
-                const Picture risen = RunFrames(3);
-                const std::uint32_t cell = At(risen, 100, 100);
-                EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
-                EXPECT_EQ(g_sceneSet.dialogLvUp.grid.announcedRow, 0) << "the rise is announced";
-                // The level shown in the member's cell turns.
-                EXPECT_TRUE(BoxChanged(counting, risen, 110, 88, 170, 120)) << "the cell's level";
-                ASSERT_TRUE(RunUntil([&] { return levelUp.isOpen == 0; }, 2000));
                 road.risen = CharaInt(m, CharaField::Level);
                 EXPECT_GE(road.risen, lowest) << counted << " experience counted in";
                 EXPECT_LE(road.risen, highest) << counted << " experience counted in";
@@ -656,7 +677,7 @@ inline Stage Fight() {
                                     g_managerGadgetData.UnitTrap[held.chestTrap].damage == kTrapDrainsLevel;
                 road.level = CharaInt(m, CharaField::Level);
                 if (drains)
-                    EXPECT_EQ(road.level, road.risen - std::max(1, road.risen / 20)) << "the trap drained a level";
+                    EXPECT_EQ(road.level, std::max(1, road.risen - std::max(1, road.risen / 20))) << "the trap drained a level";
                 else
                     EXPECT_EQ(road.level, road.risen) << "the chest left the level as the battle did";
                 // A trap that fells the last member standing ends the trip: the
@@ -688,12 +709,15 @@ inline Stage Fight() {
                 } else
                     ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
-                road.battles = 1;
+                ++road.battles;
                 // Every unit fought is tallied under its kind, and nothing else.
                 road.kills = killsBefore;
                 for (const auto& [individ, count] : fought) road.kills[static_cast<std::size_t>(individ)] += count;
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
                     EXPECT_EQ(Block().kills[i], road.kills[i]) << "the kills of enemy " << i;
+                // A symbol too weak to lift the member: on to the next, as a
+                // player would fight until the first rise.
+                if (road.risen == level && !felled && road.battles < 4) Fight().play(road);
             }};
 }
 
