@@ -361,7 +361,13 @@ private:
 bool WriteSaves() {
     Player& p = g_managerFile.player;
     for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
-        StartSampleGame(p);
+        PlayerChara& m = StartSampleGame(p);
+        // On their feet (the rules cut it to the member's maximum), or the
+        // dungeon list finds nobody to set out with; past the first member's
+        // greeting, as a game saved in the town is.
+        StatusValue(m, kStatusHp, StatusField::Current) = 9999;
+        p.eventSeen[1645] = 1;
+        p.eventSeen[85] = 1;
         if (!p.SaveSlot(slot)) return false;
     }
     p.ResetPlayer();
