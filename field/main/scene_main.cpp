@@ -167,8 +167,10 @@ void SceneMain::PortraitStep(int code) {
 void SceneMain::Draw() {
     graphic->LoadCgSheet(kFrameSheet);
     graphic->DrawDesignImage(296, 0, 0, -1, true, -1, -1, -1);
+    side.Draw();
 
-    // The field view is cut to the window shape of the mask picture.
+    // The field view is cut to the window shape of the mask picture, which
+    // also keeps it off the side panel drawn before it.
     graphic->MaskFromImage(kWindowMask);
 
     switch (CurrentMode()) {
@@ -185,7 +187,6 @@ void SceneMain::Draw() {
     KitSetMaskTest(0);
 
     DrawFrameImages();
-    side.Draw();
     DrawPlaceName();
     DrawPlayTime();
     DrawFunds();

@@ -258,6 +258,9 @@ void SceneMain::DrawPlacesAndCommands() {
     }
     graphic->offsetX = 0;
     // Save, load and the options hide behind X; new players look for them
-    // here. Not under a dialog: X then answers the dialog.
-    if (!away && record->hasInput) param->controlGuide.SetLine(0, player.GetSystemMessage(kTextTownMenuGuide));
+    // here. Not under a dialog: X then answers the dialog. Not while the
+    // pointer is on the side panel, drawn before the town, whose page change
+    // the line would hide.
+    if (!away && record->hasInput && !side.panelButton.focused)
+        param->controlGuide.SetLine(0, player.GetSystemMessage(kTextTownMenuGuide));
 }

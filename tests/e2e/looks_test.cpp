@@ -19,8 +19,8 @@ TEST(Looks, TheHistoryOverTheTownKeepsItsCellsItsColoursAndNoForeignPageGuide) {
     WriteSampleGame();
     SceneParam& param = g_sceneSet.param;
     const std::vector<std::uint32_t> town = EnterTheTown(150);
-    // The roster panel's plain blue above its first slot.
-    ASSERT_EQ(At(town, 1270, 30), 0x203050u) << std::hex << At(town, 1270, 30);
+    // The town's sky at the window's top, even for a blur's reach around it.
+    const std::uint32_t sky = At(town, 300, 52);
 
     // "History" is the harbor's sixth command; the mouse then rests on the
     // roster panel, which has four pages.
@@ -44,8 +44,10 @@ TEST(Looks, TheHistoryOverTheTownKeepsItsCellsItsColoursAndNoForeignPageGuide) {
     }
 
     // Above the band, below the description line's softened edge, the
-    // blurred backdrop still shows the panel's blue.
-    EXPECT_TRUE(Near(At(open, 1270, 56), 0x203050u, 2)) << std::hex << At(open, 1270, 56);
+    // blurred backdrop still shows the sky's colour. (The roster panel's
+    // blue was probed here while the panel was an opaque plate; its frame is
+    // now a thin see-through band, too narrow to keep its colour under a blur.)
+    EXPECT_TRUE(Near(At(open, 300, 52), sky, 6)) << std::hex << At(open, 300, 52) << " " << sky;
 
     // The history has one page: the guide shows no page change, not even the
     // roster panel's under it.

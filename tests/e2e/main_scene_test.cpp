@@ -1,11 +1,13 @@
 // The main scene played headless over a sample game block written to and read
 // back from a save slot: pixel probes of its frame, the mask of the field
-// window, the place name, the play time and the funds.
+// window, the place name, the play time and the funds, and the side panel
+// under the field's see-through frame in town and on a floor.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,9 +80,9 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     EXPECT_EQ(CharaInt(p.roster[0], CharaField::Power1), 25 * 104 / 100);
     EXPECT_EQ(p.counters[PlayerCounter::PartyPower], 26);
 
-    // The side panel over the field, the backdrop where the window mask keeps
-    // the town out, the town inside the window.
-    EXPECT_EQ(At(shown, 1100, 300), 0x203050u);
+    // The backdrop where the window mask keeps the town out: behind the
+    // roster's slots and in the window's corners; the town inside the window.
+    EXPECT_EQ(At(shown, 1100, 300), 0x0A0E14u);
     EXPECT_EQ(At(shown, 14, 700), 0x151C31u);   // the talk window's backdrop, drawn with the frame
     EXPECT_EQ(At(shown, 965, 10), 0x0A0E14u);
     const std::uint32_t town = At(shown, 400, 400);
@@ -115,14 +117,64 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     EXPECT_EQ(PixelsOf(shown, 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
     EXPECT_NE(PixelsOf(number(kFunds + 1), 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
 
-    // The field fade's hold covers the field window in black, not the frame.
+    // The field fade's hold covers the field window in black, not the roster.
     param.FieldFade[1] = 2;
     const std::vector<std::uint32_t> held = RunFrames(1);
     EXPECT_EQ(At(held, 400, 400), 0u);
-    EXPECT_EQ(At(held, 1100, 300), 0x203050u);
+    EXPECT_EQ(At(held, 1100, 300), 0x0A0E14u);
     EXPECT_EQ(param.FieldFade[1], 1);
     const std::vector<std::uint32_t> after = RunFrames(2);
     EXPECT_EQ(At(after, 400, 400), town);
 }
+
+// The side panel is drawn before the field, and the frame over it is
+// see-through: in town and on a floor the field shows in the frame's middle
+// above the slots, and the roster stays seen where the window mask keeps the
+// field out.
+class SidePanelOverTheField : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SidePanelOverTheField, TheFieldShowsInTheFramesMiddleAndTheRosterStaysOnTop) {
+    const bool floor = GetParam();
+    sample_game::HeadlessGame game;
+    game.Start();
+    std::vector<std::uint32_t> shown;
+    if (floor) {
+        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(4, [](PlayerChara& m) {
+            StatusValue(m, kStatusHp, StatusField::Current) = 9999;
+        }));
+        ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
+        shown = RunFrames(60);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(sample_game::WriteSampleGame([](Player& p) {
+            StatusValue(p.roster[0], kStatusHp, StatusField::Current) = 9999;
+        }));
+        shown = sample_game::EnterTheTown(120);
+    }
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + (floor ? "/side_panel_floor.png" : "/side_panel_town.png"));
+
+    constexpr int kMiddleX = 1130, kMiddleY = 35;   // inside the frame, above the first slot
+    constexpr int kGaugeX = 1100, kGaugeY = 114;    // the first member's full HP gauge
+    // The frame's band and its gold rule, then the field inside it.
+    EXPECT_EQ(At(shown, 984, 300), 0x203050u);
+    EXPECT_EQ(At(shown, 990, 300), 0xC8A060u);
+    const std::uint32_t middle = At(shown, kMiddleX, kMiddleY);
+    for (const std::uint32_t notField : {0x203050u, 0x0A0E14u, 0u}) EXPECT_NE(middle, notField) << std::hex << middle;
+    // The roster over the slot column's backdrop.
+    EXPECT_EQ(At(shown, kGaugeX, kGaugeY), 0xFFFFFFu);
+    EXPECT_EQ(At(shown, 1100, 300), 0x0A0E14u);
+
+    // The field's fade blackens what shows in the frame's middle, as it is the
+    // field; the roster and its backing are left as they were.
+    g_sceneSet.param.FieldFade[1] = 2;
+    const std::vector<std::uint32_t> held = RunFrames(1);
+    EXPECT_EQ(At(held, kMiddleX, kMiddleY), 0u);
+    EXPECT_EQ(At(held, 400, 300), 0u);
+    EXPECT_EQ(At(held, kGaugeX, kGaugeY), 0xFFFFFFu);
+    EXPECT_EQ(At(held, 1100, 300), 0x0A0E14u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TownAndFloor, SidePanelOverTheField, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Floor" : "Town"; });
 
 }  // namespace

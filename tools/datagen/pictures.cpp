@@ -203,6 +203,18 @@ void DrawPlate(Canvas& c, const ImageSpec& s) {
     c.Diamond(cx, footRule, 4, gold);
 }
 
+// The wipe's diamond, covering percent of a w-wide tile at the canvas's left.
+void WipeDiamond(Canvas& c, int w, int percent, std::uint32_t colour) {
+    if (percent <= 0) return;
+    const int reach = (w + c.height) * std::min(percent, 100) / 200;
+    for (int y = 0; y < c.height; ++y) {
+        const int half = reach - std::abs(y - c.height / 2);
+        if (half < 0) continue;
+        const int from = std::max(0, w / 2 - half), to = std::min(w - 1, w / 2 + half);
+        if (from <= to) c.Fill(from, y, to - from + 1, 1, colour);
+    }
+}
+
 void DrawPicture(Canvas& c, const ImageSpec& s) {
     const std::string& st = s.style;
     if (st == "solid") {
@@ -248,8 +260,27 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         } catch (...) {
             throw std::runtime_error("picture " + std::to_string(s.id) + ": a wipe tile needs a percent as label");
         }
-        const int reach = (c.width + c.height) * std::clamp(percent, 0, 100) / 200;
-        if (percent > 0) c.Diamond(c.width / 2, c.height / 2, reach, s.colour);
+        WipeDiamond(c, c.width, percent, s.colour);
+    } else if (st == "window") {
+        // A mask over the whole screen, "w,p,x,y,w2,h2": the field window is
+        // the wipe's diamond of p percent over the left w columns, and the
+        // field also shows right of it but for the clear rectangle, where
+        // the side panel drawn before the field must stay seen.
+        int w = 0, percent = 0, x = 0, y = 0, hw = 0, hh = 0;
+        if (std::sscanf(s.label.c_str(), "%d,%d,%d,%d,%d,%d", &w, &percent, &x, &y, &hw, &hh) != 6 || w <= 0 ||
+            w > c.width || hw <= 0 || hh <= 0)
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a window needs \"w,p,x,y,w,h\" as label");
+        WipeDiamond(c, w, percent, s.colour);
+        c.Fill(w, 0, c.width - w, c.height, s.colour);
+        c.Fill(x, y, hw, hh, 0);
+    } else if (st == "rim") {
+        // A see-through frame: a band of the label's width round a clear
+        // middle, ruled on its inner edge, so what lies under it shows.
+        int t = 0;
+        if (std::sscanf(s.label.c_str(), "%d", &t) != 1 || t <= 0 || 2 * t + 4 > std::min(c.width, c.height))
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a rim needs its width as label");
+        c.Frame(0, 0, c.width, c.height, t, s.colour);
+        c.Frame(t, t, c.width - 2 * t, c.height - 2 * t, 2, s.colour2);
     } else if (st == "hole") {
         // Clear but for one opaque rectangle, the label's "x,y,w,h": a mask
         // that lets a picture show through at one place of the screen.
