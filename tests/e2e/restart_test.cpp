@@ -1,5 +1,5 @@
 // A restart from whatever scene is open at the time (a talk under a black
-// cover, a choice, each dialog, each cover) leaves the next new
+// cover, a choice, each dialog, each cover, a battle) leaves the next new
 // game as a fresh one: its prologue opens with its first line, over the
 // field, not under an old cover. The whole game runs, its frame loop's own
 // restart included; the first game's prologue is the fresh one compared with.
@@ -103,6 +103,21 @@ void ToTheChoice() {
     RunFrames(20);
 }
 
+// Back to the title, a game saved on the cellar's first floor loaded, and
+// a rat's symbol walked into until its battle is drawn and takes commands.
+void ToABattle() {
+    Restart();
+    ASSERT_TRUE(RunUntil([] { return Record(SceneIdTitle).isOpen && !Record(SceneId::Main).isOpen; }, 60));
+    ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(7, [](PlayerChara& m) {
+        StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
+    }));
+    ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
+    ASSERT_GE(sample_game::WalkIntoEnemySymbol({{11, 1, 1}}), 0);
+    sample_game::UntilBattleDrawn();
+    ASSERT_EQ(g_sceneSet.param.battle.BattleActive, 1);
+    ASSERT_TRUE(RunUntil([] { return g_sceneSet.main.battle.commandOffset == 0; }, 600)) << "no command panel";
+}
+
 std::vector<RestartCase> Cases() {
     std::vector<RestartCase> cases = {
         {"TalkUnderABlackCoverWithACue",
@@ -123,6 +138,12 @@ std::vector<RestartCase> Cases() {
              RunFrames(3);
          }},
         {"EventChoice", ToTheChoice, {}},
+        {"BattleLeftByEscape", ToABattle,
+         [] {
+             Tap(KitKey::Escape, 30);
+             ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
+             RunFrames(3);
+         }},
     };
     // Every dialog and cover that can stand over a game.
     const std::pair<const char*, int> scenes[] = {
@@ -164,6 +185,9 @@ TEST_P(RestartMatrix, TheNextNewGameStartsAsAFreshOne) {
         StartNewGame();
         if (testing::Test::HasFatalFailure()) return;
         ExpectFresh(fresh, SeePrologue());
+        // Nothing of an old battle is left to draw over the new game.
+        EXPECT_EQ(g_sceneSet.param.battle.BattleActive, 0);
+        EXPECT_EQ(g_sceneSet.param.floor.built, 0);
     });
     std::filesystem::current_path(previous);
     EXPECT_EQ(result, 0);
