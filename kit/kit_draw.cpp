@@ -233,11 +233,12 @@ void ComposeMask() {
     now.resize(static_cast<std::size_t>(r.w) * r.h);
     if (!ReadRect(r, now.data())) return;
     for (int y = 0; y < r.h; ++y) {
-        const std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* out = now.data() + static_cast<std::size_t>(y) * r.w;
-        const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
-        // A select without a branch, so the loop runs in vector steps.
-        for (int x = 0; x < r.w; ++x) {
+        // Three separate buffers, and a select without a branch, so the
+        // loop runs in vector steps.
+        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        std::uint32_t* __restrict out = now.data() + static_cast<std::size_t>(y) * r.w;
+        const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
+        for (int x = 0, w = r.w; x < w; ++x) {
             const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
             out[x] = (out[x] & shown) | (kept[x] & ~shown);
         }
