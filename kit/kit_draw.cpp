@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 
 namespace kit {
@@ -167,21 +168,23 @@ void TakeSnapshot(bool whole) {
         int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
         int x1 = w, y1 = h, x2 = 0, y2 = 0;
         int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
+        // Each row's first and last visible and hidden pixels widen their
+        // boxes; the runs between them need not be looked at.
+        const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
+            const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
+            const std::uint8_t* end = row + width;
+            const std::uint8_t* first = std::find_if(row, end, wanted);
+            if (first == end) return;
+            const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
+            bx1 = std::min(bx1, static_cast<int>(first - row));
+            bx2 = std::max(bx2, static_cast<int>(last - row));
+            by1 = std::min(by1, y);
+            by2 = y + 1;
+        };
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
-            for (int x = 0; x < w; ++x) {
-                if (row[x]) {
-                    vx1 = std::min(vx1, x);
-                    vx2 = std::max(vx2, x + 1);
-                    vy1 = std::min(vy1, y);
-                    vy2 = y + 1;
-                } else {
-                    x1 = std::min(x1, x);
-                    x2 = std::max(x2, x + 1);
-                    y1 = std::min(y1, y);
-                    y2 = y + 1;
-                }
-            }
+            widen(row, w, y, true, vx1, vy1, vx2, vy2);
+            widen(row, w, y, false, x1, y1, x2, y2);
         }
         g.snapValid = true;
         g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
@@ -230,9 +233,15 @@ void ComposeMask() {
     now.resize(static_cast<std::size_t>(r.w) * r.h);
     if (!ReadRect(r, now.data())) return;
     for (int y = 0; y < r.h; ++y) {
-        const std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        for (int x = 0; x < r.w; ++x)
-            if (!m[x]) now[static_cast<std::size_t>(y) * r.w + x] = g.snap[static_cast<std::size_t>(y) * r.w + x];
+        // Three separate buffers, and a select without a branch, so the
+        // loop runs in vector steps.
+        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        std::uint32_t* __restrict out = now.data() + static_cast<std::size_t>(y) * r.w;
+        const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
+        for (int x = 0, w = r.w; x < w; ++x) {
+            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
+            out[x] = (out[x] & shown) | (kept[x] & ~shown);
+        }
     }
     UploadRect(r, now.data(), r.w);
 }
@@ -1313,15 +1322,14 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     FlushAll();
     const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
-    for (int j = 0; j < img->h; ++j) {
-        int my = y + j;
-        if (my < 0 || my >= kScreenH) continue;
-        for (int i = 0; i < img->w; ++i) {
-            int mx = x + i;
-            if (mx < 0 || mx >= kScreenW) continue;
-            if ((*px)[static_cast<std::size_t>(j) * img->w + i] >> 24)
-                g.mask[static_cast<std::size_t>(my) * kScreenW + mx] = 255;
-        }
+    // The picture's part on the screen; the mask holds only 0 and 255, so
+    // marking a drawn pixel visible is an OR, which runs in vector steps.
+    const int i1 = std::max(0, -x), i2 = std::min(img->w, kScreenW - x);
+    const int j1 = std::max(0, -y), j2 = std::min(img->h, kScreenH - y);
+    for (int j = j1; j < j2; ++j) {
+        const std::uint32_t* src = px->data() + static_cast<std::size_t>(j) * img->w + i1;
+        std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y + j) * kScreenW + (x + i1);
+        for (int i = 0; i < i2 - i1; ++i) m[i] |= static_cast<std::uint8_t>(0u - static_cast<std::uint32_t>((src[i] >> 24) != 0));
     }
     return 0;
 }

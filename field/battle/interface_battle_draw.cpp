@@ -130,9 +130,8 @@ void InterfaceBattle::DrawTransition() {
     const int length = std::max(1, request.transitionLength);
     int& c = request.transitionCounter;
     if (c > 0) {
-        // The dungeon view swells and bleaches out.
-        KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
-        ApplyBlendMode(KitBlendAlpha, static_cast<double>(c) / length * 255);
+        // The dungeon view swells and bleaches out. The view thinned over
+        // its own copy would change no pixel, so it is copied once.
         KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
         --c;
         ApplyBlendMode(KitBlendAlpha, static_cast<double>(c) / length * 155);

@@ -111,10 +111,11 @@ void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double g
     graphic->DrawRect();
 }
 
-// What the resting layers look like: their pictures and glow. Tagged so
-// no other user of the work screen can match it.
-std::uint64_t SceneTitle::LayerKey(int glow255) const {
-    std::uint64_t key = 0x7469746cull; // "titl"
+// What the still layers look like: their pictures, glow and whether the
+// logo is among them. Tagged so no other user of the work screen can
+// match it.
+std::uint64_t SceneTitle::LayerKey(int glow255, bool withLogo) const {
+    std::uint64_t key = withLogo ? 0x7469746cull : 0x736b796cull; // "titl", "skyl"
     for (int id : {kImageSky, kImageLight, kImageLogo})
         key = key * 1000003u + static_cast<std::uint32_t>(data->Image[id].graph);
     return key * 1000003u + static_cast<std::uint32_t>(glow255);
@@ -145,31 +146,36 @@ void SceneTitle::Draw() {
     const int skyY = static_cast<int>(std::trunc(d * kSkyTravel));
     const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
     const int logoY = static_cast<int>(std::trunc(logoPosition));
-    const auto drawLayers = [&] {
+    const auto drawBackLayers = [&] {
         const ImageRow& sky = data->Image[kImageSky];
         for (int y : {skyY, skyY - kScreenH}) DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g);
         DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g);
-        DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g);
     };
-    // Once everything has come to rest the layers are the same every frame:
-    // drawn once on black into the work screen, then copied, which gives the
-    // same pixels when nothing is under them yet.
-    const bool still = glow < 1 && logoY == 0 && graphic->offsetX == 0 && graphic->offsetY == 0;
+    const auto drawLogo = [&] { DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g); };
+    // Once the glow is over the sky and the light stand still while the
+    // logo bounces, and once it rests nothing moves: what stands still is
+    // drawn once on black into the work screen, then copied, which gives
+    // the same pixels when nothing is under them yet.
+    const bool still = glow < 1 && graphic->offsetX == 0 && graphic->offsetY == 0;
     const KitScreenHandle work = still && KitDrawTargetIsCleared() ? graphic->GetWorkScreen() : -1;
     if (work > 0) {
-        const std::uint64_t key = LayerKey(static_cast<int>(g * 255));
+        const bool logoRests = logoY == 0;
+        const std::uint64_t key = LayerKey(static_cast<int>(g * 255), logoRests);
         if (graphic->workScreenKey != key) {
             const int target = KitGetDrawTarget();
             KitSetDrawTarget(work);
             KitClearDrawTarget(nullptr);
-            drawLayers();
+            drawBackLayers();
+            if (logoRests) drawLogo();
             KitSetDrawTarget(target);
             graphic->workScreenKey = key;
         }
         KitSetBlendMode(KitBlendNone, 0);
         KitDrawImage(0, 0, work, 0);
+        if (!logoRests) drawLogo();
     } else {
-        drawLayers();
+        drawBackLayers();
+        drawLogo();
     }
 
     const double f = textFadeLength > 0 ? 1.0 - static_cast<double>(textFade) / textFadeLength : 1.0;

@@ -34,5 +34,5 @@ private:
     void AskTitleMenu();
     void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha);
     void DrawShutter();
-    std::uint64_t LayerKey(int glow255) const;
+    std::uint64_t LayerKey(int glow255, bool withLogo) const;
 };

@@ -1,7 +1,9 @@
-// The title at rest: its layers copied from the work screen they were drawn
-// into once give the same pixels as the layers drawn anew each frame.
+// The title once its glow is over: the layers that stand still, copied from
+// the work screen they were drawn into once, give the same pixels as the
+// layers drawn anew each frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/globals.h"
@@ -12,6 +14,13 @@
 namespace {
 
 using namespace sample_game;
+
+std::size_t DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) differ += a[i] != b[i];
+    return differ;
+}
 
 TEST(TitleLayers, TheRestingLayersCopiedMatchTheLayersDrawnAnew) {
     HeadlessGame game;
@@ -29,10 +38,34 @@ TEST(TitleLayers, TheRestingLayersCopiedMatchTheLayersDrawnAnew) {
     kit::SetDrawShortcuts(false);
     const std::vector<std::uint32_t> drawn = RunFrames(60);
     kit::SetDrawShortcuts(true);
-    ASSERT_EQ(copied.size(), drawn.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < copied.size(); ++i) differ += copied[i] != drawn[i];
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(DifferingPixels(copied, drawn), 0u);
+}
+
+TEST(TitleLayers, WhileTheLogoBouncesTheCopiedLayersUnderItMatchTheLayersDrawnAnew) {
+    HeadlessGame game;
+    game.Start();
+    SceneTitle& title = g_sceneSet.title;
+    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition > -400); ++i) RunFrames(1);
+    ASSERT_LE(title.glow, 0);
+    RunFrames(1); // the sky and the light are in the work screen now
+    for (int bounce = 0; bounce < 3; ++bounce) {
+        SCOPED_TRACE("frame " + std::to_string(bounce));
+        ASSERT_LE(title.logoPosition, -1.0); // the logo is still falling
+        // The same frame twice: copied, then drawn anew on the plain road.
+        const int shutter = title.shutter, glow = title.glow, textFade = title.textFade;
+        const double speed = title.logoSpeed, position = title.logoPosition;
+        const int frames600 = title.Record().frames600;
+        const std::vector<std::uint32_t> copied = RunFrames(1);
+        ASSERT_NE(g_managerGraphic.workScreenKey, 0u);
+        title.shutter = shutter, title.glow = glow, title.textFade = textFade;
+        title.logoSpeed = speed, title.logoPosition = position;
+        title.Record().frames600 = frames600;
+        kit::SetDrawShortcuts(false);
+        const std::vector<std::uint32_t> drawn = RunFrames(1);
+        kit::SetDrawShortcuts(true);
+        EXPECT_EQ(DifferingPixels(copied, drawn), 0u);
+        RunFrames(1);
+    }
 }
 
 }  // namespace

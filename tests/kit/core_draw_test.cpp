@@ -133,6 +133,34 @@ TEST_F(KitCoreTest, MaskLetsOnlyThePicturesOpaquePixelsThrough) {
     EXPECT_TRUE(NearRgb(Px(3, 1), 0x00ff00));
 }
 
+TEST_F(KitCoreTest, AMaskPictureOverTheScreensEdgeMarksOnlyItsPartOnTheScreen) {
+    // 4x2, every pixel opaque but the right column.
+    const std::vector<std::uint32_t> m = {0xff000000, 0xff000000, 0xff000000, 0, 0xff000000, 0xff000000, 0xff000000, 0};
+    const int maskPic = FromPixels(4, 2, m);
+    ASSERT_GT(maskPic, 0);
+    struct Case {
+        int x, y;
+        std::vector<std::pair<int, int>> red, blue;
+    };
+    const Case cases[] = {
+        {-1, -1, {{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}},
+        {1278, 719, {{1278, 719}, {1279, 719}}, {{1277, 719}, {1279, 718}}},
+        {-5, 3, {}, {{0, 3}, {0, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        Fill(0, 0, 255);
+        KitMaskFillRectangle(0, 0, 1280, 720, 0);
+        KitMaskDrawImage(c.x, c.y, maskPic);
+        KitSetMaskTest(1);
+        KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(255, 0, 0), 1);
+        KitSetMaskTest(0);
+        Reread();
+        for (auto [x, y] : c.red) EXPECT_TRUE(NearRgb(Px(x, y), 0xff0000)) << x << "," << y;
+        for (auto [x, y] : c.blue) EXPECT_TRUE(NearRgb(Px(x, y), 0x0000ff)) << x << "," << y;
+    }
+}
+
 TEST_F(KitCoreTest, MaskHoldsAcrossPresentAndSubtract) {
     Fill(200, 200, 200);
     KitMaskFillRectangle(0, 0, 10, 10, 0);

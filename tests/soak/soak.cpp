@@ -18,6 +18,9 @@
 // than that after the first minute of play (3,530 frames of 17 ms).
 // With --floor the run fails unless a floor was built, with --battle unless
 // a battle was begun too, so that the way there cannot silently break.
+// With GALVORNE_SOAK_FRAME_SUMS set to a file, each presented frame's
+// pixel checksum is written there, one a line: a change to the drawing that
+// must keep frames byte-identical is checked by comparing two runs' files.
 // Exit: 0 done, 1 memory grew, 2 bad arguments or no game folder, 3 no
 // floor (or no battle) as asked.
 #include <malloc.h>
@@ -411,6 +414,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const char* sumsPath = std::getenv("GALVORNE_SOAK_FRAME_SUMS");
+    std::ofstream sums;
+    if (sumsPath != nullptr && *sumsPath != '\0') sums.open(sumsPath);
+    std::vector<std::uint32_t> shown;
+
     long total = 0;
     long residentAfterMinute = -1, residentMax = 0;
     int runs = 0, quits = 0;
@@ -430,6 +438,11 @@ int main(int argc, char** argv) {
         const long start = total;
         KitSetPresentHook([&](int) {
             ++total;
+            if (sums.is_open() && KitReadBackScreen(shown)) {
+                std::uint64_t sum = 1469598103934665603ull; // FNV-1a
+                for (std::uint32_t px : shown) sum = (sum ^ px) * 1099511628211ull;
+                sums << total << ' ' << std::hex << sum << std::dec << '\n';
+            }
             if (total % kSampleEvery == 0) {
                 const long kb = ResidentKb();
                 if (total >= kFirstMinuteFrames) {
