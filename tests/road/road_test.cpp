@@ -129,6 +129,14 @@ Stage Prologue() {
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
+                // The window hides the roster panel's rows, funds and play time
+                // beneath its right end: each of its rows is one colour there.
+                for (int y : {612, 640, 672}) {
+                    int showsThrough = -1;
+                    for (int x = 990; x < 1265 && showsThrough < 0; ++x)
+                        if (Pixel(talk, x, y) != Pixel(talk, 950, y)) showsThrough = x;
+                    EXPECT_EQ(showsThrough, -1) << "row " << y;
+                }
                 // The last line gives way to the choice.
                 const Picture choice = RunFrames(420);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
