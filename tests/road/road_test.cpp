@@ -125,6 +125,7 @@ Stage NewGame() {
 Stage Prologue() {
     return {"prologue", [](Road& road) {
                 const Picture talk = RunFrames(80);
+                LookShot(road, "talk", talk);
                 // The talk window across the bottom with the first line's text.
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
@@ -156,6 +157,7 @@ Stage Town() {
                 ASSERT_TRUE(WaitForTown(600)) << "the town never took input";
                 KitInjectMouseMove(1270, 715);
                 road.town = RunFrames(30);
+                LookShot(road, "town", road.town);
                 const Picture& s = road.town;
                 // The talk window's lines have gone; the command buttons' captions stand at the right.
                 EXPECT_LT(BrightPixels(s, 240, 585, 900, 660), 40);
