@@ -405,8 +405,10 @@ void DrawIcon(Canvas& c, const std::string& shape, std::uint32_t col, std::uint3
         c.Fill(0, 0, c.width, c.height, col);
         c.Frame(0, 0, c.width, c.height, std::max(1, c.width / 16), accent);
     } else if (shape == "border") {
+        // Thin: the mini map stretches its frame to 212 pixels and lays its
+        // first squares 10 pixels in, edge lines a pixel further out.
         c.Fill(0, 0, c.width, c.height, col);
-        c.Frame(0, 0, c.width, c.height, std::max(2, c.width / 16), accent);
+        c.Frame(0, 0, c.width, c.height, std::max(2, c.width / 24), accent);
     } else if (shape == "edgetop" || shape == "edgeright" || shape == "edgebottom" || shape == "edgeleft") {
         // A map square's wall line on one side.
         const int t = std::max(2, c.width / 8);
