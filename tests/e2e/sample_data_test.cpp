@@ -21,6 +21,7 @@
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
+#include "tests/e2e/shot.h"
 #include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +158,28 @@ TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
         EXPECT_GT(height, 0);
         EXPECT_TRUE(x >= 0 && y >= 0 && x + width <= page.width && y + height <= page.height);
     }
+}
+
+// The title rolls its sky (Image 705) down over its own top while the
+// opening runs: the picture's last rows must join its first, or a strip of
+// the town shows along the top of the screen.
+TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
+    const TableFile& image = GameTable("Image");
+    constexpr int kSky = 705;
+    ASSERT_TRUE(image.byId.count(kSky));
+    const int height = image.Int(kSky, 2), sheet = image.Int(kSky, 5), width = image.Int(kSky, 6);
+    const int left = image.Int(kSky, 7), top = image.Int(kSky, 8);
+    int pageWidth = 0, pageHeight = 0;
+    std::vector<std::uint32_t> page;
+    ASSERT_TRUE(KitReadPngFile((kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet)).string(),
+                               &pageWidth, &pageHeight, page));
+    ASSERT_TRUE(left + width <= pageWidth && top + height <= pageHeight);
+    const auto at = [&](int x, int y) { return page[static_cast<std::size_t>(top + y) * pageWidth + left + x]; };
+    int apart = 0;
+    for (int y = height - 40; y < height; ++y)
+        for (int x = 0; x < width; ++x) apart += !Near(at(x, y), at(x, 0), 6);
+    // A star may touch the first row; the town would fill the rows.
+    EXPECT_LT(apart, width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
