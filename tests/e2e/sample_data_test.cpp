@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,26 +161,59 @@ TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
     }
 }
 
+// An Image row's pixels cut from its sheet, 0xAARRGGBB; empty when unreadable.
+struct SheetCut {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+SheetCut CutFromSheet(int id) {
+    const TableFile& image = GameTable("Image");
+    SheetCut cut;
+    if (!image.byId.count(id)) return cut;
+    const int height = image.Int(id, 2), sheet = image.Int(id, 5), width = image.Int(id, 6);
+    const int left = image.Int(id, 7), top = image.Int(id, 8);
+    int pageWidth = 0, pageHeight = 0;
+    std::vector<std::uint32_t> page;
+    const fs::path path = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet);
+    if (!KitReadPngFile(path.string(), &pageWidth, &pageHeight, page) || left + width > pageWidth ||
+        top + height > pageHeight)
+        return cut;
+    cut.width = width;
+    cut.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) cut.pixels.push_back(page[static_cast<std::size_t>(top + y) * pageWidth + left + x]);
+    return cut;
+}
+
 // The title rolls its sky (Image 705) down over its own top while the
 // opening runs: the picture's last rows must join its first, or a strip of
 // the town shows along the top of the screen.
 TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
-    const TableFile& image = GameTable("Image");
-    constexpr int kSky = 705;
-    ASSERT_TRUE(image.byId.count(kSky));
-    const int height = image.Int(kSky, 2), sheet = image.Int(kSky, 5), width = image.Int(kSky, 6);
-    const int left = image.Int(kSky, 7), top = image.Int(kSky, 8);
-    int pageWidth = 0, pageHeight = 0;
-    std::vector<std::uint32_t> page;
-    ASSERT_TRUE(KitReadPngFile((kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet)).string(),
-                               &pageWidth, &pageHeight, page));
-    ASSERT_TRUE(left + width <= pageWidth && top + height <= pageHeight);
-    const auto at = [&](int x, int y) { return page[static_cast<std::size_t>(top + y) * pageWidth + left + x]; };
+    const SheetCut sky = CutFromSheet(705);
+    ASSERT_GT(sky.height, 40);
     int apart = 0;
-    for (int y = height - 40; y < height; ++y)
-        for (int x = 0; x < width; ++x) apart += !Near(at(x, y), at(x, 0), 6);
+    for (int y = sky.height - 40; y < sky.height; ++y)
+        for (int x = 0; x < sky.width; ++x) apart += !Near(sky.At(x, y), sky.At(x, 0), 6);
     // A star may touch the first row; the town would fill the rows.
-    EXPECT_LT(apart, width) << "pixels of the sky's last 40 rows unlike its first row";
+    EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
+}
+
+// The workshop's tabs and sort buttons stand in rows: their words are set
+// at one size whatever their length.
+TEST(SampleDataTables, TheWorkshopsTabWordsShareOneSize) {
+    std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
+    for (int id : {867, 877, 876, 875, 868, 870, 869, 916, 914, 915}) {
+        const SheetCut tab = CutFromSheet(id);
+        ASSERT_GT(tab.height, 0) << id;
+        int first = tab.height, last = -1;
+        for (int y = 0; y < tab.height; ++y)
+            for (int x = 0; x < tab.width; ++x)
+                if (tab.At(x, y) >> 24 != 0) first = std::min(first, y), last = std::max(last, y);
+        letterRows[id] = last - first;
+    }
+    for (const auto& [id, rows] : letterRows) EXPECT_EQ(rows, letterRows[876]) << "Image " << id << " beside \"Medium\"";
 }
 
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
