@@ -200,20 +200,27 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
     EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
-// The workshop's tabs and sort buttons stand in rows: their words are set
-// at one size whatever their length.
-TEST(SampleDataTables, TheWorkshopsTabWordsShareOneSize) {
-    std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
-    for (int id : {867, 877, 876, 875, 868, 870, 869, 916, 914, 915}) {
-        const SheetCut tab = CutFromSheet(id);
-        ASSERT_GT(tab.height, 0) << id;
-        int first = tab.height, last = -1;
-        for (int y = 0; y < tab.height; ++y)
-            for (int x = 0; x < tab.width; ++x)
-                if (tab.At(x, y) >> 24 != 0) first = std::min(first, y), last = std::max(last, y);
-        letterRows[id] = last - first;
+// Pictures that stand in a row set their words at one size whatever the
+// words' length: the workshop's tabs and sort buttons, and the chest's four
+// command icons ("Leave" as large as "Open").
+TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
+    const std::vector<std::vector<int>> rows = {{876, 867, 877, 875, 868, 870, 869, 916, 914, 915},
+                                                {1088, 1085, 1087, 1086}};
+    for (const std::vector<int>& row : rows) {
+        std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
+        for (int id : row) {
+            const SheetCut cut = CutFromSheet(id);
+            ASSERT_GT(cut.height, 0) << id;
+            int first = cut.height, last = -1;
+            for (int y = 0; y < cut.height; ++y)
+                for (int x = 0; x < cut.width; ++x)
+                    if (cut.At(x, y) >> 24 != 0 && (cut.At(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                        first = std::min(first, y), last = std::max(last, y);
+            letterRows[id] = last - first;
+        }
+        for (const auto& [id, rowsCovered] : letterRows)
+            EXPECT_EQ(rowsCovered, letterRows[row.front()]) << "Image " << id << " beside Image " << row.front();
     }
-    for (const auto& [id, rows] : letterRows) EXPECT_EQ(rows, letterRows[876]) << "Image " << id << " beside \"Medium\"";
 }
 
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {

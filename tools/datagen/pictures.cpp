@@ -47,7 +47,7 @@ void Label(Canvas& c, const std::string& label, std::uint32_t colour, std::uint3
     // A short word is sized as six letters would be, so that "Helm" or "Kind"
     // stands no larger than "Medium" or "Rank+" on the tabs beside it.
     for (const std::string& line : lines) {
-        const std::string sized = c.width >= 64 && line.size() < 6 ? line + std::string(6 - line.size(), 'M') : line;
+        const std::string sized = c.width >= 72 && line.size() < 6 ? line + std::string(6 - line.size(), 'M') : line;
         scale = std::min(scale, Canvas::FitScale(sized, c.width - 8, maxScale));
     }
     while (scale > 1 && int(lines.size()) * 9 * scale > c.height - 4) --scale;
