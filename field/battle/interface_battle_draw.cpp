@@ -21,6 +21,7 @@ constexpr int kWindowMask = 893;
 constexpr int kArrivalSound = 47;
 constexpr double kSlideDivisor = 3;
 constexpr int kIntroFrames = 10;
+constexpr int kBackgroundBlur = 7;   // about the spread of shifts of 10 pixels each way
 
 // The slides in the order of their arrival-sound bytes.
 enum Slide { kUnits, kInfo, kList, kLog, kCommand, kResult };
@@ -154,18 +155,18 @@ void InterfaceBattle::DrawTransition() {
         if (a > 0) KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
         return;
     }
-    // Ten frames of faint shifted copies build a blurred background.
-    ++introFrame;
-    ApplyBlendMode(KitBlendAlpha, 10);
-    KitSetDrawTarget(graphic.GetMakeScreen(kBackgroundScreen));
-    KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
-    static constexpr int kEven[4] = {-10, -5, 0, 5};
-    static constexpr int kOdd[4] = {10, 5, 0, -5};
-    const int* steps = introFrame % 2 == 0 ? kEven : kOdd;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            KitDrawImageStretched(steps[i], steps[j], kScreenW + steps[i], kScreenH + steps[j], view, 0);
-    KitSetDrawTarget(KitBackScreen);
+    // The background is a blurred copy of the view, made on the first of the
+    // ten building frames. Faint shifted copies summed over the ten frames
+    // left a mesh of the shifts and, blended in steps of 10/255, stopped up
+    // to 25 levels short of the picture in blocks.
+    if (introFrame++ == 0) {
+        const KitScreenHandle background = graphic.GetMakeScreen(kBackgroundScreen);
+        KitSetBlendMode(KitBlendNone, 0);
+        KitSetDrawTarget(background);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
+        KitSetDrawTarget(KitBackScreen);
+        KitBlurImage(background, kBackgroundBlur);
+    }
     KitSetBrightness(255, 255, 255);
 }
 

@@ -216,3 +216,19 @@ void MenuBaseProject::TickIdleVoice(int situation) {
     if (context.sceneGadget != nullptr) context.sceneGadget->voiceCommon.Play(situation);
     idleVoiceCountdown = kIdleVoiceRepeat;
 }
+
+// Whatever stands behind a list (a member's large portrait) would show
+// through and between its rows as streaks.
+void MenuBaseProject::DrawListBacking(int child, int imageId, int lastColumn, int lastRow) const {
+    constexpr int kMargin = 8;
+    ManagerGraphic* g = context.graphic;
+    const ImageRow& picture = g->data->Image[imageId];
+    const int right = g->PlaceChildX(child, lastColumn, -1) + picture.width + kMargin;
+    const int bottom = g->PlaceChildY(child, lastRow, -1) + picture.height + kMargin;
+    g->x1 = g->PlaceChildX(child, 0, -1) - kMargin;
+    g->y1 = g->PlaceChildY(child, 0, -1) - kMargin;
+    g->x2 = right;
+    g->y2 = bottom;
+    KitSetBlendMode(KitBlendNone, 0);
+    g->DrawRectBox(true, KitMakeColor(16, 16, 24));
+}

@@ -88,4 +88,7 @@ protected:
     void DrawGridCells(const MenuRow* entries, int entryCount, UIButton* cellButtons, int buttonCount,
                        const GridCellLook& look, const std::function<void(const GridCell&)>& drawEntry) const;
     void DrawEmptyCell(const GridCellLook& look, int column, int row) const;
+    // An opaque pane behind a page of rows placed at the layout child with
+    // the picture's size, from cell (0, 0) to (lastColumn, lastRow).
+    void DrawListBacking(int child, int imageId, int lastColumn, int lastRow) const;
 };

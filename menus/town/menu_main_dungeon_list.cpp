@@ -267,14 +267,8 @@ void MenuMainDungeonList::Draw() {
     param.controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 
     // Dark panes behind the dungeon and floor columns.
-    ApplyBlendMode(KitBlendAlpha, 160);
-    for (int child : {kChildDungeon, kChildFloor}) {
-        const ImageRow& picture = context.data->Image[child == kChildDungeon ? kImageDungeon : kImageFloor];
-        const int x = g.PlaceChildX(child, 0, -1), y = g.PlaceChildY(child, 0, -1);
-        const int bottom = g.PlaceChildY(child, kButtons - 1, -1) + picture.height;
-        KitDrawRectangle(x - 8, y - 8, x + picture.width + 8, bottom + 8, KitMakeColor(0, 0, 0), 1);
-    }
-    KitSetBlendMode(KitBlendNone, 0);
+    DrawListBacking(kChildDungeon, kImageDungeon, 0, kButtons - 1);
+    DrawListBacking(kChildFloor, kImageFloor, 0, kButtons - 1);
 
     const int chosen = ChosenDungeon();
     for (int i = 0; i < kButtons; ++i) {

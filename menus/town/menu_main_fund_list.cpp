@@ -165,14 +165,8 @@ void MenuMainFundList::Draw() {
     Approach(&slideOffset, 0, 3.0);
     g.offsetX = slideOffset;
 
-    // The backing frame behind the page of rows.
+    DrawListBacking(kChildRow, kRowPlain, 0, kRowButtons - 1);
     const ImageRow& rowPicture = context.data->Image[kRowPlain];
-    const int left = g.PlaceChildX(kChildRow, 0, -1) + slideOffset - 10;
-    const int top = g.PlaceChildY(kChildRow, 0, -1) - 10;
-    const int bottom = g.PlaceChildY(kChildRow, kRowButtons - 1, -1) + rowPicture.height + 10;
-    ApplyBlendMode(KitBlendAlpha, 160);
-    KitDrawRectangle(left, top, left + rowPicture.width + 20, bottom, KitMakeColor(16, 16, 24), 1);
-    KitSetBlendMode(KitBlendNone, 0);
 
     const FundListRow* focused = FocusedRow();
     for (int i = 0; i < kRowButtons; ++i) {

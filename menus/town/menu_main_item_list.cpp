@@ -577,6 +577,7 @@ void MenuMainItemList::Draw() {
     context.sceneParam->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
     g.DrawDesignImage(kChildTitle, 0, 0, TitlePicture(listId), true, -1, -1, -1);
     const int cells = std::min(CellsPerPage(), 18);
+    if (columns > 0 && cells > 0) DrawListBacking(kChildRow, kRowUnowned, columns - 1, (cells - 1) / columns);
     for (int c = 0; c < cells; ++c) {
         const int index = page * cells + c;
         if (index < 0 || index >= kRowCount || !entries[index].used) continue;

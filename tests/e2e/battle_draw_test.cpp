@@ -5,6 +5,7 @@
 // left for the dungeon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,19 @@ constexpr int kRat = 11, kBeetle = 12;
 int Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
 int Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
 int Blue(std::uint32_t c) { return c & 0xFF; }
+
+// The largest step of a colour channel between side by side or stacked
+// pixels inside a rectangle: a smooth blur steps by a level or two.
+int LargestStep(const std::vector<std::uint32_t>& s, int x1, int y1, int x2, int y2) {
+    int largest = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            for (const std::uint32_t next : {At(s, x + 1, y), At(s, x, y + 1)})
+                for (int shift : {0, 8, 16})
+                    largest = std::max(largest, std::abs(static_cast<int>((At(s, x, y) >> shift) & 0xFF) -
+                                                         static_cast<int>((next >> shift) & 0xFF)));
+    return largest;
+}
 
 // The slide schedule: an offset eased towards 0 by a third and at least a pixel a frame.
 int Ease(int v) {
@@ -133,6 +147,11 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_EQ(Battle().commandOffset, 0);
     shown = RunFrames(30);
     Shot("battle_02_panels");
+    // The background is the view blurred smooth, with no mesh of shifted
+    // copies and no blocks: bare strips above the groups and under the detail panel.
+    EXPECT_LE(LargestStep(shown, 660, 15, 760, 50), 4);
+    EXPECT_LE(LargestStep(shown, 250, 20, 500, 50), 4);
+    EXPECT_LE(LargestStep(shown, 420, 445, 750, 530), 4);
 
     // The groups and their pips: three buttons, a pip per rat and beetle.
     for (int g = 0; g < 3; ++g) EXPECT_EQ(Battle().buttons1[g].placed, 1);

@@ -4,7 +4,9 @@
 // opens over the view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "field/dungeon/dungeon_floor.h"
@@ -43,6 +45,8 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     const int gathered = Floor().counters[DungeonFloor::GatheredCount];
     ClickCell(tx, ty);
     const std::vector<std::uint32_t> shown = RunFrames(60);
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + "/dungeon_gathered.png");
     EXPECT_EQ(Floor().player->x, tx);
     EXPECT_EQ(Floor().player->y, ty);
     EXPECT_EQ(moss.active, 0);
@@ -57,6 +61,19 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     // The name's plate floats over the party's cell: dark blue, not the brown floor.
     const std::uint32_t plate = At(shown, 400, 262);
     EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
+    // The mini map's gold border stays clear of the squares: it ends before
+    // the first column of squares at x 30 (and its edge lines at x 29).
+    const auto gold = [](std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF) - static_cast<int>(c & 0xFF); };
+    for (int y = 90; y < 260; y += 10) {
+        EXPECT_GT(gold(At(shown, 23, y)), 60) << std::hex << At(shown, 23, y) << " at y " << std::dec << y;
+        EXPECT_LT(gold(At(shown, 28, y)), 30) << std::hex << At(shown, 28, y) << " at y " << std::dec << y;
+    }
+    // It stays above the party's figure, whose head stands out of its cell:
+    // the rows just above the cell look as they do once the name has gone.
+    ASSERT_TRUE(RunUntil([] { return Floor().floatingTexts.empty(); }, 300));
+    const std::vector<std::uint32_t> gone = RunFrames(1);
+    for (int x : {400, 600})
+        for (int y : {270, 276}) EXPECT_EQ(At(shown, x, y), At(gone, x, y)) << x << "," << y;
 }
 
 TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {

@@ -83,7 +83,7 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     // The backdrop where the window mask keeps the town out: behind the
     // roster's slots and in the window's corners; the town inside the window.
     EXPECT_EQ(At(shown, 1100, 300), 0x0A0E14u);
-    EXPECT_EQ(At(shown, 14, 700), 0x151C31u);   // the talk window's backdrop, drawn with the frame
+    EXPECT_EQ(At(shown, 14, 700), 0x171D32u);   // the talk window's backdrop, opaque, drawn with the frame
     EXPECT_EQ(At(shown, 965, 10), 0x0A0E14u);
     const std::uint32_t town = At(shown, 400, 400);
     EXPECT_NE(town, 0x0A0E14u);

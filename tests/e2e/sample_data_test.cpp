@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
+#include "tests/e2e/shot.h"
 #include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +158,68 @@ TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
         EXPECT_GT(width, 0);
         EXPECT_GT(height, 0);
         EXPECT_TRUE(x >= 0 && y >= 0 && x + width <= page.width && y + height <= page.height);
+    }
+}
+
+// An Image row's pixels cut from its sheet, 0xAARRGGBB; empty when unreadable.
+struct SheetCut {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+SheetCut CutFromSheet(int id) {
+    const TableFile& image = GameTable("Image");
+    SheetCut cut;
+    if (!image.byId.count(id)) return cut;
+    const int height = image.Int(id, 2), sheet = image.Int(id, 5), width = image.Int(id, 6);
+    const int left = image.Int(id, 7), top = image.Int(id, 8);
+    int pageWidth = 0, pageHeight = 0;
+    std::vector<std::uint32_t> page;
+    const fs::path path = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet);
+    if (!KitReadPngFile(path.string(), &pageWidth, &pageHeight, page) || left + width > pageWidth ||
+        top + height > pageHeight)
+        return cut;
+    cut.width = width;
+    cut.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) cut.pixels.push_back(page[static_cast<std::size_t>(top + y) * pageWidth + left + x]);
+    return cut;
+}
+
+// The title rolls its sky (Image 705) down over its own top while the
+// opening runs: the picture's last rows must join its first, or a strip of
+// the town shows along the top of the screen.
+TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
+    const SheetCut sky = CutFromSheet(705);
+    ASSERT_GT(sky.height, 40);
+    int apart = 0;
+    for (int y = sky.height - 40; y < sky.height; ++y)
+        for (int x = 0; x < sky.width; ++x) apart += !Near(sky.At(x, y), sky.At(x, 0), 6);
+    // A star may touch the first row; the town would fill the rows.
+    EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
+}
+
+// Pictures that stand in a row set their words at one size whatever the
+// words' length: the workshop's tabs and sort buttons, and the chest's four
+// command icons ("Leave" as large as "Open").
+TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
+    const std::vector<std::vector<int>> rows = {{876, 867, 877, 875, 868, 870, 869, 916, 914, 915},
+                                                {1088, 1085, 1087, 1086}};
+    for (const std::vector<int>& row : rows) {
+        std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
+        for (int id : row) {
+            const SheetCut cut = CutFromSheet(id);
+            ASSERT_GT(cut.height, 0) << id;
+            int first = cut.height, last = -1;
+            for (int y = 0; y < cut.height; ++y)
+                for (int x = 0; x < cut.width; ++x)
+                    if (cut.At(x, y) >> 24 != 0 && (cut.At(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                        first = std::min(first, y), last = std::max(last, y);
+            letterRows[id] = last - first;
+        }
+        for (const auto& [id, rowsCovered] : letterRows)
+            EXPECT_EQ(rowsCovered, letterRows[row.front()]) << "Image " << id << " beside Image " << row.front();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "field/party/player_fields.h"
@@ -59,9 +61,15 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     Click(820, 130 + 62 * 3 + 26);
     KitInjectMouseMove(640, 700);
     const std::vector<std::uint32_t> crafting = RunFrames(40);
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + "/shop_crafting.png");
     EXPECT_EQ(main.menuDepth, 1);
     EXPECT_EQ(g_sceneSet.main.itemList.listId, 60);
     EXPECT_TRUE(BoxChanged(town, crafting, 395, 150, 655, 188));
+    // The page of rows stands on a dark pane: under the two rows the town
+    // does not show.
+    for (int y = 200; y < 480; y += 40)
+        for (int x : {126, 390, 600}) EXPECT_EQ(At(crafting, x, y), 0x101018u) << x << "," << y;
     Click(520, 168);
     RunFrames(20);
     Answer(1);

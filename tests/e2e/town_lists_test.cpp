@@ -3,9 +3,13 @@
 // command, shows its entries and closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "field/dungeon/dungeon_floor.h"
 #include "menus/base/dialog_exchange.h"
 #include "menus/town/menu_main_dungeon_list.h"
+#include "kit/kit.h"
 #include "tests/e2e/sample_game.h"
 
 namespace {
@@ -37,8 +41,14 @@ TEST_F(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
     Click(820, 156);
     KitInjectMouseMove(1200, 700);
     const std::vector<std::uint32_t> list = RunFrames(60);
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + "/town_dungeon_list.png");
     EXPECT_EQ(main.menuDepth, 1);
     EXPECT_TRUE(BoxChanged(town_, list, 60, 120, 380, 156));   // the cellar's row
+    // The floor column's pane hides the member's portrait behind it: one dark
+    // colour under the floor rows, no streaks of the face.
+    for (int y = 170; y < 530; y += 4)
+        for (int x : {406, 470, 534}) ASSERT_EQ(At(list, x, y), 0x101018u) << x << "," << y;
     EXPECT_EQ(PlayerInt(p, MenuMainDungeonList::kTabFilterCounter), MenuMainDungeonList::kTabAll);
 
     // Resting on the cellar chooses it; the floor list offers 1F.

@@ -99,6 +99,16 @@ inline int BrightPixels(const Picture& s, int x1, int y1, int x2, int y2) {
     return n;
 }
 
+// Saves a stage's picture for a look by eye, when GALVORNE_SHOTS names a
+// folder: <folder>/road_<language>_<name>.png.
+inline void LookShot(const Road& road, const char* name, const Picture& s) {
+    const char* folder = std::getenv("GALVORNE_SHOTS");
+    if (folder == nullptr || s.empty()) return;
+    Picture opaque = s;
+    for (auto& px : opaque) px |= 0xFF000000u;
+    KitWritePngFile(std::string(folder) + "/road_" + road.language.name + "_" + name + ".png", 1280, 720, opaque);
+}
+
 inline bool TownTakesInput() {
     const SceneRecord& main = Record(SceneId::Main);
     return main.isOpen && main.takesInput && main.menuDepth == 0 && PlayerInt(Block(), PlayerCounter::CurrentDungeon) == 0 &&
@@ -171,6 +181,7 @@ inline Stage MakeMember() {
                 const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
                 Click(cell.x + 100, cell.y + 30);
                 const Picture looks = RunFrames(1);
+                LookShot(road, "looks", looks);
                 // The looks' grid over the town's field window.
                 EXPECT_TRUE(BoxChanged(road.town, looks, cell.x, cell.y, cell.x + 200, cell.y + 60));
                 RunFrames(kDecideGap);
@@ -184,9 +195,11 @@ inline Stage MakeMember() {
                 SceneDialogInputName& entry = g_sceneSet.dialogInputName;
                 ASSERT_TRUE(WaitListening(SceneId::InputName, [](const SceneSet& s) { return s.dialogInputName.inputLockout; }));
                 const Picture blank = RunFrames(3);
+                LookShot(road, "blank", blank);
                 ASSERT_EQ(entry.entered, 0);
                 KitInjectText(road.language.memberName);
                 const Picture typed = RunFrames(2);
+                LookShot(road, "typed", typed);
                 // The typed name stands in the entry's box.
                 EXPECT_GT(BrightPixels(typed, 340, 143, 640, 190), BrightPixels(blank, 340, 143, 640, 190) + 30);
                 KitInjectKey(KitKey::Return, true);
@@ -204,6 +217,7 @@ inline Stage MakeMember() {
                 RunFrames(60);
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
+                LookShot(road, "town", town);
                 // The member's slot of the side panel shows the member now.
                 EXPECT_TRUE(BoxChanged(road.town, town, 1000, 62, 1270, 118));
                 const PlayerChara& m = Block().roster[0];
@@ -399,6 +413,7 @@ inline Stage SetOut() {
                 Click(820, 156);
                 KitInjectMouseMove(1270, 715);
                 const Picture list = RunFrames(40);
+                LookShot(road, "list", list);
                 ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the dungeon list did not open";
                 EXPECT_TRUE(BoxChanged(town, list, 60, 120, 380, 156)) << "the cellar's row";
                 // The cellar's row, rested on then clicked; yes to setting out.
@@ -411,6 +426,7 @@ inline Stage SetOut() {
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentFloor), 1);
                 KitInjectMouseMove(1270, 715);
                 const Picture floor = RunFrames(2);
+                LookShot(road, "floor", floor);
                 // The floor is drawn in the field window where the town was.
                 EXPECT_TRUE(BoxChanged(road.town, floor, 300, 150, 700, 450));
             }};
@@ -512,6 +528,7 @@ inline Stage Gather() {
                     WalkOverStairs(plan, [&] { return Floor().counters[DungeonFloor::GatheredCount] > gathered; });
                 ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
                 const Picture shown = RunFrames(30);
+                LookShot(road, "shown", shown);
                 EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
                 int obtained = 0;
                 for (int m = 0; m < 500; ++m)
@@ -599,6 +616,7 @@ inline Stage Fight() {
                 ASSERT_TRUE(RunUntil([] { return Battle().commandOffset == 0 && AwaitsCommand(); }, 600))
                     << "the battle never asked for a command";
                 const Picture panels = RunFrames(2);
+                LookShot(road, "panels", panels);
                 // The command panel's buttons at the right with their captions.
                 EXPECT_GT(BrightPixels(panels, 760, 110, 980, 170), 20);
                 // The speed up by the wheel over its switch, the automatic mode on
@@ -645,6 +663,7 @@ inline Stage Fight() {
                     ASSERT_FALSE(counting.empty()) << "the level rose as the dialog opened";
                     ASSERT_GT(CharaInt(m, CharaField::Level), level) << "no level was risen";
                     const Picture risen = RunFrames(3);
+                    LookShot(road, "risen", risen);
                     const std::uint32_t cell = At(risen, 100, 100);
                     EXPECT_GT(Channel(cell, 0), Channel(cell, 16)) << "the member's cell on the band " << std::hex << cell;
                     EXPECT_EQ(g_sceneSet.dialogLvUp.grid.announcedRow, 0) << "the rise is announced";
@@ -661,6 +680,7 @@ inline Stage Fight() {
                 // The chest: opened by its button, what it held confirmed by clicks.
                 ASSERT_TRUE(RunUntil([] { return Battle().resultOffset == 0 && Battle().buttons5[0].placed; }, 400));
                 const Picture chest = RunFrames(5);
+                LookShot(road, "chest", chest);
                 EXPECT_TRUE(Near(At(chest, 60, 60), 0x7A4A1E, 8)) << "the closed chest " << std::hex << At(chest, 60, 60);
                 const UIButton& open = Battle().buttons5[0];
                 PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
@@ -687,6 +707,7 @@ inline Stage Fight() {
                     EXPECT_EQ(MemberHp(m), 0) << "the trap felled the only member";
                 }
                 const Picture opened = RunFrames(2);
+                LookShot(road, "opened", opened);
                 // A trap that went off with its own message, or felled the party,
                 // hides the chest: neither closed nor open is drawn.
                 if (Battle().chest->trapShown || felled) {
@@ -800,6 +821,7 @@ inline Stage WayHome() {
                 const SceneRecord& result = Record(SceneId::DungeonResult);
                 ASSERT_TRUE(RunUntil([&] { return result.isOpen != 0; }, 120)) << "no result cover";
                 const Picture tally = RunFrames(260);
+                LookShot(road, "tally", tally);
                 EXPECT_GT(BrightPixels(tally, 300, 150, 980, 560), 100) << "the tally's lines";
                 ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the way home";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0);
@@ -823,6 +845,7 @@ inline Stage Shop() {
                 Click(820, 130 + 62 * 3 + 26);
                 KitInjectMouseMove(1270, 715);
                 const Picture list = RunFrames(40);
+                LookShot(road, "workshop", list);
                 ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the crafting list did not open";
                 EXPECT_EQ(g_sceneSet.main.itemList.listId, 60);
                 EXPECT_TRUE(BoxChanged(town, list, 130, 150, 390, 188)) << "the short sword's row";

@@ -125,10 +125,19 @@ Stage NewGame() {
 Stage Prologue() {
     return {"prologue", [](Road& road) {
                 const Picture talk = RunFrames(80);
+                LookShot(road, "talk", talk);
                 // The talk window across the bottom with the first line's text.
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
+                // The window hides the roster panel's rows, funds and play time
+                // beneath its right end: each of its rows is one colour there.
+                for (int y : {612, 640, 672}) {
+                    int showsThrough = -1;
+                    for (int x = 990; x < 1265 && showsThrough < 0; ++x)
+                        if (Pixel(talk, x, y) != Pixel(talk, 950, y)) showsThrough = x;
+                    EXPECT_EQ(showsThrough, -1) << "row " << y;
+                }
                 // The last of its seven lines gives way to the choice.
                 const Picture choice = RunFrames(900);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
@@ -148,6 +157,7 @@ Stage Town() {
                 ASSERT_TRUE(WaitForTown(600)) << "the town never took input";
                 KitInjectMouseMove(1270, 715);
                 road.town = RunFrames(30);
+                LookShot(road, "town", road.town);
                 const Picture& s = road.town;
                 // The talk window's lines have gone; the command buttons' captions stand at the right.
                 EXPECT_LT(BrightPixels(s, 240, 585, 900, 660), 40);

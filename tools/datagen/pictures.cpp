@@ -44,7 +44,12 @@ void Label(Canvas& c, const std::string& label, std::uint32_t colour, std::uint3
     if (label.empty() || label == "-") return;
     const std::vector<std::string> lines = SplitLines(label);
     int scale = maxScale;
-    for (const std::string& line : lines) scale = std::min(scale, Canvas::FitScale(line, c.width - 8, maxScale));
+    // A short word is sized as six letters would be, so that "Helm" or "Kind"
+    // stands no larger than "Medium" or "Rank+" on the tabs beside it.
+    for (const std::string& line : lines) {
+        const std::string sized = c.width >= 72 && line.size() < 6 ? line + std::string(6 - line.size(), 'M') : line;
+        scale = std::min(scale, Canvas::FitScale(sized, c.width - 8, maxScale));
+    }
     while (scale > 1 && int(lines.size()) * 9 * scale > c.height - 4) --scale;
     const int total = int(lines.size()) * 9 * scale - 2 * scale;
     int y = (c.height - total) / 2;
@@ -69,26 +74,31 @@ void DrawSky(Canvas& c, const ImageSpec& s) {
         const int x = r.Range(0, c.width - 1), y = r.Range(0, c.height * 2 / 3);
         c.Disc(x, y, r.Range(1, 3) * 0.6, WithAlpha(0xFFFFF0D0, r.Range(90, 230)));
     }
-    // A far ridge and the town's towers in front of it.
+    // A far ridge and the town's towers in front of it, standing on a band
+    // of the sky's top colour: the title rolls this picture over its own
+    // top, which then joins without showing the town twice.
+    const int ground = c.height / 15;
+    const int base = c.height - ground;
     const std::uint32_t ridge = MixColour(s.colour2, 0xFF000000, 150);
     for (int x = 0; x < c.width; ++x) {
         const int h = int(90 + 40 * std::sin(x * 0.006) + 18 * std::sin(x * 0.023 + 1));
-        c.Fill(x, c.height - h, 1, h, ridge);
+        c.Fill(x, base - h, 1, h, ridge);
     }
     const std::uint32_t town = MixColour(s.colour2, 0xFF000000, 210);
     int x = 0;
     while (x < c.width) {
         const int w = r.Range(40, 90), h = r.Range(40, 120);
-        c.Fill(x, c.height - h, w, h, town);
+        c.Fill(x, base - h, w, h, town);
         if (r.Range(0, 2) == 0) {
             const int tw = w / 3, th = h + r.Range(40, 90);
-            c.Fill(x + w / 3, c.height - th, tw, th, town);
-            c.Diamond(x + w / 3 + tw / 2, c.height - th, tw / 2 + 2, town);
+            c.Fill(x + w / 3, base - th, tw, th, town);
+            c.Diamond(x + w / 3 + tw / 2, base - th, tw / 2 + 2, town);
         }
         for (int k = 0; k < 3; ++k)
-            c.Fill(x + r.Range(6, std::max(7, w - 12)), c.height - r.Range(16, std::max(17, h - 8)), 5, 7, 0xFFF0C060);
+            c.Fill(x + r.Range(6, std::max(7, w - 12)), base - r.Range(16, std::max(17, h - 8)), 5, 7, 0xFFF0C060);
         x += w + r.Range(0, 12);
     }
+    c.Fill(0, base, c.width, ground, s.colour);
 }
 
 void DrawRays(Canvas& c, const ImageSpec& s) {
@@ -436,8 +446,10 @@ void DrawIcon(Canvas& c, const std::string& shape, std::uint32_t col, std::uint3
         c.Fill(0, 0, c.width, c.height, col);
         c.Frame(0, 0, c.width, c.height, std::max(1, c.width / 16), accent);
     } else if (shape == "border") {
+        // Thin: the mini map stretches its frame to 212 pixels and lays its
+        // first squares 10 pixels in, edge lines a pixel further out.
         c.Fill(0, 0, c.width, c.height, col);
-        c.Frame(0, 0, c.width, c.height, std::max(2, c.width / 16), accent);
+        c.Frame(0, 0, c.width, c.height, std::max(2, c.width / 24), accent);
     } else if (shape == "edgetop" || shape == "edgeright" || shape == "edgebottom" || shape == "edgeleft") {
         // A map square's wall line on one side.
         const int t = std::max(2, c.width / 8);
