@@ -163,6 +163,9 @@ public:
 
     // ---- Fonts, text, numbers and layout ----
     void CreateFonts();
+    // Gives the fonts back to the kit, whose handles are few: a game that
+    // stops before it starts needs one for its last line.
+    void ReleaseFonts();
     int DrawText(int fontRow, const std::u16string& text, bool draw, int shift);
     int DrawTextAligned(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
     int DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned);

@@ -42,6 +42,18 @@ void ManagerGraphic::CreateFonts() {
     textColour = KitMakeColor(255, 255, 255);
 }
 
+void ManagerGraphic::ReleaseFonts() {
+    if (!data) return;
+    for (int j = 0; j < data->Font.size(); ++j) {
+        FontRow* row = data->Font.Edit(j);
+        for (TableInt* font : {&row->fontEnglish, &row->fontJapanese, &row->fontSimplifiedChinese,
+                               &row->fontTraditionalChinese}) {
+            KitReleaseHandle(*font, 0);
+            *font = 0;
+        }
+    }
+}
+
 int ManagerGraphic::DrawText(int fontRow, const std::u16string& text, bool draw, int shift) {
     if (text.empty() || text == u"-") return 0;
     if (!data || !data->Font.Contains(fontRow)) return 0;
