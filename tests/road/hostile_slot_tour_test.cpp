@@ -54,6 +54,10 @@ void ExpectInRange(const char* where) {
     for (const PlayerChara& m : p.roster) {
         EXPECT_GE(CharaInt(m, CharaField::Status), 0);
         EXPECT_LE(CharaInt(m, CharaField::Status), kMemberStatusInUse);
+        EXPECT_LE(CharaInt(m, CharaField::Level), kMemberLevelCap);
+        if (MemberInUse(m)) {
+            EXPECT_GE(CharaInt(m, CharaField::Level), 1);
+        }
         EXPECT_GE(CharaInt(m, CharaField::Link), -1);
         EXPECT_LT(CharaInt(m, CharaField::Link), kRosterSize);
         EXPECT_GE(CharaInt(m, CharaField::PortraitY), -120);
