@@ -167,6 +167,9 @@ public:
     // The face a font row is made with in a language: the Chinese languages
     // share the CJK face, the others name theirs in the row.
     static const char16_t* FaceOf(const FontRow& row, int language);
+    // Gives the fonts back to the kit, whose handles are few: a game that
+    // stops before it starts needs one for its last line.
+    void ReleaseFonts();
     int DrawText(int fontRow, const std::u16string& text, bool draw, int shift);
     int DrawTextAligned(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
     int DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned);

@@ -49,6 +49,18 @@ const char16_t* ManagerGraphic::FaceOf(const FontRow& row, int language) {
     }
 }
 
+void ManagerGraphic::ReleaseFonts() {
+    if (!data) return;
+    for (int j = 0; j < data->Font.size(); ++j) {
+        FontRow* row = data->Font.Edit(j);
+        for (TableInt* font : {&row->fontEnglish, &row->fontJapanese, &row->fontSimplifiedChinese,
+                               &row->fontTraditionalChinese}) {
+            KitReleaseHandle(*font, 0);
+            *font = 0;
+        }
+    }
+}
+
 int ManagerGraphic::DrawText(int fontRow, const std::u16string& text, bool draw, int shift) {
     if (text.empty() || text == u"-") return 0;
     if (!data || !data->Font.Contains(fontRow)) return 0;

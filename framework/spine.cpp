@@ -24,6 +24,7 @@ void TimedStep(const char16_t* label, Step step) {
 void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
 
 constexpr int kStopLineFrames = 300;
+constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
     TimedStep(u"Gadget", [] { g_gadgetSet.ClearRequests(); });
@@ -72,7 +73,13 @@ void StartUpSteps() {
 void ShowStopLine(const std::u16string& line) {
     std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
     KitRegisterFontFile(u"font\\SourceHanSans-Medium.otf");
-    const KitFontHandle font = KitCreateFont(u"", 24, 0, 0);
+    KitFontHandle font = KitCreateFont(u"", kStopLineSize, 0, 0);
+    // A long line (many tables missing) is set smaller to fit on the screen.
+    const int width = KitMeasureText(line.c_str(), static_cast<int>(line.size()), font);
+    if (width > kStopLineWidth) {
+        KitReleaseHandle(font, 0);
+        font = KitCreateFont(u"", kStopLineSize * kStopLineWidth / width, 0, 0);
+    }
     int t = KitNowMilliseconds(0);
     for (int frame = 0; frame < kStopLineFrames && KitPumpMessages() == 0; ++frame) {
         WaitFramePeriodFrom(t);
@@ -171,6 +178,8 @@ int GameMain() {
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);
+        // The empty font rows took every font handle the kit has.
+        g_managerGraphic.ReleaseFonts();
         ShowStopLine(u"The game data is missing (" + FromUtf8(missing) +
                      u" in Data\\gadget); the game cannot start.");
         g_managerGraphic.ReleaseAll();

@@ -30,6 +30,10 @@ void ClampMember(PlayerChara& m, const ManagerGadgetData& data) {
         std::int32_t& action = CharaInt(m, CharaField::ActionSlot + a);
         action = IdOr(action, kSkillCount, 0);
     }
+    // The rules compute a level past the cap as the cap (and raise one below 1):
+    // the level shown is then the one they use.
+    std::int32_t& level = CharaInt(m, CharaField::Level);
+    level = std::min(level, kMemberLevelCap);
     std::int32_t& status = CharaInt(m, CharaField::Status);
     status = std::clamp(status, 0, kMemberStatusInUse);
     CharaInt(m, CharaField::Appearance) = IdOr(CharaInt(m, CharaField::Appearance), data.UnitChara.size(), 0);

@@ -12,8 +12,6 @@ constexpr int kNeverRecomputed = 500;
 constexpr int kStrengthStatus = 14;   // the status change that raises the effective level
 constexpr int kUnarmedKind = 13;
 constexpr int kGrowthStats[5] = {11, 12, 13, 15, 16};
-// Levels far beyond play are computed as this, so the figures stay in range.
-constexpr long long kLevelCap = 100000;
 
 // The status values of one member by record: invested, base, final, equipment.
 struct Stats {
@@ -70,7 +68,7 @@ void InterfaceUnitChara::CalcStats(PlayerChara& member) const {
     // 1. Level and effective level.
     std::int32_t& levelField = CharaInt(member, CharaField::Level);
     levelField = std::max(1, levelField);
-    const long long level = std::min<long long>(levelField, kLevelCap);
+    const long long level = std::min<long long>(levelField, kMemberLevelCap);
     long long b = level;
     if (StatusTurns(member, kStrengthStatus) > 0) {
         if (UnitStatusChangeRow* row = context.data->UnitStatusChange.Edit(kStrengthStatus)) row->seen = 1;

@@ -92,6 +92,8 @@ inline constexpr int kInventorySize = 250;
 inline constexpr int kEventCount = 3000;
 inline constexpr int kMemberStatusInUse = 2;
 inline constexpr int kFundsCap = 99999999;
+// Levels far beyond play are computed as this, so the figures stay in range.
+inline constexpr int kMemberLevelCap = 100000;
 
 inline std::int32_t& PlayerInt(Player& p, int index) { return p.counters[index]; }
 inline std::int32_t& CharaInt(PlayerChara& m, int index) { return m.ints[index]; }

@@ -8,7 +8,8 @@
 // home past the result cover, and a sword made in the workshop. Each stage
 // plays as a player would, with keys and clicks on drawn buttons, waiting
 // on what the game shows rather than on frame counts, and probes what it
-// shows.
+// shows. The way back to the title and the load of the saved cell are here
+// too, for the roads that load a game.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -165,6 +166,49 @@ inline bool WaitListening(int scene, int lockout(const SceneSet&)) {
         DismissNotices();
     }
     return listens();
+}
+
+// ---- Saves ----
+
+constexpr int kSavedCell = 7;   // the save screen's cell the road saves in
+
+// The save or load screen has read its previews and takes input.
+inline bool WaitForFileScreen(const SceneDialogFile& screen) {
+    return RunUntil([&] { return screen.saveMenu.ready != 0 && screen.inputLockout == 0; }, 300);
+}
+
+// Cell 7 of the save or load screen reached with the arrows and decided.
+inline bool DecideSavedCell(int scene) {
+    Tap(KitKey::Down, kMoveGap);
+    Tap(KitKey::Down, kMoveGap);
+    Tap(KitKey::Right, kMoveGap);
+    if (Record(scene).cursor[0][0] != kSavedCell) return false;
+    Tap(KitKey::Return, 1);
+    return true;
+}
+
+// Escape from anywhere in a game back to the title, past its "press any
+// key"; the title's picture then.
+inline Picture QuitToTheTitle() {
+    // In a game Escape asks first, on "No"; "Yes" drops the game.
+    Tap(KitKey::Escape, 1);
+    EXPECT_TRUE(Choose(1)) << "Escape asked nothing";
+    RunFrames(38);
+    EXPECT_EQ(Record(SceneIdTitle).isOpen, 1);
+    return Tap(KitKey::Return, 13);
+}
+
+// From the title standing still: "Load", cell 7, yes, and the loaded town
+// once it takes input.
+inline void LoadTheSavedCell() {
+    Tap(KitKey::Return, 28);
+    Tap(KitKey::Down, 11);
+    Tap(KitKey::Down, 12);
+    Tap(KitKey::Return, 1);
+    ASSERT_TRUE(WaitForFileScreen(g_sceneSet.dialogFileLoad)) << "the load screen never took input";
+    ASSERT_TRUE(DecideSavedCell(SceneId::FileLoad));
+    ASSERT_TRUE(Choose(1)) << "loading was not asked about";
+    ASSERT_TRUE(WaitForTown(300)) << "the loaded town never took input";
 }
 
 // ---- The town: a member made ----

@@ -36,7 +36,6 @@ namespace {
 using namespace road;
 
 constexpr std::uint32_t kSeed = 7;
-constexpr int kSavedCell = 7;   // the save screen's cell the road saves in
 constexpr int kLatest = 0;      // slot 0 keeps a copy of the latest save
 
 const Language kLanguages[] = {
@@ -55,21 +54,6 @@ void PrintTo(const Language& language, std::ostream* out) { *out << language.nam
 namespace {
 
 std::uint32_t Pixel(const Picture& s, int x, int y) { return At(s, x, y); }
-
-// The save or load screen has read its previews and takes input.
-bool WaitForFileScreen(const SceneDialogFile& screen) {
-    return RunUntil([&] { return screen.saveMenu.ready != 0 && screen.inputLockout == 0; }, 300);
-}
-
-// Cell 7 of the save or load screen reached with the arrows and decided.
-bool DecideSavedCell(int scene) {
-    Tap(KitKey::Down, kMoveGap);
-    Tap(KitKey::Down, kMoveGap);
-    Tap(KitKey::Right, kMoveGap);
-    if (Record(scene).cursor[0][0] != kSavedCell) return false;
-    Tap(KitKey::Return, 1);
-    return true;
-}
 
 // ---- The stages of the road ----
 
@@ -233,27 +217,14 @@ Stage Save() {
 
 Stage QuitToTitle() {
     return {"quit to title", [](Road&) {
-                // In a game Escape asks first, on "No"; "Yes" drops the game.
-                Tap(KitKey::Escape, 1);
-                ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
-                RunFrames(38);
-                EXPECT_EQ(Record(SceneIdTitle).isOpen, 1);
-                const Picture s = Tap(KitKey::Return, 13);
+                const Picture s = QuitToTheTitle();
                 EXPECT_FALSE(Near(Pixel(s, 640, 200), 0x000000, 8)) << std::hex << Pixel(s, 640, 200);
             }};
 }
 
 Stage Load() {
     return {"load", [](Road& road) {
-                // "Load", cell 7, then yes.
-                Tap(KitKey::Return, 28);
-                Tap(KitKey::Down, 11);
-                Tap(KitKey::Down, 12);
-                Tap(KitKey::Return, 1);
-                ASSERT_TRUE(WaitForFileScreen(g_sceneSet.dialogFileLoad)) << "the load screen never took input";
-                ASSERT_TRUE(DecideSavedCell(SceneId::FileLoad));
-                ASSERT_TRUE(Choose(1)) << "loading was not asked about";
-                ASSERT_TRUE(WaitForTown(300)) << "the loaded town never took input";
+                ASSERT_NO_FATAL_FAILURE(LoadTheSavedCell());
                 KitInjectMouseMove(1270, 715);
                 const Picture loaded = RunFrames(30);
                 // The town as it was saved.

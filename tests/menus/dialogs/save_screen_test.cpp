@@ -13,6 +13,7 @@
 #include "framework/scene_gadget_set.h"
 #include "menus/dialogs/menu_save_file.h"
 #include "menus/dialogs/scene_dialog_file.h"
+#include "tests/common/hostile_slots.h"
 #include "tests/menus/title_world.h"
 
 namespace {
@@ -114,41 +115,7 @@ TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
 // field is in its range after the load, and the town's frames run on them
 // (the sanitized build stops on any overflow or overrun on the way).
 TEST_F(SaveScreenTest, HostileSlotsLoadIntoTheTownInRange) {
-    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
-    const struct {
-        const char* what;
-        void (*spoil)(Player&);
-    } cases[] = {
-        {"roster of 0x7F", [](Player& p) { std::memset(p.roster, 0x7F, sizeof p.roster); }},
-        {"roster of 0xFF", [](Player& p) { std::memset(p.roster, 0xFF, sizeof p.roster); }},
-        {"funds and debt at INT_MIN",
-         [](Player& p) { p.counters[kFunds] = kMin; p.counters[PlayerCounter::Debt] = kMin; }},
-        {"funds and debt at INT_MAX",
-         [](Player& p) { p.counters[kFunds] = kMax; p.counters[PlayerCounter::Debt] = kMax; }},
-        {"indices at their limits",
-         [](Player& p) {
-             p.counters[PlayerCounter::CurrentTownPlace] = kMax;
-             p.counters[PlayerCounter::CurrentDungeon] = kMin;
-             for (PlayerChara& m : p.roster) {
-                 CharaInt(m, CharaField::PortraitX) = kMax;
-                 CharaInt(m, CharaField::PortraitY) = kMin;
-                 CharaInt(m, CharaField::Link) = kMax;
-                 CharaInt(m, CharaField::WeaponSlot) = kMin;
-             }
-             for (InventorySlot& s : p.inventory) s.item = kMax;
-         }},
-        {"counts past their capacity",
-         [](Player& p) {
-             for (MaterialRecord& m : p.materials) m.storedCount = kMax;
-             for (FundRecord& f : p.funds) f.level = kMax;
-         }},
-        {"texts without a terminator",
-         [](Player& p) {
-             for (PlayerChara& m : p.roster) std::fill(std::begin(m.name), std::end(m.name), u'N');
-             std::fill(p.keep400, p.keep400 + sizeof p.keep400, std::uint8_t{0x41});
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const HostileSlot& c : kHostileSlots) {
         auto block = std::make_unique<Player>();
         MakeGame(*block, 900);
         c.spoil(*block);
