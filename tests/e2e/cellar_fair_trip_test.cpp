@@ -2,7 +2,6 @@
 // arrives on can be left again by the stairs it can reach.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,14 +9,12 @@
 #include "field/dungeon/dungeon_floor.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
-#include "files/file_layer.h"
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tests/common/floor_way.h"
-
-namespace fs = std::filesystem;
+#include "tests/common/sample_tables.h"
 
 namespace {
 
@@ -25,14 +22,7 @@ class CellarTrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         data_ = new ManagerGadgetData();
-        const fs::path before = fs::current_path();
-        fs::current_path(GALVORNE_GAME_DIR);
-        FileLayer::Initialize();
-        testing::internal::CaptureStderr();
-        data_->Load(&language_);
-        testing::internal::GetCapturedStderr();
-        FileLayer::Terminate();
-        fs::current_path(before);
+        LoadSampleTables(data_, &language_);
     }
     static void TearDownTestSuite() { delete data_; }
     void SetUp() override {

@@ -10,11 +10,11 @@
 #include "field/dungeon/dungeon_floor.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
-#include "files/file_layer.h"
 #include "framework/manager_file.h"
 #include "framework/scene_param.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
+#include "tests/common/sample_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +24,7 @@ class DungeonSample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         data_ = new ManagerGadgetData();
-        const fs::path before = fs::current_path();
-        fs::current_path(GALVORNE_GAME_DIR);
-        FileLayer::Initialize();
-        testing::internal::CaptureStderr();
-        data_->Load(&language_);
-        log_ = new std::string(testing::internal::GetCapturedStderr());
-        FileLayer::Terminate();
-        fs::current_path(before);
+        log_ = new std::string(LoadSampleTables(data_, &language_));
     }
     static void TearDownTestSuite() {
         delete data_;
