@@ -14,30 +14,12 @@
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tests/common/floor_way.h"
-#include "tests/common/sample_tables.h"
+#include "tests/e2e/sample_cellar.h"
 
 namespace {
 
-class CellarTrip : public ::testing::Test {
+class CellarTrip : public SampleCellarTest {
 protected:
-    static void SetUpTestSuite() {
-        data_ = new ManagerGadgetData();
-        LoadSampleTables(data_, &language_);
-    }
-    static void TearDownTestSuite() { delete data_; }
-    void SetUp() override {
-        file_ = std::make_unique<ManagerFile>();
-        param_ = std::make_unique<SceneParam>();
-        GameContext context;
-        context.data = data_;
-        context.file = file_.get();
-        context.sceneParam = param_.get();
-        dungeon_.SetContext(context);
-        dungeon_.player.SetContext(context);
-        dungeon_.player.Reset();
-        file_->player.counters[PlayerCounter::CurrentDungeon] = 1;
-    }
-
     // Floor `floor` built under `seed` as the party finds it coming down the
     // stairs, or up them from the floor below.
     void Arrive(int floor, std::uint32_t seed, int fromBelow) {
@@ -60,12 +42,6 @@ protected:
             },
             [](int, int) { return true; });
     }
-
-    static inline ManagerGadgetData* data_ = nullptr;
-    static inline std::int32_t language_ = 1;
-    std::unique_ptr<ManagerFile> file_;
-    std::unique_ptr<SceneParam> param_;
-    InterfaceDungeon dungeon_;
 };
 
 constexpr int kSeeds = 300;

@@ -14,42 +14,13 @@
 #include "framework/scene_param.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
-#include "tests/common/sample_tables.h"
+#include "tests/e2e/sample_cellar.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class DungeonSample : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        data_ = new ManagerGadgetData();
-        log_ = new std::string(LoadSampleTables(data_, &language_));
-    }
-    static void TearDownTestSuite() {
-        delete data_;
-        delete log_;
-    }
-    void SetUp() override {
-        file_ = std::make_unique<ManagerFile>();
-        param_ = std::make_unique<SceneParam>();
-        GameContext context;
-        context.data = data_;
-        context.file = file_.get();
-        context.sceneParam = param_.get();
-        dungeon_.SetContext(context);
-        dungeon_.player.SetContext(context);
-        dungeon_.player.Reset();
-        file_->player.counters[PlayerCounter::CurrentDungeon] = 1;
-    }
-
-    static inline ManagerGadgetData* data_ = nullptr;
-    static inline std::string* log_ = nullptr;
-    static inline std::int32_t language_ = 1;
-    std::unique_ptr<ManagerFile> file_;
-    std::unique_ptr<SceneParam> param_;
-    InterfaceDungeon dungeon_;
-};
+class DungeonSample : public SampleCellarTest {};
 
 TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
     EXPECT_EQ(log_->find("warning"), std::string::npos) << *log_;

@@ -20,6 +20,14 @@ protected:
     std::int32_t& Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
     std::int32_t& Debt() { return PlayerInt(Block(), PlayerCounter::Debt); }
     FundRecord& Fund(int k) { return Block().funds[k]; }
+    // Gift row `id`: the item a fund hands out on reaching a level.
+    void GiftRow(int id, int fund, int level, int item) {
+        AchivementFundGiftRow& row = *data_->AchivementFundGift.Edit(id);
+        row.valid = 1;
+        row.fund = fund;
+        row.level = level;
+        row.item = item;
+    }
     static std::uint8_t Gift(const FundRecord& f, int level) {
         return reinterpret_cast<const std::uint8_t*>(&f)[7 + level];
     }
@@ -88,16 +96,8 @@ TEST_F(FundsTest, AdvanceUsesBudgetPerLevelAndCapsIncome) {
 TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
     Kind(1, 1);
     Item(5, 1);
-    AchivementFundGiftRow& gift = *data_->AchivementFundGift.Edit(1);
-    gift.valid = 1;
-    gift.fund = 2;
-    gift.level = 1;
-    gift.item = 5;
-    AchivementFundGiftRow& bad = *data_->AchivementFundGift.Edit(2);
-    bad.valid = 1;
-    bad.fund = 2;
-    bad.level = 0;   // no gift byte: skipped
-    bad.item = 5;
+    GiftRow(1, 2, 1, 5);
+    GiftRow(2, 2, 0, 5);   // level 0 has no gift byte: skipped
     Fund(2).points = 8;
     Fund(3).points = 20;
     // The inventory is full.
@@ -120,11 +120,7 @@ TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
 TEST_F(FundsTest, AWaitingGiftGoesOutWithRoomThoughNoFundRises) {
     Kind(1, 1);
     Item(5, 1);
-    AchivementFundGiftRow& gift = *data_->AchivementFundGift.Edit(1);
-    gift.valid = 1;
-    gift.fund = 2;
-    gift.level = 10;
-    gift.item = 5;
+    GiftRow(1, 2, 10, 5);
     for (int k = 1; k < 20; ++k) Fund(k).level = 10;   // no fund can rise again
     for (InventorySlot& slot : Block().inventory) slot.item = 1;
     EXPECT_FALSE(player_.CollectFundRewards());

@@ -45,6 +45,16 @@ protected:
         const int d = Depth();
         for (int i = 0; i < 30 && Depth() == d; ++i) Step();
     }
+    // A creation taken through its first steps to the choice of the first class.
+    void ToTheClassChoice() {
+        Step();
+        Step(1);
+        Step();
+        ChosenAppearance(w->scenes.param) = 2;
+        StepUntilDepthChanges();
+        StepUntilDepthChanges();
+        StepUntilDepthChanges();
+    }
     std::vector<int> Offered() {
         std::vector<int> v;
         for (const SelecterChoiceEntry& c : w->scenes.sceneGadget.selecterMenu.choices) v.push_back(c.value);
@@ -108,13 +118,7 @@ TEST_F(SideMenuTest, WithoutAnAppearanceOrAClassTheCreationIsAbandoned) {
     w->data.UnitCharaGinou.Edit(2)->baseClass = 40;
     w->data.UnitCharaGinou.Edit(3)->valid = 0;
     w->data.UnitClass.Edit(1)->ginou = 700;   // no family record: no point written
-    Step();
-    Step(1);
-    Step();
-    ChosenAppearance(w->scenes.param) = 2;
-    StepUntilDepthChanges();
-    StepUntilDepthChanges();
-    StepUntilDepthChanges();
+    ToTheClassChoice();
     EXPECT_EQ(Offered(), (std::vector<int>{1}));
     Step(1);
     EXPECT_EQ(Depth(), 5);
@@ -134,13 +138,7 @@ TEST_F(SideMenuTest, ACreationLeftAtTheSecondClassTakesBackTheStartItems) {
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        Step();
-        Step(1);
-        Step();
-        ChosenAppearance(w->scenes.param) = 2;
-        StepUntilDepthChanges();
-        StepUntilDepthChanges();
-        StepUntilDepthChanges();
+        ToTheClassChoice();
         Step(1);
         ASSERT_EQ(Depth(), 5);
         EXPECT_EQ(carried(), 1);
