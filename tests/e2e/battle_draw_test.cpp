@@ -22,6 +22,7 @@
 
 using sample_game::At;
 using sample_game::RunFrames;
+using sample_game::StepFrames;
 using sample_game::StartGame;
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
 
     // Fight by mouse: the command button starts the turn.
     sample_game::PumpedClick(865, 138);
-    RunFrames(1);   // the release reaches the battle a frame later
+    StepFrames(1);   // the release reaches the battle a frame later
     EXPECT_TRUE(Request().turnReady || Battle().Phase() != BattlePhase::TurnRunning);
     // Until something is hurt but standing, or the fight is over.
     BattleUnit* hurt = nullptr;
@@ -199,12 +200,12 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     // A turn waits for the command while its start's lines (a poisoned member's
     // loss) stand queued: they play once the turn is decided.
     KitInjectMouseMove(865, 321);
-    RunFrames(3);
+    StepFrames(3);
     KitInjectMouseWheel(1);
-    RunFrames(2);
+    StepFrames(2);
     EXPECT_EQ(sample_game::System().options[SystemSave::kOptionBattleAuto], 1);
     for (int i = 0; i < 3000 && Battle().Phase() < BattlePhase::Results; ++i) {
-        RunFrames(1);
+        StepFrames(1);
         numbers = numbers || !g_sceneSet.sceneGadget.damage.entries.empty();
         if (!Request().turnReady && Battle().Phase() == BattlePhase::TurnRunning) sample_game::PumpedClick(865, 138);
         if (i == 200) Shot("battle_04_fight");
@@ -216,10 +217,10 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     bool told = false;
     for (const BattleScriptEntry& e : Battle().script.log) told = told || e.text == Battle().player.GetSystemMessage(49);
     EXPECT_TRUE(told);
-    for (int i = 0; i < 400 && !Battle().panelsLeaving; ++i) RunFrames(1);
+    for (int i = 0; i < 400 && !Battle().panelsLeaving; ++i) StepFrames(1);
     ASSERT_EQ(Battle().panelsLeaving, 1);
     // The panels slide out in turn and the result panel rises.
-    for (int i = 0; i < 200 && Battle().resultOffset != 0; ++i) RunFrames(1);
+    for (int i = 0; i < 200 && Battle().resultOffset != 0; ++i) StepFrames(1);
     EXPECT_EQ(Battle().resultOffset, 0);
     EXPECT_EQ(Battle().unitsOffset, -1000);
     EXPECT_EQ(Battle().commandOffset, 1000);
@@ -229,22 +230,22 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     // The chest, once the level-up dialog has counted and gone: open it by
     // mouse, confirm what it held, and the battle is over.
     const SceneRecord& levelUp = g_sceneSet.param.records[SceneId::LvUp];
-    for (int i = 0; i < 2000 && levelUp.isOpen; ++i) RunFrames(1);
+    for (int i = 0; i < 2000 && levelUp.isOpen; ++i) StepFrames(1);
     ASSERT_EQ(levelUp.isOpen, 0);
-    RunFrames(5);
+    StepFrames(5);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Battle().buttons5[i].placed, 1) << i;
     const UIButton& open = Battle().buttons5[0];
     sample_game::PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
-    RunFrames(1);
+    StepFrames(1);
     EXPECT_EQ(Battle().context.record->menuDepth, 1);
     for (int i = 0; i < 3 && Request().BattleActive; ++i) {
         sample_game::PumpedClick(600, 620);   // no button there: confirm
-        RunFrames(60);
+        StepFrames(60);
     }
-    for (int i = 0; i < 300 && Request().BattleActive; ++i) RunFrames(1);
+    for (int i = 0; i < 300 && Request().BattleActive; ++i) StepFrames(1);
     EXPECT_EQ(Request().BattleActive, 0);
     EXPECT_EQ(g_managerFile.player.counters[PlayerCounter::CurrentDungeon], 1);
-    RunFrames(30);
+    StepFrames(30);
     Shot("battle_06_back");
 }
 

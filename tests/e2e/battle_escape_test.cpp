@@ -56,7 +56,7 @@ struct Seen {
 Seen Watch(const std::function<bool()>& done, int limit) {
     Seen seen;
     for (int i = 0; i < limit && !done(); ++i) {
-        RunFrames(1);
+        StepFrames(1);
         if (Request().BattleActive) seen.phases.insert(Battle().Phase());
         for (const BattleScriptEntry& e : Battle().script.log)
             if (std::find(seen.lines.begin(), seen.lines.end(), e.text) == seen.lines.end()) seen.lines.push_back(e.text);
@@ -105,7 +105,7 @@ protected:
         const UIButton& b = Battle().buttons2[i];
         const int x = (b.x1 + b.x2) / 2, y = (b.y1 + b.y2) / 2;
         KitInjectMouseMove(x, y);
-        PumpedFrames(3);
+        PumpedSteps(3);
         EXPECT_EQ(g_sceneSet.param.upperLog.GetText(), help);
         PumpedClick(x, y);
     }
@@ -167,7 +167,7 @@ TEST_F(BattleEscape, AnEpisodesBattleCannotBeRunFromAndTheTurnIsFoughtInstead) {
     ASSERT_NE(symbol, -1);
 
     PressCommand(1, u"Run from the battle. Chance of escape: 0%");
-    RunFrames(1);   // the release reaches the battle a frame later
+    StepFrames(1);   // the release reaches the battle a frame later
     ASSERT_EQ(Request().turnReady, 1);
     // The turn is fought by the tactics; then the next waits for a command.
     const Seen seen = Watch(

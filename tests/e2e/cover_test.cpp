@@ -34,9 +34,9 @@ protected:
     static SceneParam& Param() { return g_sceneSet.param; }
     static void Press(int key) {
         KitInjectKey(key, true);
-        RunFrames(1);
+        StepFrames(1);
         KitInjectKey(key, false);
-        RunFrames(12);
+        StepFrames(12);
     }
 
     sample_game::HeadlessGame game_;
@@ -47,7 +47,7 @@ TEST_F(CoverGame, DefeatInTheCellarShowsTheGameOverAndEndsInTheTown) {
     Block().counters[PlayerCounter::CurrentDungeon] = 1;
     Block().counters[PlayerCounter::CurrentFloor] = 1;
     g_sceneSet.main.dungeon.StartFromTown();
-    RunFrames(90);
+    StepFrames(90);
     ASSERT_EQ(Param().floor.built, 1);
     // The floor's title holds the field until it closes.
     sample_game::WaitForFloorTitle();
@@ -69,9 +69,9 @@ TEST_F(CoverGame, DefeatInTheCellarShowsTheGameOverAndEndsInTheTown) {
             letters = Red(c) > 0xB0 && Green(c) < 0x60;
         }
     EXPECT_TRUE(letters);
-    RunFrames(120);
+    StepFrames(120);
     EXPECT_EQ(Param().records[SceneId::GameOver].isOpen, 0);
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_EQ(Block().counters[PlayerCounter::CurrentDungeon], 0);
 }
 
@@ -89,7 +89,7 @@ TEST_F(CoverGame, FloorTitleShowsTheFloorNumberAndItsSuffix) {
     // Back to the town: a dungeon with no floor under it would build one
     // once the title lets go, and open the title anew.
     Block().counters[PlayerCounter::CurrentDungeon] = 0;
-    RunFrames(300);
+    StepFrames(300);
     EXPECT_EQ(Param().records[SceneId::DungeonFloor].isOpen, 0);
 }
 
@@ -99,7 +99,7 @@ TEST_F(CoverGame, BattleTitleAnnouncesAFoe) {
     const std::vector<std::uint32_t> shown = RunFrames(60);
     const std::uint32_t panel = At(shown, 640, 310);
     EXPECT_GT(Red(panel), Green(panel) + 0x30) << std::hex << panel;
-    RunFrames(200);
+    StepFrames(200);
     EXPECT_EQ(Param().records[SceneId::BattleTitle].isOpen, 0);
 }
 
@@ -109,7 +109,7 @@ TEST_F(CoverGame, ComingHomeSellsTheTripTalliesItAndSavesSoonAfter) {
     m.meanLevel = 1;
     Param().floor.Counter(1) = 40;
     Param().records[SceneId::DungeonResult].openRequest = 1;
-    RunFrames(2);
+    StepFrames(2);
     // Ten units of glow moss (level 1) worth 25 each: a tenth of 250 goes
     // to the funds.
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), 525);
@@ -124,12 +124,12 @@ TEST_F(CoverGame, ComingHomeSellsTheTripTalliesItAndSavesSoonAfter) {
     EXPECT_EQ(lines[6].shown, 25);
     EXPECT_EQ(Param().records[SceneId::DungeonResult].isOpen, 1);
     // The hold, the fade-out, and the cover closes.
-    RunFrames(270);
+    StepFrames(270);
     EXPECT_EQ(Param().records[SceneId::DungeonResult].isOpen, 0);
     EXPECT_EQ(Block().gameFlags[181], 1);
     // The town saves ten seconds after the cover opened (counting while the
     // cover lets it run).
-    RunFrames(120);
+    StepFrames(120);
     bool saved = false;
     for (const auto& entry : std::filesystem::directory_iterator("save"))
         saved = saved || entry.path().filename().string().find("save15") != std::string::npos;
@@ -147,10 +147,10 @@ TEST_F(CoverGame, LevelUpCountsToLevelTwo) {
     const std::uint32_t cell = At(counting, 100, 100);
     EXPECT_GT(Blue(cell), Red(cell)) << std::hex << cell;
     EXPECT_TRUE(BoxChanged(town_, counting, 40, 80, 270, 150));
-    RunFrames(40);
+    StepFrames(40);
     EXPECT_EQ(CharaInt(m, CharaField::Level), 2);
     EXPECT_EQ(CharaInt(m, CharaField::Experience), 50);
-    RunFrames(200);
+    StepFrames(200);
     EXPECT_EQ(Param().records[SceneId::LvUp].isOpen, 0);
 }
 

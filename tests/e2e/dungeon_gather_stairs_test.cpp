@@ -84,7 +84,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     stairs->active = 1;
     Dungeon().MoveObjectTo(tx, ty, *stairs);
     ClickCell(tx, ty);
-    RunFrames(40);
+    StepFrames(40);
     ASSERT_EQ(Floor().player->x, tx);
     ASSERT_EQ(Floor().player->y, ty);
     // The question: its text page, then the first answer, "go down".
@@ -92,7 +92,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     Press(kKeyReturn);
     Press(kKeyDown);
     Press(kKeyReturn);
-    RunFrames(150);
+    StepFrames(150);
     sample_game::WaitForFloorTitle();
     const Player& p = g_managerFile.player;
     EXPECT_EQ(p.counters[PlayerCounter::CurrentFloor], 2);
@@ -121,7 +121,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
         }
     EXPECT_TRUE(party);
     Press(kKeyCancel);
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_EQ(g_sceneSet.param.records[62].isOpen, 0);
 }
 

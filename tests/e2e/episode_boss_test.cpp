@@ -46,10 +46,10 @@ bool PlayUntil(const std::function<bool()>& done, int limit) {
         g_battleEffectSeen = g_battleEffectSeen || !Battle().direct.effect.groups.empty();
         if (!g_managerEvent.IsIdle() && i % 8 == 0) {
             KitInjectKey(KitKey::Return, true);
-            RunFrames(2);
+            StepFrames(2);
             KitInjectKey(KitKey::Return, false);
         }
-        RunFrames(1);
+        StepFrames(1);
     }
     return done();
 }
@@ -93,13 +93,13 @@ TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
     EXPECT_TRUE(g_battleEffectSeen) << "no hit of the battle showed its effect";
     // The chest, once the level-up dialog has gone: opened by mouse and confirmed.
     ASSERT_TRUE(PlayUntil([] { return !Record(SceneId::LvUp).isOpen && Battle().buttons5[0].placed; }, 3000));
-    RunFrames(5);
+    StepFrames(5);
     const UIButton& open = Battle().buttons5[0];
     PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
-    RunFrames(1);
+    StepFrames(1);
     for (int i = 0; i < 5 && Request().BattleActive; ++i) {
         PumpedClick(600, 620);   // no button there: confirm
-        RunFrames(60);
+        StepFrames(60);
     }
     // Back on the floor the story after the victory is told.
     ASSERT_TRUE(PlayUntil([] { return !Request().BattleActive && (Block().eventSeen[kAfterVictory] & 1) != 0; }, 1500))

@@ -34,7 +34,7 @@ TEST(LargeLines, EveryLanguageSwitchKeepsTheLargeFont) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(game.path());
     const int result = WholeGame::Play(7, [] {
-        RunFrames(140);
+        StepFrames(140);
         ASSERT_EQ(Record(SceneIdTitle).isOpen, 1);
         Record(SceneId::Start).openRequest = 1;
         ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen || Record(SceneId::Message).isOpen; }, 200));

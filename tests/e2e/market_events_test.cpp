@@ -37,7 +37,7 @@ bool TalkDone(int limit) {
 // A click on a place button, then frames until the party stands there.
 bool GoTo(int x, int y, int place) {
     KitInjectMouseMove(x, y);
-    RunFrames(6);
+    StepFrames(6);
     Click(x, y);
     KitInjectMouseMove(1270, 715);
     return RunUntil([place] { return Place() == place; }, 120);
@@ -56,19 +56,19 @@ TEST(MarketEvents, TheFirstMembersGreetingOpensMarketRowAndItsButtons) {
     ASSERT_TRUE(TalkDone(2000));
     EXPECT_EQ(Block().eventSeen[1645], 1);
     EXPECT_EQ(Block().eventSeen[85], 1) << "the greeting runs the market's opening";
-    RunFrames(60);
+    StepFrames(60);
     const std::vector<std::uint32_t> harbor = RunFrames(1);
     ASSERT_TRUE(GoTo(360, 158, 2)) << "no Market Row button";
     // The fund office greets the party, then the market's commands stand at
     // the right: the fund list opens from the first.
     ASSERT_TRUE(RunUntil([] { return Talking(); }, 200));
     ASSERT_TRUE(TalkDone(2000));
-    RunFrames(80);
+    StepFrames(80);
     const std::vector<std::uint32_t> market = RunFrames(1);
     EXPECT_TRUE(BoxChanged(harbor, market, 700, 130, 940, 186)) << "the market's first command";
     Click(820, 130 + 26);
     KitInjectMouseMove(1270, 715);
-    RunFrames(40);
+    StepFrames(40);
     EXPECT_EQ(g_sceneSet.main.fundList.listId, 71) << "the fund list did not open";
 }
 
@@ -85,21 +85,21 @@ TEST(MarketEvents, TheFundOfficeGreetsOnTheFirstVisitAndTheHarborThenPaysOut) {
     KitInjectMouseMove(1270, 715);
     EnterTheTown(2);
     // Before the fund office has greeted the party nothing is paid out.
-    RunFrames(300);
+    StepFrames(300);
     ASSERT_EQ(Block().eventSeen[87], 0);
     EXPECT_EQ(Funds(), kFunds) << "income paid before the fund office opened";
     ASSERT_TRUE(GoTo(360, 158, 2)) << "no Market Row button";
     ASSERT_TRUE(RunUntil([] { return Talking(); }, 200)) << "no greeting at the fund office";
     ASSERT_TRUE(TalkDone(2000));
     EXPECT_EQ(Block().eventSeen[87], 1);
-    RunFrames(60);
+    StepFrames(60);
     // Back at the harbor the income comes in.
     ASSERT_TRUE(GoTo(140, 158, 1)) << "no harbor button";
     EXPECT_TRUE(RunUntil([] { return Funds() == kFunds + kIncome; }, 600)) << "funds " << Funds();
     // The office greets only once.
     TalkDone(2000);
     ASSERT_TRUE(GoTo(360, 158, 2));
-    RunFrames(200);
+    StepFrames(200);
     EXPECT_FALSE(Talking());
 }
 

@@ -38,11 +38,11 @@ TEST(PositionDialog, AClickOnAReserveSwapsItIntoTheParty) {
     EXPECT_TRUE(BoxChanged(town, open, 440, 30, 670, 100));
 
     KitInjectMouseMove(150, 60);
-    RunFrames(3);
+    StepFrames(3);
     KitInjectMouseButton(1, true);
-    RunFrames(2);
+    StepFrames(2);
     KitInjectMouseButton(1, false);
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_EQ(std::u16string(p.roster[0].name), u"Bryn");
     EXPECT_EQ(std::u16string(p.roster[8].name), u"Arin");
     EXPECT_EQ(param.handover.PartyChanged, 1);

@@ -88,19 +88,19 @@ struct RestartCase {
 
 void Restart() {
     g_gadgetSet.RestartRequest = 1;
-    RunFrames(2);
+    StepFrames(2);
 }
 
 void OpenScene(int scene) {
     Record(scene).openRequest = 1;
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_EQ(Record(scene).isOpen, 1) << "scene " << scene << " did not open";
 }
 
 // The prologue talked through to its choice.
 void ToTheChoice() {
     ASSERT_TRUE(RunUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 900)) << "no choice";
-    RunFrames(20);
+    StepFrames(20);
 }
 
 // Back to the title, a game saved on the cellar's first floor loaded, and
@@ -123,26 +123,26 @@ std::vector<RestartCase> Cases() {
         {"TalkUnderABlackCoverWithACue",
          [] {
              RunNext({Line(u"FADEIN_BLACK"), Line(u"DIRECT", u"29")});
-             RunFrames(30);
+             StepFrames(30);
              EXPECT_EQ(g_sceneSet.message.fadeColour, 2);
          },
          {}},
         {"EventThatFadesToBlackAndEnds",
          [] { RunNext({Line(u"FADEIN_BLACK"), Line(u"END")}); },
-         [] { RunFrames(3); }},
+         [] { StepFrames(3); }},
         {"TalkLeftByEscape",
-         [] { RunFrames(30); },
+         [] { StepFrames(30); },
          [] {
              Tap(KitKey::Escape, 30);
              ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
-             RunFrames(3);
+             StepFrames(3);
          }},
         {"EventChoice", ToTheChoice, {}},
         {"BattleLeftByEscape", ToABattle,
          [] {
              Tap(KitKey::Escape, 30);
              ASSERT_TRUE(Choose(1)) << "Escape asked nothing";
-             RunFrames(3);
+             StepFrames(3);
          }},
     };
     // Every dialog and cover that can stand over a game.
@@ -169,7 +169,7 @@ TEST_P(RestartMatrix, TheNextNewGameStartsAsAFreshOne) {
     std::filesystem::current_path(game.path());
     const RestartCase& c = GetParam();
     const int result = WholeGame::Play(7, [&c] {
-        RunFrames(140);
+        StepFrames(140);
         StartNewGame();
         if (testing::Test::HasFatalFailure()) return;
         const PrologueLook fresh = SeePrologue();
@@ -181,7 +181,7 @@ TEST_P(RestartMatrix, TheNextNewGameStartsAsAFreshOne) {
         if (testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(RunUntil([] { return Record(SceneIdTitle).isOpen && !Record(SceneId::Main).isOpen; }, 60))
             << "no restart";
-        RunFrames(20);
+        StepFrames(20);
         StartNewGame();
         if (testing::Test::HasFatalFailure()) return;
         ExpectFresh(fresh, SeePrologue());

@@ -154,18 +154,22 @@ inline void FlipbookFrame() {
     KitSaveBackScreenPng(std::string(folder) + "/" + name + number + ".png");
 }
 
-// Runs frames and returns the last one's picture, colours without alpha.
-inline std::vector<std::uint32_t> RunFrames(int frames) {
-    if (FrameRunner()) return FrameRunner()(frames);
+// Runs n frames as the game's loop does (the kit's messages pumped first when
+// `pumped`, so that injected mouse and keys reach the controller); the last
+// one's picture, colours without alpha, when `picture` asks for it. Reading
+// the screen back costs a full-screen copy, so frames run for what they do
+// skip it.
+inline std::vector<std::uint32_t> LoopFrames(int n, bool pumped, bool picture) {
     std::vector<std::uint32_t> shown;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < n; ++i) {
+        if (pumped) KitPumpMessages();
         KitClearDrawTarget(nullptr);
         KitSetDrawTarget(KitBackScreen);
         g_sceneSet.Frame();
-        if (i == frames - 1) {
+        g_gadgetSet.controller.Poll();
+        if (picture && i == n - 1) {
             EXPECT_TRUE(KitReadBackScreen(shown));
         }
-        g_gadgetSet.controller.Poll();
         FlipbookFrame();
         KitPresent();
     }
@@ -173,41 +177,39 @@ inline std::vector<std::uint32_t> RunFrames(int frames) {
     return shown;
 }
 
+// Runs frames and returns the last one's picture, colours without alpha.
+[[nodiscard]] inline std::vector<std::uint32_t> RunFrames(int frames) {
+    if (FrameRunner()) return FrameRunner()(frames);
+    return LoopFrames(frames, false, true);
+}
+
 // Frames with the kit's messages pumped first, as the game's loop does, so
 // that injected mouse and keys reach the controller.
-inline std::vector<std::uint32_t> PumpedFrames(int n) {
+[[nodiscard]] inline std::vector<std::uint32_t> PumpedFrames(int n) {
     if (FrameRunner()) return FrameRunner()(n);
-    std::vector<std::uint32_t> shown;
-    for (int i = 0; i < n; ++i) {
-        KitPumpMessages();
-        KitClearDrawTarget(nullptr);
-        KitSetDrawTarget(KitBackScreen);
-        g_sceneSet.Frame();
-        g_gadgetSet.controller.Poll();
-        if (i == n - 1) {
-            EXPECT_TRUE(KitReadBackScreen(shown));
-        }
-        FlipbookFrame();
-        KitPresent();
-    }
-    for (auto& px : shown) px &= 0xFFFFFF;
-    return shown;
+    return LoopFrames(n, true, true);
 }
 
 // Frames run for what they do, not for what they show.
 inline void StepFrames(int n) {
     if (FrameStepper()) FrameStepper()(n);
-    else RunFrames(n);
+    else LoopFrames(n, false, false);
+}
+
+// Pumped frames run for what they do.
+inline void PumpedSteps(int n) {
+    if (FrameStepper()) FrameStepper()(n);
+    else LoopFrames(n, true, false);
 }
 
 // A left click with the kit's message pump running between frames.
 inline void PumpedClick(int x, int y) {
     KitInjectMouseMove(x, y);
-    PumpedFrames(3);
+    PumpedSteps(3);
     KitInjectMouseButton(1, true);
-    PumpedFrames(1);
+    PumpedSteps(1);
     KitInjectMouseButton(1, false);
-    PumpedFrames(1);
+    PumpedSteps(1);
 }
 
 inline std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) {
@@ -217,18 +219,18 @@ inline std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) 
 // A click of a mouse button (1 left, 2 right) at a point, the pointer resting there first.
 inline void Click(int x, int y, int button = 1) {
     KitInjectMouseMove(x, y);
-    RunFrames(3);
+    StepFrames(3);
     KitInjectMouseButton(button, true);
-    RunFrames(1);
+    StepFrames(1);
     KitInjectMouseButton(button, false);
-    RunFrames(1);
+    StepFrames(1);
 }
 
 // The floor's title cover holds the field's input until it has faded out:
 // walking starts only once it is gone.
 inline void WaitForFloorTitle() {
     const SceneRecord& title = g_sceneSet.param.records[SceneId::DungeonFloor];
-    for (int i = 0; i < 400 && title.isOpen; ++i) RunFrames(1);
+    for (int i = 0; i < 400 && title.isOpen; ++i) StepFrames(1);
     ASSERT_EQ(title.isOpen, 0) << "the floor title never closed";
 }
 
@@ -240,7 +242,7 @@ inline void Answer(int value) {
     g_sceneSet.sceneGadget.selecterMenu.answer = value;
     param.records[SceneIdMenuSelecter].closeStarted = 1;
     param.records[SceneIdMenuSelecter].closeRequest = 1;
-    RunFrames(1);
+    StepFrames(1);
 }
 
 inline SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
@@ -254,7 +256,7 @@ inline bool RunUntil(const std::function<bool()>& done, int limit) {
 // Runs frames until the scene is open and taking input (or gives up).
 inline bool WaitOpen(int scene) {
     if (!RunUntil([scene] { return Record(scene).isOpen && !Record(scene).closeStarted; }, 200)) return false;
-    PumpedFrames(20);
+    PumpedSteps(20);
     return true;
 }
 
@@ -262,23 +264,23 @@ inline bool WaitOpen(int scene) {
 inline void AnswerWhenOpen(int value) {
     ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
     Answer(value);
-    PumpedFrames(1);
+    PumpedSteps(1);
 }
 
 // Notices close on a click.
 inline void DismissNotices() {
     for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
         PumpedClick(640, 360);
-        PumpedFrames(20);
+        PumpedSteps(20);
     }
 }
 
 // A key pressed for two frames, then time for what it opens.
 inline void Press(int key) {
     KitInjectKey(key, true);
-    RunFrames(2);
+    StepFrames(2);
     KitInjectKey(key, false);
-    RunFrames(12);
+    StepFrames(12);
 }
 
 // From the title into the loaded game's town; the picture after `frames`.
@@ -331,7 +333,7 @@ inline bool FreeCellBesideParty(int* tx, int* ty) {
 inline void ClickCell(int tx, int ty) {
     KitInjectMouseMove(500 + (tx - Floor().player->x) * 72 + 36, 300 + (ty - Floor().player->y) * 72 + 36);
     KitInjectMouseButton(1, true);
-    RunFrames(2);
+    StepFrames(2);
     KitInjectMouseButton(1, false);
 }
 

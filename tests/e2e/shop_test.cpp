@@ -71,24 +71,24 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     for (int y = 200; y < 480; y += 40)
         for (int x : {126, 390, 600}) EXPECT_EQ(At(crafting, x, y), 0x101018u) << x << "," << y;
     Click(520, 168);
-    RunFrames(20);
+    StepFrames(20);
     Answer(1);
-    RunFrames(5);
+    StepFrames(5);
     EXPECT_EQ(p.inventory[2].item, kIronSword);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 700);
     EXPECT_EQ(p.materials[kIronOre].storedCount, 3);
     // A notice says what was made and where it went; a click closes it.
-    RunFrames(20);
+    StepFrames(20);
     EXPECT_EQ(param.records[SceneId::Alert].isOpen, 1);
     sample_game::DismissNotices();
     EXPECT_EQ(param.records[SceneId::Alert].isOpen, 0);
 
     // A right click closes the list; the member's slot opens the member panel.
     Click(640, 700, 2);
-    RunFrames(10);
+    StepFrames(10);
     EXPECT_EQ(main.menuDepth, 0);
     Click(1100, 60 + 30);
-    RunFrames(40);
+    StepFrames(40);
     EXPECT_EQ(main.listId, 58);
 
     // The weapon button, the first of the four equipment rows at the panel's left,
@@ -136,12 +136,12 @@ TEST_F(Shop, InvestInTheHarborSmithsFund) {
 
     // The harbor smiths' row: 1,000 gold offers 10, 100 and 1,000.
     Click(400, 120);
-    RunFrames(20);
+    StepFrames(20);
     std::vector<int> offered;
     for (const SelecterChoiceEntry& c : g_sceneSet.sceneGadget.selecterMenu.choices) offered.push_back(c.value);
     EXPECT_EQ(offered, (std::vector<int>{10, 100, 1000, 2}));
     Answer(100);
-    RunFrames(5);
+    StepFrames(5);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 900);
 
     ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));

@@ -29,7 +29,7 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     EXPECT_EQ(member.skills[1].value, 0);
 
     KitInjectMouseMove(46, 60);   // on Slash
-    RunFrames(3);
+    StepFrames(3);
     KitInjectMouseWheel(1);
     const std::vector<std::uint32_t> learned = RunFrames(3);
     EXPECT_EQ(member.skills[1].value, 1);
@@ -39,9 +39,9 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     EXPECT_TRUE(BoxChanged(open, learned, 1000, 500, 1280, 530));
 
     KitInjectMouseButton(2, true);   // a right click cancels
-    RunFrames(2);
+    StepFrames(2);
     KitInjectMouseButton(2, false);
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_FALSE(param.records[SceneId::Skill].isOpen);
 
 }

@@ -26,10 +26,10 @@ TEST(TitleLayers, TheRestingLayersCopiedMatchTheLayersDrawnAnew) {
     HeadlessGame game;
     game.Start();
     SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && !(title.OpeningDone() && title.logoPosition == 0); ++i) RunFrames(1);
+    for (int i = 0; i < 600 && !(title.OpeningDone() && title.logoPosition == 0); ++i) StepFrames(1);
     ASSERT_TRUE(title.OpeningDone());
     ASSERT_EQ(title.logoPosition, 0);
-    RunFrames(5);
+    StepFrames(5);
     ASSERT_NE(g_managerGraphic.workScreenKey, 0u); // the copy is what was shown
     const std::vector<std::uint32_t> copied = RunFrames(1);
     // Without the shortcuts the target is never known to be black, so the
@@ -45,9 +45,9 @@ TEST(TitleLayers, WhileTheLogoBouncesTheCopiedLayersUnderItMatchTheLayersDrawnAn
     HeadlessGame game;
     game.Start();
     SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition > -400); ++i) RunFrames(1);
+    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition > -400); ++i) StepFrames(1);
     ASSERT_LE(title.glow, 0);
-    RunFrames(1); // the sky and the light are in the work screen now
+    StepFrames(1); // the sky and the light are in the work screen now
     for (int bounce = 0; bounce < 3; ++bounce) {
         SCOPED_TRACE("frame " + std::to_string(bounce));
         ASSERT_LE(title.logoPosition, -1.0); // the logo is still falling
@@ -64,7 +64,7 @@ TEST(TitleLayers, WhileTheLogoBouncesTheCopiedLayersUnderItMatchTheLayersDrawnAn
         const std::vector<std::uint32_t> drawn = RunFrames(1);
         kit::SetDrawShortcuts(true);
         EXPECT_EQ(DifferingPixels(copied, drawn), 0u);
-        RunFrames(1);
+        StepFrames(1);
     }
 }
 

@@ -59,10 +59,10 @@ TEST_F(TownLists, TheDungeonListSetsOutForTheCellarsFirstFloor) {
     EXPECT_TRUE(BoxChanged(list, chosen, 60, 120, 380, 156));   // hovered, then chosen
 
     Click(200, 138);
-    RunFrames(10);
+    StepFrames(10);
     Answer(1);
     EXPECT_EQ(main.takesInput, 0);   // the wait and the fade take no input
-    RunFrames(60);
+    StepFrames(60);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentDungeon), 1);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::CurrentFloor), 1);
     const std::vector<std::uint32_t> floor = RunFrames(120);
@@ -94,9 +94,9 @@ TEST_F(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     EXPECT_TRUE(BoxChanged(town_, open, 20, 76, 260, 110));
 
     KitInjectMouseButton(2, true);   // a right click cancels
-    RunFrames(2);
+    StepFrames(2);
     KitInjectMouseButton(2, false);
-    RunFrames(30);
+    StepFrames(30);
     EXPECT_EQ(history.isOpen, 0);
     EXPECT_EQ(param.records[SceneId::Main].menuDepth, 0);
 }

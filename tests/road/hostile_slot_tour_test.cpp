@@ -79,13 +79,13 @@ void MemberPanel() {
     ASSERT_EQ(Record(SceneId::Main).listId, 58) << "the member panel did not open";
     const UIButton& ability = g_sceneSet.main.abilityButtons[0];
     KitInjectMouseMove((ability.x1 + ability.x2) / 2, (ability.y1 + ability.y2) / 2);
-    RunFrames(5);
+    StepFrames(5);
     ASSERT_TRUE(ability.focused) << "no ability under the pointer";
     PlayerChara& m = Block().roster[0];
     KitInjectKey(KitKey::LShift, true);
     for (int notches : {1, -1}) {
         KitInjectMouseWheel(notches);
-        RunFrames(5);
+        StepFrames(5);
         EXPECT_GE(StatusValue(m, kStatusFreePoints, StatusField::Invested), 0);
         EXPECT_GE(StatusValue(m, ability.userValue, StatusField::Invested), 0);
     }
@@ -99,10 +99,10 @@ void MemberPanel() {
 void DecideOnTheCellar() {
     Click(820, 156);
     KitInjectMouseMove(1270, 715);
-    RunFrames(40);
+    StepFrames(40);
     ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the dungeon list did not open";
     KitInjectMouseMove(200, 138);
-    RunFrames(5);
+    StepFrames(5);
     Click(200, 138);
 }
 
@@ -120,7 +120,7 @@ void SetOutWithoutAMember() {
     ASSERT_NO_FATAL_FAILURE(DecideOnTheCellar());
     EXPECT_TRUE(RunUntil([] { return Record(SceneId::Alert).isOpen != 0; }, 60)) << "no notice said why";
     DismissNotices();
-    RunFrames(60);
+    StepFrames(60);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0);
     EXPECT_EQ(Record(SceneIdMenuSelecter).isOpen, 0) << "setting out was asked about";
 }
@@ -160,7 +160,7 @@ TEST_P(HostileSlotTour, IsLoadedAndPlayedIntoTheCellarAndItsMap) {
     const HostileSlot& c = GetParam();
     const int result = WholeGame::Play(kSeed, [&c] {
         // The logo, then the opening, skipped; the title stands still.
-        RunFrames(161);
+        StepFrames(161);
         Tap(KitKey::Return, 13);
         ASSERT_NO_FATAL_FAILURE(WriteHostileSlot(c));
         ASSERT_NO_FATAL_FAILURE(LoadTheSavedCell());

@@ -83,7 +83,7 @@ constexpr int kDecideGap = 10, kMoveGap = 9;
 // A key held for two frames, then `after` frames more.
 inline Picture Tap(int key, int after) {
     KitInjectKey(key, true);
-    RunFrames(2);
+    StepFrames(2);
     KitInjectKey(key, false);
     return RunFrames(after);
 }
@@ -193,7 +193,7 @@ inline Picture QuitToTheTitle() {
     // In a game Escape asks first, on "No"; "Yes" drops the game.
     Tap(KitKey::Escape, 1);
     EXPECT_TRUE(Choose(1)) << "Escape asked nothing";
-    RunFrames(38);
+    StepFrames(38);
     EXPECT_EQ(Record(SceneIdTitle).isOpen, 1);
     return Tap(KitKey::Return, 13);
 }
@@ -228,7 +228,7 @@ inline Stage MakeMember() {
                 LookShot(road, "looks", looks);
                 // The looks' grid over the town's field window.
                 EXPECT_TRUE(BoxChanged(road.town, looks, cell.x, cell.y, cell.x + 200, cell.y + 60));
-                RunFrames(kDecideGap);
+                StepFrames(kDecideGap);
                 if (!Record(SceneIdMenuSelecter).isOpen) Tap(KitKey::Return, 1);
                 ASSERT_TRUE(Choose(1)) << "no question on the look";
                 ASSERT_TRUE(RunUntil([] { return !Record(SceneId::Chara).isOpen; }, 120));
@@ -258,7 +258,7 @@ inline Stage MakeMember() {
                 EXPECT_EQ(Block().eventSeen[1645], 1) << "the first member's event";
                 EXPECT_EQ(Block().eventSeen[85], 1) << "Market Row opened";
                 // The command buttons slide back in after the talk.
-                RunFrames(60);
+                StepFrames(60);
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
                 LookShot(road, "town", town);
@@ -415,7 +415,7 @@ inline bool WalkAlong(const std::function<std::vector<CellAt>()>& plan, const st
         StepFrames(1);
     }
     if (held) KitInjectMouseButton(1, false);
-    RunFrames(1);
+    StepFrames(1);
     return done();
 }
 
@@ -462,7 +462,7 @@ inline Stage SetOut() {
                 EXPECT_TRUE(BoxChanged(town, list, 60, 120, 380, 156)) << "the cellar's row";
                 // The cellar's row, rested on then clicked; yes to setting out.
                 KitInjectMouseMove(200, 138);
-                RunFrames(5);
+                StepFrames(5);
                 Click(200, 138);
                 ASSERT_TRUE(Choose(1)) << "setting out was not asked about";
                 ASSERT_TRUE(RunUntil([] { return PlayerInt(Block(), PlayerCounter::CurrentDungeon) == 1 && Floor().built; }, 300));
@@ -667,10 +667,10 @@ inline Stage Fight() {
                 // over its own, then the fight command whenever the battle waits for it.
                 const auto wheelOver = [](const UIButton& b, int notches) {
                     KitInjectMouseMove((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
-                    RunFrames(3);
+                    StepFrames(3);
                     for (int n = 0; n < notches; ++n) {
                         KitInjectMouseWheel(1);
-                        RunFrames(4);
+                        StepFrames(4);
                     }
                 };
                 // (A later battle of the road finds both as the first left them.)
@@ -728,10 +728,10 @@ inline Stage Fight() {
                 EXPECT_TRUE(Near(At(chest, 60, 60), 0x7A4A1E, 8)) << "the closed chest " << std::hex << At(chest, 60, 60);
                 const UIButton& open = Battle().buttons5[0];
                 PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
-                RunFrames(kDecideGap);
+                StepFrames(kDecideGap);
                 for (int i = 0; i < 3 && !Battle().chest->chestOpened; ++i) {
                     PumpedClick(600, 620);   // no button there: go on
-                    RunFrames(kDecideGap);
+                    StepFrames(kDecideGap);
                 }
                 ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
                 // A level-draining trap that went off takes back part of the
@@ -898,7 +898,7 @@ inline Stage Shop() {
                 ASSERT_GE(road.fundsHome, 100) << "the funds pay for the sword";
                 Click(260, 168);
                 ASSERT_TRUE(Choose(1)) << "making the sword was not asked about";
-                RunFrames(5);
+                StepFrames(5);
                 EXPECT_EQ(Funds(), road.fundsHome - 100);
                 int now = 0;
                 for (int s = 249; s >= 1; --s)
@@ -908,7 +908,7 @@ inline Stage Shop() {
                     }
                 EXPECT_EQ(now, owned + 1) << "one sword more";
                 // The notice of what was made closes on a click.
-                RunFrames(20);
+                StepFrames(20);
                 EXPECT_EQ(g_sceneSet.param.records[SceneId::Alert].isOpen, 1) << "crafting says what it made";
                 DismissNotices();
                 // A right click closes the list.

@@ -60,12 +60,12 @@ std::uint32_t Pixel(const Picture& s, int x, int y) { return At(s, x, y); }
 Stage Title() {
     return {"title", [](Road&) {
                 // The logo, then the opening, skipped; the title stands still.
-                RunFrames(161);
+                StepFrames(161);
                 const Picture s = Tap(KitKey::Return, 7);
                 // The night sky, not the black of the logo's end, and "press any key".
                 EXPECT_FALSE(Near(Pixel(s, 640, 200), 0x000000, 8)) << std::hex << Pixel(s, 640, 200);
                 EXPECT_GT(BrightPixels(s, 500, 565, 720, 605), 50);
-                RunFrames(6);
+                StepFrames(6);
             }};
 }
 
@@ -78,12 +78,12 @@ Stage Options() {
                 Tap(KitKey::Return, 20);
                 // The language row, clicked once the dialog listens.
                 KitInjectMouseMove(800, 495);
-                RunFrames(6);
+                StepFrames(6);
                 for (int i = 0; i < road.language.clicks; ++i) {
                     KitInjectMouseButton(1, true);
-                    RunFrames(1);
+                    StepFrames(1);
                     KitInjectMouseButton(1, false);
-                    RunFrames(11);
+                    StepFrames(11);
                 }
                 const Picture s = RunFrames(40);
                 // The options dialog is up: its heading's letters and the volume bars.
@@ -129,7 +129,7 @@ Stage Prologue() {
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);
                 EXPECT_GT(BrightPixels(choice, 0, 300, 1280, 420), 100);
                 // The first answer.
-                RunFrames(8);
+                StepFrames(8);
                 Tap(KitKey::Down, 13);
                 Tap(KitKey::Return, 33);
                 EXPECT_EQ(Block().eventSeen[1667], 1) << "the first answer was taken";
@@ -166,7 +166,7 @@ Stage Save() {
                 EXPECT_GT(BrightPixels(cells, 0, 80, 1280, 640), 300);
                 ASSERT_TRUE(DecideSavedCell(SceneId::FileSave));
                 ASSERT_TRUE(Choose(1)) << "saving was not asked about";
-                RunFrames(2);
+                StepFrames(2);
                 const ReplayResult files{0, "", road.folder};
                 road.saved = save_bytes::Block(files, kSavedCell);
                 ASSERT_FALSE(road.saved.empty()) << "the game was saved";
