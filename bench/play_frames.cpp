@@ -1,0 +1,114 @@
+// CPU time of real play frames on the software renderer: the soak's random
+// player with aims plays the sample game headless from the title through the
+// town, its dialogs, a dungeon floor, a talk and a battle. Each presented
+// frame's CPU time (this process, user plus system) is filed under the scene
+// state it showed, and each state's median and 99th percentile printed. The
+// frames that open a dialog, where its backdrop is captured and blurred, are
+// filed on their own. Virtual clock and fixed seeds, so runs are comparable.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/spine.h"
+#include "kit/kit.h"
+#include "tests/common/random_player.h"
+
+namespace {
+
+constexpr double kGoalMs = 16.7;
+constexpr long kFrames = 3200;
+// The soak's seed that reaches a floor, a talk and a battle.
+constexpr std::uint32_t kSeed = 3;
+
+enum State { Title, Town, Dialog, Floor, Battle, Talk, Blur, Other, StateCount };
+constexpr std::array<const char*, StateCount> kNames = {"title", "town",   "dialog_open", "floor",
+                                                        "battle", "talk", "dialog_blur", "other"};
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+int Captured() {
+    int n = 0;
+    for (const SceneRecord& r : g_sceneSet.param.records) n += r.backdropCaptured != 0;
+    return n;
+}
+
+// What the frame just drawn showed, the most specific first.
+State StateShown(bool blurred) {
+    const SceneParam& param = g_sceneSet.param;
+    if (blurred) return Blur;
+    if (param.records[SceneId::Message].isOpen) return Talk;
+    const SceneBase* top = random_play::TopScene();
+    if (top != nullptr && top != &g_sceneSet.main && top->record->sceneId != SceneId::Title) return Dialog;
+    if (param.battle.BattleActive != 0) return Battle;
+    if (param.floor.built) return Floor;
+    if (param.records[SceneId::Main].isOpen) return Town;
+    if (param.records[SceneId::Title].isOpen) return Title;
+    return Other;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[at];
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path folder = random_play::EnterPrivateGameFolder(GALVORNE_GAME_DIR, "galvorne-bench");
+    if (folder.empty() || !random_play::WriteTownSaves()) {
+        std::fprintf(stderr, "bench_play_frames: no game folder at %s\n", GALVORNE_GAME_DIR);
+        return 1;
+    }
+    std::array<std::vector<double>, StateCount> times;
+    long total = 0;
+    for (int run = 0; total < kFrames; ++run) {
+        random_play::RandomPlayer player(random_play::BeginHeadlessRun(kSeed, run));
+        bool ending = false;
+        double last = -1;
+        int captured = 0;
+        KitSetPresentHook([&](int) {
+            const double now = CpuMs();
+            const int nowCaptured = Captured();
+            if (last >= 0) times[StateShown(nowCaptured > captured)].push_back(now - last);
+            captured = nowCaptured;
+            if (++total >= kFrames && !ending) {
+                ending = true;
+                KitInjectQuit();
+            }
+            if (!ending) player.Play();
+            last = CpuMs();
+        });
+        if (GameMain() != 0) {
+            std::fprintf(stderr, "bench_play_frames: the game did not start\n");
+            return 1;
+        }
+        KitSetPresentHook(nullptr);
+    }
+    std::filesystem::current_path("/");
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+
+    bool met = true;
+    std::printf("CPU a presented frame by scene state, %ld frames of seed %u (goal: p99 <= %.1f ms in each)\n", total,
+                kSeed, kGoalMs);
+    for (int s = 0; s < StateCount; ++s) {
+        if (times[s].empty()) continue;
+        const double median = Percentile(times[s], 0.5), p99 = Percentile(times[s], 0.99);
+        // The blur frames are a dialog's first; they are reported, not held to the frame.
+        const bool counted = s != Blur && s != Other;
+        if (counted && p99 > kGoalMs) met = false;
+        std::printf("play_frames/%-12s %7.2f ms median  p99 %7.2f ms  max %7.2f ms  %5zu frames%s\n", kNames[s], median,
+                    p99, Percentile(times[s], 1.0), times[s].size(), counted && p99 > kGoalMs ? "  over the goal" : "");
+    }
+    std::printf("play_frames goal: %s\n", met ? "met" : "missed");
+    return 0;
+}
