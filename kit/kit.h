@@ -173,11 +173,18 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out);
 struct KitHeadlessOptions {
     std::uint32_t seed = 5489;
     bool virtualClock = true;
+    // Drawn in a real window by SDL's accelerated renderer, as a player with
+    // a GPU sees it (a virtual display will do), to check that renderer
+    // against the software one; input and clock stay the headless ones.
+    bool accelerated = false;
 };
 // Must be called before KitStartUp: dummy video and audio drivers, the
 // software renderer, a virtual clock and a fixed seed.
 void KitEnableHeadless(const KitHeadlessOptions& options);
 bool KitIsHeadless();
+// The name of the renderer drawing the frames ("software", "opengl", ...),
+// empty before KitStartUp.
+std::string KitRendererName();
 void KitAdvanceClock(int ms);
 void KitInjectKey(KitKeyCode code, bool down);
 void KitInjectMouseMove(int x, int y);

@@ -428,10 +428,24 @@ void RemoveEventListener(int id) {
 
 void AtShutDown(std::function<void()> fn) { St().shutDownHooks.push_back(std::move(fn)); }
 
+// Input a player gives through the window (or its focus).
+bool IsWindowInput(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT: case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PumpEvents() {
     if (!St().started) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    // A headless run takes only the input it is given: one drawn in a real
+    // window would otherwise take the display's pointer as a mouse move.
+    while (SDL_PollEvent(&e))
+        if (!Set().headless || !IsWindowInput(e)) HandleEvent(e);
 }
 
 SDL_Rect LetterboxInWindow() {
@@ -567,12 +581,15 @@ int KitStartUp() {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     Settings& set = Set();
+    const bool accelerated = set.headless && set.headlessOptions.accelerated;
     if (set.headless) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (!accelerated) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // Dummy windows never get focus, and SDL drops pad presses without it.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
@@ -590,7 +607,7 @@ int KitStartUp() {
     // would run unseen. Say so and stop, unless those drivers were asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!set.headless && driver && !asked &&
+    if ((!set.headless || accelerated) && driver && !asked &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         std::fprintf(stderr, "galvorne: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start the game from a desktop session\n");
@@ -610,9 +627,9 @@ int KitStartUp() {
         CloseDown();
         return -1;
     }
-    if (!set.headless) {
+    if (!set.headless || accelerated) {
         Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-        if (set.vsync) rf |= SDL_RENDERER_PRESENTVSYNC;
+        if (set.vsync && !set.headless) rf |= SDL_RENDERER_PRESENTVSYNC;
         s.renderer = SDL_CreateRenderer(s.window, -1, rf);
     }
     if (!s.renderer)
@@ -790,6 +807,12 @@ void KitEnableHeadless(const KitHeadlessOptions& options) {
 }
 
 bool KitIsHeadless() { return Set().headless; }
+
+std::string KitRendererName() {
+    SDL_RendererInfo info{};
+    if (!St().renderer || SDL_GetRendererInfo(St().renderer, &info) != 0 || info.name == nullptr) return {};
+    return info.name;
+}
 
 void KitAdvanceClock(int ms) {
     if (ms > 0) St().virtualMs += ms;

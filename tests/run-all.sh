@@ -48,7 +48,9 @@ start fuzz env FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/ru
 # The same-seed road twice checks determinism, which the main run does. The
 # whole road is long sanitized: it runs here in Japanese alone, which takes
 # its CJK texts through the font code; the main run plays all four languages.
+# The accelerated road's time goes to the virtual display's GL rasteriser,
+# which the sanitizers do not see into: it runs in the main pass alone.
 ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)'
+    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad'
 finish fuzz
 FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-20}"

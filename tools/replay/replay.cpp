@@ -1,6 +1,8 @@
 // galvorne-replay SCRIPT: plays the game headless from a script of inputs.
 //
 //   seed N                 the random seed
+//   renderer accelerated   draw in a real window with SDL's accelerated
+//                          renderer (needs a display; a virtual one will do)
 //   at F key down|up CODE  a kit key code
 //   at F mouse X Y         move the mouse (picture coordinates)
 //   at F click left|right  press at frame F, release at F + 1
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
 
     std::multimap<int, Action> actions;
     std::uint32_t seed = 5489;
+    bool accelerated = false;
     int lastFrame = 0;
     std::string text;
     for (int lineNo = 1; std::getline(in, text); ++lineNo) {
@@ -71,6 +74,12 @@ int main(int argc, char** argv) {
             int value = 0;
             if (w.size() != 2 || !ParseInt(w[1], &value)) return Fail(where + "expected: seed N");
             seed = static_cast<std::uint32_t>(value);
+            continue;
+        }
+        if (w[0] == "renderer") {
+            if (w.size() != 2 || (w[1] != "accelerated" && w[1] != "software"))
+                return Fail(where + "expected: renderer accelerated|software");
+            accelerated = w[1] == "accelerated";
             continue;
         }
         int frame = 0;
@@ -118,11 +127,14 @@ int main(int argc, char** argv) {
 
     KitHeadlessOptions options;
     options.seed = seed;
+    options.accelerated = accelerated;
     KitEnableHeadless(options);
 
     bool shotFailed = false;
     int framesSeen = 0;
+    std::string renderer;
     KitSetPresentHook([&](int frame) {
+        if (frame == 0) renderer = KitRendererName();
         framesSeen = frame + 1;
         const auto [first, end] = actions.equal_range(frame);
         for (auto it = first; it != end; ++it) {
@@ -155,6 +167,6 @@ int main(int argc, char** argv) {
     if (shotFailed) return 1;
     if (framesSeen <= lastFrame)
         std::fprintf(stderr, "galvorne-replay: the game ended by itself at frame %d\n", framesSeen);
-    std::fprintf(stderr, "galvorne-replay: %d frames presented\n", framesSeen);
+    std::fprintf(stderr, "galvorne-replay: %d frames presented by the %s renderer\n", framesSeen, renderer.c_str());
     return 0;
 }
