@@ -223,6 +223,32 @@ TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
     }
 }
 
+// An icon drawn at its button's own place leaves the button's 2-pixel frame
+// whole: the chest's four command icons over their button.
+TEST(SampleDataTables, IconsOverAButtonStayInsideItsFrame) {
+    struct Over {
+        int button;
+        std::vector<int> icons;
+    };
+    constexpr int kFrame = 2;
+    for (const Over& over : {Over{1083, {1088, 1085, 1087, 1086}}}) {
+        const SheetCut button = CutFromSheet(over.button);
+        ASSERT_GT(button.height, 2 * kFrame);
+        for (int id : over.icons) {
+            const SheetCut icon = CutFromSheet(id);
+            ASSERT_GT(icon.height, 0) << id;
+            int onFrame = 0;
+            for (int y = 0; y < icon.height; ++y)
+                for (int x = 0; x < icon.width; ++x) {
+                    const bool inside = x >= kFrame && y >= kFrame && x < button.width - kFrame &&
+                                        y < button.height - kFrame;
+                    onFrame += icon.At(x, y) >> 24 != 0 && !inside;
+                }
+            EXPECT_EQ(onFrame, 0) << "pixels of Image " << id << " over the frame of Image " << over.button;
+        }
+    }
+}
+
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     const TableFile& icon = GameTable("ImageIcon");
     ASSERT_FALSE(icon.rows.empty());
