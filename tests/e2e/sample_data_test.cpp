@@ -249,6 +249,21 @@ TEST(SampleDataTables, IconsOverAButtonStayInsideItsFrame) {
     }
 }
 
+// The save and load screens' five rows of cells end above the key guide's
+// band, and the LATEST badge, drawn at its cell's corner, leaves the cell's
+// first caption line (the play time, from 20,6) clear.
+TEST(SampleDataTables, SaveCellsClearTheGuideAndTheBadgeClearsTheirCaption) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const int cellTop = child.Int(306, 19), cellStep = child.Int(306, 14);
+    const SheetCut cell = CutFromSheet(child.Int(306, 9));
+    EXPECT_LE(cellTop + 4 * cellStep + cell.height, child.Int(313, 19)) << "the last row reaches the guide";
+    const SheetCut badge = CutFromSheet(729);
+    int overCaption = 0;
+    for (int y = 6; y < std::min(badge.height, 34); ++y)
+        for (int x = 20; x < std::min(badge.width, 220); ++x) overCaption += badge.At(x, y) >> 24 != 0;
+    EXPECT_EQ(overCaption, 0) << "badge pixels over the play time";
+}
+
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     const TableFile& icon = GameTable("ImageIcon");
     ASSERT_FALSE(icon.rows.empty());
