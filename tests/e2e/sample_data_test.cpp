@@ -264,6 +264,25 @@ TEST(SampleDataTables, SaveCellsClearTheGuideAndTheBadgeClearsTheirCaption) {
     EXPECT_EQ(overCaption, 0) << "badge pixels over the play time";
 }
 
+// Layout pictures that are shown at once and must not meet: the floor's
+// sign under the description band, which a hovered battle command fills.
+TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto placed = [&child](int id) {
+        const SheetCut picture = CutFromSheet(child.Int(id, 9));
+        const int x = child.Int(id, 18), y = child.Int(id, 19);
+        return Rect{x, y, x + picture.width, y + picture.height};
+    };
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{294, 280}}) {
+        const Rect r = placed(a), q = placed(b);
+        const bool meet = r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2;
+        EXPECT_FALSE(meet) << "DesignScreenChild " << a << " meets " << b;
+    }
+}
+
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     const TableFile& icon = GameTable("ImageIcon");
     ASSERT_FALSE(icon.rows.empty());
