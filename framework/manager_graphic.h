@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -183,6 +184,13 @@ public:
                          int pageX, int pageY);
 
     void DrawDesignText(TextPlacement placement);
+    // Breaks a line into lines no wider than width in a font row: at spaces,
+    // or between any two characters where a line has none (CJK).
+    std::vector<std::u16string> WrapText(int fontRow, const std::u16string& text, int width);
+    // The texts drawn until EndTextBox belong to the picture of a layout
+    // child (its own picture, or imageId), for the check that texts fit.
+    void BeginTextBox(int child, int column, int row, int imageId);
+    static void EndTextBox();
 
     // ---- Members ----
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -240,3 +240,38 @@ void ManagerGraphic::DrawDesignText(TextPlacement p) {
     DrawString(c.font, p.text, true, c.alignRight != 0);
     InitColors();
 }
+
+std::vector<std::u16string> ManagerGraphic::WrapText(int fontRow, const std::u16string& text, int width) {
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (char16_t c : text) {
+        if (line.empty() && c == u' ') continue;
+        std::u16string longer = line + c;
+        if (line.empty() || DrawText(fontRow, longer, false, 0) <= width) {
+            line = std::move(longer);
+            continue;
+        }
+        // The word that runs over moves down whole, unless it fills the line alone.
+        const std::size_t space = line.rfind(u' ');
+        std::u16string carried;
+        if (space != std::u16string::npos && c != u' ') {
+            carried = line.substr(space + 1);
+            line.erase(space);
+        }
+        while (!line.empty() && line.back() == u' ') line.pop_back();
+        lines.push_back(std::move(line));
+        line = c == u' ' ? carried : carried + c;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+void ManagerGraphic::BeginTextBox(int child, int column, int row, int imageId) {
+    if (!data) return;
+    const DesignScreenChildRow& c = data->DesignScreenChild[child];
+    const ImageRow& picture = data->Image[imageId == -1 ? c.image : imageId];
+    const int x = PlaceChildX(child, column, -1) + offsetX, y = PlaceChildY(child, row, -1) + offsetY;
+    KitSetTextBox(x, y, picture.width + c.extraWidth, picture.height + c.extraHeight);
+}
+
+void ManagerGraphic::EndTextBox() { KitSetTextBox(0, 0, 0, 0); }

@@ -138,8 +138,13 @@ struct KitTextExtent {
     int target = 0;
     int frame = 0;   // frames presented before it
     std::u16string text;
+    // The box the drawing code set for it (KitSetTextBox); width 0: none.
+    int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
 };
 void KitSetTextWatch(std::function<void(const KitTextExtent&)> watch);   // empty: off
+// The box, in the draw target's pixels, that the texts drawn next belong to,
+// for the watch alone; width 0 ends it.
+void KitSetTextBox(int x, int y, int width, int height);
 int KitMeasureText(const char16_t* text, int length, KitFontHandle font);
 // Modal text entry; returns 0 confirmed, -1 cancelled. buffer holds max + 1 units.
 int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAllowed);

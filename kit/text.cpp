@@ -70,16 +70,33 @@ std::function<void(const KitTextExtent&)>& TextWatch() {
     static std::function<void(const KitTextExtent&)> watch;
     return watch;
 }
+
+KitTextExtent& TextBox() {
+    static KitTextExtent box;
+    return box;
+}
 } // namespace
 
 void KitSetTextWatch(std::function<void(const KitTextExtent&)> watch) { TextWatch() = std::move(watch); }
+
+void KitSetTextBox(int x, int y, int width, int height) {
+    KitTextExtent& box = TextBox();
+    box.boxX = x;
+    box.boxY = y;
+    box.boxWidth = width > 0 ? width : 0;
+    box.boxHeight = width > 0 ? height : 0;
+}
 
 int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFontHandle font,
                 KitColor edgeColor) {
     Font* f = FontOf(font);
     if (!f) return -1;
     if (text.empty()) return 0;
-    if (TextWatch()) TextWatch()({x, y, f->Measure(text), f->LineHeight(), DrawTargetHandle(), PresentedFrameCount(), text});
+    if (TextWatch()) {
+        const KitTextExtent& box = TextBox();
+        TextWatch()({x, y, f->Measure(text), f->LineHeight(), DrawTargetHandle(), PresentedFrameCount(), text, box.boxX,
+                     box.boxY, box.boxWidth, box.boxHeight});
+    }
     return f->Draw(x, y, text, color, edgeColor) ? 0 : -1;
 }
 

@@ -66,8 +66,10 @@ void InterfaceBattle::DrawChest() {
 
     if (arrived) {
         DrawFrame(g, kChildHeaderFrame);
+        g.BeginTextBox(kChildHeaderFrame, 0, 0, -1);
         g.DrawDesignText({kChildHeader1, box.HeaderLine(0), 0, 0, -1, 1, -1, -1});
         g.DrawDesignText({kChildHeader2, box.HeaderLine(1), 0, 0, -1, 1, -1, -1});
+        ManagerGraphic::EndTextBox();
     }
 
     // The panel still rising shows only its frame and the chest.

@@ -104,7 +104,9 @@ void InterfaceBattle::DrawEnemyList() {
                 const int picture = button.focused ? 976 : g == selectedGroup ? 975 : 974;
                 button.Place(graphic, 566, picture, 0, g, true, -1, -1);
                 if (button.focused) context.sceneParam->upperLog.Set(player.GetSystemMessage(17));
+                graphic->BeginTextBox(566, 0, g, picture);
                 graphic->DrawDesignText({567, LevelLine(unit), 0, g, -1, 1, -1, -1});
+                ManagerGraphic::EndTextBox();
                 if (scan) {
                     for (int slot = 0; slot < 6; ++slot) {
                         StateBrightness(ResistState(unit.resist[static_cast<std::size_t>(slot)]));

@@ -26,7 +26,7 @@ constexpr int kTextAskSave = 198, kTextAskLoad = 199;
 constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 16;
 constexpr int kCaptionFont = 5;
 constexpr int kCaptionX = 20;
-constexpr int kCaptionY[3] = {12, 38, 64};
+constexpr int kCaptionY[3] = {6, 31, 56};
 constexpr int kSaveCursorOption = 82;      // SystemSave 52,212
 constexpr int kSavePageSwitch = 7;         // SystemSave 55,891
 const KitColor kWhite = KitMakeColor(255, 255, 255);
@@ -190,6 +190,7 @@ void MenuSaveFile::DrawRow(int slot, int cell) {
     }
     MakeCaption(slot);
     const SaveFileRow& r = slots[slot];
+    g->BeginTextBox(kChildCell, column, row, picture);
     for (int line = 0; line < 3; ++line) {
         const std::u16string& text = (line == 1 && r.details[0].empty()) ? r.details[1] : r.details[line];
         if (line == 0 && r.details[0].empty()) continue;
@@ -198,6 +199,7 @@ void MenuSaveFile::DrawRow(int slot, int cell) {
         g->textColour = kWhite;
         g->DrawString(kCaptionFont, text, true, false);
     }
+    ManagerGraphic::EndTextBox();
     g->InitColors();
     KitSetBrightness(255, 255, 255);
 }

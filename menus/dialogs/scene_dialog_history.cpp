@@ -89,6 +89,7 @@ void MenuDialogAchivementHistory::Draw() {
     SceneParam& param = *context.sceneParam;
     SystemSave& system = context.file->systemSave;
     BeginListDraw(param, page, lastPage);
+    DrawListBacking(kChildHistoryButton, kImageHistoryButton, columns - 1, rows - 1);
     const GridCellLook look{kChildHistoryButton, kImageEmpty, kImageHistoryButton, kImageHistoryHovered};
     DrawGridCells(entries, kEntries, buttons, kButtons, look, [&](const GridCell& cell) {
         const MenuRow& item = entries[cell.entry];
@@ -149,14 +150,24 @@ void MenuDialogAchivementMemo::Draw() {
     const Player& block = context.file->player;
     SystemSave& system = context.file->systemSave;
     BeginListDraw(param, page, lastPage);
+    DrawListBacking(kChildMemoButton, kImageMemoButton, columns - 1, rows - 1);
     const GridCellLook look{kChildMemoButton, kImageEmpty, kImageMemoButton, kImageMemoHovered};
     DrawGridCells(entries, kEntries, buttons, kButtons, look, [&](const GridCell& cell) {
         const MenuRow& item = entries[cell.entry];
         const bool obtained = block.memoUnlocked[item.index] != 0;
         if (cell.hovered && obtained) {
-            const std::vector<std::u16string> lines = SplitText(data.AchivementMemo[item.index].GetName(), u"<br>");
+            // Each line of the body is wrapped to the frame, which keeps the
+            // body's own margin on its right as on its left.
+            const DesignScreenChildRow& body = data.DesignScreenChild[kChildMemoBody];
+            const DesignScreenChildRow& frame = data.DesignScreenChild[kChildMemoFrame];
+            const int width = data.Image[frame.image].width - 2 * (body.x - frame.x);
+            std::vector<std::u16string> lines;
+            for (const std::u16string& line : SplitText(data.AchivementMemo[item.index].GetName(), u"<br>"))
+                for (std::u16string& part : g->WrapText(body.font, line, width)) lines.push_back(std::move(part));
+            g->BeginTextBox(kChildMemoFrame, 0, 0, -1);
             for (int k = 0; k < static_cast<int>(lines.size()) && k < kBodyLines; ++k)
                 g->DrawDesignText({kChildMemoBody, lines[static_cast<std::size_t>(k)], 0, k, -1, 1, -1, -1});
+            ManagerGraphic::EndTextBox();
             system.memoRead[item.index] = 1;
         }
         if (obtained && !system.memoRead[item.index])

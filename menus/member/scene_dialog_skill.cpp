@@ -36,6 +36,8 @@ constexpr int kPageSound = 62;
 constexpr int kCategoryConnector = 5;
 constexpr int kCategoryPlain = 0;
 constexpr int kFontName = 5;
+constexpr int kFontsSmaller[] = {8, 0};   // 16 and 14 pixels, for names too wide for their cell
+constexpr int kNameDepth = 40;            // room for the name's line under its top
 
 int FamilyOfClass(const ManagerGadgetData& data, int classId) { return data.UnitClass[classId].ginou; }
 }  // namespace
@@ -137,13 +139,27 @@ void MenuDialogSkill::Draw() {
             g->DrawDesignImage(kChildLevel, column, gridRow, levelPicture, true, -1, -1, -1);
             if (level >= skill.maxLevel)
                 g->DrawDesignImage(kChildLevel, column, gridRow, kImageLevelTop, true, -1, -1, -1);
+            // The name hangs under its cell, centred 40 pixels right of the
+            // level picture; one that would stick out of the cell there takes
+            // a smaller font.
+            const int cellX = g->PlaceChildX(kChildCell, column, -1), cellY = g->PlaceChildY(kChildCell, gridRow, -1);
+            const int cellWidth = data.Image[picture].width;
             const int nameX = g->PlaceChildX(kChildLevel, column, -1) + 40;
             const int nameY = g->PlaceChildY(kChildLevel, gridRow, -1) + 5;
+            const int halfRoom = std::min(nameX - cellX, cellX + cellWidth - nameX);
             g->textColour = row.atMaxLevel ? KitMakeColor(255, 255, 0) : KitMakeColor(255, 255, 255);
-            const int width = g->DrawText(kFontName, row.label, false, 0);
+            int font = kFontName;
+            int width = g->DrawText(font, row.label, false, 0);
+            for (int smaller : kFontsSmaller) {
+                if (width <= 2 * halfRoom) break;
+                font = smaller;
+                width = g->DrawText(font, row.label, false, 0);
+            }
+            KitSetTextBox(cellX + g->offsetX, cellY + g->offsetY, cellWidth, nameY - cellY + kNameDepth);
             g->x1 = nameX - width / 2;
             g->y1 = nameY;
-            g->DrawText(kFontName, row.label, true, 0);
+            g->DrawText(font, row.label, true, 0);
+            ManagerGraphic::EndTextBox();
             g->InitColors();
         }
     }

@@ -7,4 +7,8 @@
 class SceneUpperControl : public SceneUpper {
 public:
     void Draw() override;
+
+private:
+    int TextFont() const;
+    int RoomRightOfText() const;   // from the text's place to the screen's margin
 };

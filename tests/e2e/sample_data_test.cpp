@@ -223,6 +223,66 @@ TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
     }
 }
 
+// An icon drawn at its button's own place leaves the button's 2-pixel frame
+// whole: the chest's four command icons over their button.
+TEST(SampleDataTables, IconsOverAButtonStayInsideItsFrame) {
+    struct Over {
+        int button;
+        std::vector<int> icons;
+    };
+    constexpr int kFrame = 2;
+    for (const Over& over : {Over{1083, {1088, 1085, 1087, 1086}}}) {
+        const SheetCut button = CutFromSheet(over.button);
+        ASSERT_GT(button.height, 2 * kFrame);
+        for (int id : over.icons) {
+            const SheetCut icon = CutFromSheet(id);
+            ASSERT_GT(icon.height, 0) << id;
+            int onFrame = 0;
+            for (int y = 0; y < icon.height; ++y)
+                for (int x = 0; x < icon.width; ++x) {
+                    const bool inside = x >= kFrame && y >= kFrame && x < button.width - kFrame &&
+                                        y < button.height - kFrame;
+                    onFrame += icon.At(x, y) >> 24 != 0 && !inside;
+                }
+            EXPECT_EQ(onFrame, 0) << "pixels of Image " << id << " over the frame of Image " << over.button;
+        }
+    }
+}
+
+// The save and load screens' five rows of cells end above the key guide's
+// band, and the LATEST badge, drawn at its cell's corner, leaves the cell's
+// first caption line (the play time, from 20,6) clear.
+TEST(SampleDataTables, SaveCellsClearTheGuideAndTheBadgeClearsTheirCaption) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const int cellTop = child.Int(306, 19), cellStep = child.Int(306, 14);
+    const SheetCut cell = CutFromSheet(child.Int(306, 9));
+    EXPECT_LE(cellTop + 4 * cellStep + cell.height, child.Int(313, 19)) << "the last row reaches the guide";
+    const SheetCut badge = CutFromSheet(729);
+    int overCaption = 0;
+    for (int y = 6; y < std::min(badge.height, 34); ++y)
+        for (int x = 20; x < std::min(badge.width, 220); ++x) overCaption += badge.At(x, y) >> 24 != 0;
+    EXPECT_EQ(overCaption, 0) << "badge pixels over the play time";
+}
+
+// Layout pictures that are shown at once and must not meet: the floor's
+// sign under the description band, which a hovered battle command fills.
+TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto placed = [&child](int id) {
+        const SheetCut picture = CutFromSheet(child.Int(id, 9));
+        const int x = child.Int(id, 18), y = child.Int(id, 19);
+        return Rect{x, y, x + picture.width, y + picture.height};
+    };
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{294, 280}}) {
+        const Rect r = placed(a), q = placed(b);
+        const bool meet = r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2;
+        EXPECT_FALSE(meet) << "DesignScreenChild " << a << " meets " << b;
+    }
+}
+
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     const TableFile& icon = GameTable("ImageIcon");
     ASSERT_FALSE(icon.rows.empty());

@@ -2,6 +2,9 @@
 // its first level with the member's points, and the cell shows it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "kit/kit.h"
 #include "menus/base/dialog_exchange.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
@@ -28,8 +31,21 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     EXPECT_TRUE(BoxChanged(town, open, 10, 40, 82, 104));
     EXPECT_EQ(member.skills[1].value, 0);
 
+    // Hovered, the cell's long key guide and the names all fit: on the
+    // screen and, for the names, under their own cells.
+    std::vector<KitTextExtent> unfit;
+    KitSetTextWatch([&unfit](const KitTextExtent& e) {
+        const bool onScreen = e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 720;
+        const bool inBox = e.boxWidth == 0 || (e.x >= e.boxX && e.x + e.width <= e.boxX + e.boxWidth &&
+                                               e.y >= e.boxY && e.y + e.height <= e.boxY + e.boxHeight);
+        if (e.target == KitBackScreen && (!onScreen || !inBox)) unfit.push_back(e);
+    });
     KitInjectMouseMove(46, 60);   // on Slash
-    StepFrames(3);
+    StepFrames(40);
+    KitSetTextWatch(nullptr);
+    for (const KitTextExtent& e : unfit)
+        ADD_FAILURE() << "text at " << e.x << "," << e.y << " size " << e.width << "x" << e.height << " box "
+                      << e.boxX << "," << e.boxY << " " << e.boxWidth << "x" << e.boxHeight;
     KitInjectMouseWheel(1);
     const std::vector<std::uint32_t> learned = RunFrames(3);
     EXPECT_EQ(member.skills[1].value, 1);

@@ -90,8 +90,13 @@ TEST_F(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     const MenuDialogAchivementHistory& list = g_sceneSet.dialogHistory.list;
     EXPECT_EQ(list.entries[0].index, 1);
     EXPECT_EQ(list.totalCount, 2);
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + "/town_history.png");
     // The first entry's button stands over the blurred town.
     EXPECT_TRUE(BoxChanged(town_, open, 20, 76, 260, 110));
+    // Between the rows and columns one dark pane hides the member's portrait.
+    for (int y = 80; y < 600; y += 38) ASSERT_EQ(At(open, 265, y), 0x101018u) << y;
+    for (int x = 30; x < 1260; x += 50) ASSERT_EQ(At(open, x, 112), 0x101018u) << x;
 
     KitInjectMouseButton(2, true);   // a right click cancels
     StepFrames(2);

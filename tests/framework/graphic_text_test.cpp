@@ -95,6 +95,41 @@ TEST_F(TextTest, LanguageChoosesTheRowsFonts) {
     EXPECT_EQ(graphic_->DrawString(-1, text, true, false), 0);
 }
 
+// A line too wide for its box breaks at spaces, a word that fills a line
+// alone breaks between characters, and a text without spaces (CJK) breaks
+// anywhere; no line is wider than the box and nothing is lost but spaces.
+TEST_F(TextTest, WrappedLinesFitTheirWidth) {
+    const int word = graphic_->DrawString(kFont, u"Nobody", false, false);
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int width;
+        std::size_t fewestLines, mostLines;
+    } cases[] = {
+        {"fits", u"Nobody remembers", 1000, 1, 1},
+        {"at spaces", u"Nobody dug it Nobody", word + word / 2, 2, 3},
+        {"a long word", u"NobodyNobodyNobody", word, 3, 4},
+        {"no spaces", u"\u5B9F\u5B9F\u5B9F\u5B9F\u5B9F\u5B9F\u5B9F\u5B9F", word, 2, 8},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::u16string> lines = graphic_->WrapText(kFont, c.text, c.width);
+        std::u16string joined;
+        for (const std::u16string& line : lines) {
+            EXPECT_LE(graphic_->DrawString(kFont, line, false, false), c.width) << c.name;
+            EXPECT_FALSE(line.empty() || line.front() == u' ' || line.back() == u' ') << c.name;
+            joined += line;
+        }
+        std::u16string bare = c.text;
+        std::erase(bare, u' ');
+        std::erase(joined, u' ');
+        EXPECT_EQ(joined, bare) << c.name;
+        EXPECT_GE(lines.size(), c.fewestLines) << c.name;
+        EXPECT_LE(lines.size(), c.mostLines) << c.name;
+    }
+    // Broken at a space, the first line keeps its whole word.
+    EXPECT_EQ(graphic_->WrapText(kFont, u"Nobody dug it Nobody", word + word / 2).front().substr(0, 6), u"Nobody");
+}
+
 TEST_F(TextTest, PlacedTextTakesTheChildColourOrGrey) {
     DesignScreenRow& screen = *data_->DesignScreen.Edit(4);
     screen.x = 100;

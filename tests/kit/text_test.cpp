@@ -204,6 +204,27 @@ TEST_F(TextTest, TheWatchSeesWhereEachTextLands) {
     EXPECT_EQ(seen[0].text, text);
 }
 
+// A text drawn while a box is set carries that box to the watch, so a check
+// can tell a text that leaves its panel; once the box ends, texts carry none.
+TEST_F(TextTest, TheWatchSeesTheBoxATextBelongsTo) {
+    int font = KitCreateFont(u"SourceHanSans-Medium", 20, 8, 0);
+    ASSERT_GT(font, 0);
+    std::vector<KitTextExtent> seen;
+    KitSetTextWatch([&seen](const KitTextExtent& e) { seen.push_back(e); });
+    KitSetTextBox(100, 50, 300, 40);
+    ASSERT_EQ(KitDrawText(110, 55, u"Brann", 0xFFFFFF, font, 0), 0);
+    KitSetTextBox(0, 0, 0, 0);
+    ASSERT_EQ(KitDrawText(110, 55, u"Brann", 0xFFFFFF, font, 0), 0);
+    KitSetTextWatch(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].boxX, 100);
+    EXPECT_EQ(seen[0].boxY, 50);
+    EXPECT_EQ(seen[0].boxWidth, 300);
+    EXPECT_EQ(seen[0].boxHeight, 40);
+    EXPECT_EQ(seen[1].boxWidth, 0);
+    EXPECT_EQ(seen[1].boxHeight, 0);
+}
+
 TEST_F(TextTest, SurrogatePairIsOneGlyph) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 30, 10, 1);
     ASSERT_GT(font, 0);

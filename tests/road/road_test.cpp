@@ -289,29 +289,36 @@ std::string MissingData(const std::string& err) {
     return found;
 }
 
-// Every text the road shows cut by an edge of the screen, once each. Texts
+// Every text the road shows cut by an edge of the screen, or drawn outside
+// the box it belongs to where the drawing code names one, once each. Texts
 // wholly off the screen are hidden on purpose, and texts that slide are
 // judged where they come to rest: a text counts once it stood still for half
 // a second. A key-guide line stands still part way in while the line above
 // it slides in first, for some ten frames.
-class TextsCutByTheScreen {
+class TextsThatDoNotFit {
 public:
-    TextsCutByTheScreen() {
+    TextsThatDoNotFit() {
         KitSetTextWatch([this](const KitTextExtent& e) {
             if (e.target != KitBackScreen) return;
-            const bool inside = e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 720;
             const bool away = e.x >= 1280 || e.y >= 720 || e.x + e.width <= 0 || e.y + e.height <= 0;
-            if (inside || away) return;
+            if (away) return;
             std::ostringstream key;
-            key << "\"" << Utf8(e.text) << "\" at " << e.x << "," << e.y << " size " << e.width << "x" << e.height
-                << "\n";
+            key << "\"" << Utf8(e.text) << "\" at " << e.x << "," << e.y << " size " << e.width << "x" << e.height;
+            if (!Inside(e, 0, 0, 1280, 720)) {
+                key << "\n";
+            } else if (e.boxWidth > 0 && !Inside(e, e.boxX, e.boxY, e.boxWidth, e.boxHeight)) {
+                key << " outside its box at " << e.boxX << "," << e.boxY << " size " << e.boxWidth << "x"
+                    << e.boxHeight << "\n";
+            } else {
+                return;
+            }
             Seen& seen = seen_[key.str()];
             seen.run = seen.lastFrame == e.frame - 1 ? seen.run + 1 : seen.lastFrame == e.frame ? seen.run : 1;
             seen.lastFrame = e.frame;
             if (seen.run >= kRestFrames && found_.find(key.str()) == std::string::npos) found_ += key.str();
         });
     }
-    ~TextsCutByTheScreen() { KitSetTextWatch(nullptr); }
+    ~TextsThatDoNotFit() { KitSetTextWatch(nullptr); }
     const std::string& found() const { return found_; }
 
 private:
@@ -320,6 +327,9 @@ private:
         int lastFrame = -10;
         int run = 0;
     };
+    static bool Inside(const KitTextExtent& e, int x, int y, int width, int height) {
+        return e.x >= x && e.y >= y && e.x + e.width <= x + width && e.y + e.height <= y + height;
+    }
     static std::string Utf8(const std::u16string& text) {
         std::string out;
         for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -333,10 +343,10 @@ class RoadReplay : public testing::TestWithParam<Language> {};
 
 TEST_P(RoadReplay, FromTheTitleThroughThePrologueToASaveLoadedBack) {
     ReplayFolder game;
-    TextsCutByTheScreen cut;
+    TextsThatDoNotFit cut;
     const std::string err = PlayRoad(game, GetParam());
     EXPECT_EQ(MissingData(err), "") << "every row, picture and sound the road needs is there";
-    EXPECT_EQ(cut.found(), "") << "every text of the road fits on the screen";
+    EXPECT_EQ(cut.found(), "") << "every text of the road fits on the screen and in its box";
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, RoadReplay, testing::ValuesIn(kLanguages),

@@ -230,6 +230,23 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
     if (st == "solid") {
         c.Fill(0, 0, c.width, c.height, s.colour);
         Label(c, s.label, s.colour2, 0xFF000000);
+    } else if (st == "tab") {
+        // A solid tile kept clear of the edges of the button it is drawn
+        // over at the same place, so the button's frame stays whole.
+        constexpr int kInset = 4;
+        Canvas tile(c.width - kInset, c.height - 2 * kInset, s.colour);
+        Label(tile, s.label, s.colour2, 0xFF000000);
+        c.Paste(tile, kInset, kInset);
+    } else if (st == "badge") {
+        // A clear picture of the size of the cell it is drawn over, with a
+        // small labelled panel in its top right corner, out of the way of
+        // the cell's own lines at its left.
+        constexpr int kMargin = 6;
+        Canvas badge(c.width * 9 / 40, c.height / 4);
+        badge.GradientRect(0, 0, badge.width, badge.height, Lighter(s.colour, 30), Darker(s.colour, 40));
+        badge.Frame(0, 0, badge.width, badge.height, std::max(1, badge.height / 16), s.colour2);
+        Label(badge, s.label, 0xFFFFFFFF, Darker(s.colour, 150));
+        c.Paste(badge, c.width - badge.width - kMargin, kMargin);
     } else if (st == "panel") {
         c.GradientRect(0, 0, c.width, c.height, Lighter(s.colour, 30), Darker(s.colour, 40));
         c.Frame(0, 0, c.width, c.height, std::max(1, std::min(c.width, c.height) / 16), s.colour2);
