@@ -377,6 +377,54 @@ SDL_Rect VisibleBox(const Image& img) {
     return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
 }
 
+// The boxes of VisibleParts: rows are taken in bands, and in each band the
+// columns holding a pixel with alpha above 0 make runs; runs closer than a
+// gap are joined, since blending a few hidden pixels costs less than one
+// more copy. A band with the same runs as the one above lengthens its boxes.
+void MakeVisibleParts(Image& img) {
+    constexpr int kBand = 4, kGap = 48;
+    img.partsMade = true;
+    img.visibleParts.clear();
+    const SDL_Rect& box = img.visible;
+    if (box.w <= 0 || box.h <= 0) return;
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(box.w));
+    std::vector<SDL_Rect> runs, above;
+    std::size_t aboveFirst = 0; // where the band above's boxes start in visibleParts
+    for (int y0 = box.y; y0 < box.y + box.h; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, box.y + box.h);
+        std::fill(used.begin(), used.end(), std::uint8_t{0});
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + box.x;
+            for (int x = 0; x < box.w; ++x) used[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>((row[x] >> 24) != 0);
+        }
+        runs.clear();
+        for (int x = 0; x < box.w;) {
+            if (!used[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < box.w && used[static_cast<std::size_t>(end)]) ++end;
+            if (!runs.empty() && x - (runs.back().x + runs.back().w - box.x) < kGap)
+                runs.back().w = box.x + end - runs.back().x;
+            else
+                runs.push_back(SDL_Rect{box.x + x, y0, end - x, y1 - y0});
+            x = end;
+        }
+        const bool same = !runs.empty() && runs.size() == above.size() &&
+                          std::equal(runs.begin(), runs.end(), above.begin(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                              return a.x == b.x && a.w == b.w;
+                          });
+        if (same) {
+            for (std::size_t i = 0; i < runs.size(); ++i) img.visibleParts[aboveFirst + i].h += y1 - y0;
+            continue;
+        }
+        aboveFirst = img.visibleParts.size();
+        img.visibleParts.insert(img.visibleParts.end(), runs.begin(), runs.end());
+        above = runs;
+    }
+}
+
 // One textured draw: the source part src placed in dst, turned by angle
 // degrees (clockwise) about dst's point centre, flipped inside dst.
 struct Quad {
@@ -720,22 +768,25 @@ void DrawQuadGpu(const Quad& q) {
              q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y));
     SDL_Rect src = q.src;
     SDL_FRect dst = q.dst;
-    // Blending or adding a pixel with alpha 0 leaves the target as it was:
-    // an unscaled, unturned picture is drawn only over its visible box.
-    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
-        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
-        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
-        SDL_Rect part;
-        if (!SDL_IntersectRect(&src, &q.img->visible, &part)) return;
-        dst.x += static_cast<float>(part.x - src.x);
-        dst.y += static_cast<float>(part.y - src.y);
-        dst.w = static_cast<float>(part.w);
-        dst.h = static_cast<float>(part.h);
-        src = part;
-    }
     SDL_SetTextureBlendMode(tex, bm);
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
+    // Blending or adding a pixel with alpha 0 leaves the target as it was,
+    // and an unscaled, unturned copy treats each pixel on its own: such a
+    // picture is drawn only over its visible parts.
+    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
+        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
+        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+        if (!q.img->partsMade) MakeVisibleParts(*q.img);
+        for (const SDL_Rect& piece : q.img->visibleParts) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&src, &piece, &part)) continue;
+            const SDL_FRect to{dst.x + static_cast<float>(part.x - src.x), dst.y + static_cast<float>(part.y - src.y),
+                               static_cast<float>(part.w), static_cast<float>(part.h)};
+            SDL_RenderCopyF(Renderer(), tex, &part, &to);
+        }
+        return;
+    }
     if (q.angle == 0.0 && q.flip == 0)
         SDL_RenderCopyF(Renderer(), tex, &src, &dst);
     else
@@ -1260,6 +1311,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
                   img->pixels.begin() + static_cast<std::ptrdiff_t>(dst.y + y) * img->w + dst.x);
     img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
     img->visible = VisibleBox(*img);
+    img->partsMade = false;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);
