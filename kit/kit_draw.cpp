@@ -30,8 +30,10 @@ struct Gfx {
     SDL_Texture* shown = nullptr;
     bool shownValid = false;
     bool backStale = false;
-    SDL_Texture* upload = nullptr; // streaming, for CPU results
-    int uploadW = 0, uploadH = 0;
+    // Streaming, for CPU results: one in each target format, so that a
+    // read-back and its upload are plain copies of rows.
+    SDL_Texture* upload[2] = {nullptr, nullptr};
+    int uploadW[2] = {0, 0}, uploadH[2] = {0, 0};
 
     int targetHandle = KitBackScreen;
     SDL_Texture* targetTex = nullptr;
@@ -64,6 +66,7 @@ struct Gfx {
     bool snapValid = false;
     SDL_Rect snapRect{0, 0, 0, 0};
     std::vector<std::uint32_t> snap;
+    std::vector<std::uint32_t> wideSnap; // where a widened snapshot is built
     // While the snapshot covers only the visible part's box, draws are
     // clipped to that box: a small hole in a hidden screen (a face, a
     // panel) then costs a read-back of the hole, not of the screen.
@@ -72,7 +75,7 @@ struct Gfx {
     SDL_Rect hiddenBox{0, 0, 0, 0}; // the hidden part's box
 
     // Reused read-back buffers: a screen-sized allocation for each draw
-    // costs more than the draw.
+    // costs more than the draw. They only grow (see Room).
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
     BlurWork blurWork;
@@ -85,31 +88,49 @@ Gfx& G() {
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-bool ReadRect(const SDL_Rect& r, std::uint32_t* out) {
-    return SDL_RenderReadPixels(Renderer(), &r, SDL_PIXELFORMAT_ARGB8888, out, r.w * 4) == 0;
+// At least n pixels of a reused buffer. Growing only: a buffer shrunk for
+// a small rectangle would be zeroed again page by page for the next large one.
+std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
 }
 
-// Copies CPU pixels onto the current target at r, replacing what is there.
+bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
+    return SDL_RenderReadPixels(Renderer(), &r, format, out, r.w * 4) == 0;
+}
+
+// The draw target's own format. Pixels read back in it and sent back in it
+// are copied row by row instead of converted; the top byte of a target
+// without alpha is read by no one, and every CPU loop ignores it.
+Uint32 TargetFormat() { return G().targetOpaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888; }
+
+bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
+    return SDL_RenderReadPixels(Renderer(), &r, TargetFormat(), out, pitchPixels * 4) == 0;
+}
+
+// Copies CPU pixels, in the target's format, onto the current target at r,
+// replacing what is there.
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
-    if (!g.upload || g.uploadW < r.w || g.uploadH < r.h) {
-        if (g.upload) SDL_DestroyTexture(g.upload);
-        g.uploadW = std::max({g.uploadW, r.w, kScreenW});
-        g.uploadH = std::max({g.uploadH, r.h, kScreenH});
-        g.upload = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     g.uploadW, g.uploadH);
-        if (!g.upload) {
-            g.uploadW = g.uploadH = 0;
+    const int k = g.targetOpaque ? 1 : 0;
+    SDL_Texture*& tex = g.upload[k];
+    if (!tex || g.uploadW[k] < r.w || g.uploadH[k] < r.h) {
+        if (tex) SDL_DestroyTexture(tex);
+        g.uploadW[k] = std::max({g.uploadW[k], r.w, kScreenW});
+        g.uploadH[k] = std::max({g.uploadH[k], r.h, kScreenH});
+        tex = SDL_CreateTexture(Renderer(), TargetFormat(), SDL_TEXTUREACCESS_STREAMING, g.uploadW[k], g.uploadH[k]);
+        if (!tex) {
+            g.uploadW[k] = g.uploadH[k] = 0;
             return;
         }
     }
     SDL_Rect part{0, 0, r.w, r.h};
-    SDL_UpdateTexture(g.upload, &part, src, pitchPixels * 4);
-    SDL_SetTextureBlendMode(g.upload, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(g.upload, 255, 255, 255);
-    SDL_SetTextureAlphaMod(g.upload, 255);
-    SDL_RenderCopy(Renderer(), g.upload, &part, &r);
+    SDL_UpdateTexture(tex, &part, src, pitchPixels * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopy(Renderer(), tex, &part, &r);
 }
 
 // Clears the whole target to black (transparent for screens with alpha).
@@ -195,8 +216,8 @@ void TakeSnapshot(bool whole) {
         SDL_Rect r = g.hiddenBox;
         if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
         g.snapRect = r;
-        g.snap.resize(static_cast<std::size_t>(r.w) * r.h);
-        if (r.w > 0 && !ReadRect(r, g.snap.data())) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
+        if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
         if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
         return;
     }
@@ -205,15 +226,15 @@ void TakeSnapshot(bool whole) {
     const SDL_Rect r = g.hiddenBox;
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
-    std::vector<std::uint32_t> wide(static_cast<std::size_t>(r.w) * r.h);
-    if (r.w <= 0 || !ReadRect(r, wide.data())) {
+    std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
+    if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};
         return;
     }
     for (int y = 0; y < old.h; ++y)
         std::copy_n(g.snap.data() + static_cast<std::size_t>(y) * old.w, old.w,
-                    wide.data() + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
-    g.snap = std::move(wide);
+                    wide + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
+    std::swap(g.snap, g.wideSnap);
     g.snapRect = r;
 }
 
@@ -229,21 +250,20 @@ void ComposeMask() {
     }
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
-    std::vector<std::uint32_t>& now = g.composed;
-    now.resize(static_cast<std::size_t>(r.w) * r.h);
-    if (!ReadRect(r, now.data())) return;
+    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+    if (!ReadTargetRect(r, now, r.w)) return;
     for (int y = 0; y < r.h; ++y) {
         // Three separate buffers, and a select without a branch, so the
         // loop runs in vector steps.
         const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = now.data() + static_cast<std::size_t>(y) * r.w;
+        std::uint32_t* __restrict out = now + static_cast<std::size_t>(y) * r.w;
         const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
         for (int x = 0, w = r.w; x < w; ++x) {
             const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
             out[x] = (out[x] & shown) | (kept[x] & ~shown);
         }
     }
-    UploadRect(r, now.data(), r.w);
+    UploadRect(r, now, r.w);
 }
 
 void FlushAll() {
@@ -264,12 +284,13 @@ void BeginGpu(bool clipsExactly = true) {
 void BeginCpu() {
     Gfx& g = G();
     if (g.cpuActive) return; // a clear always ends the batch first
-    g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
+    const std::size_t n = static_cast<std::size_t>(g.targetW) * g.targetH;
+    Room(g.cpu, n);
     if (g.clearPending && g.shortcuts && !g.maskTest) {
         // The target is about to be cleared: start from the cleared pixels
         // instead of clearing and reading them back.
         g.clearPending = false;
-        std::fill(g.cpu.begin(), g.cpu.end(), g.targetOpaque ? 0xff000000u : 0u);
+        std::fill_n(g.cpu.begin(), n, g.targetOpaque ? 0xff000000u : 0u);
         g.cpuActive = true;
         g.dirtyX1 = g.dirtyY1 = 0;
         g.dirtyX2 = g.targetW;
@@ -279,7 +300,7 @@ void BeginCpu() {
     ResolveClear();
     if (g.maskTest) TakeSnapshot(true);
     SDL_Rect all{0, 0, g.targetW, g.targetH};
-    if (!ReadRect(all, g.cpu.data())) return;
+    if (!ReadTargetRect(all, g.cpu.data(), g.targetW)) return;
     g.cpuActive = true;
     g.dirtyX1 = g.targetW;
     g.dirtyY1 = g.targetH;
@@ -328,14 +349,15 @@ void SetTarget(SDL_Texture* tex) {
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
 const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
     if (!img->target) return &img->pixels;
-    scratch.resize(static_cast<std::size_t>(img->w) * img->h);
+    const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
+    std::uint32_t* px = Room(scratch, n);
     SetTarget(img->tex);
     SDL_Rect all{0, 0, img->w, img->h};
-    bool ok = ReadRect(all, scratch.data());
+    bool ok = ReadRect(all, px);
     SetTarget(G().targetTex);
     if (!ok) return nullptr;
     if (!img->hasAlpha)
-        for (auto& p : scratch) p |= 0xff000000u;
+        for (std::size_t i = 0; i < n; ++i) px[i] |= 0xff000000u;
     return &scratch;
 }
 
@@ -919,7 +941,8 @@ void GfxShutDown() {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);
-        if (g.upload) SDL_DestroyTexture(g.upload);
+        for (SDL_Texture* t : g.upload)
+            if (t) SDL_DestroyTexture(t);
     }
     g = Gfx{};
     g.targetTex = nullptr;
