@@ -10,6 +10,7 @@
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/soft_blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -593,13 +594,15 @@ void DrawQuadSoft(const Quad& q) {
     const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
     const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
     if (W <= 0 || H <= 0) return;
-    enum { Copy, Blend, Add } op = Blend;
+    SoftOp op = SoftOp::Blend;
     int modA = 255;
-    if (g.mode == KitBlendNone) op = q.trans ? Blend : Copy;
+    if (g.mode == KitBlendNone) op = q.trans ? SoftOp::Blend : SoftOp::Copy;
     else if (g.mode == KitBlendAlpha) modA = g.param;
-    else op = Add, modA = g.param;
-    if (op != Copy && modA == 0) return;
+    else op = SoftOp::Add, modA = g.param;
+    if (op != SoftOp::Copy && modA == 0) return;
     const bool useAlpha = q.trans && q.img->hasAlpha;
+    // Blending at full alpha everywhere gives the source's own pixels.
+    if (op == SoftOp::Blend && !useAlpha && modA == 255) op = SoftOp::Copy;
     const int mr = g.br, mg = g.bg, mb = g.bb;
 
     // Bounds on the target.
@@ -638,56 +641,10 @@ void DrawQuadSoft(const Quad& q) {
     for (int v = 0; v < q.src.h; ++v) {
         const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
         std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        for (int u = 0; u < q.src.w; ++u) {
-            const std::uint32_t s = srow[u];
-            int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
-            if (modA != 255) sa = sa * modA / 255;
-            if (op != Copy && sa == 0) {
-                prow[u] = 0;
-                continue;
-            }
-            int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
-            if (mr != 255) sr = sr * mr / 255;
-            if (mg != 255) sg = sg * mg / 255;
-            if (mb != 255) sb = sb * mb / 255;
-            if (op != Copy && sa < 255) {
-                sr = sr * sa / 255;
-                sg = sg * sa / 255;
-                sb = sb * sa / 255;
-            }
-            prow[u] = static_cast<std::uint32_t>(op == Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
-                      static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
-        }
+        for (int u = 0; u < q.src.w; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
     }
     const std::uint32_t* px = part.data();
     const int imgW = q.src.w;
-
-    const auto put = [op](std::uint32_t& d, std::uint32_t s) {
-        if (op == Copy) {
-            d = s;
-            return;
-        }
-        const std::uint32_t sa = s >> 24;
-        if (sa == 0) return;
-        // Red and blue side by side in 16-bit lanes, then green: each lane's
-        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
-        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
-        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
-        if (op == Blend) {
-            const std::uint32_t k = 255 - sa;
-            rb *= k;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-            gg *= k;
-            gg = (gg + 1 + (gg >> 8)) >> 8;
-            d = 0xff000000u | (rb + srb) | ((gg << 8) + sg);
-        } else {
-            rb += srb;
-            const std::uint32_t over = rb & 0x01000100u;
-            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
-            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
-            d = 0xff000000u | rb | gg << 8;
-        }
-    };
 
     // Start of each source row used by the stretch.
     static std::vector<const std::uint32_t*> rowStart;
@@ -697,9 +654,13 @@ void DrawQuadSoft(const Quad& q) {
     const int* col = cols.data();
     if (!turned) {
         for (int y = y1; y < y2; ++y) {
-            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
-            const std::uint32_t* srow = rowStart[static_cast<std::size_t>(y - Y0)];
-            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x - X0]]);
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
+            const std::size_t r = static_cast<std::size_t>(y - Y0);
+            // A copy stretched down the screen repeats the row above.
+            if (op == SoftOp::Copy && y > y1 && rowStart[r] == rowStart[r - 1])
+                std::copy_n(drow - g.targetW, x2 - x1, drow);
+            else
+                SoftPutRow(op, drow, rowStart[r], col + (x1 - X0), x2 - x1);
         }
         MarkDirty(x1, y1, x2, y2);
         return;
@@ -734,7 +695,7 @@ void DrawQuadSoft(const Quad& q) {
         std::int64_t lx = std::llround((lx0 + i0 * cs) * kOne), ly = std::llround((ly0 - i0 * sn) * kOne);
         for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY) {
             if (static_cast<std::uint64_t>(lx) >= limX || static_cast<std::uint64_t>(ly) >= limY) continue;
-            put(drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
+            drow[i] = SoftPut(op, drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
         }
     }
     MarkDirty(x1, y1, x2, y2);
