@@ -22,6 +22,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// One step of drawing the mask: a filled rectangle or a picture's pixels.
+struct MaskStep {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, visible = 0;
+    Image* img = nullptr;
+    std::uint32_t version = 0;
+    bool operator==(const MaskStep&) const = default;
+};
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -74,6 +82,17 @@ struct Gfx {
     bool maskClip = false;
     SDL_Rect maskBox{0, 0, 0, 0};   // the visible part's box
     SDL_Rect hiddenBox{0, 0, 0, 0}; // the hidden part's box
+    // The boxes above hold for the mask as it is, on a target this size.
+    bool boxesValid = false;
+    int boxesW = 0, boxesH = 0;
+    // The game draws the same mask every frame: a fill of the whole screen
+    // and the steps after it are kept as a recipe and carried out only when
+    // the mask is used and the recipe differs from the one it holds.
+    std::vector<MaskStep> recipe;
+    bool recipeWhole = false;       // the recipe starts with a fill of the whole screen
+    bool recipePending = false;     // the mask does not hold the recipe yet
+    std::vector<MaskStep> applied;  // the recipe the mask holds
+    bool appliedValid = false;
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
@@ -178,6 +197,74 @@ void FlushCpu() {
     UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
 }
 
+// The visible part's box and the hidden part's box of the mask on a w x h target.
+void FindMaskBoxes(int w, int h) {
+    Gfx& g = G();
+    int x1 = w, y1 = h, x2 = 0, y2 = 0;
+    int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
+    // Each row's first and last visible and hidden pixels widen their
+    // boxes; the runs between them need not be looked at.
+    const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
+        const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
+        const std::uint8_t* end = row + width;
+        const std::uint8_t* first = std::find_if(row, end, wanted);
+        if (first == end) return;
+        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
+        bx1 = std::min(bx1, static_cast<int>(first - row));
+        bx2 = std::max(bx2, static_cast<int>(last - row));
+        by1 = std::min(by1, y);
+        by2 = y + 1;
+    };
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
+        widen(row, w, y, true, vx1, vy1, vx2, vy2);
+        widen(row, w, y, false, x1, y1, x2, y2);
+    }
+    g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
+    g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
+    g.boxesValid = true;
+    g.boxesW = w;
+    g.boxesH = h;
+}
+
+// Fills a rectangle of the mask (already clipped to the screen).
+void FillMask(int x1, int y1, int x2, int y2, bool visible) {
+    Gfx& g = G();
+    for (int y = y1; y < y2; ++y)
+        std::fill_n(g.mask.begin() + static_cast<std::ptrdiff_t>(y) * kScreenW + x1, std::max(0, x2 - x1),
+                    static_cast<std::uint8_t>(visible ? 255 : 0));
+    g.boxesValid = false;
+}
+
+// Marks a picture's drawn pixels visible; px holds its w x h pixels.
+void MaskPicture(int x, int y, int w, int h, const std::uint32_t* px) {
+    Gfx& g = G();
+    // The picture's part on the screen; the mask holds only 0 and 255, so
+    // marking a drawn pixel visible is an OR, which runs in vector steps.
+    const int i1 = std::max(0, -x), i2 = std::min(w, kScreenW - x);
+    const int j1 = std::max(0, -y), j2 = std::min(h, kScreenH - y);
+    for (int j = j1; j < j2; ++j) {
+        const std::uint32_t* src = px + static_cast<std::size_t>(j) * w + i1;
+        std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y + j) * kScreenW + (x + i1);
+        for (int i = 0; i < i2 - i1; ++i) m[i] |= static_cast<std::uint8_t>(0u - static_cast<std::uint32_t>((src[i] >> 24) != 0));
+    }
+    g.boxesValid = false;
+}
+
+// Makes the mask hold the recipe, unless it does already.
+void SyncMask() {
+    Gfx& g = G();
+    if (!g.recipePending) return;
+    g.recipePending = false;
+    if (g.appliedValid && g.applied == g.recipe) return;
+    for (const MaskStep& step : g.recipe) {
+        if (step.img) MaskPicture(step.x1, step.y1, step.img->w, step.img->h, step.img->pixels.data());
+        else FillMask(step.x1, step.y1, step.x2, step.y2, step.visible != 0);
+    }
+    g.applied = g.recipe;
+    g.appliedValid = true;
+}
+
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside
 // it are enough; a CPU batch writes rows of the target back whole, so
@@ -187,30 +274,10 @@ void TakeSnapshot(bool whole) {
     Gfx& g = G();
     if (g.snapValid && (!g.maskClip || !whole)) return;
     if (!g.snapValid) {
+        SyncMask();
         int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
-        int x1 = w, y1 = h, x2 = 0, y2 = 0;
-        int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
-        // Each row's first and last visible and hidden pixels widen their
-        // boxes; the runs between them need not be looked at.
-        const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
-            const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
-            const std::uint8_t* end = row + width;
-            const std::uint8_t* first = std::find_if(row, end, wanted);
-            if (first == end) return;
-            const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
-            bx1 = std::min(bx1, static_cast<int>(first - row));
-            bx2 = std::max(bx2, static_cast<int>(last - row));
-            by1 = std::min(by1, y);
-            by2 = y + 1;
-        };
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
-            widen(row, w, y, true, vx1, vy1, vx2, vy2);
-            widen(row, w, y, false, x1, y1, x2, y2);
-        }
+        if (!g.boxesValid || g.boxesW != w || g.boxesH != h) FindMaskBoxes(w, h);
         g.snapValid = true;
-        g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
-        g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
         // With nothing visible a clip would be empty, which SDL reads as none.
         g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
                      (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
@@ -251,6 +318,7 @@ void ComposeMask() {
     }
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
+    SyncMask();
     std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
     if (!ReadTargetRect(r, now, r.w)) return;
     for (int y = 0; y < r.h; ++y) {
@@ -831,6 +899,10 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
 // ---- Images ----
 Image::~Image() {
     Gfx& g = G();
+    const auto names = [this](const MaskStep& step) { return step.img == this; };
+    if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
+    if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
+    if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
@@ -1296,6 +1368,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
     img->visible = VisibleBox(*img);
     img->partsMade = false;
+    ++img->version;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);
@@ -1334,6 +1407,18 @@ int KitBlurImage(KitImageHandle image, int radius) {
 }
 
 // ---- Mask ----
+// Adds a step to the recipe; a recipe that only grows is carried out and
+// given up, the steps after it going straight to the mask.
+void KeepMaskStep(const MaskStep& step) {
+    Gfx& g = G();
+    g.recipe.push_back(step);
+    g.recipePending = true;
+    if (g.recipe.size() < 256) return;
+    SyncMask();
+    g.recipeWhole = false;
+    g.appliedValid = false;
+}
+
 int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
@@ -1344,9 +1429,17 @@ int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     y1 = std::max(y1, 0);
     x2 = std::min(x2, kScreenW);
     y2 = std::min(y2, kScreenH);
-    for (int y = y1; y < y2; ++y)
-        std::fill_n(g.mask.begin() + static_cast<std::ptrdiff_t>(y) * kScreenW + x1, std::max(0, x2 - x1),
-                    static_cast<std::uint8_t>(visible ? 255 : 0));
+    const MaskStep step{x1, y1, x2, y2, visible ? 1 : 0, nullptr, 0};
+    if (x1 == 0 && y1 == 0 && x2 == kScreenW && y2 == kScreenH) {
+        g.recipe.assign(1, step);
+        g.recipeWhole = true;
+        g.recipePending = true;
+    } else if (g.recipeWhole) {
+        KeepMaskStep(step);
+    } else {
+        FillMask(x1, y1, x2, y2, visible != 0);
+        g.appliedValid = false;
+    }
     return 0;
 }
 
@@ -1356,17 +1449,17 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     Image* img = LookupImage(h);
     if (!img) return -1;
     FlushAll();
+    if (g.recipeWhole && !img->target) {
+        KeepMaskStep(MaskStep{x, y, 0, 0, 1, img, img->version});
+        return 0;
+    }
+    // A screen picture's pixels may change unseen: the mask takes them now.
+    SyncMask();
     const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
-    // The picture's part on the screen; the mask holds only 0 and 255, so
-    // marking a drawn pixel visible is an OR, which runs in vector steps.
-    const int i1 = std::max(0, -x), i2 = std::min(img->w, kScreenW - x);
-    const int j1 = std::max(0, -y), j2 = std::min(img->h, kScreenH - y);
-    for (int j = j1; j < j2; ++j) {
-        const std::uint32_t* src = px->data() + static_cast<std::size_t>(j) * img->w + i1;
-        std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y + j) * kScreenW + (x + i1);
-        for (int i = 0; i < i2 - i1; ++i) m[i] |= static_cast<std::uint8_t>(0u - static_cast<std::uint32_t>((src[i] >> 24) != 0));
-    }
+    MaskPicture(x, y, img->w, img->h, px->data());
+    g.recipeWhole = false;
+    g.appliedValid = false;
     return 0;
 }
 

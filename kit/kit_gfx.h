@@ -25,6 +25,7 @@ struct Image : HandleObject {
     // picture is mostly its transparent hole). Cleared when pixels change.
     std::vector<SDL_Rect> visibleParts;
     bool partsMade = false;
+    std::uint32_t version = 0;         // pictures: counts changes of pixels
     ~Image() override;
 };
 Image* LookupImage(int handle);
