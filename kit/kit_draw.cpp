@@ -350,9 +350,22 @@ void BeginGpu(bool clipsExactly = true) {
     if (g.maskTest) TakeSnapshot(!clipsExactly);
 }
 
-void BeginCpu() {
+// Where CPU drawing may change pixels: under a clipped mask only the
+// visible part's box (every pixel outside it is hidden), else the target.
+SDL_Rect CpuClip() {
+    const Gfx& g = G();
+    return g.maskClip ? g.maskBox : SDL_Rect{0, 0, g.targetW, g.targetH};
+}
+
+// `clipped`: the caller keeps its pixels inside CpuClip, so a clipped
+// mask's snapshot need not widen to every hidden pixel, and only the
+// clip's pixels are read back.
+void BeginCpu(bool clipped = false) {
     Gfx& g = G();
-    if (g.cpuActive) return; // a clear always ends the batch first
+    if (g.cpuActive) { // a clear always ends the batch first
+        if (g.maskTest && !clipped) TakeSnapshot(true);
+        return;
+    }
     const std::size_t n = static_cast<std::size_t>(g.targetW) * g.targetH;
     Room(g.cpu, n);
     if (g.clearPending && g.shortcuts && !g.maskTest) {
@@ -367,9 +380,9 @@ void BeginCpu() {
         return;
     }
     ResolveClear();
-    if (g.maskTest) TakeSnapshot(true);
-    SDL_Rect all{0, 0, g.targetW, g.targetH};
-    if (!ReadTargetRect(all, g.cpu.data(), g.targetW)) return;
+    if (g.maskTest) TakeSnapshot(!clipped);
+    const SDL_Rect in = CpuClip();
+    if (!ReadTargetRect(in, g.cpu.data() + static_cast<std::size_t>(in.y) * g.targetW + in.x, g.targetW)) return;
     g.cpuActive = true;
     g.dirtyX1 = g.targetW;
     g.dirtyY1 = g.targetH;
@@ -535,17 +548,18 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
     Gfx& g = G();
     const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
     if (!px) return;
-    BeginCpu();
+    BeginCpu(true);
     if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
     int p = g.param;
     int r0 = g.br, g0 = g.bg, b0 = g.bb;
     bool opaque = !q.trans || !q.img->hasAlpha;
     if (q.angle == 0.0) {
         // Unturned (the tile wipe): source columns and rows looked up once.
-        int x1 = std::max(0, static_cast<int>(std::ceil(q.dst.x - 0.5)));
-        int y1 = std::max(0, static_cast<int>(std::ceil(q.dst.y - 0.5)));
-        int x2 = std::min(g.targetW, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
-        int y2 = std::min(g.targetH, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
+        int x1 = std::max(clip.x, static_cast<int>(std::ceil(q.dst.x - 0.5)));
+        int y1 = std::max(clip.y, static_cast<int>(std::ceil(q.dst.y - 0.5)));
+        int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
+        int y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
         if (x1 >= x2 || y1 >= y2) return;
         auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
             double u = (i + 0.5 - start) * srcLen / len;
@@ -587,8 +601,8 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
         minY = std::min(minY, Y);
         maxY = std::max(maxY, Y);
     }
-    int x1 = std::max(0, static_cast<int>(std::floor(minX))), y1 = std::max(0, static_cast<int>(std::floor(minY)));
-    int x2 = std::min(g.targetW, static_cast<int>(std::ceil(maxX))), y2 = std::min(g.targetH, static_cast<int>(std::ceil(maxY)));
+    int x1 = std::max(clip.x, static_cast<int>(std::floor(minX))), y1 = std::max(clip.y, static_cast<int>(std::floor(minY)));
+    int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX))), y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)));
     if (x1 >= x2 || y1 >= y2) return;
     bool any = false;
     for (int y = y1; y < y2; ++y) {
@@ -696,8 +710,15 @@ void DrawQuadSoft(const Quad& q) {
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
     if (x1 >= x2 || y1 >= y2) return;
-    BeginCpu();
+    // A turned run starts stepping at x1, so a turn is not clipped.
+    BeginCpu(!turned);
     if (!g.cpuActive) return;
+    if (!turned) {
+        const SDL_Rect clip = CpuClip();
+        x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+        x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+        if (x1 >= x2 || y1 >= y2) return;
+    }
 
     static std::vector<int> cols, rows;
     StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
@@ -1291,10 +1312,11 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
     if (g.mode == KitBlendSub) {
-        BeginCpu();
+        BeginCpu(true);
         if (!g.cpuActive) return 0;
-        int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
-        int cx2 = std::min(x2, g.targetW), cy2 = std::min(y2, g.targetH);
+        const SDL_Rect clip = CpuClip();
+        int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
+        int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
         if (cx1 >= cx2 || cy1 >= cy2) return 0;
         for (int y = cy1; y < cy2; ++y) {
             for (int x = cx1; x < cx2; ++x) {

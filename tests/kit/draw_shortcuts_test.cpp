@@ -360,6 +360,27 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImagePartStretched(900, 10, 1150, 160, 10, 5, 250, 150, p.frame, 1);
         },
+        // A window in the mask: stretched copies, a subtracted rectangle and
+        // a turned subtract crossing its edges, drawn on the CPU in one batch.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 100, 900, 600, 1);
+            KitMaskDrawImage(150, 50, p.spark);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(100, 50, 400, 350, p.small, 0);
+            KitSetBlendMode(KitBlendAlpha, 120);
+            KitDrawImageStretched(700, 400, 1100, 700, p.wide, 1);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawRectangle(850, 80, 950, 200, KitMakeColor(90, 40, 200), 1);
+            KitDrawImageRotated(880, 560, 3.0, 0.7, p.soft, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(880, 300, p.small, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
         [](const Pictures& p) {
             KitClearDrawTarget(nullptr);
             KitDrawImage(0, 0, p.sky, 0);
