@@ -67,6 +67,7 @@ struct Gfx {
     bool cpuActive = false;
     std::vector<std::uint32_t> cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
+    SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -374,6 +375,7 @@ void BeginCpu(bool clipped = false) {
         g.clearPending = false;
         std::fill_n(g.cpu.begin(), n, g.targetOpaque ? 0xff000000u : 0u);
         g.cpuActive = true;
+        g.cpuValid = SDL_Rect{0, 0, g.targetW, g.targetH};
         g.dirtyX1 = g.dirtyY1 = 0;
         g.dirtyX2 = g.targetW;
         g.dirtyY2 = g.targetH;
@@ -381,12 +383,43 @@ void BeginCpu(bool clipped = false) {
     }
     ResolveClear();
     if (g.maskTest) TakeSnapshot(!clipped);
-    const SDL_Rect in = CpuClip();
-    if (!ReadTargetRect(in, g.cpu.data() + static_cast<std::size_t>(in.y) * g.targetW + in.x, g.targetW)) return;
+    // Pixels are read back as draws need them: a tile costs its own
+    // pixels, not the screen's.
+    g.cpuValid = SDL_Rect{0, 0, 0, 0};
     g.cpuActive = true;
     g.dirtyX1 = g.targetW;
     g.dirtyY1 = g.targetH;
     g.dirtyX2 = g.dirtyY2 = 0;
+}
+
+// Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
+// the target) before a draw changes them, reading back only what it lacks.
+// The copy grows as one box; pixels drawn on the CPU are never read over.
+bool CpuNeed(int x1, int y1, int x2, int y2) {
+    Gfx& g = G();
+    const SDL_Rect need{x1, y1, x2 - x1, y2 - y1};
+    const SDL_Rect v = g.cpuValid;
+    const auto read = [&g](const SDL_Rect& r) {
+        return r.w <= 0 || r.h <= 0 ||
+               ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    };
+    if (v.w <= 0 || v.h <= 0) {
+        if (!read(need)) return false;
+        g.cpuValid = need;
+        return true;
+    }
+    if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    SDL_Rect u;
+    SDL_UnionRect(&v, &need, &u);
+    // The union less the box already held: bands above and below, strips beside.
+    const SDL_Rect parts[4] = {{u.x, u.y, u.w, v.y - u.y},
+                               {u.x, v.y + v.h, u.w, u.y + u.h - (v.y + v.h)},
+                               {u.x, v.y, v.x - u.x, v.h},
+                               {v.x + v.w, v.y, u.x + u.w - (v.x + v.w), v.h}};
+    for (const SDL_Rect& r : parts)
+        if (!read(r)) return false;
+    g.cpuValid = u;
+    return true;
 }
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
@@ -560,7 +593,7 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
         int y1 = std::max(clip.y, static_cast<int>(std::ceil(q.dst.y - 0.5)));
         int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
         int y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
-        if (x1 >= x2 || y1 >= y2) return;
+        if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
         auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
             double u = (i + 0.5 - start) * srcLen / len;
             if (flipped) u = srcLen - u;
@@ -603,7 +636,7 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
     }
     int x1 = std::max(clip.x, static_cast<int>(std::floor(minX))), y1 = std::max(clip.y, static_cast<int>(std::floor(minY)));
     int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX))), y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)));
-    if (x1 >= x2 || y1 >= y2) return;
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
     bool any = false;
     for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {
@@ -719,18 +752,26 @@ void DrawQuadSoft(const Quad& q) {
         x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
         if (x1 >= x2 || y1 >= y2) return;
     }
+    if (!CpuNeed(x1, y1, x2, y2)) return;
 
     static std::vector<int> cols, rows;
     StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
     StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
     // The source part modulated (and, to blend or add, premultiplied) once
     // per draw: alpha in the top byte, 0 where nothing is drawn.
+    // Unturned, only the source rows and columns the drawn pixels use.
+    int u1 = 0, u2 = q.src.w, v1 = 0, v2 = q.src.h;
+    if (!turned) {
+        const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
+        const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
+        u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
+    }
     static std::vector<std::uint32_t> part;
-    part.resize(static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = 0; v < q.src.h; ++v) {
+    Room(part, static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = v1; v < v2; ++v) {
         const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
         std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        for (int u = 0; u < q.src.w; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
+        for (int u = u1; u < u2; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
     }
     const std::uint32_t* px = part.data();
     const int imgW = q.src.w;
@@ -1317,7 +1358,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         const SDL_Rect clip = CpuClip();
         int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
         int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
-        if (cx1 >= cx2 || cy1 >= cy2) return 0;
+        if (cx1 >= cx2 || cy1 >= cy2 || !CpuNeed(cx1, cy1, cx2, cy2)) return 0;
         for (int y = cy1; y < cy2; ++y) {
             for (int x = cx1; x < cx2; ++x) {
                 bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;

@@ -5,23 +5,6 @@
 
 namespace kit {
 
-std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha) {
-    int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
-    if (modA != 255) sa = sa * modA / 255;
-    if (op != SoftOp::Copy && sa == 0) return 0;
-    int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
-    if (mr != 255) sr = sr * mr / 255;
-    if (mg != 255) sg = sg * mg / 255;
-    if (mb != 255) sb = sb * mb / 255;
-    if (op != SoftOp::Copy && sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
-    }
-    return static_cast<std::uint32_t>(op == SoftOp::Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
-           static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
-}
-
 namespace {
 
 template <SoftOp Op>
