@@ -1156,10 +1156,13 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
     if (p->tex == G().targetTex) FlushAll();
     const std::vector<std::uint32_t>* src = PixelsOf(p, G().readBack);
     if (!src) return -1;
-    std::vector<std::uint32_t> cut(static_cast<std::size_t>(w) * h);
+    // Appended row by row, not zeroed first: a cut of a sheet is a large
+    // fresh mapping, and zeroing it first touches every page twice.
+    std::vector<std::uint32_t> cut;
+    cut.reserve(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row) {
         auto from = src->begin() + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
-        std::copy(from, from + w, cut.begin() + static_cast<std::ptrdiff_t>(row) * w);
+        cut.insert(cut.end(), from, from + w);
     }
     return CreateImageFromPixels(w, h, std::move(cut));
 }
