@@ -10,6 +10,7 @@
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/soft_blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// One step of drawing the mask: a filled rectangle or a picture's pixels.
+struct MaskStep {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, visible = 0;
+    Image* img = nullptr;
+    std::uint32_t version = 0;
+    bool operator==(const MaskStep&) const = default;
+};
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -30,8 +39,10 @@ struct Gfx {
     SDL_Texture* shown = nullptr;
     bool shownValid = false;
     bool backStale = false;
-    SDL_Texture* upload = nullptr; // streaming, for CPU results
-    int uploadW = 0, uploadH = 0;
+    // Streaming, for CPU results: one in each target format, so that a
+    // read-back and its upload are plain copies of rows.
+    SDL_Texture* upload[2] = {nullptr, nullptr};
+    int uploadW[2] = {0, 0}, uploadH[2] = {0, 0};
 
     int targetHandle = KitBackScreen;
     SDL_Texture* targetTex = nullptr;
@@ -56,6 +67,7 @@ struct Gfx {
     bool cpuActive = false;
     std::vector<std::uint32_t> cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
+    SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -64,15 +76,27 @@ struct Gfx {
     bool snapValid = false;
     SDL_Rect snapRect{0, 0, 0, 0};
     std::vector<std::uint32_t> snap;
+    std::vector<std::uint32_t> wideSnap; // where a widened snapshot is built
     // While the snapshot covers only the visible part's box, draws are
     // clipped to that box: a small hole in a hidden screen (a face, a
     // panel) then costs a read-back of the hole, not of the screen.
     bool maskClip = false;
     SDL_Rect maskBox{0, 0, 0, 0};   // the visible part's box
     SDL_Rect hiddenBox{0, 0, 0, 0}; // the hidden part's box
+    // The boxes above hold for the mask as it is, on a target this size.
+    bool boxesValid = false;
+    int boxesW = 0, boxesH = 0;
+    // The game draws the same mask every frame: a fill of the whole screen
+    // and the steps after it are kept as a recipe and carried out only when
+    // the mask is used and the recipe differs from the one it holds.
+    std::vector<MaskStep> recipe;
+    bool recipeWhole = false;       // the recipe starts with a fill of the whole screen
+    bool recipePending = false;     // the mask does not hold the recipe yet
+    std::vector<MaskStep> applied;  // the recipe the mask holds
+    bool appliedValid = false;
 
     // Reused read-back buffers: a screen-sized allocation for each draw
-    // costs more than the draw.
+    // costs more than the draw. They only grow (see Room).
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
     BlurWork blurWork;
@@ -85,31 +109,49 @@ Gfx& G() {
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-bool ReadRect(const SDL_Rect& r, std::uint32_t* out) {
-    return SDL_RenderReadPixels(Renderer(), &r, SDL_PIXELFORMAT_ARGB8888, out, r.w * 4) == 0;
+// At least n pixels of a reused buffer. Growing only: a buffer shrunk for
+// a small rectangle would be zeroed again page by page for the next large one.
+std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
 }
 
-// Copies CPU pixels onto the current target at r, replacing what is there.
+bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
+    return SDL_RenderReadPixels(Renderer(), &r, format, out, r.w * 4) == 0;
+}
+
+// The draw target's own format. Pixels read back in it and sent back in it
+// are copied row by row instead of converted; the top byte of a target
+// without alpha is read by no one, and every CPU loop ignores it.
+Uint32 TargetFormat() { return G().targetOpaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888; }
+
+bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
+    return SDL_RenderReadPixels(Renderer(), &r, TargetFormat(), out, pitchPixels * 4) == 0;
+}
+
+// Copies CPU pixels, in the target's format, onto the current target at r,
+// replacing what is there.
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
-    if (!g.upload || g.uploadW < r.w || g.uploadH < r.h) {
-        if (g.upload) SDL_DestroyTexture(g.upload);
-        g.uploadW = std::max({g.uploadW, r.w, kScreenW});
-        g.uploadH = std::max({g.uploadH, r.h, kScreenH});
-        g.upload = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     g.uploadW, g.uploadH);
-        if (!g.upload) {
-            g.uploadW = g.uploadH = 0;
+    const int k = g.targetOpaque ? 1 : 0;
+    SDL_Texture*& tex = g.upload[k];
+    if (!tex || g.uploadW[k] < r.w || g.uploadH[k] < r.h) {
+        if (tex) SDL_DestroyTexture(tex);
+        g.uploadW[k] = std::max({g.uploadW[k], r.w, kScreenW});
+        g.uploadH[k] = std::max({g.uploadH[k], r.h, kScreenH});
+        tex = SDL_CreateTexture(Renderer(), TargetFormat(), SDL_TEXTUREACCESS_STREAMING, g.uploadW[k], g.uploadH[k]);
+        if (!tex) {
+            g.uploadW[k] = g.uploadH[k] = 0;
             return;
         }
     }
     SDL_Rect part{0, 0, r.w, r.h};
-    SDL_UpdateTexture(g.upload, &part, src, pitchPixels * 4);
-    SDL_SetTextureBlendMode(g.upload, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(g.upload, 255, 255, 255);
-    SDL_SetTextureAlphaMod(g.upload, 255);
-    SDL_RenderCopy(Renderer(), g.upload, &part, &r);
+    SDL_UpdateTexture(tex, &part, src, pitchPixels * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopy(Renderer(), tex, &part, &r);
 }
 
 // Clears the whole target to black (transparent for screens with alpha).
@@ -156,6 +198,74 @@ void FlushCpu() {
     UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
 }
 
+// The visible part's box and the hidden part's box of the mask on a w x h target.
+void FindMaskBoxes(int w, int h) {
+    Gfx& g = G();
+    int x1 = w, y1 = h, x2 = 0, y2 = 0;
+    int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
+    // Each row's first and last visible and hidden pixels widen their
+    // boxes; the runs between them need not be looked at.
+    const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
+        const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
+        const std::uint8_t* end = row + width;
+        const std::uint8_t* first = std::find_if(row, end, wanted);
+        if (first == end) return;
+        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
+        bx1 = std::min(bx1, static_cast<int>(first - row));
+        bx2 = std::max(bx2, static_cast<int>(last - row));
+        by1 = std::min(by1, y);
+        by2 = y + 1;
+    };
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
+        widen(row, w, y, true, vx1, vy1, vx2, vy2);
+        widen(row, w, y, false, x1, y1, x2, y2);
+    }
+    g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
+    g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
+    g.boxesValid = true;
+    g.boxesW = w;
+    g.boxesH = h;
+}
+
+// Fills a rectangle of the mask (already clipped to the screen).
+void FillMask(int x1, int y1, int x2, int y2, bool visible) {
+    Gfx& g = G();
+    for (int y = y1; y < y2; ++y)
+        std::fill_n(g.mask.begin() + static_cast<std::ptrdiff_t>(y) * kScreenW + x1, std::max(0, x2 - x1),
+                    static_cast<std::uint8_t>(visible ? 255 : 0));
+    g.boxesValid = false;
+}
+
+// Marks a picture's drawn pixels visible; px holds its w x h pixels.
+void MaskPicture(int x, int y, int w, int h, const std::uint32_t* px) {
+    Gfx& g = G();
+    // The picture's part on the screen; the mask holds only 0 and 255, so
+    // marking a drawn pixel visible is an OR, which runs in vector steps.
+    const int i1 = std::max(0, -x), i2 = std::min(w, kScreenW - x);
+    const int j1 = std::max(0, -y), j2 = std::min(h, kScreenH - y);
+    for (int j = j1; j < j2; ++j) {
+        const std::uint32_t* src = px + static_cast<std::size_t>(j) * w + i1;
+        std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y + j) * kScreenW + (x + i1);
+        for (int i = 0; i < i2 - i1; ++i) m[i] |= static_cast<std::uint8_t>(0u - static_cast<std::uint32_t>((src[i] >> 24) != 0));
+    }
+    g.boxesValid = false;
+}
+
+// Makes the mask hold the recipe, unless it does already.
+void SyncMask() {
+    Gfx& g = G();
+    if (!g.recipePending) return;
+    g.recipePending = false;
+    if (g.appliedValid && g.applied == g.recipe) return;
+    for (const MaskStep& step : g.recipe) {
+        if (step.img) MaskPicture(step.x1, step.y1, step.img->w, step.img->h, step.img->pixels.data());
+        else FillMask(step.x1, step.y1, step.x2, step.y2, step.visible != 0);
+    }
+    g.applied = g.recipe;
+    g.appliedValid = true;
+}
+
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside
 // it are enough; a CPU batch writes rows of the target back whole, so
@@ -165,38 +275,18 @@ void TakeSnapshot(bool whole) {
     Gfx& g = G();
     if (g.snapValid && (!g.maskClip || !whole)) return;
     if (!g.snapValid) {
+        SyncMask();
         int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
-        int x1 = w, y1 = h, x2 = 0, y2 = 0;
-        int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
-        // Each row's first and last visible and hidden pixels widen their
-        // boxes; the runs between them need not be looked at.
-        const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
-            const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
-            const std::uint8_t* end = row + width;
-            const std::uint8_t* first = std::find_if(row, end, wanted);
-            if (first == end) return;
-            const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
-            bx1 = std::min(bx1, static_cast<int>(first - row));
-            bx2 = std::max(bx2, static_cast<int>(last - row));
-            by1 = std::min(by1, y);
-            by2 = y + 1;
-        };
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
-            widen(row, w, y, true, vx1, vy1, vx2, vy2);
-            widen(row, w, y, false, x1, y1, x2, y2);
-        }
+        if (!g.boxesValid || g.boxesW != w || g.boxesH != h) FindMaskBoxes(w, h);
         g.snapValid = true;
-        g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
-        g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
         // With nothing visible a clip would be empty, which SDL reads as none.
         g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
                      (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
         SDL_Rect r = g.hiddenBox;
         if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
         g.snapRect = r;
-        g.snap.resize(static_cast<std::size_t>(r.w) * r.h);
-        if (r.w > 0 && !ReadRect(r, g.snap.data())) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
+        if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
         if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
         return;
     }
@@ -205,15 +295,15 @@ void TakeSnapshot(bool whole) {
     const SDL_Rect r = g.hiddenBox;
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
-    std::vector<std::uint32_t> wide(static_cast<std::size_t>(r.w) * r.h);
-    if (r.w <= 0 || !ReadRect(r, wide.data())) {
+    std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
+    if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};
         return;
     }
     for (int y = 0; y < old.h; ++y)
         std::copy_n(g.snap.data() + static_cast<std::size_t>(y) * old.w, old.w,
-                    wide.data() + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
-    g.snap = std::move(wide);
+                    wide + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
+    std::swap(g.snap, g.wideSnap);
     g.snapRect = r;
 }
 
@@ -229,21 +319,21 @@ void ComposeMask() {
     }
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
-    std::vector<std::uint32_t>& now = g.composed;
-    now.resize(static_cast<std::size_t>(r.w) * r.h);
-    if (!ReadRect(r, now.data())) return;
+    SyncMask();
+    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+    if (!ReadTargetRect(r, now, r.w)) return;
     for (int y = 0; y < r.h; ++y) {
         // Three separate buffers, and a select without a branch, so the
         // loop runs in vector steps.
         const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = now.data() + static_cast<std::size_t>(y) * r.w;
+        std::uint32_t* __restrict out = now + static_cast<std::size_t>(y) * r.w;
         const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
         for (int x = 0, w = r.w; x < w; ++x) {
             const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
             out[x] = (out[x] & shown) | (kept[x] & ~shown);
         }
     }
-    UploadRect(r, now.data(), r.w);
+    UploadRect(r, now, r.w);
 }
 
 void FlushAll() {
@@ -261,29 +351,75 @@ void BeginGpu(bool clipsExactly = true) {
     if (g.maskTest) TakeSnapshot(!clipsExactly);
 }
 
-void BeginCpu() {
+// Where CPU drawing may change pixels: under a clipped mask only the
+// visible part's box (every pixel outside it is hidden), else the target.
+SDL_Rect CpuClip() {
+    const Gfx& g = G();
+    return g.maskClip ? g.maskBox : SDL_Rect{0, 0, g.targetW, g.targetH};
+}
+
+// `clipped`: the caller keeps its pixels inside CpuClip, so a clipped
+// mask's snapshot need not widen to every hidden pixel, and only the
+// clip's pixels are read back.
+void BeginCpu(bool clipped = false) {
     Gfx& g = G();
-    if (g.cpuActive) return; // a clear always ends the batch first
-    g.cpu.resize(static_cast<std::size_t>(g.targetW) * g.targetH);
+    if (g.cpuActive) { // a clear always ends the batch first
+        if (g.maskTest && !clipped) TakeSnapshot(true);
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(g.targetW) * g.targetH;
+    Room(g.cpu, n);
     if (g.clearPending && g.shortcuts && !g.maskTest) {
         // The target is about to be cleared: start from the cleared pixels
         // instead of clearing and reading them back.
         g.clearPending = false;
-        std::fill(g.cpu.begin(), g.cpu.end(), g.targetOpaque ? 0xff000000u : 0u);
+        std::fill_n(g.cpu.begin(), n, g.targetOpaque ? 0xff000000u : 0u);
         g.cpuActive = true;
+        g.cpuValid = SDL_Rect{0, 0, g.targetW, g.targetH};
         g.dirtyX1 = g.dirtyY1 = 0;
         g.dirtyX2 = g.targetW;
         g.dirtyY2 = g.targetH;
         return;
     }
     ResolveClear();
-    if (g.maskTest) TakeSnapshot(true);
-    SDL_Rect all{0, 0, g.targetW, g.targetH};
-    if (!ReadRect(all, g.cpu.data())) return;
+    if (g.maskTest) TakeSnapshot(!clipped);
+    // Pixels are read back as draws need them: a tile costs its own
+    // pixels, not the screen's.
+    g.cpuValid = SDL_Rect{0, 0, 0, 0};
     g.cpuActive = true;
     g.dirtyX1 = g.targetW;
     g.dirtyY1 = g.targetH;
     g.dirtyX2 = g.dirtyY2 = 0;
+}
+
+// Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
+// the target) before a draw changes them, reading back only what it lacks.
+// The copy grows as one box; pixels drawn on the CPU are never read over.
+bool CpuNeed(int x1, int y1, int x2, int y2) {
+    Gfx& g = G();
+    const SDL_Rect need{x1, y1, x2 - x1, y2 - y1};
+    const SDL_Rect v = g.cpuValid;
+    const auto read = [&g](const SDL_Rect& r) {
+        return r.w <= 0 || r.h <= 0 ||
+               ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    };
+    if (v.w <= 0 || v.h <= 0) {
+        if (!read(need)) return false;
+        g.cpuValid = need;
+        return true;
+    }
+    if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    SDL_Rect u;
+    SDL_UnionRect(&v, &need, &u);
+    // The union less the box already held: bands above and below, strips beside.
+    const SDL_Rect parts[4] = {{u.x, u.y, u.w, v.y - u.y},
+                               {u.x, v.y + v.h, u.w, u.y + u.h - (v.y + v.h)},
+                               {u.x, v.y, v.x - u.x, v.h},
+                               {v.x + v.w, v.y, u.x + u.w - (v.x + v.w), v.h}};
+    for (const SDL_Rect& r : parts)
+        if (!read(r)) return false;
+    g.cpuValid = u;
+    return true;
 }
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
@@ -328,14 +464,15 @@ void SetTarget(SDL_Texture* tex) {
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
 const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
     if (!img->target) return &img->pixels;
-    scratch.resize(static_cast<std::size_t>(img->w) * img->h);
+    const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
+    std::uint32_t* px = Room(scratch, n);
     SetTarget(img->tex);
     SDL_Rect all{0, 0, img->w, img->h};
-    bool ok = ReadRect(all, scratch.data());
+    bool ok = ReadRect(all, px);
     SetTarget(G().targetTex);
     if (!ok) return nullptr;
     if (!img->hasAlpha)
-        for (auto& p : scratch) p |= 0xff000000u;
+        for (std::size_t i = 0; i < n; ++i) px[i] |= 0xff000000u;
     return &scratch;
 }
 
@@ -377,6 +514,54 @@ SDL_Rect VisibleBox(const Image& img) {
     return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
 }
 
+// The boxes of VisibleParts: rows are taken in bands, and in each band the
+// columns holding a pixel with alpha above 0 make runs; runs closer than a
+// gap are joined, since blending a few hidden pixels costs less than one
+// more copy. A band with the same runs as the one above lengthens its boxes.
+void MakeVisibleParts(Image& img) {
+    constexpr int kBand = 4, kGap = 48;
+    img.partsMade = true;
+    img.visibleParts.clear();
+    const SDL_Rect& box = img.visible;
+    if (box.w <= 0 || box.h <= 0) return;
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(box.w));
+    std::vector<SDL_Rect> runs, above;
+    std::size_t aboveFirst = 0; // where the band above's boxes start in visibleParts
+    for (int y0 = box.y; y0 < box.y + box.h; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, box.y + box.h);
+        std::fill(used.begin(), used.end(), std::uint8_t{0});
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + box.x;
+            for (int x = 0; x < box.w; ++x) used[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>((row[x] >> 24) != 0);
+        }
+        runs.clear();
+        for (int x = 0; x < box.w;) {
+            if (!used[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < box.w && used[static_cast<std::size_t>(end)]) ++end;
+            if (!runs.empty() && x - (runs.back().x + runs.back().w - box.x) < kGap)
+                runs.back().w = box.x + end - runs.back().x;
+            else
+                runs.push_back(SDL_Rect{box.x + x, y0, end - x, y1 - y0});
+            x = end;
+        }
+        const bool same = !runs.empty() && runs.size() == above.size() &&
+                          std::equal(runs.begin(), runs.end(), above.begin(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                              return a.x == b.x && a.w == b.w;
+                          });
+        if (same) {
+            for (std::size_t i = 0; i < runs.size(); ++i) img.visibleParts[aboveFirst + i].h += y1 - y0;
+            continue;
+        }
+        aboveFirst = img.visibleParts.size();
+        img.visibleParts.insert(img.visibleParts.end(), runs.begin(), runs.end());
+        above = runs;
+    }
+}
+
 // One textured draw: the source part src placed in dst, turned by angle
 // degrees (clockwise) about dst's point centre, flipped inside dst.
 struct Quad {
@@ -396,18 +581,19 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
     Gfx& g = G();
     const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
     if (!px) return;
-    BeginCpu();
+    BeginCpu(true);
     if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
     int p = g.param;
     int r0 = g.br, g0 = g.bg, b0 = g.bb;
     bool opaque = !q.trans || !q.img->hasAlpha;
     if (q.angle == 0.0) {
         // Unturned (the tile wipe): source columns and rows looked up once.
-        int x1 = std::max(0, static_cast<int>(std::ceil(q.dst.x - 0.5)));
-        int y1 = std::max(0, static_cast<int>(std::ceil(q.dst.y - 0.5)));
-        int x2 = std::min(g.targetW, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
-        int y2 = std::min(g.targetH, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
-        if (x1 >= x2 || y1 >= y2) return;
+        int x1 = std::max(clip.x, static_cast<int>(std::ceil(q.dst.x - 0.5)));
+        int y1 = std::max(clip.y, static_cast<int>(std::ceil(q.dst.y - 0.5)));
+        int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
+        int y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
+        if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
         auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
             double u = (i + 0.5 - start) * srcLen / len;
             if (flipped) u = srcLen - u;
@@ -448,9 +634,9 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
         minY = std::min(minY, Y);
         maxY = std::max(maxY, Y);
     }
-    int x1 = std::max(0, static_cast<int>(std::floor(minX))), y1 = std::max(0, static_cast<int>(std::floor(minY)));
-    int x2 = std::min(g.targetW, static_cast<int>(std::ceil(maxX))), y2 = std::min(g.targetH, static_cast<int>(std::ceil(maxY)));
-    if (x1 >= x2 || y1 >= y2) return;
+    int x1 = std::max(clip.x, static_cast<int>(std::floor(minX))), y1 = std::max(clip.y, static_cast<int>(std::floor(minY)));
+    int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX))), y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)));
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
     bool any = false;
     for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {
@@ -523,13 +709,15 @@ void DrawQuadSoft(const Quad& q) {
     const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
     const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
     if (W <= 0 || H <= 0) return;
-    enum { Copy, Blend, Add } op = Blend;
+    SoftOp op = SoftOp::Blend;
     int modA = 255;
-    if (g.mode == KitBlendNone) op = q.trans ? Blend : Copy;
+    if (g.mode == KitBlendNone) op = q.trans ? SoftOp::Blend : SoftOp::Copy;
     else if (g.mode == KitBlendAlpha) modA = g.param;
-    else op = Add, modA = g.param;
-    if (op != Copy && modA == 0) return;
+    else op = SoftOp::Add, modA = g.param;
+    if (op != SoftOp::Copy && modA == 0) return;
     const bool useAlpha = q.trans && q.img->hasAlpha;
+    // Blending at full alpha everywhere gives the source's own pixels.
+    if (op == SoftOp::Blend && !useAlpha && modA == 255) op = SoftOp::Copy;
     const int mr = g.br, mg = g.bg, mb = g.bb;
 
     // Bounds on the target.
@@ -555,69 +743,38 @@ void DrawQuadSoft(const Quad& q) {
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
     if (x1 >= x2 || y1 >= y2) return;
-    BeginCpu();
+    // A turned run starts stepping at x1, so a turn is not clipped.
+    BeginCpu(!turned);
     if (!g.cpuActive) return;
+    if (!turned) {
+        const SDL_Rect clip = CpuClip();
+        x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+        x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+        if (x1 >= x2 || y1 >= y2) return;
+    }
+    if (!CpuNeed(x1, y1, x2, y2)) return;
 
     static std::vector<int> cols, rows;
     StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
     StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
     // The source part modulated (and, to blend or add, premultiplied) once
     // per draw: alpha in the top byte, 0 where nothing is drawn.
+    // Unturned, only the source rows and columns the drawn pixels use.
+    int u1 = 0, u2 = q.src.w, v1 = 0, v2 = q.src.h;
+    if (!turned) {
+        const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
+        const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
+        u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
+    }
     static std::vector<std::uint32_t> part;
-    part.resize(static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = 0; v < q.src.h; ++v) {
+    Room(part, static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = v1; v < v2; ++v) {
         const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
         std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        for (int u = 0; u < q.src.w; ++u) {
-            const std::uint32_t s = srow[u];
-            int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
-            if (modA != 255) sa = sa * modA / 255;
-            if (op != Copy && sa == 0) {
-                prow[u] = 0;
-                continue;
-            }
-            int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
-            if (mr != 255) sr = sr * mr / 255;
-            if (mg != 255) sg = sg * mg / 255;
-            if (mb != 255) sb = sb * mb / 255;
-            if (op != Copy && sa < 255) {
-                sr = sr * sa / 255;
-                sg = sg * sa / 255;
-                sb = sb * sa / 255;
-            }
-            prow[u] = static_cast<std::uint32_t>(op == Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
-                      static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
-        }
+        for (int u = u1; u < u2; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
     }
     const std::uint32_t* px = part.data();
     const int imgW = q.src.w;
-
-    const auto put = [op](std::uint32_t& d, std::uint32_t s) {
-        if (op == Copy) {
-            d = s;
-            return;
-        }
-        const std::uint32_t sa = s >> 24;
-        if (sa == 0) return;
-        // Red and blue side by side in 16-bit lanes, then green: each lane's
-        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
-        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
-        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
-        if (op == Blend) {
-            const std::uint32_t k = 255 - sa;
-            rb *= k;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-            gg *= k;
-            gg = (gg + 1 + (gg >> 8)) >> 8;
-            d = 0xff000000u | (rb + srb) | ((gg << 8) + sg);
-        } else {
-            rb += srb;
-            const std::uint32_t over = rb & 0x01000100u;
-            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
-            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
-            d = 0xff000000u | rb | gg << 8;
-        }
-    };
 
     // Start of each source row used by the stretch.
     static std::vector<const std::uint32_t*> rowStart;
@@ -627,9 +784,13 @@ void DrawQuadSoft(const Quad& q) {
     const int* col = cols.data();
     if (!turned) {
         for (int y = y1; y < y2; ++y) {
-            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
-            const std::uint32_t* srow = rowStart[static_cast<std::size_t>(y - Y0)];
-            for (int x = x1; x < x2; ++x) put(drow[x], srow[col[x - X0]]);
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
+            const std::size_t r = static_cast<std::size_t>(y - Y0);
+            // A copy stretched down the screen repeats the row above.
+            if (op == SoftOp::Copy && y > y1 && rowStart[r] == rowStart[r - 1])
+                std::copy_n(drow - g.targetW, x2 - x1, drow);
+            else
+                SoftPutRow(op, drow, rowStart[r], col + (x1 - X0), x2 - x1);
         }
         MarkDirty(x1, y1, x2, y2);
         return;
@@ -664,7 +825,7 @@ void DrawQuadSoft(const Quad& q) {
         std::int64_t lx = std::llround((lx0 + i0 * cs) * kOne), ly = std::llround((ly0 - i0 * sn) * kOne);
         for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY) {
             if (static_cast<std::uint64_t>(lx) >= limX || static_cast<std::uint64_t>(ly) >= limY) continue;
-            put(drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
+            drow[i] = SoftPut(op, drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
         }
     }
     MarkDirty(x1, y1, x2, y2);
@@ -720,22 +881,25 @@ void DrawQuadGpu(const Quad& q) {
              q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y));
     SDL_Rect src = q.src;
     SDL_FRect dst = q.dst;
-    // Blending or adding a pixel with alpha 0 leaves the target as it was:
-    // an unscaled, unturned picture is drawn only over its visible box.
-    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
-        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
-        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
-        SDL_Rect part;
-        if (!SDL_IntersectRect(&src, &q.img->visible, &part)) return;
-        dst.x += static_cast<float>(part.x - src.x);
-        dst.y += static_cast<float>(part.y - src.y);
-        dst.w = static_cast<float>(part.w);
-        dst.h = static_cast<float>(part.h);
-        src = part;
-    }
     SDL_SetTextureBlendMode(tex, bm);
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
     SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
+    // Blending or adding a pixel with alpha 0 leaves the target as it was,
+    // and an unscaled, unturned copy treats each pixel on its own: such a
+    // picture is drawn only over its visible parts.
+    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
+        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
+        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+        if (!q.img->partsMade) MakeVisibleParts(*q.img);
+        for (const SDL_Rect& piece : q.img->visibleParts) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&src, &piece, &part)) continue;
+            const SDL_FRect to{dst.x + static_cast<float>(part.x - src.x), dst.y + static_cast<float>(part.y - src.y),
+                               static_cast<float>(part.w), static_cast<float>(part.h)};
+            SDL_RenderCopyF(Renderer(), tex, &part, &to);
+        }
+        return;
+    }
     if (q.angle == 0.0 && q.flip == 0)
         SDL_RenderCopyF(Renderer(), tex, &src, &dst);
     else
@@ -797,6 +961,10 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
 // ---- Images ----
 Image::~Image() {
     Gfx& g = G();
+    const auto names = [this](const MaskStep& step) { return step.img == this; };
+    if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
+    if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
+    if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
@@ -868,7 +1036,8 @@ void GfxShutDown() {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);
-        if (g.upload) SDL_DestroyTexture(g.upload);
+        for (SDL_Texture* t : g.upload)
+            if (t) SDL_DestroyTexture(t);
     }
     g = Gfx{};
     g.targetTex = nullptr;
@@ -987,10 +1156,13 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
     if (p->tex == G().targetTex) FlushAll();
     const std::vector<std::uint32_t>* src = PixelsOf(p, G().readBack);
     if (!src) return -1;
-    std::vector<std::uint32_t> cut(static_cast<std::size_t>(w) * h);
+    // Appended row by row, not zeroed first: a cut of a sheet is a large
+    // fresh mapping, and zeroing it first touches every page twice.
+    std::vector<std::uint32_t> cut;
+    cut.reserve(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row) {
         auto from = src->begin() + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
-        std::copy(from, from + w, cut.begin() + static_cast<std::ptrdiff_t>(row) * w);
+        cut.insert(cut.end(), from, from + w);
     }
     return CreateImageFromPixels(w, h, std::move(cut));
 }
@@ -1184,11 +1356,12 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
     if (g.mode == KitBlendSub) {
-        BeginCpu();
+        BeginCpu(true);
         if (!g.cpuActive) return 0;
-        int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
-        int cx2 = std::min(x2, g.targetW), cy2 = std::min(y2, g.targetH);
-        if (cx1 >= cx2 || cy1 >= cy2) return 0;
+        const SDL_Rect clip = CpuClip();
+        int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
+        int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
+        if (cx1 >= cx2 || cy1 >= cy2 || !CpuNeed(cx1, cy1, cx2, cy2)) return 0;
         for (int y = cy1; y < cy2; ++y) {
             for (int x = cx1; x < cx2; ++x) {
                 bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
@@ -1260,6 +1433,8 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
                   img->pixels.begin() + static_cast<std::ptrdiff_t>(dst.y + y) * img->w + dst.x);
     img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
     img->visible = VisibleBox(*img);
+    img->partsMade = false;
+    ++img->version;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);
@@ -1298,6 +1473,18 @@ int KitBlurImage(KitImageHandle image, int radius) {
 }
 
 // ---- Mask ----
+// Adds a step to the recipe; a recipe that only grows is carried out and
+// given up, the steps after it going straight to the mask.
+void KeepMaskStep(const MaskStep& step) {
+    Gfx& g = G();
+    g.recipe.push_back(step);
+    g.recipePending = true;
+    if (g.recipe.size() < 256) return;
+    SyncMask();
+    g.recipeWhole = false;
+    g.appliedValid = false;
+}
+
 int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
@@ -1308,9 +1495,17 @@ int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     y1 = std::max(y1, 0);
     x2 = std::min(x2, kScreenW);
     y2 = std::min(y2, kScreenH);
-    for (int y = y1; y < y2; ++y)
-        std::fill_n(g.mask.begin() + static_cast<std::ptrdiff_t>(y) * kScreenW + x1, std::max(0, x2 - x1),
-                    static_cast<std::uint8_t>(visible ? 255 : 0));
+    const MaskStep step{x1, y1, x2, y2, visible ? 1 : 0, nullptr, 0};
+    if (x1 == 0 && y1 == 0 && x2 == kScreenW && y2 == kScreenH) {
+        g.recipe.assign(1, step);
+        g.recipeWhole = true;
+        g.recipePending = true;
+    } else if (g.recipeWhole) {
+        KeepMaskStep(step);
+    } else {
+        FillMask(x1, y1, x2, y2, visible != 0);
+        g.appliedValid = false;
+    }
     return 0;
 }
 
@@ -1320,17 +1515,17 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     Image* img = LookupImage(h);
     if (!img) return -1;
     FlushAll();
+    if (g.recipeWhole && !img->target) {
+        KeepMaskStep(MaskStep{x, y, 0, 0, 1, img, img->version});
+        return 0;
+    }
+    // A screen picture's pixels may change unseen: the mask takes them now.
+    SyncMask();
     const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
-    // The picture's part on the screen; the mask holds only 0 and 255, so
-    // marking a drawn pixel visible is an OR, which runs in vector steps.
-    const int i1 = std::max(0, -x), i2 = std::min(img->w, kScreenW - x);
-    const int j1 = std::max(0, -y), j2 = std::min(img->h, kScreenH - y);
-    for (int j = j1; j < j2; ++j) {
-        const std::uint32_t* src = px->data() + static_cast<std::size_t>(j) * img->w + i1;
-        std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y + j) * kScreenW + (x + i1);
-        for (int i = 0; i < i2 - i1; ++i) m[i] |= static_cast<std::uint8_t>(0u - static_cast<std::uint32_t>((src[i] >> 24) != 0));
-    }
+    MaskPicture(x, y, img->w, img->h, px->data());
+    g.recipeWhole = false;
+    g.appliedValid = false;
     return 0;
 }
 

@@ -20,6 +20,12 @@ struct Image : HandleObject {
     bool screen = false;               // may become the draw target
     bool hasAlpha = true;              // some pixel is not fully opaque
     SDL_Rect visible{0, 0, 0, 0};      // pictures: the box around every pixel with alpha above 0
+    // Pictures: boxes inside `visible` that together hold every pixel with
+    // alpha above 0, made on the first blend that can use them (a frame
+    // picture is mostly its transparent hole). Cleared when pixels change.
+    std::vector<SDL_Rect> visibleParts;
+    bool partsMade = false;
+    std::uint32_t version = 0;         // pictures: counts changes of pixels
     ~Image() override;
 };
 Image* LookupImage(int handle);

@@ -2,6 +2,7 @@
 #include "core_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -158,6 +159,50 @@ TEST_F(KitCoreTest, AMaskPictureOverTheScreensEdgeMarksOnlyItsPartOnTheScreen) {
         Reread();
         for (auto [x, y] : c.red) EXPECT_TRUE(NearRgb(Px(x, y), 0xff0000)) << x << "," << y;
         for (auto [x, y] : c.blue) EXPECT_TRUE(NearRgb(Px(x, y), 0x0000ff)) << x << "," << y;
+    }
+}
+
+// The field view draws the same mask every frame; a mask drawn again must
+// still follow its picture's pixels, a picture made in a released one's
+// place, and each step.
+TEST_F(KitCoreTest, AMaskDrawnAgainEachFrameFollowsItsPictureAndSteps) {
+    const std::vector<std::uint32_t> leftOnly = {0xff000000, 0};
+    int maskPic = FromPixels(2, 1, leftOnly);
+    ASSERT_GT(maskPic, 0);
+    struct Frame {
+        std::function<void(int&)> before;
+        bool hole;       // a hidden rectangle over (0, 1) after the picture
+        bool left, right; // (0, 0) and (1, 0) drawn red
+    };
+    const std::vector<Frame> frames = {
+        {[](int&) {}, false, true, false},
+        {[](int&) {}, false, true, false},
+        {[](int&) {}, true, true, false},
+        // The picture takes the target's opaque pixels.
+        {[](int& pic) { EXPECT_EQ(KitCopyDrawTargetToImage(0, 0, 2, 1, pic), 0); }, false, true, true},
+        // Released, and a picture with only its right pixel made after it.
+        {[](int& pic) {
+             KitReleaseHandle(pic);
+             pic = FromPixels(2, 1, {0, 0xff000000});
+         },
+         false, false, true},
+    };
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        frames[f].before(maskPic);
+        Fill(0, 0, 255);
+        KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        KitMaskFillRectangle(0, 0, 2, 1, 0);
+        KitMaskDrawImage(0, 0, maskPic);
+        if (frames[f].hole) KitMaskFillRectangle(0, 1, 1, 2, 0);
+        KitSetMaskTest(1);
+        KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(255, 0, 0), 1);
+        KitSetMaskTest(0);
+        Reread();
+        EXPECT_TRUE(NearRgb(Px(0, 0), frames[f].left ? 0xff0000 : 0x0000ff));
+        EXPECT_TRUE(NearRgb(Px(1, 0), frames[f].right ? 0xff0000 : 0x0000ff));
+        EXPECT_TRUE(NearRgb(Px(0, 1), frames[f].hole ? 0x0000ff : 0xff0000));
+        KitPresent();
     }
 }
 

@@ -33,8 +33,22 @@ std::vector<std::uint32_t> Logo() {
 }
 
 struct Pictures {
-    int sky, logo, small, soft, spark, wide;
+    int sky, logo, small, soft, spark, wide, frame;
 };
+
+// A window frame: a border with soft inner edges and scattered specks
+// around a transparent hole, like the field view's frame pictures.
+std::vector<std::uint32_t> Frame() {
+    std::vector<std::uint32_t> px(600 * 400, 0);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const int edge = std::min({x, y, 599 - x, 399 - y});
+            int a = edge < 20 ? 255 : edge < 28 ? 255 - (edge - 19) * 28 : 0;
+            if (a == 0 && (x * 31 + y * 17) % 997 == 0) a = 120;
+            if (a > 0) px[static_cast<std::size_t>(y) * 600 + x] = Argb(a, x % 256, 140, y % 256);
+        }
+    return px;
+}
 
 Pictures MakePictures() {
     Pictures p;
@@ -59,6 +73,7 @@ Pictures MakePictures() {
     for (int y = 0; y < 180; ++y)
         for (int x = 0; x < 320; ++x) wide[static_cast<std::size_t>(y) * 320 + x] = Argb((x + 2 * y) % 256, y, x * 3 % 256, 200);
     p.wide = kit::CreateImageFromPixels(320, 180, std::move(wide));
+    p.frame = kit::CreateImageFromPixels(600, 400, Frame());
     return p;
 }
 
@@ -323,6 +338,60 @@ TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImageStretched(0, 0, 1280, 720, screen, 0);
             KitReleaseHandle(screen);
+        },
+    });
+}
+
+// Unscaled pictures with a large transparent hole are drawn only over the
+// parts that hold their pixels, in every mode that leaves a hidden pixel be.
+TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
+    ExpectSameFrames({
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(40, 30, p.frame, 1);
+            KitSetBlendMode(KitBlendAlpha, 150);
+            KitDrawImage(700, 300, p.frame, 1);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitSetBrightness(144, 144, 144);
+            KitDrawImage(-250, 500, p.frame, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImagePartStretched(900, 10, 1150, 160, 10, 5, 250, 150, p.frame, 1);
+        },
+        // A window in the mask: stretched copies, a subtracted rectangle and
+        // a turned subtract crossing its edges, drawn on the CPU in one batch.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 100, 900, 600, 1);
+            KitMaskDrawImage(150, 50, p.spark);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(100, 50, 400, 350, p.small, 0);
+            KitSetBlendMode(KitBlendAlpha, 120);
+            KitDrawImageStretched(700, 400, 1100, 700, p.wide, 1);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawRectangle(850, 80, 950, 200, KitMakeColor(90, 40, 200), 1);
+            KitDrawImageRotated(880, 560, 3.0, 0.7, p.soft, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(880, 300, p.small, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(0, 0, 300, 720, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(100, 100, p.frame, 1);
+            KitDrawImage(100, 100, p.frame, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
     });
 }

@@ -1,0 +1,98 @@
+#include "kit/soft_blend.h"
+
+#include <algorithm>
+#include <emmintrin.h>
+
+namespace kit {
+
+namespace {
+
+template <SoftOp Op>
+inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
+    if constexpr (Op == SoftOp::Copy) {
+        return s;
+    } else {
+        const std::uint32_t sa = s >> 24;
+        if (sa == 0) return d;
+        // Red and blue side by side in 16-bit lanes, then green: each lane's
+        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
+        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
+        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
+        if constexpr (Op == SoftOp::Blend) {
+            const std::uint32_t k = 255 - sa;
+            rb *= k;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            gg *= k;
+            gg = (gg + 1 + (gg >> 8)) >> 8;
+            return 0xff000000u | (rb + srb) | ((gg << 8) + sg);
+        } else {
+            rb += srb;
+            const std::uint32_t over = rb & 0x01000100u;
+            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
+            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
+            return 0xff000000u | rb | gg << 8;
+        }
+    }
+}
+
+// Four pixels at a step. The premultiplied source never carries a channel
+// over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
+// byte lanes add as the scalar 32-bit sums do.
+template <SoftOp Op>
+void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    int i = 0;
+    if constexpr (Op == SoftOp::Copy) {
+        for (; i < n; ++i) d[i] = src[col[i]];
+        return;
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_set_epi32(static_cast<int>(src[col[i + 3]]), static_cast<int>(src[col[i + 2]]),
+                                            static_cast<int>(src[col[i + 1]]), static_cast<int>(src[col[i]]));
+            const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+            if (_mm_movemask_epi8(none) == 0xffff) continue;
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i out;
+            if constexpr (Op == SoftOp::Blend) {
+                // 255 - alpha in every 16-bit lane of its pixel.
+                __m128i k = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+                k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+                const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+                __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), klo);
+                __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), khi);
+                const __m128i one = _mm_set1_epi16(1);
+                lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+                hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+                out = _mm_add_epi8(_mm_packus_epi16(lo, hi), s);
+            } else {
+                out = _mm_adds_epu8(t, s);
+            }
+            out = _mm_or_si128(out, opaque);
+            out = _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        }
+        for (; i < n; ++i) d[i] = Put<Op>(d[i], src[col[i]]);
+    }
+}
+
+} // namespace
+
+std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
+    switch (op) {
+    case SoftOp::Copy: return Put<SoftOp::Copy>(d, s);
+    case SoftOp::Blend: return Put<SoftOp::Blend>(d, s);
+    case SoftOp::Add: return Put<SoftOp::Add>(d, s);
+    }
+    return d;
+}
+
+void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    switch (op) {
+    case SoftOp::Copy: PutRow<SoftOp::Copy>(d, src, col, n); break;
+    case SoftOp::Blend: PutRow<SoftOp::Blend>(d, src, col, n); break;
+    case SoftOp::Add: PutRow<SoftOp::Add>(d, src, col, n); break;
+    }
+}
+
+} // namespace kit

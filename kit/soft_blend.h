@@ -1,0 +1,40 @@
+// The software renderer's pixel arithmetic for pictures drawn into the CPU
+// copy of an opaque target, as SDL's software blits do it: the source
+// modulated and premultiplied once per draw, then copied, blended or added.
+// The row loops run four pixels at a step and give the scalar formula's
+// pixels bit for bit.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+enum class SoftOp { Copy, Blend, Add };
+
+// The source pixel after colour and alpha modulation (mr, mg, mb, modA on
+// 0..255) and, to blend or add, premultiplication: alpha in the top byte
+// (255 to copy), 0 where nothing is drawn.
+inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha) {
+    int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
+    if (modA != 255) sa = sa * modA / 255;
+    if (op != SoftOp::Copy && sa == 0) return 0;
+    int sr = static_cast<int>((s >> 16) & 255), sg = static_cast<int>((s >> 8) & 255), sb = static_cast<int>(s & 255);
+    if (mr != 255) sr = sr * mr / 255;
+    if (mg != 255) sg = sg * mg / 255;
+    if (mb != 255) sb = sb * mb / 255;
+    if (op != SoftOp::Copy && sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+    }
+    return static_cast<std::uint32_t>(op == SoftOp::Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
+           static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
+}
+
+// One target pixel d under a source pixel made by SoftSource.
+std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s);
+
+// d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
+void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
+
+} // namespace kit

@@ -1,0 +1,79 @@
+// The four-pixel row loops give the scalar formula's pixels bit for bit.
+#include "kit/soft_blend.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Case {
+    kit::SoftOp op;
+    int modA, mr, mg, mb;
+    bool useAlpha;
+};
+
+TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
+    const Case cases[] = {
+        {kit::SoftOp::Copy, 255, 255, 255, 255, false}, {kit::SoftOp::Copy, 255, 144, 144, 144, true},
+        {kit::SoftOp::Blend, 255, 255, 255, 255, true}, {kit::SoftOp::Blend, 200, 255, 255, 255, true},
+        {kit::SoftOp::Blend, 100, 230, 240, 255, false}, {kit::SoftOp::Blend, 1, 0, 128, 255, true},
+        {kit::SoftOp::Blend, 255, 102, 102, 122, true}, {kit::SoftOp::Add, 255, 255, 255, 255, true},
+        {kit::SoftOp::Add, 90, 200, 120, 255, true},   {kit::SoftOp::Add, 255, 0, 0, 0, false},
+        {kit::SoftOp::Add, 17, 255, 1, 254, true},
+    };
+    std::mt19937 rng(7);
+    const auto pixel = [&rng]() {
+        const std::uint32_t v = rng();
+        // Many fully transparent and fully opaque pixels, as real pictures have.
+        switch (v % 4) {
+        case 0: return v & 0x00ffffffu;
+        case 1: return v | 0xff000000u;
+        default: return v;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("op " + std::to_string(static_cast<int>(c.op)) + " alpha " + std::to_string(c.modA) + " brightness " +
+                     std::to_string(c.mr) + "," + std::to_string(c.mg) + "," + std::to_string(c.mb));
+        std::vector<std::uint32_t> src(64);
+        for (auto& s : src) s = kit::SoftSource(pixel(), c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
+        // Odd widths leave a tail after the four-pixel steps; the columns
+        // repeat and jump as a stretch's do.
+        for (int n : {1, 3, 4, 7, 33, 257}) {
+            std::vector<int> col(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = static_cast<int>((i * 5 / 3 + rng() % 2) % src.size());
+            std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
+            for (auto& t : target) t = rng();
+            std::vector<std::uint32_t> want = target;
+            for (int i = 0; i < n; ++i)
+                want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(col[static_cast<std::size_t>(i)])]);
+            kit::SoftPutRow(c.op, target.data(), src.data(), col.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+        }
+    }
+}
+
+// Every source alpha over every target level, one channel at a time: the
+// blend's rounding and the add's saturation at their edges.
+TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
+    for (kit::SoftOp op : {kit::SoftOp::Blend, kit::SoftOp::Add}) {
+        std::vector<std::uint32_t> src(256);
+        std::vector<int> col(256);
+        for (int level = 0; level < 256; ++level) {
+            for (int a = 0; a < 256; ++a) {
+                src[static_cast<std::size_t>(a)] = kit::SoftSource(static_cast<std::uint32_t>(a) << 24 | 0x00ff80ffu, op, 255, 255, 255, 255, true);
+                col[static_cast<std::size_t>(a)] = a;
+            }
+            const std::uint32_t d = 0x5a000000u | static_cast<std::uint32_t>(level) << 16 | static_cast<std::uint32_t>(255 - level) << 8 |
+                                    static_cast<std::uint32_t>(level);
+            std::vector<std::uint32_t> target(256, d);
+            kit::SoftPutRow(op, target.data(), src.data(), col.data(), 256);
+            for (int a = 0; a < 256; ++a)
+                ASSERT_EQ(target[static_cast<std::size_t>(a)], kit::SoftPut(op, d, src[static_cast<std::size_t>(a)])) << "alpha " << a << " level " << level;
+        }
+    }
+}
+
+} // namespace
