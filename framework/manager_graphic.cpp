@@ -263,12 +263,13 @@ KitScreenHandle ManagerGraphic::GetMakeScreen(int row) {
     return r->graph;
 }
 
-KitScreenHandle ManagerGraphic::GetWorkScreen() {
-    if (workScreen == 0) {
-        workScreen = KitCreateScreenImage(1280, 720, 0);
-        workScreenKey = 0;
+KitScreenHandle ManagerGraphic::GetWorkScreen(int slot) {
+    if (slot < 0 || slot >= kWorkScreens) return -1;
+    if (workScreens[slot] == 0) {
+        workScreens[slot] = KitCreateScreenImage(1280, 720, 0);
+        workScreenKeys[slot] = 0;
     }
-    return workScreen;
+    return workScreens[slot];
 }
 
 void ManagerGraphic::LoadStill(int still) {
@@ -437,8 +438,8 @@ void ManagerGraphic::ReleaseMakeGraphs() {
 void ManagerGraphic::ReleaseMakeScreens() {
     if (data)
         for (ImageMakeScreenRow& row : data->ImageMakeScreen) ReleaseImageHandle(&row.graph);
-    ReleaseImageHandle(&workScreen);
-    workScreenKey = 0;
+    ReleaseEach(workScreens);
+    for (std::uint64_t& key : workScreenKeys) key = 0;
 }
 
 void ManagerGraphic::ReleaseAll() {

@@ -84,6 +84,8 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
 KitImageHandle KitCreateBlankImage(int w, int h);
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);
 int KitQueryImageSize(KitImageHandle h, int* w, int* h2);
+// 1 when every pixel of a loaded picture is fully opaque, else 0.
+int KitImageIsOpaque(KitImageHandle h);
 // Releases a picture, sound or font handle. 0 and -1 are refused harmlessly.
 int KitReleaseHandle(int handle, int reserved = 0);
 

@@ -163,6 +163,11 @@ KitImageHandle KitLoadImageFile(const char16_t* path, int) {
     return CreateImageFromPixels(w, h, std::move(pixels));
 }
 
+int KitImageIsOpaque(KitImageHandle handle) {
+    const Image* img = IsStarted() ? LookupImage(handle) : nullptr;
+    return img && !img->target && !img->hasAlpha ? 1 : 0;
+}
+
 bool KitWritePngFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
     png_image image;
