@@ -55,7 +55,7 @@ KitFontHandle KitCreateFont(const char16_t* face, int size, int /*thick*/, int e
         std::fprintf(stderr, "kit: no font file registered; font \"%s\" not made\n", name.c_str());
         return -1;
     }
-    auto font = Font::Open(file, index, size > 0 ? size : kDefaultSize, edge < 0 ? kDefaultEdge : edge);
+    auto font = Font::Open(file, index, size > 0 ? size : kDefaultSize, edge < 0 ? kDefaultEdge : edge, true);
     if (!font) {
         std::fprintf(stderr, "kit: font \"%s\" size %d could not be opened\n", name.c_str(), size);
         return -1;
