@@ -1,6 +1,7 @@
 #include "framework/manager_graphic.h"
 
 #include <cmath>
+#include <vector>
 
 #include "framework/debug_output.h"
 #include "framework/helpers.h"
@@ -106,13 +107,23 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     }
     if (!wanted) return;
     KitSetImageLoadFlag(1);
-    KitImageHandle picture = Load(PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet}));
+    // The rows are cut straight from the decoded sheet: the whole sheet is
+    // never made a picture of its own.
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
     for (int id = 1; id < kImageRows; ++id) {
-        ImageRow* row = data->Image.Edit(id);
-        if (row->sheet != sheet || row->graph > 0) continue;
-        row->graph = Cut(row->sourceX, row->sourceY, row->width, row->height, picture);
+        const ImageRow& row = data->Image[id];
+        if (row.sheet != sheet || row.graph > 0) continue;
+        ids.push_back(id);
+        parts.push_back(KitImagePart{row.sourceX, row.sourceY, row.width, row.height});
     }
-    ReleaseImageHandle(&picture);
+    std::vector<KitImageHandle> cuts(parts.size(), -1);
+    KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data());
+    for (std::size_t i = 0; i < ids.size(); ++i) data->Image.Edit(ids[i])->graph = cuts[i];
+}
+
+std::u16string ManagerGraphic::CgSheetPath(int sheet) {
+    return PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet});
 }
 
 void ManagerGraphic::LoadIcons() {

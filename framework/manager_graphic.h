@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "kit/kit.h"
@@ -99,6 +100,10 @@ public:
 
     // ---- Loading and caching ----
     void LoadCgSheet(int sheet);
+    static std::u16string CgSheetPath(int sheet);
+    // What start-up will need first, read and decoded on a worker thread
+    // while the logo plays: the font file and the given picture sheets.
+    static void ReadAhead(std::initializer_list<int> sheets);
     void LoadIcons();
     void LoadBackground(int id);
     void LoadBackgroundF(int id);

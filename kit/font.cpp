@@ -143,6 +143,12 @@ int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& labe
     return 0;
 }
 
+bool IsFontFileRegistered(const std::string& label) {
+    for (const auto& f : Lib().files)
+        if (f->label == label) return true;
+    return false;
+}
+
 bool FindFace(const std::string& name, std::shared_ptr<const FontFile>* file, int* faceIndex) {
     const auto& files = Lib().files;
     if (files.empty()) return false;

@@ -34,6 +34,8 @@ using namespace kit::text;
 
 int KitRegisterFontFile(const char16_t* path) {
     std::string label = path ? Utf16ToUtf8(path) : std::string("(null)");
+    // A file read ahead (while the logo plays) is not read again.
+    if (path && IsFontFileRegistered(label)) return 0;
     std::vector<std::uint8_t> bytes;
     if (!path || !KitReadFileBytes(path, bytes)) {
         std::fprintf(stderr, "kit: font file \"%s\" not found\n", label.c_str());
