@@ -1,6 +1,7 @@
 #include "framework/manager_graphic.h"
 
 #include <cmath>
+#include <vector>
 
 #include "framework/debug_output.h"
 #include "framework/helpers.h"
@@ -106,13 +107,23 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     }
     if (!wanted) return;
     KitSetImageLoadFlag(1);
-    KitImageHandle picture = Load(PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet}));
+    // The rows are cut straight from the decoded sheet: the whole sheet is
+    // never made a picture of its own.
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
     for (int id = 1; id < kImageRows; ++id) {
-        ImageRow* row = data->Image.Edit(id);
-        if (row->sheet != sheet || row->graph > 0) continue;
-        row->graph = Cut(row->sourceX, row->sourceY, row->width, row->height, picture);
+        const ImageRow& row = data->Image[id];
+        if (row.sheet != sheet || row.graph > 0) continue;
+        ids.push_back(id);
+        parts.push_back(KitImagePart{row.sourceX, row.sourceY, row.width, row.height});
     }
-    ReleaseImageHandle(&picture);
+    std::vector<KitImageHandle> cuts(parts.size(), -1);
+    KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data());
+    for (std::size_t i = 0; i < ids.size(); ++i) data->Image.Edit(ids[i])->graph = cuts[i];
+}
+
+std::u16string ManagerGraphic::CgSheetPath(int sheet) {
+    return PathOf(u"resource\\cg\\imagearchive_%02d.png", {sheet});
 }
 
 void ManagerGraphic::LoadIcons() {
@@ -263,12 +274,13 @@ KitScreenHandle ManagerGraphic::GetMakeScreen(int row) {
     return r->graph;
 }
 
-KitScreenHandle ManagerGraphic::GetWorkScreen() {
-    if (workScreen == 0) {
-        workScreen = KitCreateScreenImage(1280, 720, 0);
-        workScreenKey = 0;
+KitScreenHandle ManagerGraphic::GetWorkScreen(int slot) {
+    if (slot < 0 || slot >= kWorkScreens) return -1;
+    if (workScreens[slot] == 0) {
+        workScreens[slot] = KitCreateScreenImage(1280, 720, 0);
+        workScreenKeys[slot] = 0;
     }
-    return workScreen;
+    return workScreens[slot];
 }
 
 void ManagerGraphic::LoadStill(int still) {
@@ -437,8 +449,8 @@ void ManagerGraphic::ReleaseMakeGraphs() {
 void ManagerGraphic::ReleaseMakeScreens() {
     if (data)
         for (ImageMakeScreenRow& row : data->ImageMakeScreen) ReleaseImageHandle(&row.graph);
-    ReleaseImageHandle(&workScreen);
-    workScreenKey = 0;
+    ReleaseEach(workScreens);
+    for (std::uint64_t& key : workScreenKeys) key = 0;
 }
 
 void ManagerGraphic::ReleaseAll() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ public:
 
     // ---- Loading and caching ----
     void LoadCgSheet(int sheet);
+    static std::u16string CgSheetPath(int sheet);
+    // What start-up will need first, read and decoded on a worker thread
+    // while the logo plays: the font file and the given picture sheets.
+    static void ReadAhead(std::initializer_list<int> sheets);
     void LoadIcons();
     void LoadBackground(int id);
     void LoadBackgroundF(int id);
@@ -115,10 +120,11 @@ public:
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);
-    // An opaque 1280x720 screen for a picture that stays the same frame
-    // after frame: drawn once, then copied. workScreenKey names what it
-    // holds (0: nothing yet) and goes back to 0 when the screen is let go.
-    KitScreenHandle GetWorkScreen();
+    // Opaque 1280x720 screens for pictures that stay the same frame after
+    // frame: drawn once, then copied. workScreenKeys name what each holds
+    // (0: nothing yet) and go back to 0 when the screens are let go.
+    static constexpr int kWorkScreens = 2;
+    KitScreenHandle GetWorkScreen(int slot = 0);
     // Event stills (ImageStillDetail rows): loaded once; a failed load stays -1.
     void LoadStill(int still);
     // Over the whole screen, or as 64-pixel blocks with the mosaic option.
@@ -222,8 +228,8 @@ public:
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};
-    KitScreenHandle workScreen = 0;
-    std::uint64_t workScreenKey = 0;
+    KitScreenHandle workScreens[kWorkScreens] = {};
+    std::uint64_t workScreenKeys[kWorkScreens] = {};
     MapTipSet mapTips;
     std::uint8_t fullScreenStored = 0;
     std::uint8_t displayModeSpare = 0;

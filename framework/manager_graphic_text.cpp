@@ -26,6 +26,11 @@ int DecimalDigits(int m) {
 
 }  // namespace
 
+void ManagerGraphic::ReadAhead(std::initializer_list<int> sheets) {
+    KitRegisterFontFile(kFontFile);
+    for (int sheet : sheets) KitDecodeImageFileAhead(CgSheetPath(sheet).c_str());
+}
+
 void ManagerGraphic::CreateFonts() {
     KitRegisterFontFile(kFontFile);
     if (data) {

@@ -81,7 +81,7 @@ void SceneSet::Reset() {
     }
     // Every scene is closed at once: no capture is drawn from again.
     graphic->ReleaseCapture(-1);
-    graphic->LoadCgSheet(4);
+    graphic->LoadCgSheet(kTitleSheet);
     title.Open();
     askingToLeave_ = false;
 }

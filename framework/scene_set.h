@@ -56,6 +56,9 @@ inline constexpr int SceneCount = 32;
 
 class SceneSet {
 public:
+    // The title's picture sheet, loaded whenever the title opens.
+    static constexpr int kTitleSheet = 4;
+
     SceneSet();
     SceneSet(const SceneSet&) = delete;
     SceneSet& operator=(const SceneSet&) = delete;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "files/file_layer.h"
 #include "framework/data_check.h"
@@ -24,6 +25,7 @@ void TimedStep(const char16_t* label, Step step) {
 void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
 
 constexpr int kStopLineFrames = 300;
+constexpr int kStartSheet = 13;   // loaded by the graphics step
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
@@ -56,7 +58,7 @@ void StartUpSteps() {
         g_managerGraphic.Setup(&g_managerGadgetData);
         g_managerGraphic.ClearDisplayModeBytes();
         const int elapsed = KitNowMilliseconds(0) - start;
-        g_managerGraphic.LoadCgSheet(13);
+        g_managerGraphic.LoadCgSheet(kStartSheet);
         DebugTimingLine(u"Graphics", elapsed);
     }
     TimedStep(u"Event", [] {
@@ -173,8 +175,13 @@ int GameMain() {
 
     KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
+    // While the logo plays, a worker reads the font file and decodes the
+    // first sheets; nothing else reads files until it is done.
+    std::thread ahead([] { ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet}); });
     ShowLogo(logo, logo2);
+    ahead.join();
     StartUpSteps();
+    KitDropImagesDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);

@@ -143,6 +143,12 @@ int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& labe
     return 0;
 }
 
+bool IsFontFileRegistered(const std::string& label) {
+    for (const auto& f : Lib().files)
+        if (f->label == label) return true;
+    return false;
+}
+
 bool FindFace(const std::string& name, std::shared_ptr<const FontFile>* file, int* faceIndex) {
     const auto& files = Lib().files;
     if (files.empty()) return false;
@@ -183,33 +189,40 @@ Font* KitOwnFont(int size) {
 
 // ---- Font ----
 
-std::unique_ptr<Font> Font::Open(std::shared_ptr<const FontFile> file, int faceIndex, int size,
-                                 int edge) {
-    FT_Library ft = Ft();
-    if (!ft || !file) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(ft, file->bytes.data(), FT_Long(file->bytes.size()), faceIndex, &face) != 0)
-        return nullptr;
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) != 0) {
-        FT_Done_Face(face);
-        return nullptr;
-    }
+std::unique_ptr<Font> Font::Open(std::shared_ptr<const FontFile> file, int faceIndex, int size, int edge,
+                                 bool lazy) {
+    if (!Ft() || !file) return nullptr;
     std::unique_ptr<Font> font(new Font());
     font->file_ = std::move(file);
-    font->face_ = face;
+    font->faceIndex_ = faceIndex;
     font->size_ = size;
     font->edge_ = edge;
-    font->ascender_ = int((face->size->metrics.ascender + 63) >> 6);
-    font->lineHeight_ = int((face->size->metrics.height + 63) >> 6);
-    if (edge > 0) {
+    if (!lazy && !font->Ready()) return nullptr;
+    return font;
+}
+
+bool Font::Ready() {
+    if (tried_) return face_ != nullptr;
+    tried_ = true;
+    FT_Library ft = Ft();
+    FT_Face face = nullptr;
+    if (!ft || FT_New_Memory_Face(ft, file_->bytes.data(), FT_Long(file_->bytes.size()), faceIndex_, &face) != 0)
+        return false;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size_)) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    face_ = face;
+    ascender_ = int((face->size->metrics.ascender + 63) >> 6);
+    lineHeight_ = int((face->size->metrics.height + 63) >> 6);
+    if (edge_ > 0) {
         FT_Stroker stroker = nullptr;
         if (FT_Stroker_New(ft, &stroker) == 0) {
-            FT_Stroker_Set(stroker, FT_Fixed(edge) * 64, FT_STROKER_LINECAP_ROUND,
-                           FT_STROKER_LINEJOIN_ROUND, 0);
-            font->stroker_ = stroker;
+            FT_Stroker_Set(stroker, FT_Fixed(edge_) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            stroker_ = stroker;
         }
     }
-    return font;
+    return true;
 }
 
 Font::~Font() {
@@ -303,7 +316,7 @@ Glyph* Font::Rendered(char32_t cp) {
 }
 
 int Font::Measure(const char16_t* text, int length) {
-    if (!text || length <= 0) return 0;
+    if (!text || length <= 0 || !Ready()) return 0;
     int width = 0;
     for (char32_t cp : DecodeUtf16(text, size_t(length))) width += Metrics(cp)->advance;
     return width;
@@ -313,7 +326,7 @@ int Font::Measure(const std::u16string& text) { return Measure(text.data(), int(
 
 bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeColor) {
     SDL_Renderer* ren = Renderer();
-    if (!ren || !FlushPendingDraws()) return false;
+    if (!ren || !Ready() || !FlushPendingDraws()) return false;
     struct Quad {
         const Glyph* glyph;
         int penX;

@@ -31,9 +31,11 @@ struct Glyph {
 
 class Font {
 public:
-    // Null when the face cannot be opened.
+    // Null when the face cannot be opened. A lazy font opens its face when
+    // first measured or drawn: the game makes many more fonts than a
+    // session uses, and each face costs milliseconds to open.
     static std::unique_ptr<Font> Open(std::shared_ptr<const FontFile> file, int faceIndex,
-                                      int size, int edge);
+                                      int size, int edge, bool lazy = false);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -43,10 +45,12 @@ public:
     // Draws edge quads in edgeColor (skipped for -1), then fill quads.
     // y is the top of the line.
     bool Draw(int x, int y, const std::u16string& text, int color, int edgeColor);
-    int LineHeight() const { return lineHeight_; }
+    int LineHeight() { return Ready() ? lineHeight_ : 0; }
 
 private:
     Font() = default;
+    // Opens the face on first use; false when it cannot be opened.
+    bool Ready();
     Glyph* Metrics(char32_t cp);
     Glyph* Rendered(char32_t cp);
     bool Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphImage& out);
@@ -59,7 +63,8 @@ private:
     std::shared_ptr<const FontFile> file_;
     void* face_ = nullptr;      // FT_Face
     void* stroker_ = nullptr;   // FT_Stroker
-    int size_ = 0, edge_ = 0, ascender_ = 0, lineHeight_ = 0;
+    int faceIndex_ = 0, size_ = 0, edge_ = 0, ascender_ = 0, lineHeight_ = 0;
+    bool tried_ = false;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::vector<Page> pages_;
 };

@@ -22,6 +22,8 @@ struct FontFile {
 
 // Registers a font file's bytes; 0, or -1 when FreeType cannot read them.
 int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& label);
+// Whether a file was registered under this label since the kit started.
+bool IsFontFileRegistered(const std::string& label);
 // The face registered under the name, else the first registered face; false
 // when nothing is registered.
 bool FindFace(const std::string& name, std::shared_ptr<const FontFile>* file, int* faceIndex);

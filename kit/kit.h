@@ -81,9 +81,24 @@ void KitSeedRandom(std::uint32_t seed);
 KitImageHandle KitLoadImageFile(const char16_t* path, int flags = 0);
 int KitSetImageLoadFlag(int flag);
 KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle parent);
+// Parts of a picture file, each as KitCreateSubImage would cut it from the
+// loaded picture, without making the whole picture; a part that does not
+// fit is -1. 0 (every part -1) when the file cannot be read.
+struct KitImagePart {
+    int x, y, w, h;
+};
+int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count, KitImageHandle* out);
+// Decodes a picture file now, on the calling thread (a worker, while the
+// logo plays), for a later load of the same path to take; what no load
+// has taken is let go by KitDropImagesDecodedAhead. Safe while the main
+// thread draws, not while it reads files.
+void KitDecodeImageFileAhead(const char16_t* path);
+void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);
 int KitQueryImageSize(KitImageHandle h, int* w, int* h2);
+// 1 when every pixel of a loaded picture is fully opaque, else 0.
+int KitImageIsOpaque(KitImageHandle h);
 // Releases a picture, sound or font handle. 0 and -1 are refused harmlessly.
 int KitReleaseHandle(int handle, int reserved = 0);
 

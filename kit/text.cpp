@@ -34,6 +34,8 @@ using namespace kit::text;
 
 int KitRegisterFontFile(const char16_t* path) {
     std::string label = path ? Utf16ToUtf8(path) : std::string("(null)");
+    // A file read ahead (while the logo plays) is not read again.
+    if (path && IsFontFileRegistered(label)) return 0;
     std::vector<std::uint8_t> bytes;
     if (!path || !KitReadFileBytes(path, bytes)) {
         std::fprintf(stderr, "kit: font file \"%s\" not found\n", label.c_str());
@@ -55,7 +57,7 @@ KitFontHandle KitCreateFont(const char16_t* face, int size, int /*thick*/, int e
         std::fprintf(stderr, "kit: no font file registered; font \"%s\" not made\n", name.c_str());
         return -1;
     }
-    auto font = Font::Open(file, index, size > 0 ? size : kDefaultSize, edge < 0 ? kDefaultEdge : edge);
+    auto font = Font::Open(file, index, size > 0 ? size : kDefaultSize, edge < 0 ? kDefaultEdge : edge, true);
     if (!font) {
         std::fprintf(stderr, "kit: font \"%s\" size %d could not be opened\n", name.c_str(), size);
         return -1;

@@ -99,16 +99,49 @@ void SceneTitle::AskTitleMenu() {
     }
 }
 
-void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha) {
+void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack,
+                           bool byRows) {
+    const KitImageHandle picture = data->Image[imageId].graph;
+    // Wholly off the screen, as the logo is until it falls: no pixel to change.
+    if (x2 <= 0 || y2 <= 0 || x1 >= kScreenW || y1 >= kScreenH) return;
     graphic->x1 = x1;
     graphic->y1 = y1;
     graphic->x2 = x2;
     graphic->y2 = y2;
-    graphic->image = data->Image[imageId].graph;
-    KitSetBlendMode(KitBlendAdd, 255);
-    graphic->DrawRect();
+    graphic->image = picture;
+    // Adding an opaque picture onto black gives its own pixels: a copy.
+    if (ontoBlack && KitImageIsOpaque(picture)) KitSetBlendMode(KitBlendNone, 0);
+    else KitSetBlendMode(KitBlendAdd, 255);
+    DrawLayerRows(byRows);
     ApplyBlendMode(KitBlendAlpha, glowAlpha * 255);
-    graphic->DrawRect();
+    DrawLayerRows(byRows);
+}
+
+// While the glow runs the layers move each frame: one stretched a whole
+// power of two taller is drawn from the source rows that reach the screen,
+// each landing on the same screen rows as in the whole stretch, so the rows
+// off the screen cost nothing. At full glow the blend is SDL's own scaled
+// one, whose steps differ for a part: the still layers, drawn once, are
+// drawn whole.
+void SceneTitle::DrawLayerRows(bool byRows) {
+    if (glow < 1 || !byRows) {
+        graphic->DrawRect();
+        return;
+    }
+    int l, t, r, b, width = 0, height = 0;
+    graphic->ShakeRect(&l, &t, &r, &b);
+    l += graphic->offsetX, r += graphic->offsetX;
+    t += graphic->offsetY, b += graphic->offsetY;
+    const int scale = KitQueryImageSize(graphic->image, &width, &height) == 0 && height > 0 && r - l == width &&
+                              (b - t) % height == 0 ? (b - t) / height : 1;
+    if (scale <= 1 || (scale & (scale - 1)) != 0 || (t >= 0 && b <= kScreenH)) {
+        graphic->DrawRect();
+        return;
+    }
+    const int first = std::max(0, -t / scale);
+    const int last = std::min(height, (kScreenH - t + scale - 1) / scale);
+    if (first >= last) return;
+    KitDrawImagePartStretched(l, t + first * scale, r, t + last * scale, 0, first, width, last - first, graphic->image, 1);
 }
 
 // What the still layers look like: their pictures, glow and whether the
@@ -147,31 +180,47 @@ void SceneTitle::Draw() {
     const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
     const int logoY = static_cast<int>(std::trunc(logoPosition));
     const auto drawBackLayers = [&] {
+        // The sky's two copies meet without overlapping, each onto black.
+        // With the kit's shortcuts off (tests comparing both roads) the
+        // target is never known to be black and every layer is drawn whole.
         const ImageRow& sky = data->Image[kImageSky];
-        for (int y : {skyY, skyY - kScreenH}) DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g);
-        DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g);
+        const bool shortcuts = KitDrawTargetIsCleared() != 0;
+        for (int y : {skyY, skyY - kScreenH})
+            DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g, shortcuts && sky.height <= kScreenH, shortcuts);
+        DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g, false, shortcuts);
     };
-    const auto drawLogo = [&] { DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g); };
+    const auto drawLogo = [&] { DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g, false, false); };
     // Once the glow is over the sky and the light stand still while the
     // logo bounces, and once it rests nothing moves: what stands still is
-    // drawn once on black into the work screen, then copied, which gives
-    // the same pixels when nothing is under them yet.
+    // drawn once on black into a work screen, then copied, which gives the
+    // same pixels when nothing is under them yet. The layers with the
+    // resting logo have a screen of their own, so each bounce costs no
+    // drawing anew.
     const bool still = glow < 1 && graphic->offsetX == 0 && graphic->offsetY == 0;
-    const KitScreenHandle work = still && KitDrawTargetIsCleared() ? graphic->GetWorkScreen() : -1;
-    if (work > 0) {
+    const bool cached = still && KitDrawTargetIsCleared() && graphic->GetWorkScreen(0) > 0 &&
+                        graphic->GetWorkScreen(1) > 0;
+    if (cached) {
         const bool logoRests = logoY == 0;
-        const std::uint64_t key = LayerKey(static_cast<int>(g * 255), logoRests);
-        if (graphic->workScreenKey != key) {
+        const int glow255 = static_cast<int>(g * 255);
+        const auto fill = [&](int slot, std::uint64_t key, const auto& draw) {
+            if (graphic->workScreenKeys[slot] == key) return;
             const int target = KitGetDrawTarget();
-            KitSetDrawTarget(work);
+            KitSetDrawTarget(graphic->workScreens[slot]);
             KitClearDrawTarget(nullptr);
-            drawBackLayers();
-            if (logoRests) drawLogo();
+            draw();
             KitSetDrawTarget(target);
-            graphic->workScreenKey = key;
-        }
+            graphic->workScreenKeys[slot] = key;
+        };
+        const std::uint64_t backKey = LayerKey(glow255, false);
+        fill(0, backKey, drawBackLayers);
+        if (logoRests)
+            fill(1, LayerKey(glow255, true), [&] {
+                KitSetBlendMode(KitBlendNone, 0);
+                KitDrawImage(0, 0, graphic->workScreens[0], 0);
+                drawLogo();
+            });
         KitSetBlendMode(KitBlendNone, 0);
-        KitDrawImage(0, 0, work, 0);
+        KitDrawImage(0, 0, graphic->workScreens[logoRests ? 1 : 0], 0);
         if (!logoRests) drawLogo();
     } else {
         drawBackLayers();

@@ -32,7 +32,8 @@ public:
 
 private:
     void AskTitleMenu();
-    void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha);
+    void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack, bool byRows);
+    void DrawLayerRows(bool byRows);
     void DrawShutter();
     std::uint64_t LayerKey(int glow255, bool withLogo) const;
 };

@@ -74,6 +74,51 @@ TEST_F(KitPictureTest, PngRoundTrip) {
     EXPECT_TRUE(NearRgb(PicturePixel(pic, 0, 1), 0x0000ff, 0));
 }
 
+// Parts cut straight from a file, whether decoded now or ahead, hold the
+// pixels (transparent ones cleared alike) and opacity KitCreateSubImage
+// gives from the loaded picture; a part past an edge is refused alone.
+TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
+    std::vector<std::uint32_t> px(5 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0x00000000u) | (0x010203u * (i + 1));
+    px[7] = 0x80a0b0c0u;
+    const fs::path file = dir_ / "parts.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 5, 4, px));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 5, 4}, {1, 1, 3, 2}, {4, 3, 1, 1}, {3, 0, 3, 1}, {0, 0, 0, 1}};
+    const int whole = Load(file);
+    ASSERT_GT(whole, 0);
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when loaded");
+        if (ahead) KitDecodeImageFileAhead(path.c_str());
+        KitImageHandle cut[5] = {};
+        EXPECT_EQ(KitLoadImageParts(path.c_str(), parts, 5, cut), 1);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE("part " + std::to_string(i));
+            const KitImagePart& p = parts[i];
+            const int sub = KitCreateSubImage(p.x, p.y, p.w, p.h, whole);
+            if (sub == -1) {
+                EXPECT_EQ(cut[i], -1);
+                continue;
+            }
+            ASSERT_GT(cut[i], 0);
+            const kit::Image* a = kit::LookupImage(cut[i]);
+            const kit::Image* b = kit::LookupImage(sub);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->pixels, b->pixels);
+            EXPECT_EQ(a->hasAlpha, b->hasAlpha);
+            KitReleaseHandle(sub, 0);
+            KitReleaseHandle(cut[i], 0);
+        }
+    }
+    KitReleaseHandle(whole, 0);
+    // A missing file refuses every part.
+    KitImageHandle none[2] = {1, 1};
+    EXPECT_EQ(KitLoadImageParts(kit::Utf8ToUtf16((dir_ / "none.png").string()).c_str(), parts, 2, none), 0);
+    EXPECT_EQ(none[0], -1);
+    EXPECT_EQ(none[1], -1);
+    KitDropImagesDecodedAhead();
+}
+
 TEST_F(KitPictureTest, BackScreenSavesAsPng) {
     Fill(0, 0, 0);
     KitDrawRectangle(10, 20, 11, 21, KitMakeColor(1, 2, 3), 1);
