@@ -118,14 +118,30 @@ Canvas TravelPicture(std::uint32_t colour, std::uint32_t colour2, const std::str
     return c;
 }
 
-// The small portrait of the side panel and the member dialogs: the head on
-// the figure's colour, at the left in a square as high as the portrait.
+// Head and shoulders on a face of radius r centred at (cx, cy), the
+// shoulders standing on the row `bottom`: the talk window's faces and the
+// member lists' portraits are the same bust.
+void DrawBust(Canvas& c, double cx, double cy, double r, int bottom, int mouth, std::uint32_t colour,
+              std::uint32_t colour2) {
+    const double unit = r / 36;
+    c.Fill(static_cast<int>(cx - 56 * unit), bottom - static_cast<int>(22 * unit), static_cast<int>(112 * unit),
+           static_cast<int>(22 * unit), colour);
+    c.Disc(cx - 44 * unit, bottom - 10 * unit, 14 * unit, colour);
+    c.Disc(cx + 44 * unit, bottom - 10 * unit, 14 * unit, colour);
+    DrawHead(c, cx, cy, r, HairOf(colour), colour2);
+    DrawFeatures(c, cx, cy + r * 0.08, r * 0.92, mouth, false);
+}
+
+// The small portrait of the side panel and the member dialogs: the talk
+// window's bust with its calm look, in a square as high as the portrait at the
+// left, the figure's colour fading out behind the label.
 Canvas Portrait(std::uint32_t colour, std::uint32_t colour2) {
     Canvas c(kPortraitWidth, kPortraitHeight);
     c.GradientRectH(0, 0, kPortraitWidth, kPortraitHeight, colour, MixColour(colour, 0x00000000, 255));
-    const double r = kPortraitHeight / 2.0 - 10;
-    DrawHead(c, kPortraitHeight / 2.0, kPortraitHeight / 2.0 + 2, r, HairOf(colour), colour2);
-    DrawFeatures(c, kPortraitHeight / 2.0, kPortraitHeight / 2.0 + 2 + r * 0.08, r * 0.92, 1, false);
+    c.GradientRect(0, 0, kPortraitHeight, kPortraitHeight, MixColour(colour, 0xFFFFFFFF, 90),
+                   MixColour(colour, 0xFF000000, 90));
+    const double r = 21;
+    DrawBust(c, kPortraitHeight / 2.0, kPortraitHeight - 61 * r / 36, r, kPortraitHeight, 0, colour, colour2);
     return c;
 }
 
@@ -133,12 +149,7 @@ Canvas Portrait(std::uint32_t colour, std::uint32_t colour2) {
 Canvas Face(int variant, std::uint32_t colour, std::uint32_t colour2) {
     Canvas c(kFaceWidth, kFaceHeight);
     c.GradientRect(0, 0, kFaceWidth, kFaceHeight, MixColour(colour, 0xFFFFFFFF, 90), MixColour(colour, 0xFF000000, 90));
-    const double cx = kFaceWidth / 2.0, r = 36;
-    c.Fill(static_cast<int>(cx - 56), kFaceHeight - 22, 112, 22, colour);
-    c.Disc(cx - 44, kFaceHeight - 10, 14, colour);
-    c.Disc(cx + 44, kFaceHeight - 10, 14, colour);
-    DrawHead(c, cx, 48, r, HairOf(colour), colour2);
-    DrawFeatures(c, cx, 48 + r * 0.08, r * 0.92, (variant - 1) % 3, false);
+    DrawBust(c, kFaceWidth / 2.0, 48, 36, kFaceHeight, (variant - 1) % 3, colour, colour2);
     return c;
 }
 
