@@ -44,10 +44,10 @@ TEST(TitleLayers, TheRestingLayersCopiedMatchTheLayersDrawnAnew) {
     HeadlessGame game;
     game.Start();
     SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && !(title.OpeningDone() && title.logoPosition == 0); ++i) RunFrames(1);
+    for (int i = 0; i < 600 && !(title.OpeningDone() && title.logoPosition == 0); ++i) StepFrames(1);
     ASSERT_TRUE(title.OpeningDone());
     ASSERT_EQ(title.logoPosition, 0);
-    RunFrames(5);
+    StepFrames(5);
     ASSERT_NE(g_managerGraphic.workScreenKeys[1], 0u); // the copy is what was shown
     const std::vector<std::uint32_t> copied = RunFrames(1);
     // Without the shortcuts the target is never known to be black, so the
@@ -63,15 +63,15 @@ TEST(TitleLayers, WhileTheLogoBouncesTheCopiedLayersUnderItMatchTheLayersDrawnAn
     HeadlessGame game;
     game.Start();
     SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition > -400); ++i) RunFrames(1);
+    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition > -400); ++i) StepFrames(1);
     ASSERT_LE(title.glow, 0);
-    RunFrames(1); // the sky and the light are in the work screen now
+    StepFrames(1); // the sky and the light are in the work screen now
     for (int bounce = 0; bounce < 3; ++bounce) {
         SCOPED_TRACE("frame " + std::to_string(bounce));
         ASSERT_LE(title.logoPosition, -1.0); // the logo is still falling
         ExpectTheFrameAgainOnThePlainRoad(title);
         ASSERT_NE(g_managerGraphic.workScreenKeys[0], 0u);
-        RunFrames(1);
+        StepFrames(1);
     }
 }
 
@@ -84,7 +84,7 @@ TEST(TitleLayers, WhileTheGlowRunsTheLayersDrawnByTheirVisibleRowsMatchTheLayers
     // top edge cross the screen.
     for (int wanted : {title.glowLength, 90, 45, 2}) {
         SCOPED_TRACE("glow " + std::to_string(wanted));
-        for (int i = 0; i < 600 && title.glow > wanted; ++i) RunFrames(1);
+        for (int i = 0; i < 600 && title.glow > wanted; ++i) StepFrames(1);
         ASSERT_EQ(title.glow, wanted);
         ExpectTheFrameAgainOnThePlainRoad(title);
     }
@@ -94,16 +94,16 @@ TEST(TitleLayers, OnceTheLogoHasRestedItsBouncesCopyTheLayersKeptWithoutDrawingT
     HeadlessGame game;
     game.Start();
     SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition == 0); ++i) RunFrames(1);
+    for (int i = 0; i < 600 && !(title.glow <= 0 && title.logoPosition == 0); ++i) StepFrames(1);
     ASSERT_EQ(title.logoPosition, 0);
-    RunFrames(1); // the resting layers are in the second screen now
+    StepFrames(1); // the resting layers are in the second screen now
     const std::uint64_t back = g_managerGraphic.workScreenKeys[0], resting = g_managerGraphic.workScreenKeys[1];
     ASSERT_NE(back, 0u);
     ASSERT_NE(resting, 0u);
     for (int frame = 0; frame < 30; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         ExpectTheFrameAgainOnThePlainRoad(title);
-        RunFrames(1);
+        StepFrames(1);
         EXPECT_EQ(g_managerGraphic.workScreenKeys[0], back);
         EXPECT_EQ(g_managerGraphic.workScreenKeys[1], resting);
     }
