@@ -442,10 +442,11 @@ bool IsWindowInput(const SDL_Event& e) {
 void PumpEvents() {
     if (!St().started) return;
     SDL_Event e;
-    // A headless run takes only the input it is given: one drawn in a real
-    // window would otherwise take the display's pointer as a mouse move.
+    // A headless run drawn in a real window takes only the input it is
+    // given, or the display's pointer would count as a mouse move.
+    const bool injectedOnly = Set().headless && Set().headlessOptions.accelerated;
     while (SDL_PollEvent(&e))
-        if (!Set().headless || !IsWindowInput(e)) HandleEvent(e);
+        if (!injectedOnly || !IsWindowInput(e)) HandleEvent(e);
 }
 
 SDL_Rect LetterboxInWindow() {
