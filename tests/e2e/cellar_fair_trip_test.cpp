@@ -1,5 +1,6 @@
 // The cellar of the sample data over many seeds: every floor a new party
-// arrives on can be left again by the stairs it can reach.
+// arrives on can be left again by the stairs it can reach, and the first
+// floor's wanderers are a match for a new member.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -70,6 +71,36 @@ TEST_F(CellarTrip, EveryFloorCanBeLeftByTheStairsFromWhereThePartyArrives) {
                 if (HasFailure()) return;
             }
     }
+}
+
+// A member fresh from the town is at level 1; the floor's enemies may stand
+// a few levels above it, no more than the rules' own spread of a floor's
+// levels (five either way). Strong symbols are left out: the rules make them ten
+// levels stronger on every floor and draw them red, for a player to avoid.
+constexpr int kNewMemberLevel = 1;
+constexpr int kFewLevels = 5;
+
+TEST_F(CellarTrip, TheFirstFloorsWanderersAreWithinAFewLevelsOfANewMember) {
+    std::mt19937 rng(41);
+    dungeon_.StartFromTown();
+    int groups = 0;
+    for (int s = 0; s < kSeeds; ++s) {
+        const std::uint32_t seed = rng();
+        Arrive(1, seed, 0);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        for (int id : dungeon_.actorPool.Used()) {
+            const MapObject* o = param_->floor.Actor(id);
+            if (o == nullptr || !o->active || o->strong || o == Floor().player) continue;
+            for (const EnemyGroup& g : o->groups) {
+                if (g.count <= 0) continue;
+                ++groups;
+                EXPECT_GE(g.level, kNewMemberLevel) << "enemy " << g.individ;
+                EXPECT_LE(g.level, kNewMemberLevel + kFewLevels) << "enemy " << g.individ;
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(groups, kSeeds) << "the floors carried few wanderers";
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The stages of the road a player walks between the town first entered and
 // the save: a member made through the real dialogs, the cellar set out for
-// from the dungeon list, a step, the nearest of the floor's own wandering
-// symbols walked into and beaten by mouse with the battle's level-up and
-// chest (a chest's trap that fells the party carries it home, where the inn
-// revives the member and the party sets out again), a walk by mouse to one
-// of the floor's own gathering points, the walk back to the stairs, the way
-// home past the result cover, and a sword made in the workshop. Each stage
-// plays as a player would, with keys and clicks on drawn buttons, waiting
-// on what the game shows rather than on frame counts, and probes what it
-// shows. The way back to the title and the load of the saved cell are here
-// too, for the roads that load a game.
+// from the dungeon list, a step, the nearest plain wandering symbol of the
+// floor walked into and beaten by mouse with the battle's level-up and chest
+// (a lost battle, or a chest's trap that fells the party or ends the
+// expedition, carries it home, where the inn revives the member and the party
+// sets out again; a hurt member rests in the town first), a walk by mouse to
+// one of the floor's own gathering points, the walk back to the stairs, the
+// way home past the result cover, a look into Market Row, and a sword made in
+// the workshop. Each stage plays as a player would, with keys and clicks on
+// drawn buttons, waiting on what the game shows rather than on frame counts,
+// and probes what it shows. The way back to the title and the load of the
+// saved cell are here too, for the roads that load a game.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,12 +61,13 @@ struct Road {
     int carried = 0;         // units of it carried out of the cellar (the chest may add some)
     int battles = 0;         // battles fought and won on the road
     int gatheredInAll = 0;   // units of it ever found: a chest's trap may have taken some since
-    int fundsHome = 0;       // the funds once home from the cellar
+    int fundsHome = 0;       // the funds once home from the cellar and the market
     int itemSlot = 0;        // the inventory slot of the item made
     int level = 0;           // the member's level after the battle, its chest's trap included
     int risen = 0;           // the level the cellar's battle lifted the member to
     std::vector<std::int32_t> kills;   // the kill tally after the battle, by enemy kind
     int stored = 0;          // units of it kept in the town once home
+    int lost = 0;            // battles lost on the road
 };
 
 struct Stage {
@@ -108,6 +110,16 @@ inline void LookShot(const Road& road, const char* name, const Picture& s) {
     Picture opaque = s;
     for (auto& px : opaque) px |= 0xFF000000u;
     KitWritePngFile(std::string(folder) + "/road_" + road.language.name + "_" + name + ".png", 1280, 720, opaque);
+}
+
+// The town place's command button of that row clicked, and the side list
+// it opens slid in: its picture.
+inline Picture OpenSideList(const Road& road, int row, const char* shot) {
+    Click(820, 130 + 62 * row + 26);
+    KitInjectMouseMove(1270, 715);
+    const Picture list = RunFrames(40);
+    LookShot(road, shot, list);
+    return list;
 }
 
 inline bool TownTakesInput() {
@@ -358,6 +370,14 @@ inline int SymbolDistance(int x, int y) {
     return nearest;
 }
 
+// Cells from a strong symbol to (x, y), the fewest; a large number without one.
+inline int StrongSymbolDistance(int x, int y) {
+    int nearest = 1000;
+    for (const MapObject* o : Symbols())
+        if (o->strong) nearest = std::min(nearest, std::abs(o->x - x) + std::abs(o->y - y));
+    return nearest;
+}
+
 // The shortest way from the party over cells that `pass` lets through to a
 // cell `goal` holds for (the goal itself need not pass); empty when there is none.
 inline std::vector<CellAt> WayTo(const std::function<bool(int, int)>& goal, const std::function<bool(int, int)>& pass) {
@@ -454,10 +474,7 @@ inline Stage SetOut() {
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
                 // "Dungeons", the harbor's first command: the list slides in.
-                Click(820, 156);
-                KitInjectMouseMove(1270, 715);
-                const Picture list = RunFrames(40);
-                LookShot(road, "list", list);
+                const Picture list = OpenSideList(road, 0, "list");
                 ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the dungeon list did not open";
                 EXPECT_TRUE(BoxChanged(town, list, 60, 120, 380, 156)) << "the cellar's row";
                 // The cellar's row, rested on then clicked; yes to setting out.
@@ -619,18 +636,62 @@ inline int LevelAfter(int level, long long experience) {
 // A chest trap's effect that takes a level from the member it hits.
 constexpr int kTrapDrainsLevel = 5;
 
+inline bool PlainSymbolsLeft() {
+    for (const MapObject* o : Symbols())
+        if (!o->strong) return true;
+    return false;
+}
+
+inline void ComeDownAgain(Road& road);
+
+// The member has lost half its hit points or more.
+inline bool MemberHurt() {
+    const PlayerChara& m = Block().roster[0];
+    return MemberHp(m) * 2 < MemberMaxHp(m);
+}
+
+// A step to a bare neighbouring cell, the farthest from the strong symbols.
+inline std::vector<CellAt> StepAwayFromStrongSymbols() {
+    const CellAt at{Floor().player->x, Floor().player->y};
+    std::vector<CellAt> best;
+    int farthest = -1;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const CellAt c{at.x + dx, at.y + dy};
+        if (!Walkable(c.x, c.y) || !PassesBy(c.x, c.y, 1)) continue;
+        if (StrongSymbolDistance(c.x, c.y) > farthest) {
+            farthest = StrongSymbolDistance(c.x, c.y);
+            best = {c};
+        }
+    }
+    return best;
+}
+
 inline Stage Fight() {
     return {"battle", [](Road& road) {
-                // The nearest of the floor's own wandering symbols, walked into by
-                // mouse round the stairs, and round the gathering points where the
-                // floor allows.
+                // The nearest of the floor's own wandering symbols that is not a
+                // strong one, walked into by mouse round the stairs, and round the
+                // gathering points where the floor allows.
                 ASSERT_FALSE(Symbols().empty()) << "no symbol wanders the floor\n" << FloorPicture();
+                // A player goes up to rest in the town before a battle with the
+                // member hurt, and to a fresh floor where only red ones wander.
+                for (int trip = 0; trip < 3 && (MemberHurt() || !PlainSymbolsLeft()); ++trip)
+                    ASSERT_NO_FATAL_FAILURE(ComeDownAgain(road));
                 const int won = PlayerInt(Block(), PlayerCounter::BattlesWon);
                 const int level = CharaInt(Block().roster[0], CharaField::Level);
                 const std::vector<std::int32_t> killsBefore(std::begin(Block().kills), std::end(Block().kills));
                 const auto plan = [] {
-                    const auto symbol = [](int x, int y) { return SymbolDistance(x, y) == 0; };
-                    std::vector<CellAt> way = WayTo(symbol, [](int x, int y) { return PassesBy(x, y, 0); });
+                    // A player makes for a plain symbol, clear of the red strong
+                    // ones, while one wanders; else for any.
+                    const bool plainOnes = PlainSymbolsLeft();
+                    const auto symbol = [plainOnes](int x, int y) {
+                        for (const MapObject* o : Symbols())
+                            if (o->x == x && o->y == y && !(plainOnes && o->strong)) return true;
+                        return false;
+                    };
+                    std::vector<CellAt> way = WayTo(symbol, [](int x, int y) {
+                        return PassesBy(x, y, 0) && StrongSymbolDistance(x, y) >= 2;
+                    });
+                    if (way.empty()) way = WayTo(symbol, [](int x, int y) { return PassesBy(x, y, 0); });
                     if (way.empty()) way = WayTo(symbol, [](int x, int y) { return FixtureOn(x, y) == nullptr; });
                     // Where a gathering point fills the only corridor, the party
                     // walks over it as a player would, and gathers it on the way.
@@ -642,10 +703,19 @@ inline Stage Fight() {
                     // Where the stairs close the only way out of a dead end, the
                     // party crosses them and answers their question: stay.
                     if (way.empty()) way = WayTo(symbol, [](int, int) { return true; });
+                    // The plain ones shut in behind gathering points for now: a step
+                    // aside, away from the strong ones, lets them wander out.
+                    if (way.empty() && plainOnes) way = StepAwayFromStrongSymbols();
                     return way;
                 };
-                const bool met = WalkOverStairs(
-                    plan, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; });
+                const auto meets = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
+                bool met = WalkOverStairs(plan, meets);
+                // The symbols left out of reach after a first battle: the party
+                // goes up to the town and comes down again to a fresh floor.
+                if (!met && road.battles > 0) {
+                    ASSERT_NO_FATAL_FAILURE(ComeDownAgain(road));
+                    met = WalkOverStairs(plan, meets);
+                }
                 ASSERT_TRUE(met) << "no symbol was reached\n" << FloorPicture();
                 ASSERT_TRUE(RunUntil([] { return BattleState().drawReady != 0; }, 300)) << "no battle started";
                 // What the symbol carried: each group one of the floor's own kinds.
@@ -683,6 +753,18 @@ inline Stage Fight() {
                 for (int i = 0; i < 4000 && Battle().Phase() < BattlePhase::Results; ++i) {
                     if (AwaitsCommand()) PumpedClick(865, 138);
                     StepFrames(1);
+                }
+                // A lost battle, as a new player may lose one: the game-over cover
+                // carries the party home with the member down, for the inn.
+                if (Battle().Phase() == BattlePhase::Defeat || Battle().Phase() == BattlePhase::DefeatCover) {
+                    ASSERT_TRUE(WaitForTown(2400)) << "the town never took input after the lost battle";
+                    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0) << "the beaten party is home";
+                    EXPECT_EQ(MemberHp(Block().roster[0]), 0) << "the member is down";
+                    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won);
+                    for (std::size_t i = 0; i < std::size(Block().kills); ++i)
+                        EXPECT_EQ(Block().kills[i], killsBefore[i]) << "a lost battle's kills of enemy " << i;
+                    ++road.lost;
+                    return;
                 }
                 ASSERT_EQ(Battle().Phase(), BattlePhase::Results) << "phase " << Battle().Phase();
                 EXPECT_EQ(BattleState().outcome, kBattleVictory);
@@ -729,19 +811,37 @@ inline Stage Fight() {
                 const UIButton& open = Battle().buttons5[0];
                 PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
                 StepFrames(kDecideGap);
-                for (int i = 0; i < 3 && !Battle().chest->chestOpened; ++i) {
+                // A trap that ends the expedition opens nothing: it carries the
+                // party home.
+                const auto settled = [] { return Battle().chest->chestOpened || Battle().chest->forcedLeave; };
+                for (int i = 0; i < 3 && !settled(); ++i) {
                     PumpedClick(600, 620);   // no button there: go on
                     StepFrames(kDecideGap);
+                    // A click the chest did not take yet: the button again.
+                    if (!settled() && Battle().buttons5[0].placed) {
+                        PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
+                        StepFrames(kDecideGap);
+                    }
                 }
-                ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
+                const bool sentHome = Battle().chest->forcedLeave != 0;
+                if (!sentHome) {
+                    ASSERT_EQ(Battle().chest->chestOpened, 1) << "the chest was not opened";
+                }
                 // A level-draining trap that went off takes back part of the
                 // rise; any other chest leaves the member where the battle did.
                 const InterfaceBattleChest& held = *Battle().chest;
                 const bool drains = !held.trapDisarmed && held.chestTrap != 0 &&
                                     g_managerGadgetData.UnitTrap[held.chestTrap].damage == kTrapDrainsLevel;
                 road.level = CharaInt(m, CharaField::Level);
-                if (drains)
-                    EXPECT_EQ(road.level, std::max(1, road.risen - std::max(1, road.risen / 20))) << "the trap drained a level";
+                // The trap drains one of the party's slots with HP left; since the
+                // inn, which heals every slot, empty ones are among them.
+                int slotsStanding = 0;
+                for (int k = 0; k < kPartySize; ++k) slotsStanding += MemberHp(Block().roster[k]) >= 1;
+                const int drained = std::max(1, road.risen - std::max(1, road.risen / 20));
+                if (drains && slotsStanding == 1)
+                    EXPECT_EQ(road.level, drained) << "the trap drained a level";
+                else if (drains)
+                    EXPECT_TRUE(road.level == drained || road.level == road.risen) << "level " << road.level;
                 else
                     EXPECT_EQ(road.level, road.risen) << "the chest left the level as the battle did";
                 // A trap that fells the last member standing ends the trip: the
@@ -754,7 +854,10 @@ inline Stage Fight() {
                 LookShot(road, "opened", opened);
                 // A trap that went off with its own message, or felled the party,
                 // hides the chest: neither closed nor open is drawn.
-                if (Battle().chest->trapShown || felled) {
+                // A trap that sends the party home leaves the chest unopened: still closed.
+                if (sentHome && !Battle().chest->trapShown) {
+                    EXPECT_TRUE(Near(At(opened, 60, 60), 0x7A4A1E, 8)) << "the chest left shut " << std::hex << At(opened, 60, 60);
+                } else if (Battle().chest->trapShown || felled) {
                     EXPECT_FALSE(Near(At(opened, 60, 60), 0x7A4A1E, 8)) << "the chest after its trap";
                     EXPECT_FALSE(Near(At(opened, 60, 60), 0xE0B040, 8)) << "the chest after its trap";
                 } else
@@ -764,13 +867,15 @@ inline Stage Fight() {
                     RunUntil([] { return !BattleState().BattleActive; }, 40);
                 }
                 ASSERT_TRUE(RunUntil([] { return !BattleState().BattleActive; }, 300)) << "the battle never ended";
-                if (felled) {
+                if (felled || sentHome) {
                     // The cellar's result cover, then the town.
                     ASSERT_TRUE(RunUntil([] { return Record(SceneId::DungeonResult).isOpen != 0; }, 300))
-                        << "no result cover after the party fell";
-                    ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the party fell";
-                    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0) << "the fallen party is home";
-                    EXPECT_EQ(MemberHp(m), 0) << "the member is still down";
+                        << "no result cover after the party fell or was sent home";
+                    ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the party came home";
+                    EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0) << "the party is home";
+                    if (felled) {
+                        EXPECT_EQ(MemberHp(m), 0) << "the member is still down";
+                    }
                 } else
                     ASSERT_TRUE(WaitForField(300)) << "the floor never took input after the battle";
                 EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), won + 1);
@@ -782,30 +887,38 @@ inline Stage Fight() {
                     EXPECT_EQ(Block().kills[i], road.kills[i]) << "the kills of enemy " << i;
                 // A symbol too weak to lift the member: on to the next, as a
                 // player would fight until the first rise.
-                if (road.risen == level && !felled && road.battles < 4) Fight().play(road);
+                if (road.risen == level && !felled && !sentHome && road.battles < 4) Fight().play(road);
             }};
 }
 
 // ---- Back to the cellar after a fall ----
 
 // Where the party came home felled, the inn on the harbor's second command
-// revives the member for its price, and the party sets out for the cellar
-// again. A party still in the cellar goes on.
+// revives the member for its price; one sent home standing by a trap finds
+// the member healed by the town. Either sets out for the cellar again, and
+// fights on until the first rise, as often as the cellar sends it home. A
+// party still in the cellar goes on.
 inline Stage Revive() {
     return {"inn", [](Road& road) {
-                if (PlayerInt(Block(), PlayerCounter::CurrentDungeon) != 0) return;
                 const PlayerChara& m = Block().roster[0];
-                ASSERT_EQ(MemberHp(m), 0) << "home from the cellar with the member standing";
-                ASSERT_TRUE(TownTakesInput());
-                const int before = Funds();
-                Click(820, 130 + 62 * 1 + 26);
-                ASSERT_TRUE(Choose(1)) << "the inn asked nothing";
-                ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the inn";
-                EXPECT_GT(MemberHp(m), 0) << "the inn revived the member";
-                EXPECT_EQ(MemberHp(m), MemberMaxHp(m));
-                // A member of a low level costs one coin.
-                EXPECT_EQ(Funds(), before - 1) << "the inn's price";
-                SetOut().play(road);
+                for (int trip = 0; trip < 4 && PlayerInt(Block(), PlayerCounter::CurrentDungeon) == 0; ++trip) {
+                    ASSERT_TRUE(TownTakesInput());
+                    if (MemberHp(m) == 0) {
+                        const int before = Funds();
+                        Click(820, 130 + 62 * 1 + 26);
+                        ASSERT_TRUE(Choose(1)) << "the inn asked nothing";
+                        ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the inn";
+                        EXPECT_GT(MemberHp(m), 0) << "the inn revived the member";
+                        // A member of a low level costs one coin.
+                        EXPECT_EQ(Funds(), before - 1) << "the inn's price";
+                    }
+                    EXPECT_EQ(MemberHp(m), MemberMaxHp(m)) << "the member sets out hurt";
+                    SetOut().play(road);
+                    if (testing::Test::HasFatalFailure()) return;
+                    if (road.risen < 2) Fight().play(road);
+                    if (testing::Test::HasFatalFailure()) return;
+                }
+                ASSERT_NE(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0) << "the cellar kept sending the party home";
             }};
 }
 
@@ -834,24 +947,41 @@ inline void PlayBattleOut(Road& road) {
 
 // ---- Home ----
 
+// The way out of the first floor: the up stairs, walked to by mouse past the
+// symbols, until their question is asked.
+inline void WalkToTheUpStairs(Road& road) {
+    const MapObject* stairs = FixtureOf(InterfaceDungeon::kUpStairs);
+    ASSERT_NE(stairs, nullptr);
+    ASSERT_EQ(stairs->active, 1);
+    const CellAt up{stairs->x, stairs->y};
+    const auto atUp = [up](int x, int y) { return CellAt{x, y} == up; };
+    const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
+    const auto plan = [atUp] { return WayPastSymbols(atUp); };
+    const auto through = [atUp] { return WayTo(atUp, [](int x, int y) { return PassesBy(x, y, 0); }); };
+    // A symbol that keeps to the only corridor home is fought, as a
+    // player would, and the way past the rest taken up again.
+    for (int leg = 0; leg < 3 && !WalkAlong(plan, asked, 2000); ++leg) {
+        if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
+            PlayBattleOut(road);
+    }
+    ASSERT_EQ(CellAt(Floor().player->x, Floor().player->y), up) << FloorPicture();
+}
+
+// Up to the town and out again for a fresh first floor: the member rests on
+// the way, and the floor's symbols are new.
+inline void ComeDownAgain(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(WalkToTheUpStairs(road));
+    ASSERT_TRUE(Choose(2)) << "the way out asked nothing";
+    ASSERT_TRUE(RunUntil([] { return Record(SceneId::DungeonResult).isOpen != 0; }, 120)) << "no result cover";
+    ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after leaving the cellar";
+    // The town heals a standing member while it takes input.
+    EXPECT_EQ(MemberHp(Block().roster[0]), MemberMaxHp(Block().roster[0])) << "the town healed the member";
+    SetOut().play(road);
+}
+
 inline Stage WayHome() {
     return {"way home", [](Road& road) {
-                // The way out of the first floor: the up stairs, walked to by mouse past the symbols.
-                const MapObject* stairs = FixtureOf(InterfaceDungeon::kUpStairs);
-                ASSERT_NE(stairs, nullptr);
-                ASSERT_EQ(stairs->active, 1);
-                const CellAt up{stairs->x, stairs->y};
-                const auto atUp = [up](int x, int y) { return CellAt{x, y} == up; };
-                const auto asked = [] { return Record(SceneIdMenuSelecter).isOpen != 0; };
-                const auto plan = [atUp] { return WayPastSymbols(atUp); };
-                const auto through = [atUp] { return WayTo(atUp, [](int x, int y) { return PassesBy(x, y, 0); }); };
-                // A symbol that keeps to the only corridor home is fought, as a
-                // player would, and the way past the rest taken up again.
-                for (int leg = 0; leg < 3 && !WalkAlong(plan, asked, 2000); ++leg) {
-                    if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
-                        PlayBattleOut(road);
-                }
-                ASSERT_EQ(CellAt(Floor().player->x, Floor().player->y), up) << FloorPicture();
+                ASSERT_NO_FATAL_FAILURE(WalkToTheUpStairs(road));
                 // Leave the cellar: its result cover tallies the trip.
                 road.carried = Block().materials[road.material].tripCount;
                 road.gatheredInAll = Block().materials[road.material].totalGathered;
@@ -878,6 +1008,71 @@ inline Stage WayHome() {
             }};
 }
 
+// ---- Market Row ----
+
+// A place button clicked, then frames until the party stands in that place.
+inline bool GoToPlace(int x, int y, int place) {
+    KitInjectMouseMove(x, y);
+    StepFrames(6);
+    Click(x, y);
+    KitInjectMouseMove(1270, 715);
+    return RunUntil([place] { return PlayerInt(Block(), PlayerCounter::CurrentTownPlace) == place; }, 120);
+}
+
+// Home from the cellar, the party looks into Market Row, opened by the first
+// member: the fund office greets it, the fund list and the enemy library are
+// opened and closed, and it goes back to the harbor, where from now on the
+// town collects what the funds earn.
+inline Stage Market() {
+    return {"market", [](Road& road) {
+                constexpr int kHarbor = 1, kMarketRow = 2;
+                ASSERT_TRUE(TownTakesInput());
+                ASSERT_TRUE(GoToPlace(360, 158, kMarketRow)) << "no Market Row button";
+                ASSERT_TRUE(RunUntil([] { return Record(SceneId::Message).isOpen != 0; }, 300))
+                    << "no greeting at the fund office";
+                ASSERT_TRUE(WaitForTown(2000)) << "the town never took input in Market Row";
+                EXPECT_EQ(Block().eventSeen[87], 1) << "the fund office's greeting";
+                // The command buttons slide back in after the talk.
+                StepFrames(60);
+                KitInjectMouseMove(1270, 715);
+                const Picture market = RunFrames(2);
+                LookShot(road, "market", market);
+                // The market's first command opens the fund list.
+                const Picture funds = OpenSideList(road, 0, "funds");
+                ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the fund list did not open";
+                EXPECT_EQ(g_sceneSet.main.fundList.listId, 71);
+                EXPECT_TRUE(BoxChanged(market, funds, 130, 150, 390, 188)) << "the fund list's first row";
+                Click(1270, 715, 2);
+                ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the fund list";
+                // The third command, the enemy library: the kinds fought are named,
+                // with the road's kills.
+                Click(820, 130 + 62 * 2 + 26);
+                const SceneRecord& library = Record(SceneId::LibraryEnemy);
+                ASSERT_TRUE(RunUntil([&] { return library.isOpen != 0; }, 120)) << "the enemy library did not open";
+                KitInjectMouseMove(1270, 715);
+                const Picture enemies = RunFrames(40);
+                LookShot(road, "library", enemies);
+                const MenuDialogLibraryEnemy& list = g_sceneSet.dialogLibraryEnemy.list;
+                int fought = 0;
+                for (int n = 0; n < list.entryCount; ++n) {
+                    const MenuRow& row = list.entries[n];
+                    EXPECT_EQ(row.number, road.kills[static_cast<std::size_t>(row.index)]) << "enemy " << row.index;
+                    fought += row.number > 0;
+                }
+                EXPECT_GE(fought, 1) << "the cellar's enemies in the library";
+                EXPECT_TRUE(BoxChanged(market, enemies, 0, 100, 640, 400)) << "the library's list";
+                Tap(KitKey::X, 1);
+                ASSERT_TRUE(RunUntil([&] { return library.isOpen == 0; }, 120)) << "the library did not close";
+                ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the library";
+                // Back at the harbor for the workshop; nothing invested, nothing earned.
+                const int before = Funds();
+                ASSERT_TRUE(GoToPlace(140, 158, kHarbor)) << "no harbor button";
+                ASSERT_TRUE(WaitForTown(600)) << "the town never took input at the harbor";
+                EXPECT_GE(Funds(), before);
+                road.fundsHome = Funds();
+            }};
+}
+
 // ---- The workshop ----
 
 inline Stage Shop() {
@@ -886,10 +1081,7 @@ inline Stage Shop() {
                 KitInjectMouseMove(1270, 715);
                 const Picture town = RunFrames(2);
                 // The harbor's fourth command opens the crafting list; the short sword is its first row.
-                Click(820, 130 + 62 * 3 + 26);
-                KitInjectMouseMove(1270, 715);
-                const Picture list = RunFrames(40);
-                LookShot(road, "workshop", list);
+                const Picture list = OpenSideList(road, 3, "workshop");
                 ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the crafting list did not open";
                 EXPECT_EQ(g_sceneSet.main.itemList.listId, 60);
                 EXPECT_TRUE(BoxChanged(town, list, 130, 150, 390, 188)) << "the short sword's row";

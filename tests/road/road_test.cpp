@@ -2,9 +2,10 @@
 // in each language: the title, the options where the language is set, a new
 // game, the prologue with its choice, the town, a member made through the
 // real dialogs, the cellar with a battle, its level-up and its chest, a
-// gathering, the way home, the workshop, a save whose game block is checked,
-// Escape, asked first, to the title and the load that brings the same game back. A road is a list of stages played
-// one after another, each with its own probes.
+// gathering, the way home, Market Row's fund list and enemy library, the
+// workshop, a save whose game block is checked, Escape, asked first, to the
+// title and the load that brings the same game back. A road is a list of
+// stages played one after another, each with its own probes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -195,7 +196,7 @@ Stage Save() {
                 // The expedition: the cellar's first floor reached, the battle won, the find kept.
                 EXPECT_GE(saved.dungeons[1].storyFloors, 1) << "the cellar is open";
                 EXPECT_EQ(saved.dungeons[1].deepestFloor, 0) << "only going down raises the deepest floor";
-                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), road.battles);
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesFought), road.battles + road.lost);
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::BattlesWon), road.battles);
                 ASSERT_EQ(road.kills.size(), std::size(saved.kills));
                 for (std::size_t i = 0; i < road.kills.size(); ++i)
@@ -250,7 +251,7 @@ Stage Load() {
 // The stages in the order a player meets them.
 std::vector<Stage> RoadStages() {
     return {Title(),  Options(), NewGame(), Prologue(), Town(),  MakeMember(), SetOut(), Walk(),
-            Fight(),  Revive(),  Gather(),  WayHome(), Shop(),     Save(), QuitToTitle(), Load()};
+            Fight(),  Revive(),  Gather(),  WayHome(), Market(),   Shop(),    Save(), QuitToTitle(), Load()};
 }
 
 // Plays the whole road in the language, in a private copy of the game
