@@ -28,8 +28,8 @@ constexpr int kMaskImage = 894;
 constexpr int kGaugeWidth = 230;
 constexpr int kFaceRight = 276, kFaceSide = 56;   // the face's square, from the slot's left
 constexpr int kTextGap = 4;                        // between a slot's texts and what stands right of them
-// A slot's captions and names, 26 pixels, then 22 and 16 where the room is short.
-constexpr std::initializer_list<int> kSlotFonts = {3, 5, 8};
+// A slot's captions and names, 26 pixels, then 22, 20 and 16 where the room is short.
+constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8};
 constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
 // The link sign stands just before the name.
 const std::u16string kLinkSign = u"\u221E";
