@@ -79,6 +79,7 @@ struct TextPlacement {
     std::uint8_t bright = 1;
     int pageX = -1;             // -1: no paging
     int pageY = -1;
+    int font = -1;              // -1: the child row's font
 };
 
 class ManagerGraphic {
@@ -193,6 +194,9 @@ public:
     // Breaks a line into lines no wider than width in a font row: at spaces,
     // or between any two characters where a line has none (CJK).
     std::vector<std::u16string> WrapText(int fontRow, const std::u16string& text, int width);
+    // The first of the font rows, largest first, that sets the text no wider
+    // than width; the last when none does.
+    int FittingFont(std::initializer_list<int> fontRows, const std::u16string& text, int width);
     // The texts drawn until EndTextBox belong to the picture of a layout
     // child (its own picture, or imageId), for the check that texts fit.
     void BeginTextBox(int child, int column, int row, int imageId);

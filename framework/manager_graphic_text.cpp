@@ -242,8 +242,17 @@ void ManagerGraphic::DrawDesignText(TextPlacement p) {
     if (!p.bright) textColour = KitMakeColor(144, 144, 144);
     x1 = PlaceChildX(p.child, p.column, p.pageX);
     y1 = PlaceChildY(p.child, p.row, p.pageY);
-    DrawString(c.font, p.text, true, c.alignRight != 0);
+    DrawString(p.font != -1 ? p.font : c.font, p.text, true, c.alignRight != 0);
     InitColors();
+}
+
+int ManagerGraphic::FittingFont(std::initializer_list<int> fontRows, const std::u16string& text, int width) {
+    int font = -1;
+    for (int row : fontRows) {
+        font = row;
+        if (DrawText(row, text, false, 0) <= width) break;
+    }
+    return font;
 }
 
 std::vector<std::u16string> ManagerGraphic::WrapText(int fontRow, const std::u16string& text, int width) {

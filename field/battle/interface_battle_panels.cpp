@@ -168,6 +168,8 @@ void InterfaceBattle::DrawEnemyDetail() {
             totalMax += unit.maxHp;
         }
         const BattleUnit& lead = group[0];
+        // Every text stays inside the panel's frame, which is drawn over them.
+        graphic->BeginTextBox(615, 0, 0, -1);
         graphic->DrawDesignText({561, LevelLine(lead), 0, 0, -1, 1, -1, -1});
         graphic->DrawDesignText({562, u"HP", 0, 0, -1, 1, -1, -1});
         graphic->DrawDesignText({563, FormatText(u"%d / %d", {total, totalMax}), 0, 0, -1, 1, -1, -1});
@@ -177,7 +179,12 @@ void InterfaceBattle::DrawEnemyDetail() {
             const int skill = row.skills[static_cast<std::size_t>(j)];
             // The text drawing skips a lone "-", so the empty slot's dash carries a space.
             const std::u16string name = skill == 0 ? u"- " : data.UnitSkill[skill].GetText4();
+            // Each name within its own cell of the grid, short of the next column.
+            const DesignScreenChildRow& cell = data.DesignScreenChild[564];
+            KitSetTextBox(graphic->PlaceChildX(564, j / 2, -1) + graphic->offsetX,
+                          graphic->PlaceChildY(564, j % 2, -1) + graphic->offsetY, cell.stepX, cell.stepY);
             graphic->DrawDesignText({564, name, j / 2, j % 2, -1, 1, -1, -1});
+            graphic->BeginTextBox(615, 0, 0, -1);
         }
         for (int slot = 0; slot < 6; ++slot) {
             const int state = ResistState(lead.resist[static_cast<std::size_t>(slot)]);
@@ -191,6 +198,7 @@ void InterfaceBattle::DrawEnemyDetail() {
                 slot == 0 ? player.GetSystemMessage(kResistLabelMessage) : std::u16string(kResistLabels[slot]);
             graphic->DrawDesignText({588, label, 0, slot, StateColour(state), 1, -1, -1});
         }
+        ManagerGraphic::EndTextBox();
     }
     DrawFrame(*graphic, data, 615);
     KitSetBrightness(255, 255, 255);

@@ -1,6 +1,7 @@
 #include "menus/member/scene_dialog_skill.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "field/party/player_fields.h"
 #include "framework/gadget_controller.h"
@@ -35,8 +36,8 @@ constexpr int kCancelSound = 17;
 constexpr int kPageSound = 62;
 constexpr int kCategoryConnector = 5;
 constexpr int kCategoryPlain = 0;
-constexpr int kFontName = 5;
-constexpr int kFontsSmaller[] = {8, 0};   // 16 and 14 pixels, for names too wide for their cell
+// 22 pixels, then 16 and 14 for names too wide for their cell.
+constexpr std::initializer_list<int> kFontsName = {5, 8, 0};
 constexpr int kNameDepth = 40;            // room for the name's line under its top
 
 int FamilyOfClass(const ManagerGadgetData& data, int classId) { return data.UnitClass[classId].ginou; }
@@ -148,13 +149,8 @@ void MenuDialogSkill::Draw() {
             const int nameY = g->PlaceChildY(kChildLevel, gridRow, -1) + 5;
             const int halfRoom = std::min(nameX - cellX, cellX + cellWidth - nameX);
             g->textColour = row.atMaxLevel ? KitMakeColor(255, 255, 0) : KitMakeColor(255, 255, 255);
-            int font = kFontName;
-            int width = g->DrawText(font, row.label, false, 0);
-            for (int smaller : kFontsSmaller) {
-                if (width <= 2 * halfRoom) break;
-                font = smaller;
-                width = g->DrawText(font, row.label, false, 0);
-            }
+            const int font = g->FittingFont(kFontsName, row.label, 2 * halfRoom);
+            const int width = g->DrawText(font, row.label, false, 0);
             KitSetTextBox(cellX + g->offsetX, cellY + g->offsetY, cellWidth, nameY - cellY + kNameDepth);
             g->x1 = nameX - width / 2;
             g->y1 = nameY;

@@ -601,7 +601,9 @@ void MenuMainItemList::DrawRow(int cell, const ItemListRow& row) {
                                                 : kRowWornElsewhere;
     button.Place(&g, kChildRow, picture, column, line, true, -1, -1);
     const bool bright = !row.locked;
+    g.BeginTextBox(kChildRow, column, line, picture);
     g.DrawDesignText({kChildName, row.label, column, line, bright ? -1 : KitMakeColor(144, 144, 144), bright, -1, -1});
+    ManagerGraphic::EndTextBox();
     DrawMenuIcon(&g, kChildIcon, row.iconId, column, line, bright, -1, -1, -1);
     const DesignScreenChildRow& price = context.data->DesignScreenChild[kChildPrice];
     g.PlaceChildX(kChildPrice, column, -1);
@@ -655,6 +657,7 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
         if (cell.focused) context.sceneParam->upperLog.Set(data.UnitCharaStatus[s].GetName());
         g.x1 = x + 8;
         g.y1 = y + 6;
+        g.BeginTextBox(kChildStatCell, i % 2, i / 2, -1);
         g.DrawText(kFontLabel, data.UnitCharaStatus[s].shortLabel, true, 0);
         // A change: its sign, then its size in the font of its direction, ending at `right`.
         const auto signedNumber = [&](int value, long long cap, int right) {
@@ -665,6 +668,7 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
             g.y1 = y + 8;
             if (value != 0) g.DrawText(kFontLabel, value > 0 ? u"+" : u"-", true, 0);
         };
+        ManagerGraphic::EndTextBox();
         if (!equip) {
             if (row != nullptr) signedNumber(row->stats[s], i == 0 ? INT32_MAX : 99, x + cellWidth - 6);
             continue;

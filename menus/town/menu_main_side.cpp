@@ -1,6 +1,7 @@
 #include "menus/town/menu_main_side.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "field/party/player_fields.h"
@@ -25,6 +26,10 @@ constexpr int kGinouRows = 10;
 constexpr int kFamilyLimit = 10;
 constexpr int kMaskImage = 894;
 constexpr int kGaugeWidth = 230;
+constexpr int kFaceRight = 276, kFaceSide = 56;   // the face's square, from the slot's left
+constexpr int kTextGap = 4;                        // between a slot's texts and what stands right of them
+// A slot's captions and names, 26 pixels, then 22, 20 and 16 where the room is short.
+constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8};
 constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
 // The link sign stands just before the name.
 const std::u16string kLinkSign = u"\u221E";
@@ -259,10 +264,10 @@ void MenuMainSide::DrawSlot(int i, int slot) {
     switch (CharaInt(m, CharaField::Status)) {
         case 0:
             slotButtons[i].Place(&graphic, 321, 164, 0, i, true, -1, -1);
-            graphic.DrawDesignText({325, player.GetSystemMessage(166), 0, i, KitMakeColor(144, 144, 144), 1, -1, -1});
+            DrawSlotText(i, 325, player.GetSystemMessage(166), KitMakeColor(144, 144, 144), false);
             break;
         case 1:
-            graphic.DrawDesignText({325, player.GetSystemMessage(167), 0, i, -1, 1, -1, -1});
+            DrawSlotText(i, 325, player.GetSystemMessage(167), -1, false);
             if (focused) param.upperLog.Set(player.GetSystemMessage(168));
             break;
         case kMemberStatusInUse: {
@@ -276,15 +281,14 @@ void MenuMainSide::DrawSlot(int i, int slot) {
             KitSetBlendMode(KitBlendAlpha, 255);
             if (shownHp[slot] > 0) {
                 graphic.DrawDesignText({322, FormatText(u"Lv%d", {CharaInt(m, CharaField::Level)}), 0, i, -1, 1, -1, -1});
-                graphic.DrawDesignText({324, std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')), 0, i,
-                                        -1, 1, -1, -1});
+                DrawSlotText(i, 324, std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')), -1, true);
                 const int width = static_cast<int>(1LL * kGaugeWidth * std::min(shownHp[slot], maxHp) / maxHp);
                 KitDrawRectangle(x, y, x + width, y + 6, KitMakeColor(255, 255, 255), 1);
                 KitDrawRectangle(x + width, y, x + kGaugeWidth, y + 6, KitMakeColor(244, 144, 144), 1);
                 DrawStatusList(i, m);
             } else {
                 KitDrawRectangle(x, y, x + kGaugeWidth, y + 6, KitMakeColor(255, 36, 0), 1);
-                graphic.DrawDesignText({325, player.GetSystemMessage(169), 0, i, -1, 1, -1, -1});
+                DrawSlotText(i, 325, player.GetSystemMessage(169), -1, true);
             }
             if (LinkOf(m) != -1 && PlayerInt(context.file->player, PlayerCounter::CurrentDungeon) == 0) {
                 const int savedX = graphic.offsetX;
@@ -312,9 +316,27 @@ void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;
     // The square at the portrait's left holds the face: it stands at the slot's right end.
     const int side = std::min(w, h);
-    const int right = graphic.PlaceChildX(321, 0, -1) + 276, top = graphic.PlaceChildY(321, i, -1) + 2;
+    const int right = graphic.PlaceChildX(321, 0, -1) + kFaceRight, top = graphic.PlaceChildY(321, i, -1) + 2;
     KitSetBlendMode(KitBlendAlpha, 255);
-    KitDrawImagePartStretched(right - 56, top, right, top + 56, 0, 0, side, side, portrait, 1);
+    KitDrawImagePartStretched(right - kFaceSide, top, right, top + kFaceSide, 0, 0, side, side, portrait, 1);
+}
+
+// A slot's caption or name, in the slot left of the position button a focused
+// slot shows at its right end, and left of the face where the slot has one; a
+// smaller font where the room is short.
+void MenuMainSide::DrawSlotText(int i, int child, const std::u16string& text, KitColor colour, bool face) {
+    ManagerGraphic& graphic = *context.graphic;
+    const int slotX = graphic.PlaceChildX(321, 0, -1), slotY = graphic.PlaceChildY(321, i, -1);
+    int right = graphic.PlaceChildX(711, 0, -1);
+    if (face) right = std::min(right, slotX + kFaceRight - kFaceSide);
+    right -= kTextGap;
+    const int textX = graphic.PlaceChildX(child, 0, -1);
+    KitSetTextBox(slotX + graphic.offsetX, slotY + graphic.offsetY, right - slotX,
+                  context.data->Image[context.data->DesignScreenChild[321].image].height);
+    TextPlacement placement{child, text, 0, i, colour, 1, -1, -1};
+    placement.font = graphic.FittingFont(kSlotFonts, text, right - textX);
+    graphic.DrawDesignText(placement);
+    ManagerGraphic::EndTextBox();
 }
 
 std::vector<int> MenuMainSide::ActiveStatuses(PlayerChara& m) const {

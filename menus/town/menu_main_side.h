@@ -45,5 +45,6 @@ private:
     bool Wait();
     void DrawSlot(int i, int slot);
     void DrawPortrait(int i, const PlayerChara& m);
+    void DrawSlotText(int i, int child, const std::u16string& text, KitColor colour, bool face);
     void DrawStatusList(int i, PlayerChara& m);
 };

@@ -32,13 +32,17 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     EXPECT_EQ(member.skills[1].value, 0);
 
     // Hovered, the cell's long key guide and the names all fit: on the
-    // screen and, for the names, under their own cells.
-    std::vector<KitTextExtent> unfit;
-    KitSetTextWatch([&unfit](const KitTextExtent& e) {
+    // screen and, for the names, under their own cells; and the points line
+    // meets no other text of the last frame, the guide's lines among them.
+    std::vector<KitTextExtent> unfit, last;
+    KitSetTextWatch([&unfit, &last](const KitTextExtent& e) {
+        if (e.target != KitBackScreen) return;
         const bool onScreen = e.x >= 0 && e.y >= 0 && e.x + e.width <= 1280 && e.y + e.height <= 720;
         const bool inBox = e.boxWidth == 0 || (e.x >= e.boxX && e.x + e.width <= e.boxX + e.boxWidth &&
                                                e.y >= e.boxY && e.y + e.height <= e.boxY + e.boxHeight);
-        if (e.target == KitBackScreen && (!onScreen || !inBox)) unfit.push_back(e);
+        if (!onScreen || !inBox) unfit.push_back(e);
+        if (!last.empty() && last.back().frame != e.frame) last.clear();
+        last.push_back(e);
     });
     KitInjectMouseMove(46, 60);   // on Slash
     StepFrames(40);
@@ -46,13 +50,25 @@ TEST(SkillDialog, TheWheelOverASkillLearnsItsFirstLevel) {
     for (const KitTextExtent& e : unfit)
         ADD_FAILURE() << "text at " << e.x << "," << e.y << " size " << e.width << "x" << e.height << " box "
                       << e.boxX << "," << e.boxY << " " << e.boxWidth << "x" << e.boxHeight;
+    const DesignScreenChildRow& points = g_managerGadgetData.DesignScreenChild[645];
+    int pointsLines = 0;
+    for (const KitTextExtent& a : last) {
+        if (a.x != points.x || a.y != points.y) continue;
+        ++pointsLines;
+        for (const KitTextExtent& b : last) {
+            if (b.x == a.x && b.y == a.y) continue;
+            const bool meet = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+            EXPECT_FALSE(meet) << "the points line meets the text at " << b.x << "," << b.y;
+        }
+    }
+    EXPECT_GT(pointsLines, 0) << "the points line was drawn at its place";
     KitInjectMouseWheel(1);
     const std::vector<std::uint32_t> learned = RunFrames(3);
     EXPECT_EQ(member.skills[1].value, 1);
     EXPECT_EQ(CharaInt(member, CharaField::FreeSkillPoints), 4);
     // The level mark turned from "+" to "1", the points line changed.
     EXPECT_TRUE(BoxChanged(open, learned, 12, 84, 30, 98));
-    EXPECT_TRUE(BoxChanged(open, learned, 1000, 500, 1280, 530));
+    EXPECT_TRUE(BoxChanged(open, learned, points.x, points.y, points.x + 280, points.y + 30));
 
     KitInjectMouseButton(2, true);   // a right click cancels
     StepFrames(2);
