@@ -869,7 +869,7 @@ void DrawQuadGpu(const Quad& q) {
     if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
     // Blending a picture with no transparent pixel at full opacity gives
     // its own pixels: copy it instead.
-    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex;
+    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex || q.img->opaqueNow;
     if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
     // A copy of a picture without transparency from a texture in the
     // target's format is a copy of rows, not a conversion of pixels.
@@ -1197,6 +1197,7 @@ int KitSetDrawTarget(int handle) {
     } else {
         Image* img = LookupImage(handle);
         if (!img || !img->screen) return -1;
+        img->opaqueNow = false; // what is drawn on it next may not be
         tex = img->tex;
         w = img->w;
         h = img->h;
@@ -1417,6 +1418,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
         if (dst.w <= 0 || dst.h <= 0) return -1;
     }
     if (img->target) {
+        img->opaqueNow = false;
         SetTarget(img->tex);
         SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
@@ -1449,6 +1451,7 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
     Image* img = LookupImage(image);
     if (!g.shownValid || !img || !img->target || img->w != kScreenW || img->h != kScreenH) return -1;
     FlushAll();
+    img->opaqueNow = false;
     SetTarget(img->tex);
     SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.shown, 255, 255, 255);
@@ -1469,7 +1472,9 @@ int KitBlurImage(KitImageHandle image, int radius) {
     if (!px) return -1;
     if (px != &g.readBack) g.readBack = *px;
     HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
-    return SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) == 0 ? 0 : -1;
+    if (SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) != 0) return -1;
+    img->opaqueNow = true;
+    return 0;
 }
 
 // ---- Mask ----
