@@ -100,6 +100,11 @@ struct Gfx {
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
     BlurWork blurWork;
+    // A screen-sized target texture let go, kept for the next one asked for:
+    // a dialog's backdrop is let go at each close and made again at the next
+    // open, and a fresh texture is memory the system zeroes page by page.
+    SDL_Texture* spare = nullptr;
+    bool spareAlpha = false;
 };
 
 Gfx& G() {
@@ -944,8 +949,14 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
     img->target = true;
     img->screen = screen;
     img->hasAlpha = alpha;
-    img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
-                                 SDL_TEXTUREACCESS_TARGET, w, h);
+    Gfx& g = G();
+    if (g.spare && g.spareAlpha == alpha && w == kScreenW && h == kScreenH) {
+        img->tex = g.spare; // cleared below like a new one
+        g.spare = nullptr;
+    } else {
+        img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_TARGET, w, h);
+    }
     if (!img->tex) return -1;
     SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
     SetTarget(img->tex);
@@ -979,7 +990,12 @@ Image::~Image() {
         if (Renderer()) SetTarget(g.back);
     }
     if (Renderer()) {
-        if (tex) SDL_DestroyTexture(tex);
+        if (tex && target && !g.spare && w == kScreenW && h == kScreenH) {
+            g.spare = tex;
+            g.spareAlpha = hasAlpha;
+        } else if (tex) {
+            SDL_DestroyTexture(tex);
+        }
         if (opaqueTex) SDL_DestroyTexture(opaqueTex);
     }
 }
@@ -1038,6 +1054,7 @@ void GfxShutDown() {
         if (g.shown) SDL_DestroyTexture(g.shown);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
+        if (g.spare) SDL_DestroyTexture(g.spare);
     }
     g = Gfx{};
     g.targetTex = nullptr;
