@@ -26,6 +26,7 @@ void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
 
 constexpr int kStopLineFrames = 300;
 constexpr int kStartSheet = 13;   // loaded by the graphics step
+constexpr int kCommonSheet = 0;   // the sheet of scenes without one of their own
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
@@ -177,16 +178,17 @@ int GameMain() {
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     // While the logo plays, a worker reads the font file and decodes the
     // first sheets; nothing else reads files until it is done.
-    std::thread ahead([] { ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet}); });
+    // The first frame also opens the overlays, on the common sheet.
+    std::thread ahead([] { ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet}); });
     ShowLogo(logo, logo2);
     ahead.join();
     StartUpSteps();
-    KitDropImagesDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);
         // The empty font rows took every font handle the kit has.
         g_managerGraphic.ReleaseFonts();
+        KitDropImagesDecodedAhead();
         ShowStopLine(u"The game data is missing (" + FromUtf8(missing) +
                      u" in Data\\gadget); the game cannot start.");
         g_managerGraphic.ReleaseAll();
@@ -201,6 +203,7 @@ int GameMain() {
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;
+    bool firstFrame = true;
     while (KitPumpMessages() == 0) {
         PaceFrame(&last);
         KitClearDrawTarget(nullptr);
@@ -231,6 +234,9 @@ int GameMain() {
         }
 
         g_sceneSet.Frame();
+        // What was read ahead and not taken by the first frame is let go.
+        if (firstFrame) KitDropImagesDecodedAhead();
+        firstFrame = false;
         g_sceneSet.sceneGadget.fps.Update();
         g_gadgetSet.controller.Poll();
         if (g_gadgetSet.QuitRequest) break;
