@@ -178,8 +178,11 @@ int GameMain() {
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     // While the logo plays, a worker reads the font file and decodes the
     // first sheets; nothing else reads files until it is done.
-    // The first frame also opens the overlays, on the common sheet.
-    std::thread ahead([] { ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet}); });
+    // The first frame also opens the overlays, on the common sheet; the
+    // field's frame sheet is the largest load of the first field frame.
+    std::thread ahead([] {
+        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet});
+    });
     ShowLogo(logo, logo2);
     ahead.join();
     StartUpSteps();
@@ -203,7 +206,7 @@ int GameMain() {
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;
-    bool firstFrame = true;
+    bool aheadHeld = true, fieldDrawn = false;
     while (KitPumpMessages() == 0) {
         PaceFrame(&last);
         KitClearDrawTarget(nullptr);
@@ -234,9 +237,13 @@ int GameMain() {
         }
 
         g_sceneSet.Frame();
-        // What was read ahead and not taken by the first frame is let go.
-        if (firstFrame) KitDropImagesDecodedAhead();
-        firstFrame = false;
+        // What was read ahead and not taken is let go once the field has
+        // been drawn.
+        if (aheadHeld && fieldDrawn) {
+            KitDropImagesDecodedAhead();
+            aheadHeld = false;
+        }
+        fieldDrawn = g_sceneSet.param.records[SceneId::Main].isVisible != 0;
         g_sceneSet.sceneGadget.fps.Update();
         g_gadgetSet.controller.Poll();
         if (g_gadgetSet.QuitRequest) break;
