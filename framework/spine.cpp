@@ -180,12 +180,15 @@ int GameMain() {
     // first sheets; nothing else reads files until it is done.
     // The first frame also opens the overlays, on the common sheet; the
     // field's frame sheet is the largest load of the first field frame.
+    // The title's music is decoded too: the title opens in the start-up steps.
     std::thread ahead([] {
         ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet});
+        KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
     });
     ShowLogo(logo, logo2);
     ahead.join();
     StartUpSteps();
+    KitDropSoundsDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);
