@@ -61,6 +61,8 @@ protected:
 class GadgetSoundBgm : public GadgetSoundBase {
 public:
     static constexpr int kRows = 150;
+    // The music file of a row id.
+    static std::u16string FilePath(int id);
 
     // Switches the music to id; 0 lets the current track fade out. The same
     // id again does nothing. Unless fromStart, a track resumes where it was

@@ -21,9 +21,11 @@ void GadgetSoundBgm::Unload(SoundBgmRow& row) {
 KitSoundHandle GadgetSoundBgm::Load(int id, int) {
     SoundBgmRow* row = Row(id);
     if (!row) return -1;
-    if (row->handle == 0) row->handle = KitLoadSoundFile(SoundFilePath("bgm\\bgm%03d.ogg", id).c_str(), 3);
+    if (row->handle == 0) row->handle = KitLoadSoundFile(FilePath(id).c_str(), 3);
     return row->handle;
 }
+
+std::u16string GadgetSoundBgm::FilePath(int id) { return SoundFilePath("bgm\\bgm%03d.ogg", id); }
 
 void GadgetSoundBgm::Play(int id, int, bool fromStart, int loadFlag) {
     if (id == currentId) return;

@@ -26,6 +26,7 @@ void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
 
 constexpr int kStopLineFrames = 300;
 constexpr int kStartSheet = 13;   // loaded by the graphics step
+constexpr int kCommonSheet = 0;   // the sheet of scenes without one of their own
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
@@ -177,16 +178,23 @@ int GameMain() {
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     // While the logo plays, a worker reads the font file and decodes the
     // first sheets; nothing else reads files until it is done.
-    std::thread ahead([] { ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet}); });
+    // The first frame also opens the overlays, on the common sheet; the
+    // field's frame sheet is the largest load of the first field frame.
+    // The title's music is decoded too: the title opens in the start-up steps.
+    std::thread ahead([] {
+        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet});
+        KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
+    });
     ShowLogo(logo, logo2);
     ahead.join();
     StartUpSteps();
-    KitDropImagesDecodedAhead();
+    KitDropSoundsDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);
         // The empty font rows took every font handle the kit has.
         g_managerGraphic.ReleaseFonts();
+        KitDropImagesDecodedAhead();
         ShowStopLine(u"The game data is missing (" + FromUtf8(missing) +
                      u" in Data\\gadget); the game cannot start.");
         g_managerGraphic.ReleaseAll();
@@ -201,6 +209,7 @@ int GameMain() {
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;
+    bool aheadHeld = true, fieldDrawn = false;
     while (KitPumpMessages() == 0) {
         PaceFrame(&last);
         KitClearDrawTarget(nullptr);
@@ -231,6 +240,13 @@ int GameMain() {
         }
 
         g_sceneSet.Frame();
+        // What was read ahead and not taken is let go once the field has
+        // been drawn.
+        if (aheadHeld && fieldDrawn) {
+            KitDropImagesDecodedAhead();
+            aheadHeld = false;
+        }
+        fieldDrawn = g_sceneSet.param.records[SceneId::Main].isVisible != 0;
         g_sceneSet.sceneGadget.fps.Update();
         g_gadgetSet.controller.Poll();
         if (g_gadgetSet.QuitRequest) break;

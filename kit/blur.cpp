@@ -22,6 +22,14 @@ inline std::uint32_t Pack(std::uint64_t sum, std::uint32_t scale) {
     return 0xff000000u | lane(32) << 16 | lane(16) << 8 | lane(0);
 }
 
+// Each lane of a sum of sixteen weighted pixels (at most 16 x 255 a lane)
+// divided by 16, rounded, as an opaque pixel.
+inline std::uint32_t Sixteenth(std::uint64_t sum) {
+    const std::uint64_t u = ((sum + 0x0000000800080008ull) >> 4) & 0x000000ff00ff00ffull;
+    return 0xff000000u | (static_cast<std::uint32_t>(u >> 16) & 0xff0000u) |
+           (static_cast<std::uint32_t>(u >> 8) & 0xff00u) | (static_cast<std::uint32_t>(u) & 0xffu);
+}
+
 // One horizontal box pass of a row, from `in` to `out`.
 void BlurRow(const std::uint32_t* in, std::uint32_t* out, int w, int radius, std::uint32_t scale) {
     const auto at = [&](int x) { return Spread(in[std::clamp(x, 0, w - 1)]); };
@@ -109,19 +117,23 @@ void HalfBlur(std::uint32_t* pixels, int w, int h, int radius, BlurWork& work) {
     }
     BoxBlur(half.data(), hw, hh, (radius + 1) / 2, 3, work);
     // Back to full size, each pixel from its four nearest half-size ones
-    // weighted 9:3:3:1 (their centres lie a quarter and three quarters away).
+    // weighted 9:3:3:1 (their centres lie a quarter and three quarters away):
+    // the two rows are weighted 3:1 once per row, then the two columns 3:1.
+    std::vector<std::uint64_t>& rows = work.sums;
+    rows.resize(static_cast<std::size_t>(hw));
     for (int y = 0; y < h; ++y) {
         const int near = y / 2, far = std::clamp(y & 1 ? near + 1 : near - 1, 0, hh - 1);
         const std::uint32_t* rn = half.data() + static_cast<std::size_t>(near) * hw;
         const std::uint32_t* rf = half.data() + static_cast<std::size_t>(far) * hw;
+        std::uint64_t* v = rows.data();
+        for (int x = 0; x < hw; ++x) v[x] = 3 * Spread(rn[x]) + Spread(rf[x]);
         std::uint32_t* o = pixels + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const int cn = x / 2, cf = std::clamp(x & 1 ? cn + 1 : cn - 1, 0, hw - 1);
-            const std::uint64_t sum = 9 * Spread(rn[cn]) + 3 * Spread(rn[cf]) + 3 * Spread(rf[cn]) + Spread(rf[cf]);
-            o[x] = 0xff000000u | static_cast<std::uint32_t>(((sum >> 32) & 0xffff) + 8) / 16 << 16 |
-                   static_cast<std::uint32_t>(((sum >> 16) & 0xffff) + 8) / 16 << 8 |
-                   static_cast<std::uint32_t>((sum & 0xffff) + 8) / 16;
+        o[0] = Sixteenth(3 * v[0] + v[0]);
+        for (int x = 1; x < hw; ++x) {
+            o[2 * x - 1] = Sixteenth(3 * v[x - 1] + v[x]);
+            o[2 * x] = Sixteenth(3 * v[x] + v[x - 1]);
         }
+        o[w - 1] = Sixteenth(3 * v[hw - 1] + v[hw - 1]);
     }
 }
 

@@ -166,6 +166,12 @@ int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAl
 
 // ---- Sound ----
 KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers = 3);
+// Decodes a sound file on the calling thread (a worker, while the logo
+// plays) for a later load of the same path to take; what no load has taken
+// is let go by KitDropSoundsDecodedAhead. Safe while the main thread does
+// not read files.
+void KitDecodeSoundFileAhead(const char16_t* path);
+void KitDropSoundsDecodedAhead();
 int KitStartSound(KitSoundHandle h, int looped, int fromStart);
 int KitHaltSound(KitSoundHandle h);
 int KitIsSoundPlaying(KitSoundHandle h);                // 1, 0, or -1 for a bad handle

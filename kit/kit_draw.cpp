@@ -100,6 +100,11 @@ struct Gfx {
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
     BlurWork blurWork;
+    // A screen-sized target texture let go, kept for the next one asked for:
+    // a dialog's backdrop is let go at each close and made again at the next
+    // open, and a fresh texture is memory the system zeroes page by page.
+    SDL_Texture* spare = nullptr;
+    bool spareAlpha = false;
 };
 
 Gfx& G() {
@@ -869,7 +874,7 @@ void DrawQuadGpu(const Quad& q) {
     if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
     // Blending a picture with no transparent pixel at full opacity gives
     // its own pixels: copy it instead.
-    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex;
+    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex || q.img->opaqueNow;
     if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
     // A copy of a picture without transparency from a texture in the
     // target's format is a copy of rows, not a conversion of pixels.
@@ -944,8 +949,14 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
     img->target = true;
     img->screen = screen;
     img->hasAlpha = alpha;
-    img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
-                                 SDL_TEXTUREACCESS_TARGET, w, h);
+    Gfx& g = G();
+    if (g.spare && g.spareAlpha == alpha && w == kScreenW && h == kScreenH) {
+        img->tex = g.spare; // cleared below like a new one
+        g.spare = nullptr;
+    } else {
+        img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_TARGET, w, h);
+    }
     if (!img->tex) return -1;
     SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
     SetTarget(img->tex);
@@ -979,7 +990,12 @@ Image::~Image() {
         if (Renderer()) SetTarget(g.back);
     }
     if (Renderer()) {
-        if (tex) SDL_DestroyTexture(tex);
+        if (tex && target && !g.spare && w == kScreenW && h == kScreenH) {
+            g.spare = tex;
+            g.spareAlpha = hasAlpha;
+        } else if (tex) {
+            SDL_DestroyTexture(tex);
+        }
         if (opaqueTex) SDL_DestroyTexture(opaqueTex);
     }
 }
@@ -1038,6 +1054,7 @@ void GfxShutDown() {
         if (g.shown) SDL_DestroyTexture(g.shown);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
+        if (g.spare) SDL_DestroyTexture(g.spare);
     }
     g = Gfx{};
     g.targetTex = nullptr;
@@ -1197,6 +1214,7 @@ int KitSetDrawTarget(int handle) {
     } else {
         Image* img = LookupImage(handle);
         if (!img || !img->screen) return -1;
+        img->opaqueNow = false; // what is drawn on it next may not be
         tex = img->tex;
         w = img->w;
         h = img->h;
@@ -1417,6 +1435,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
         if (dst.w <= 0 || dst.h <= 0) return -1;
     }
     if (img->target) {
+        img->opaqueNow = false;
         SetTarget(img->tex);
         SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
@@ -1449,6 +1468,7 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
     Image* img = LookupImage(image);
     if (!g.shownValid || !img || !img->target || img->w != kScreenW || img->h != kScreenH) return -1;
     FlushAll();
+    img->opaqueNow = false;
     SetTarget(img->tex);
     SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.shown, 255, 255, 255);
@@ -1469,7 +1489,9 @@ int KitBlurImage(KitImageHandle image, int radius) {
     if (!px) return -1;
     if (px != &g.readBack) g.readBack = *px;
     HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
-    return SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) == 0 ? 0 : -1;
+    if (SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) != 0) return -1;
+    img->opaqueNow = true;
+    return 0;
 }
 
 // ---- Mask ----

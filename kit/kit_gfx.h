@@ -19,6 +19,9 @@ struct Image : HandleObject {
     bool target = false;               // blank and screen pictures are render targets
     bool screen = false;               // may become the draw target
     bool hasAlpha = true;              // some pixel is not fully opaque
+    // Targets with alpha: every pixel is known to be fully opaque (a blur
+    // leaves them so), so blending one at full strength is a copy.
+    bool opaqueNow = false;
     SDL_Rect visible{0, 0, 0, 0};      // pictures: the box around every pixel with alpha above 0
     // Pictures: boxes inside `visible` that together hold every pixel with
     // alpha above 0, made on the first blend that can use them (a frame

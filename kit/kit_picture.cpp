@@ -211,10 +211,12 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
     for (int i = 0; i < count; ++i) {
         const KitImagePart& p = parts[i];
         if (p.w <= 0 || p.h <= 0 || p.x < 0 || p.y < 0 || p.x > w - p.w || p.y > h - p.h) continue;
-        std::vector<std::uint32_t> cut(static_cast<std::size_t>(p.w) * p.h);
+        // Filled row by row, not zeroed first.
+        std::vector<std::uint32_t> cut;
+        cut.reserve(static_cast<std::size_t>(p.w) * p.h);
         for (int row = 0; row < p.h; ++row) {
             const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(p.y + row) * w + p.x;
-            std::copy(from, from + p.w, cut.data() + static_cast<std::size_t>(row) * p.w);
+            cut.insert(cut.end(), from, from + p.w);
         }
         out[i] = CreateImageFromPixels(p.w, p.h, std::move(cut));
     }

@@ -13,8 +13,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -176,17 +179,14 @@ void ReportLoadFailure(const char16_t* path, const std::string& why) {
                  path ? Utf16ToUtf8(path).c_str() : "(null)", why.c_str());
 }
 
-} // namespace
-
-namespace sound {
-
-int LoadSoundFromMemory(const std::uint8_t* data, std::size_t size, int buffers,
-                        std::string& error) {
+// A sound's samples at the mix rate and its loop range, without a handle
+// or voices: touches no shared state, so a worker may make it.
+std::unique_ptr<SoundState> DecodeSound(const std::uint8_t* data, std::size_t size, std::string& error) {
     audio::DecodedAudio decoded;
-    if (!audio::DecodeAudio(data, size, decoded, error)) return -1;
+    if (!audio::DecodeAudio(data, size, decoded, error)) return nullptr;
     if (decoded.frames <= 0) {
         error = "sound has no samples";
-        return -1;
+        return nullptr;
     }
     auto state = std::make_unique<SoundState>();
     state->sourceRate = decoded.rate;
@@ -206,6 +206,11 @@ int LoadSoundFromMemory(const std::uint8_t* data, std::size_t size, int buffers,
             state->loopEnd = state->frames;
         }
     }
+    return state;
+}
+
+// Gives a decoded sound its voices and a handle, and hands it to the mixer.
+int RegisterSound(std::unique_ptr<SoundState> state, int buffers, std::string& error) {
     state->voices.resize(size_t(std::clamp(buffers, 1, 32)));
     EnsureAudio();
     CatchUpWithClock();
@@ -220,6 +225,27 @@ int LoadSoundFromMemory(const std::uint8_t* data, std::size_t size, int buffers,
     AudioLock lock;
     g.sounds.push_back(raw);
     return handle;
+}
+
+// Sounds a worker decoded while the logo played, by path, until loaded.
+struct SoundsAhead {
+    std::mutex lock;
+    std::map<std::u16string, std::unique_ptr<SoundState>> sounds;
+};
+
+SoundsAhead& DecodedAhead() {
+    static SoundsAhead ahead;
+    return ahead;
+}
+
+} // namespace
+
+namespace sound {
+
+int LoadSoundFromMemory(const std::uint8_t* data, std::size_t size, int buffers,
+                        std::string& error) {
+    std::unique_ptr<SoundState> state = DecodeSound(data, size, error);
+    return state ? RegisterSound(std::move(state), buffers, error) : -1;
 }
 
 bool SoundLoopRange(KitSoundHandle h, std::int64_t* start, std::int64_t* end) {
@@ -247,6 +273,22 @@ bool UsingAudioDevice() { return g.device != 0; }
 using namespace kit;
 
 KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
+    std::unique_ptr<SoundState> ahead;
+    if (path) {
+        SoundsAhead& decoded = DecodedAhead();
+        std::lock_guard<std::mutex> hold(decoded.lock);
+        const auto it = decoded.sounds.find(path);
+        if (it != decoded.sounds.end()) {
+            ahead = std::move(it->second);
+            decoded.sounds.erase(it);
+        }
+    }
+    if (ahead) {
+        std::string error;
+        const int h = RegisterSound(std::move(ahead), buffers, error);
+        if (h == -1) ReportLoadFailure(path, error);
+        return h;
+    }
     std::vector<std::uint8_t> bytes;
     if (!path || !KitReadFileBytes(path, bytes)) {
         ReportLoadFailure(path, "file not found");
@@ -256,6 +298,25 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
     int h = sound::LoadSoundFromMemory(bytes.data(), bytes.size(), buffers, error);
     if (h == -1) ReportLoadFailure(path, error);
     return h;
+}
+
+void KitDecodeSoundFileAhead(const char16_t* path) {
+    if (!path) return;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    // A file that fails is left to the load, which names the fault.
+    if (!KitReadFileBytes(path, bytes)) return;
+    std::unique_ptr<SoundState> state = DecodeSound(bytes.data(), bytes.size(), error);
+    if (!state) return;
+    SoundsAhead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.sounds[path] = std::move(state);
+}
+
+void KitDropSoundsDecodedAhead() {
+    SoundsAhead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.sounds.clear();
 }
 
 int KitStartSound(KitSoundHandle h, int looped, int fromStart) {

@@ -19,7 +19,6 @@ namespace {
 constexpr int kSideMemberList = 57;
 constexpr int kDungeonCount = 50;
 constexpr int kFadeFrames = 30;
-constexpr int kFrameSheet = 7;
 constexpr int kResidentSheet = 13;
 constexpr int kWindowMask = 893;
 constexpr int kFramesPerHour = 216000;

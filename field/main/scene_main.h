@@ -18,6 +18,8 @@
 class SceneMain : public SceneBase {
 public:
     enum class Mode { Town, Dungeon, Battle };
+    // The sheet of the field's frame, loaded on its first frame.
+    static constexpr int kFrameSheet = 7;
 
     void Reset() override;
     // Always busy: the scenes below it get no input.

@@ -36,6 +36,55 @@ TEST(Blur, AFlatPictureOfAnySizeKeepsItsColourAndBecomesOpaque) {
         }
 }
 
+// The half-size blur step by step, one channel at a time, as written
+// plainly: each 2 x 2 block's mean, the box blur, and each pixel back from
+// its four nearest half-size pixels weighted 9:3:3:1.
+std::vector<std::uint32_t> PlainHalfBlur(std::vector<std::uint32_t> px, int w, int h, int radius) {
+    const int hw = w / 2, hh = h / 2;
+    std::vector<std::uint32_t> half(static_cast<std::size_t>(hw) * hh);
+    const auto at = [](const std::vector<std::uint32_t>& v, int stride, int x, int y, int s) {
+        return Channel(v[static_cast<std::size_t>(y) * stride + x], s);
+    };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            std::uint32_t p = 0xff000000u;
+            for (int s : {0, 8, 16}) {
+                const int sum = at(px, w, 2 * x, 2 * y, s) + at(px, w, 2 * x + 1, 2 * y, s) +
+                                at(px, w, 2 * x, 2 * y + 1, s) + at(px, w, 2 * x + 1, 2 * y + 1, s);
+                p |= static_cast<std::uint32_t>((sum + 2) / 4) << s;
+            }
+            half[static_cast<std::size_t>(y) * hw + x] = p;
+        }
+    kit::BlurWork work;
+    BoxBlur(half.data(), hw, hh, (radius + 1) / 2, 3, work);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int ny = y / 2, fy = std::clamp(y & 1 ? ny + 1 : ny - 1, 0, hh - 1);
+            const int nx = x / 2, fx = std::clamp(x & 1 ? nx + 1 : nx - 1, 0, hw - 1);
+            std::uint32_t p = 0xff000000u;
+            for (int s : {0, 8, 16}) {
+                const int sum = 9 * at(half, hw, nx, ny, s) + 3 * at(half, hw, fx, ny, s) +
+                                3 * at(half, hw, nx, fy, s) + at(half, hw, fx, fy, s);
+                p |= static_cast<std::uint32_t>((sum + 8) / 16) << s;
+            }
+            px[static_cast<std::size_t>(y) * w + x] = p;
+        }
+    return px;
+}
+
+TEST(Blur, TheHalfSizeBlurGivesThePixelsOfItsPlainSteps) {
+    struct Case { int w, h, radius; };
+    std::uint32_t seed = 12345;
+    for (const Case c : {Case{4, 4, 6}, Case{6, 10, 1}, Case{18, 8, 6}, Case{128, 72, 6}, Case{40, 30, 11}}) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h);
+        for (std::uint32_t& p : px) p = seed = seed * 1664525u + 1013904223u;
+        const std::vector<std::uint32_t> want = PlainHalfBlur(px, c.w, c.h, c.radius);
+        kit::BlurWork work;
+        HalfBlur(px.data(), c.w, c.h, c.radius, work);
+        ASSERT_EQ(px, want) << c.w << "x" << c.h << " r" << c.radius;
+    }
+}
+
 TEST(Blur, AOnePixelMeshBecomesItsMeanColour) {
     // Black and white pixels in turn: what a shifted-copies blur left as a
     // mesh. Away from the edges (which repeat outward) it is one grey.

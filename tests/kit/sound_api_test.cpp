@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,8 +83,9 @@ TEST_F(SoundApi, OneShotMovesWithTheClockAndEnds) {
     EXPECT_EQ(KitIsSoundPlaying(h), 0);
 }
 
-TEST_F(SoundApi, LoopedSoundRepeatsItsTaggedRange) {
-    int h = KitLoadSoundFile(kBgm.c_str());
+// The looped music fixture, loaded as h: its tagged range, and where two
+// seconds of looped play leave it.
+void ExpectTheTaggedLoop(int h) {
     ASSERT_GT(h, 0);
     std::int64_t start = 0, end = 0;
     ASSERT_TRUE(kit::sound::SoundLoopRange(h, &start, &end));
@@ -94,6 +96,21 @@ TEST_F(SoundApi, LoopedSoundRepeatsItsTaggedRange) {
     EXPECT_EQ(KitIsSoundPlaying(h), 1);
     // 88200 frames: 13230 to the loop's end, then 74970 = 8 x 8820 + 4410.
     EXPECT_EQ(KitGetSoundPlayPosition(h), 4410 + 4410);
+}
+
+TEST_F(SoundApi, LoopedSoundRepeatsItsTaggedRange) { ExpectTheTaggedLoop(KitLoadSoundFile(kBgm.c_str())); }
+
+TEST_F(SoundApi, ASoundDecodedAheadIsTakenOnceByTheLoadOfItsPath) {
+    std::thread([] {
+        KitDecodeSoundFileAhead(kBgm.c_str());
+        KitDecodeSoundFileAhead(kCut.c_str()); // damaged: left to the load
+    }).join();
+    // From here every file is missing: what loads came from the worker.
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>&) { return false; });
+    ExpectTheTaggedLoop(KitLoadSoundFile(kBgm.c_str()));
+    EXPECT_EQ(KitLoadSoundFile(kBgm.c_str()), -1);
+    EXPECT_EQ(KitLoadSoundFile(kCut.c_str()), -1);
+    KitDropSoundsDecodedAhead();
 }
 
 TEST_F(SoundApi, LoopStartSettersOverrideTheTags) {
