@@ -100,6 +100,7 @@ struct Gfx {
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
     BlurWork blurWork;
+    long readBacks = 0; // see KitReadBacksSinceStart
 };
 
 Gfx& G() {
@@ -116,8 +117,14 @@ std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
     return v.data();
 }
 
+// Every read back of the drawing comes through here, to be counted.
+bool ReadPixels(const SDL_Rect& r, Uint32 format, std::uint32_t* out, int pitchPixels) {
+    ++G().readBacks;
+    return SDL_RenderReadPixels(Renderer(), &r, format, out, pitchPixels * 4) == 0;
+}
+
 bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
-    return SDL_RenderReadPixels(Renderer(), &r, format, out, r.w * 4) == 0;
+    return ReadPixels(r, format, out, r.w);
 }
 
 // The draw target's own format. Pixels read back in it and sent back in it
@@ -126,7 +133,7 @@ bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFO
 Uint32 TargetFormat() { return G().targetOpaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888; }
 
 bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
-    return SDL_RenderReadPixels(Renderer(), &r, TargetFormat(), out, pitchPixels * 4) == 0;
+    return ReadPixels(r, TargetFormat(), out, pitchPixels);
 }
 
 // Copies CPU pixels, in the target's format, onto the current target at r,
@@ -1545,14 +1552,18 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
     pixels.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 0);
     SetTarget(g.back);
     SDL_Rect all{0, 0, kScreenW, kScreenH};
-    bool ok = ReadRect(all, pixels.data());
+    // Not counted: the game never reads its own screen.
+    bool ok = SDL_RenderReadPixels(Renderer(), &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenW * 4) == 0;
     SetTarget(g.targetTex);
     for (auto& p : pixels) p |= 0xff000000u;
     return ok;
 }
+
+long KitReadBacksSinceStart() { return G().readBacks; }
 
 bool KitSaveBackScreenPng(const std::string& path) {
     std::vector<std::uint32_t> pixels;
     if (!KitReadBackScreen(pixels)) return false;
     return KitWritePngFile(path, kScreenW, kScreenH, pixels);
 }
+
