@@ -94,6 +94,14 @@ struct Gfx {
     bool recipePending = false;     // the mask does not hold the recipe yet
     std::vector<MaskStep> applied;  // the recipe the mask holds
     bool appliedValid = false;
+    // On a GPU the snapshot stays there: a copy of the target's pixels in
+    // snapTex, put back through the mask as alpha (255 where hidden) by a
+    // blend, which gives the CPU's select exactly, without a read back.
+    // Only on targets without alpha: the blend would change theirs.
+    bool gpuMask = false;           // the renderer can do it
+    bool snapOnGpu = false;         // the snapshot taken is in snapTex
+    SDL_Texture* snapTex = nullptr; // screen size, target
+    SDL_Texture* maskAlpha = nullptr; // screen size, streaming
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
@@ -273,6 +281,26 @@ void SyncMask() {
     g.appliedValid = true;
 }
 
+// Each change of target drops SDL's clip: the mask's clip comes back with
+// its target.
+void SetTarget(SDL_Texture* tex) {
+    SDL_SetRenderTarget(Renderer(), tex);
+    const Gfx& g = G();
+    if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
+}
+
+// Copies a box of the target into the same box of snapTex.
+void SnapOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.targetTex, 255);
+    SDL_RenderCopy(Renderer(), g.targetTex, &r, &r);
+    SetTarget(g.targetTex);
+}
+
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside
 // it are enough; a CPU batch writes rows of the target back whole, so
@@ -292,8 +320,13 @@ void TakeSnapshot(bool whole) {
         SDL_Rect r = g.hiddenBox;
         if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
         g.snapRect = r;
-        std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
-        if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        g.snapOnGpu = g.gpuMask && g.shortcuts && g.targetOpaque;
+        if (g.snapOnGpu) {
+            SnapOnGpu(r);
+        } else {
+            std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
+            if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        }
         if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
         return;
     }
@@ -302,6 +335,17 @@ void TakeSnapshot(bool whole) {
     const SDL_Rect r = g.hiddenBox;
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
+    if (g.snapOnGpu) {
+        // The clipped box is in snapTex already; the bands round it have
+        // not changed since, the clip kept them.
+        const SDL_Rect bands[4] = {{r.x, r.y, r.w, old.y - r.y},
+                                   {r.x, old.y + old.h, r.w, r.y + r.h - (old.y + old.h)},
+                                   {r.x, old.y, old.x - r.x, old.h},
+                                   {old.x + old.w, old.y, r.x + r.w - (old.x + old.w), old.h}};
+        for (const SDL_Rect& band : bands) SnapOnGpu(band);
+        g.snapRect = r;
+        return;
+    }
     std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
     if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};
@@ -312,6 +356,27 @@ void TakeSnapshot(bool whole) {
                     wide + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
     std::swap(g.snap, g.wideSnap);
     g.snapRect = r;
+}
+
+// Puts the snapshot's hidden pixels in r back on the GPU: the mask goes into
+// snapTex's alpha (255 hidden, 0 shown), and snapTex is blended over the target.
+void ComposeMaskOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
+        for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
+    }
+    const SDL_Rect part{0, 0, r.w, r.h};
+    SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4);
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_RenderCopy(Renderer(), g.maskAlpha, &part, &r);
+    SetTarget(g.targetTex);
+    SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(g.snapTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.snapTex, 255);
+    SDL_RenderCopy(Renderer(), g.snapTex, &r, &r);
 }
 
 // Puts the hidden pixels back as they were when masked drawing began.
@@ -327,6 +392,10 @@ void ComposeMask() {
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
     SyncMask();
+    if (g.snapOnGpu) {
+        ComposeMaskOnGpu(r);
+        return;
+    }
     std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
     if (!ReadTargetRect(r, now, r.w)) return;
     for (int y = 0; y < r.h; ++y) {
@@ -458,14 +527,6 @@ inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
     const int da = a + (static_cast<int>(dst >> 24) * k + 127) / 255;
     return static_cast<std::uint32_t>(da) << 24 | static_cast<std::uint32_t>(dr) << 16 |
            static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
-}
-
-// Each change of target drops SDL's clip: the mask's clip comes back with
-// its target.
-void SetTarget(SDL_Texture* tex) {
-    SDL_SetRenderTarget(Renderer(), tex);
-    const Gfx& g = G();
-    if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
 }
 
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
@@ -1030,6 +1091,17 @@ bool GfxStartUp() {
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
+    if (!g.software) {
+        g.snapTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        g.maskAlpha = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
+        // The mask's alpha replaces snapTex's, its colours stay.
+        const SDL_BlendMode alphaOnly =
+            SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+        g.gpuMask = g.snapTex && g.maskAlpha && SDL_SetTextureBlendMode(g.maskAlpha, alphaOnly) == 0;
+        if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
+        if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
+    }
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, 255);
@@ -1043,6 +1115,8 @@ void GfxShutDown() {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);
+        if (g.snapTex) SDL_DestroyTexture(g.snapTex);
+        if (g.maskAlpha) SDL_DestroyTexture(g.maskAlpha);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
     }

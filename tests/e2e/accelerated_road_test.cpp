@@ -3,7 +3,7 @@
 // input: the title to the town by a replay script, then a town dialog, a
 // talk, a dungeon floor and a battle with its effects played by the sample
 // game's helpers. The reads back from the GPU on each of those screens are
-// printed a frame at a time. Needs a display: the test starts a virtual one
+// printed a frame at a time, and held to one. Needs a display: the test starts a virtual one
 // (Xvfb; Mesa's llvmpipe gives SDL its OpenGL renderer there) and is skipped
 // where Xvfb is not installed.
 #include <gtest/gtest.h>
@@ -177,14 +177,18 @@ private:
     bool named_ = false;
 };
 
-// The town with a dialog over it, then a talk: the sample game loaded in
-// the town, its history opened from its command and closed, and a talk with
+// The title, the town with a dialog over it, then a talk: the sample game
+// loaded in the town, its history opened from its command and closed, and a talk with
 // a speaker's face started.
 void TownDialogAndTalk(TourLog& log, bool accelerated) {
     sg::HeadlessGame game;
     game.Start(5, accelerated);
     ASSERT_NO_FATAL_FAILURE(sg::WriteSampleGame());
     StatusValue(g_managerFile.player.roster[0], kStatusHp, StatusField::Current) = 9999;   // held to the maximum
+    // The title, early in its opening.
+    sg::StepFrames(20);
+    ASSERT_EQ(sg::Record(SceneIdTitle).isOpen, 1);
+    log.Keep("title");
     (void)sg::EnterTheTown(150 - TourLog::kHeld);
     log.Keep("town");
     // "History", the harbor's sixth command.
@@ -229,7 +233,7 @@ void FloorAndBattle(TourLog& log, bool accelerated) {
     log.Keep("battle");
 }
 
-constexpr const char* kTourScreens[] = {"town", "town_dialog", "talk", "floor", "battle"};
+constexpr const char* kTourScreens[] = {"title", "town", "town_dialog", "talk", "floor", "battle"};
 
 // Plays the tour in a child process, so that each renderer starts from the
 // same fresh state; waited for by Finish.
@@ -304,12 +308,32 @@ TEST(AcceleratedRoad, KeyScreensMatchTheSoftwareRenderersWithinATolerance) {
     ASSERT_TRUE(gpuTour.Finish());
     ASSERT_EQ(gpuTour.Reads().substr(0, 7), "opengl\n") << gpuTour.Reads();
     // For the record: the reads back of each frame held on each screen.
+    // Each one stalls the frame on a GPU; none of these screens needs more
+    // than one.
     std::printf("reads back a frame, accelerated:\n%s", gpuTour.Reads().c_str());
+    std::istringstream lines(gpuTour.Reads());
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream counts(line);
+        std::string name;
+        counts >> name;
+        for (long n = 0; counts >> n;) EXPECT_LE(n, 1) << line;
+    }
     for (const char* name : kTourScreens) {
         Shot cpu, accelerated;
         ASSERT_TRUE(cpu.Read(cpuTour.folder() / (std::string(name) + ".png"))) << name;
         ASSERT_TRUE(accelerated.Read(gpuTour.folder() / (std::string(name) + ".png"))) << name;
         ExpectNearFrames(name, cpu, accelerated);
+        // For a look by eye, when GALVORNE_SHOTS names a folder.
+        if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+            for (const Tour* tour : {&cpuTour, &gpuTour}) {
+                std::error_code ec;
+                std::filesystem::copy_file(tour->folder() / (std::string(name) + ".png"),
+                                           std::filesystem::path(folder) / (std::string("accelerated_road_") + name +
+                                                                            (tour == &cpuTour ? "_cpu.png" : "_gpu.png")),
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+            }
     }
 }
 
