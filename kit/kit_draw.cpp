@@ -2,10 +2,11 @@
 // mask and presenting the back screen.
 //
 // Everything is drawn with SDL's built-in blend modes, so the software
-// renderer gives the same pixels as a GPU one. Two things SDL cannot do are
-// done on the CPU: subtractive blending (consecutive subtract draws are
-// batched on a copy of the target and written back once) and the mask (the
-// hidden pixels are restored from a snapshot taken when drawing began).
+// renderer gives the same pixels as a GPU one. Two things SDL's built-in
+// modes cannot do are done on the CPU on the software renderer, and with
+// custom blends on a GPU: subtractive blending (consecutive subtract draws
+// are batched on a copy of the target and written back once) and the mask
+// (the hidden pixels are restored from a snapshot taken when drawing began).
 #include "kit/kit.h"
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
@@ -102,6 +103,11 @@ struct Gfx {
     bool snapOnGpu = false;         // the snapshot taken is in snapTex
     SDL_Texture* snapTex = nullptr; // screen size, target
     SDL_Texture* maskAlpha = nullptr; // screen size, streaming
+    // On a GPU subtract is a blend of its own (target minus source times
+    // alpha, the target's alpha kept), not a CPU batch read back: the
+    // effects' turned particles would each read back their box.
+    bool gpuSubtract = false;
+    SDL_BlendMode subtractBlend = SDL_BLENDMODE_NONE;
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
@@ -930,6 +936,10 @@ void DrawQuadGpu(const Quad& q) {
         gr = gr * g.param / 255;
         b = b * g.param / 255;
         break;
+    case KitBlendSub:
+        bm = g.subtractBlend;
+        alpha = g.param;
+        break;
     default:
         break;
     }
@@ -989,7 +999,7 @@ int DrawQuad(const Quad& q) {
     // pixel operation inlined.
     const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
-    if (G().mode == KitBlendSub) DrawQuadCpu(q, subtract);
+    if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
@@ -1099,6 +1109,12 @@ bool GfxStartUp() {
             SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
         g.gpuMask = g.snapTex && g.maskAlpha && SDL_SetTextureBlendMode(g.maskAlpha, alphaOnly) == 0;
+        // OpenGL takes one operation for colour and alpha: the alpha's
+        // factors keep the target's.
+        g.subtractBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE,
+                                                     SDL_BLENDOPERATION_REV_SUBTRACT, SDL_BLENDFACTOR_ZERO,
+                                                     SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
+        g.gpuSubtract = SDL_SetRenderDrawBlendMode(Renderer(), g.subtractBlend) == 0;
         if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
         if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
     }
@@ -1436,7 +1452,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     int r = (((color >> 16) & 255) * g.br + 127) / 255;
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
-    if (g.mode == KitBlendSub) {
+    if (g.mode == KitBlendSub && !g.gpuSubtract) {
         BeginCpu(true);
         if (!g.cpuActive) return 0;
         const SDL_Rect clip = CpuClip();
@@ -1467,6 +1483,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         gr = gr * g.param / 255;
         b = b * g.param / 255;
         break;
+    case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
     default: break;
     }
     SDL_SetRenderDrawBlendMode(ren, bm);

@@ -227,9 +227,9 @@ void FloorAndBattle(TourLog& log, bool accelerated) {
     ASSERT_TRUE(sg::RunUntil([&battle] { return battle.BattleActive && battle.drawReady; }, 200));
     sg::StepFrames(60);   // the panels slide in
     sg::PumpedClick(865, 138);   // fight
-    const auto& effects = g_sceneSet.main.battle.direct.effect.groups;
-    ASSERT_TRUE(sg::RunUntil([&effects] { return !effects.empty(); }, 300)) << "no effect played";
-    sg::StepFrames(4);
+    // Until a blow's effect has thrown a few particles.
+    const InterfaceEffect& effect = g_sceneSet.main.battle.direct.effect;
+    ASSERT_TRUE(sg::RunUntil([&effect] { return effect.particleIds.UsedCount() >= 8; }, 300)) << "no effect played";
     log.Keep("battle");
 }
 
