@@ -224,6 +224,10 @@ void KitInjectQuit();
 void KitSetPresentHook(std::function<void(int frame)> hook);
 // The back screen as 0xAARRGGBB pixels, 1280x720 row by row.
 bool KitReadBackScreen(std::vector<std::uint32_t>& pixels);
+// Reads of pixels back from the renderer since KitStartUp, for tests and
+// benchmarks: on a GPU each one waits for the drawing queued before it and
+// copies pixels across. KitReadBackScreen's own are not counted.
+long KitReadBacksSinceStart();
 bool KitSaveBackScreenPng(const std::string& path);
 
 // ---- Picture files for tools and tests ----

@@ -2,10 +2,11 @@
 // mask and presenting the back screen.
 //
 // Everything is drawn with SDL's built-in blend modes, so the software
-// renderer gives the same pixels as a GPU one. Two things SDL cannot do are
-// done on the CPU: subtractive blending (consecutive subtract draws are
-// batched on a copy of the target and written back once) and the mask (the
-// hidden pixels are restored from a snapshot taken when drawing began).
+// renderer gives the same pixels as a GPU one. Two things SDL's built-in
+// modes cannot do are done on the CPU on the software renderer, and with
+// custom blends on a GPU: subtractive blending (consecutive subtract draws
+// are batched on a copy of the target and written back once) and the mask
+// (the hidden pixels are restored from a snapshot taken when drawing began).
 #include "kit/kit.h"
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
@@ -94,6 +95,19 @@ struct Gfx {
     bool recipePending = false;     // the mask does not hold the recipe yet
     std::vector<MaskStep> applied;  // the recipe the mask holds
     bool appliedValid = false;
+    // On a GPU the snapshot stays there: a copy of the target's pixels in
+    // snapTex, put back through the mask as alpha (255 where hidden) by a
+    // blend, which gives the CPU's select exactly, without a read back.
+    // Only on targets without alpha: the blend would change theirs.
+    bool gpuMask = false;           // the renderer can do it
+    bool snapOnGpu = false;         // the snapshot taken is in snapTex
+    SDL_Texture* snapTex = nullptr; // screen size, target
+    SDL_Texture* maskAlpha = nullptr; // screen size, streaming
+    // On a GPU subtract is a blend of its own (target minus source times
+    // alpha, the target's alpha kept), not a CPU batch read back: the
+    // effects' turned particles would each read back their box.
+    bool gpuSubtract = false;
+    SDL_BlendMode subtractBlend = SDL_BLENDMODE_NONE;
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
@@ -105,6 +119,7 @@ struct Gfx {
     // open, and a fresh texture is memory the system zeroes page by page.
     SDL_Texture* spare = nullptr;
     bool spareAlpha = false;
+    long readBacks = 0; // see KitReadBacksSinceStart
 };
 
 Gfx& G() {
@@ -121,8 +136,14 @@ std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
     return v.data();
 }
 
+// Every read back of the drawing comes through here, to be counted.
+bool ReadPixels(const SDL_Rect& r, Uint32 format, std::uint32_t* out, int pitchPixels) {
+    ++G().readBacks;
+    return SDL_RenderReadPixels(Renderer(), &r, format, out, pitchPixels * 4) == 0;
+}
+
 bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
-    return SDL_RenderReadPixels(Renderer(), &r, format, out, r.w * 4) == 0;
+    return ReadPixels(r, format, out, r.w);
 }
 
 // The draw target's own format. Pixels read back in it and sent back in it
@@ -131,7 +152,7 @@ bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFO
 Uint32 TargetFormat() { return G().targetOpaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888; }
 
 bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
-    return SDL_RenderReadPixels(Renderer(), &r, TargetFormat(), out, pitchPixels * 4) == 0;
+    return ReadPixels(r, TargetFormat(), out, pitchPixels);
 }
 
 // Copies CPU pixels, in the target's format, onto the current target at r,
@@ -271,6 +292,26 @@ void SyncMask() {
     g.appliedValid = true;
 }
 
+// Each change of target drops SDL's clip: the mask's clip comes back with
+// its target.
+void SetTarget(SDL_Texture* tex) {
+    SDL_SetRenderTarget(Renderer(), tex);
+    const Gfx& g = G();
+    if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
+}
+
+// Copies a box of the target into the same box of snapTex.
+void SnapOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.targetTex, 255);
+    SDL_RenderCopy(Renderer(), g.targetTex, &r, &r);
+    SetTarget(g.targetTex);
+}
+
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside
 // it are enough; a CPU batch writes rows of the target back whole, so
@@ -290,8 +331,13 @@ void TakeSnapshot(bool whole) {
         SDL_Rect r = g.hiddenBox;
         if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
         g.snapRect = r;
-        std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
-        if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        g.snapOnGpu = g.gpuMask && g.shortcuts && g.targetOpaque;
+        if (g.snapOnGpu) {
+            SnapOnGpu(r);
+        } else {
+            std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
+            if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        }
         if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
         return;
     }
@@ -300,6 +346,17 @@ void TakeSnapshot(bool whole) {
     const SDL_Rect r = g.hiddenBox;
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
+    if (g.snapOnGpu) {
+        // The clipped box is in snapTex already; the bands round it have
+        // not changed since, the clip kept them.
+        const SDL_Rect bands[4] = {{r.x, r.y, r.w, old.y - r.y},
+                                   {r.x, old.y + old.h, r.w, r.y + r.h - (old.y + old.h)},
+                                   {r.x, old.y, old.x - r.x, old.h},
+                                   {old.x + old.w, old.y, r.x + r.w - (old.x + old.w), old.h}};
+        for (const SDL_Rect& band : bands) SnapOnGpu(band);
+        g.snapRect = r;
+        return;
+    }
     std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
     if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};
@@ -310,6 +367,27 @@ void TakeSnapshot(bool whole) {
                     wide + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
     std::swap(g.snap, g.wideSnap);
     g.snapRect = r;
+}
+
+// Puts the snapshot's hidden pixels in r back on the GPU: the mask goes into
+// snapTex's alpha (255 hidden, 0 shown), and snapTex is blended over the target.
+void ComposeMaskOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
+        for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
+    }
+    const SDL_Rect part{0, 0, r.w, r.h};
+    SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4);
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_RenderCopy(Renderer(), g.maskAlpha, &part, &r);
+    SetTarget(g.targetTex);
+    SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(g.snapTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.snapTex, 255);
+    SDL_RenderCopy(Renderer(), g.snapTex, &r, &r);
 }
 
 // Puts the hidden pixels back as they were when masked drawing began.
@@ -325,6 +403,10 @@ void ComposeMask() {
     const SDL_Rect& r = g.snapRect;
     if (r.w <= 0 || r.h <= 0) return;
     SyncMask();
+    if (g.snapOnGpu) {
+        ComposeMaskOnGpu(r);
+        return;
+    }
     std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
     if (!ReadTargetRect(r, now, r.w)) return;
     for (int y = 0; y < r.h; ++y) {
@@ -456,14 +538,6 @@ inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
     const int da = a + (static_cast<int>(dst >> 24) * k + 127) / 255;
     return static_cast<std::uint32_t>(da) << 24 | static_cast<std::uint32_t>(dr) << 16 |
            static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
-}
-
-// Each change of target drops SDL's clip: the mask's clip comes back with
-// its target.
-void SetTarget(SDL_Texture* tex) {
-    SDL_SetRenderTarget(Renderer(), tex);
-    const Gfx& g = G();
-    if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
 }
 
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
@@ -867,6 +941,10 @@ void DrawQuadGpu(const Quad& q) {
         gr = gr * g.param / 255;
         b = b * g.param / 255;
         break;
+    case KitBlendSub:
+        bm = g.subtractBlend;
+        alpha = g.param;
+        break;
     default:
         break;
     }
@@ -926,7 +1004,7 @@ int DrawQuad(const Quad& q) {
     // pixel operation inlined.
     const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
-    if (G().mode == KitBlendSub) DrawQuadCpu(q, subtract);
+    if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
@@ -1039,6 +1117,23 @@ bool GfxStartUp() {
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
+    if (!g.software) {
+        g.snapTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        g.maskAlpha = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
+        // The mask's alpha replaces snapTex's, its colours stay.
+        const SDL_BlendMode alphaOnly =
+            SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+        g.gpuMask = g.snapTex && g.maskAlpha && SDL_SetTextureBlendMode(g.maskAlpha, alphaOnly) == 0;
+        // OpenGL takes one operation for colour and alpha: the alpha's
+        // factors keep the target's.
+        g.subtractBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE,
+                                                     SDL_BLENDOPERATION_REV_SUBTRACT, SDL_BLENDFACTOR_ZERO,
+                                                     SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
+        g.gpuSubtract = SDL_SetRenderDrawBlendMode(Renderer(), g.subtractBlend) == 0;
+        if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
+        if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
+    }
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, 255);
@@ -1052,6 +1147,8 @@ void GfxShutDown() {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);
+        if (g.snapTex) SDL_DestroyTexture(g.snapTex);
+        if (g.maskAlpha) SDL_DestroyTexture(g.maskAlpha);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
         if (g.spare) SDL_DestroyTexture(g.spare);
@@ -1373,7 +1470,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     int r = (((color >> 16) & 255) * g.br + 127) / 255;
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
-    if (g.mode == KitBlendSub) {
+    if (g.mode == KitBlendSub && !g.gpuSubtract) {
         BeginCpu(true);
         if (!g.cpuActive) return 0;
         const SDL_Rect clip = CpuClip();
@@ -1404,6 +1501,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         gr = gr * g.param / 255;
         b = b * g.param / 255;
         break;
+    case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
     default: break;
     }
     SDL_SetRenderDrawBlendMode(ren, bm);
@@ -1567,14 +1665,18 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
     pixels.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 0);
     SetTarget(g.back);
     SDL_Rect all{0, 0, kScreenW, kScreenH};
-    bool ok = ReadRect(all, pixels.data());
+    // Not counted: the game never reads its own screen.
+    bool ok = SDL_RenderReadPixels(Renderer(), &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenW * 4) == 0;
     SetTarget(g.targetTex);
     for (auto& p : pixels) p |= 0xff000000u;
     return ok;
 }
+
+long KitReadBacksSinceStart() { return G().readBacks; }
 
 bool KitSaveBackScreenPng(const std::string& path) {
     std::vector<std::uint32_t> pixels;
     if (!KitReadBackScreen(pixels)) return false;
     return KitWritePngFile(path, kScreenW, kScreenH, pixels);
 }
+

@@ -61,11 +61,14 @@ public:
     HeadlessGame() = default;
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
-    void Start(std::optional<unsigned> seed = std::nullopt) {
+    // `accelerated`: drawn by SDL's accelerated renderer in a window on the
+    // display DISPLAY names.
+    void Start(std::optional<unsigned> seed = std::nullopt, bool accelerated = false) {
         EnterFolder();
         // The kit seeds its draws as it starts up: the seed goes in with the options.
         KitHeadlessOptions options;
         if (seed) options.seed = *seed;
+        options.accelerated = accelerated;
         KitEnableHeadless(options);
         StartGame();
     }

@@ -108,6 +108,26 @@ TEST_F(KitCoreTest, ConsecutiveSubtractDrawsAccumulateAndMixWithOtherDraws) {
     EXPECT_TRUE(NearRgb(Px(7, 3), 0xc8c8c8));
 }
 
+// A subtract batch reads its box back once, however many draws it holds; a
+// GPU draw ends the batch, and the next one reads again. The test's own
+// screen read is not the game's and is not counted.
+TEST_F(KitCoreTest, ReadsBackAreCountedOncePerSubtractBatch) {
+    Fill(200, 200, 200);
+    EXPECT_EQ(KitReadBacksSinceStart(), 0);
+    int pic = Solid(4, 4, 0xff323232);
+    KitSetBlendMode(KitBlendSub, 255);
+    for (int i = 0; i < 3; ++i) KitDrawImage(0, 0, pic, 1);
+    EXPECT_EQ(KitReadBacksSinceStart(), 1);
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawImage(40, 0, pic, 1);
+    KitSetBlendMode(KitBlendSub, 255);
+    KitDrawImage(0, 0, pic, 1);
+    EXPECT_EQ(KitReadBacksSinceStart(), 2);
+    Reread();
+    EXPECT_TRUE(NearRgb(Px(0, 0), 0x000000));
+    EXPECT_EQ(KitReadBacksSinceStart(), 2);
+}
+
 TEST_F(KitCoreTest, MaskLetsOnlyThePicturesOpaquePixelsThrough) {
     Fill(0, 0, 255);
     // Mask picture 4x2: left column pair opaque, right pair transparent.
