@@ -32,7 +32,6 @@ constexpr int kImageLevelTop = 1174;
 constexpr int kTextGuide = 290;
 constexpr int kTextPoints = 291;
 constexpr int kDecideSound = 16;
-constexpr int kCancelSound = 17;
 constexpr int kPageSound = 62;
 constexpr int kCategoryConnector = 5;
 constexpr int kCategoryPlain = 0;

@@ -345,7 +345,7 @@ TEST_F(SaveFileTest, RotationShiftsTheHistoryAcrossGaps) {
     for (int n : present) WriteFile("save/save" + std::to_string(n) + ".dat", "m" + std::to_string(n));
     files->player.counters[0] = 77;
     EXPECT_TRUE(files->AutoSave());
-    auto slot = [this](int n) {
+    auto slot = [](int n) {
         const std::string p = "save/save" + std::to_string(n) + ".dat";
         return fs::exists(p) ? ReadFile(p) : std::string("-");
     };
