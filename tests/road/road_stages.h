@@ -964,7 +964,7 @@ inline void WalkToTheUpStairs(Road& road) {
         if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
             PlayBattleOut(road);
     }
-    ASSERT_EQ(CellAt(Floor().player->x, Floor().player->y), up) << FloorPicture();
+    ASSERT_EQ((CellAt{Floor().player->x, Floor().player->y}), up) << FloorPicture();
 }
 
 // Up to the town and out again for a fresh first floor: the member rests on
