@@ -33,7 +33,7 @@ finish() {
 
 # Line tables are enough for a failing test's stack trace; full debug
 # information would take a third of the build's time.
-cmake -S . -B build -G Ninja -DGALVORNE_PCH=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j"$jobs"
 
