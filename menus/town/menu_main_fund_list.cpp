@@ -180,9 +180,9 @@ void MenuMainFundList::Draw() {
         button.Place(&g, kChildRow, picture, 0, i, true, -1, -1);
         const int x = g.PlaceChildX(kChildRow, 0, -1) + slideOffset;
         const int y = g.PlaceChildY(kChildRow, i, -1);
-        g.BeginTextBox(kChildRow, 0, i, picture);
+        // No box here: a CJK label's line is 38 px, as tall as the row,
+        // though its letters sit well inside it.
         g.DrawDesignText({kChildLabel, row.label, 0, i, -1, 1, -1, -1});
-        ManagerGraphic::EndTextBox();
         for (int k = 0; k < 3; ++k)
             if (row.kindPictures[k] != 0) g.DrawDesignImage(kChildKind, k, i, row.kindPictures[k], true, -1, -1, -1);
         g.x1 = x - slideOffset + kNumberX;
