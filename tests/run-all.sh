@@ -38,16 +38,17 @@ cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j"$jobs"
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
-# everywhere: the tests run again sanitized. This is the longest build: its
-# flags are in the top CMakeLists.txt (no variable locations, for speed).
-cmake -S . -B build-asan -G Ninja -DGALVORNE_SANITIZE=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+# everywhere: the tests run again sanitized. The same clang build carries the
+# fuzz targets (edge coverage is compiled into every library), so the game is
+# built twice, not three times.
+if command -v clang++-14 > /dev/null 2>&1; then cc=clang-14 cxx=clang++-14; else cc=clang cxx=clang++; fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DGALVORNE_SANITIZE=ON -DGALVORNE_FUZZ=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DGALVORNE_FUZZ_COVERAGE="-fsanitize-coverage=inline-8bit-counters,pc-table" > /dev/null
 start sanitized cmake --build build-asan -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 finish sanitized
 
-# Each fuzz target replays its seeds (and the inputs of faults found before),
-# then fuzzes for FUZZ_SECONDS (default 20), all targets at once.
-start fuzz env FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh --build-only
 # The same-seed road twice checks determinism, which the main run does. The
 # whole road is long sanitized: it runs here in Japanese alone, which takes
 # its CJK texts through the font code; the main run plays all four languages.
@@ -55,5 +56,7 @@ start fuzz env FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/ru
 # which the sanitizers do not see into: it runs in the main pass alone.
 ctest --test-dir build-asan --output-on-failure -j"$jobs" \
     -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad'
-finish fuzz
-FUZZ_DIR="$root/build-fuzz" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh "${FUZZ_SECONDS:-20}"
+
+# Each fuzz target replays its seeds (and the inputs of faults found before),
+# then fuzzes for FUZZ_SECONDS (default 20), all targets at once.
+FUZZ_DIR="$root/build-asan" FUZZ_BUILD_JOBS="$jobs" tests/fuzz/run.sh --configured "${FUZZ_SECONDS:-20}"

@@ -224,12 +224,12 @@ void FloorAndBattle(TourLog& log, bool accelerated) {
     log.Keep("floor");
     ASSERT_GE(sg::WalkIntoEnemySymbol({{11, 1, 2}, {12, 1, 1}, {11, 1, 1}}), 0);
     const BattleRequest& battle = g_sceneSet.param.battle;
-    ASSERT_TRUE(sg::RunUntil([&battle] { return battle.BattleActive && battle.drawReady; }, 200));
+    ASSERT_TRUE(sg::RunUntil([&] { return battle.BattleActive && battle.drawReady; }, 200));
     sg::StepFrames(60);   // the panels slide in
     sg::PumpedClick(865, 138);   // fight
     // Until a blow's effect has thrown a few particles.
     const InterfaceEffect& effect = g_sceneSet.main.battle.direct.effect;
-    ASSERT_TRUE(sg::RunUntil([&effect] { return effect.particleIds.UsedCount() >= 8; }, 300)) << "no effect played";
+    ASSERT_TRUE(sg::RunUntil([&] { return effect.particleIds.UsedCount() >= 8; }, 300)) << "no effect played";
     log.Keep("battle");
 }
 

@@ -5,6 +5,10 @@
 # and the inputs of faults found before) are replayed first, then fuzzed.
 #   tests/fuzz/run.sh [seconds-per-target] [target...]
 #   tests/fuzz/run.sh --build-only [target...]
+#   tests/fuzz/run.sh --configured [seconds-per-target] [target...]
+# --configured builds and runs the targets of FUZZ_DIR as it is already
+# configured (clang, GALVORNE_FUZZ=ON, GALVORNE_SANITIZE=ON), such as the
+# sanitized test build, instead of configuring a build of their own.
 # Targets: archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz (all by
 # default); 30 seconds each by default. Each target's output goes to
 # FUZZ_DIR/<target>.log and is shown when the target stops.
@@ -16,7 +20,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build_only=0
+configured=0
 if [ "${1:-}" = --build-only ]; then build_only=1; shift; fi
+if [ "${1:-}" = --configured ]; then configured=1; shift; fi
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=${*:-archive_fuzz table_fuzz save_fuzz picture_fuzz sound_fuzz event_fuzz}
@@ -26,10 +32,17 @@ if [ -z "${CXX:-}" ]; then
 fi
 CC=${CC:-clang}
 
-# shellcheck disable=SC2086
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALVORNE_FUZZ=ON -DGALVORNE_SANITIZE=ON \
-    -DGALVORNE_TESTS=OFF -DGALVORNE_BENCH=OFF >/dev/null
+if [ $configured = 1 ]; then
+    if ! grep -q '^GALVORNE_FUZZ:BOOL=ON' "$out/CMakeCache.txt" 2>/dev/null; then
+        echo "$out is not a build configured with GALVORNE_FUZZ=ON" >&2
+        exit 1
+    fi
+else
+    # shellcheck disable=SC2086
+    cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGALVORNE_FUZZ=ON -DGALVORNE_SANITIZE=ON \
+        -DGALVORNE_TESTS=OFF -DGALVORNE_BENCH=OFF >/dev/null
+fi
 # shellcheck disable=SC2086
 cmake --build "$out" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target $targets galvorne-pack
 [ $build_only = 1 ] && exit 0
