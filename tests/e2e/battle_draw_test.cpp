@@ -19,6 +19,7 @@
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
+#include "tests/e2e/shot.h"
 
 using sample_game::At;
 using sample_game::RunFrames;
@@ -27,12 +28,9 @@ using sample_game::StartGame;
 
 namespace {
 
-constexpr int kSlot = 6;
+constexpr int kFighterSlot = 6;
 constexpr int kRat = 11, kBeetle = 12;
 
-int Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
-int Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
-int Blue(std::uint32_t c) { return c & 0xFF; }
 
 // The largest step of a colour channel between side by side or stacked
 // pixels inside a rectangle: a smooth blur steps by a level or two.
@@ -78,7 +76,7 @@ class BattleDraw : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.Start(5);
-        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot, [](PlayerChara& m) {
+        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kFighterSlot, [](PlayerChara& m) {
             CharaInt(m, CharaField::Level) = 8;
             StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
             const std::u16string name = u"Arin";

@@ -21,13 +21,10 @@ namespace {
 
 using namespace sample_game;
 
-constexpr int kSlot = 7;
-constexpr int kRat = 11;
+constexpr int kFallenSlot = 7;
+constexpr int kEscapeRat = 11;
 constexpr int kMoss = 1;   // a material the party carries into the defeat
 
-InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
-BattleRequest& Request() { return g_sceneSet.param.battle; }
-Player& Block() { return g_managerFile.player; }
 PlayerChara& Member() { return Block().roster[0]; }
 
 // The enemy symbols standing on the floor.
@@ -73,7 +70,7 @@ protected:
     // A saved member of the level, standing on the cellar's first floor.
     void Enter(unsigned seed, int level, int hp) {
         game_.Start(seed);
-        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kSlot, [level, hp](PlayerChara& m) {
+        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kFallenSlot, [level, hp](PlayerChara& m) {
             CharaInt(m, CharaField::Level) = level;
             StatusValue(m, kStatusHp, StatusField::Current) = hp;   // the rules cut it to the member's maximum
         }));
@@ -119,8 +116,8 @@ TEST_F(BattleEscape, FallingBackFromWeakEnemiesAlwaysSucceedsAndASymbolTakesItsP
     // Far above the rats the chance is 70 + 50, capped at 100: no draw can fail it.
     ASSERT_NO_FATAL_FAILURE(Enter(5, 8, 9999));
     const int level = CharaInt(Member(), CharaField::Level);
-    const int kills = Block().kills[kRat];
-    ASSERT_NO_FATAL_FAILURE(MeetAndWaitForCommands({{kRat, 1, 2}}));
+    const int kills = Block().kills[kEscapeRat];
+    ASSERT_NO_FATAL_FAILURE(MeetAndWaitForCommands({{kEscapeRat, 1, 2}}));
     const int cellX = Floor().player->x, cellY = Floor().player->y;
 
     // The second escape button: the orderly retreat, its chance in the help line.
@@ -151,14 +148,14 @@ TEST_F(BattleEscape, FallingBackFromWeakEnemiesAlwaysSucceedsAndASymbolTakesItsP
     // Nothing was earned.
     EXPECT_EQ(CharaInt(Member(), CharaField::PendingExperience), 0);
     EXPECT_EQ(CharaInt(Member(), CharaField::Level), level);
-    EXPECT_EQ(Block().kills[kRat], kills);
+    EXPECT_EQ(Block().kills[kEscapeRat], kills);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::BattlesWon), 0);
 }
 
 TEST_F(BattleEscape, AnEpisodesBattleCannotBeRunFromAndTheTurnIsFoughtInstead) {
     // An episode's battle symbol: the chance of escape is 0, so every roll fails.
     ASSERT_NO_FATAL_FAILURE(Enter(5, 8, 9999));
-    ASSERT_NO_FATAL_FAILURE(MeetAndWaitForCommands({{kRat, 1, 2}}, [](MapObject& foe) {
+    ASSERT_NO_FATAL_FAILURE(MeetAndWaitForCommands({{kEscapeRat, 1, 2}}, [](MapObject& foe) {
         foe.episodeBattle = 1;
         foe.episodeBgm = 41;
     }));
@@ -193,7 +190,7 @@ TEST_F(BattleEscape, AFallenPartyLosesAThirdOfItsCarriedMaterialsAndIsSentHome) 
     System().options[SystemSave::kOptionBattleAuto] = 2;   // every turn fights itself
     Block().materials[kMoss].tripCount = 10;
     const int lost = PlayerInt(Block(), PlayerCounter::BattlesLost);
-    ASSERT_GE(WalkIntoEnemySymbol({{kRat, 30, 3}, {kRat, 30, 3}, {kRat, 30, 3}}), 0);
+    ASSERT_GE(WalkIntoEnemySymbol({{kEscapeRat, 30, 3}, {kEscapeRat, 30, 3}, {kEscapeRat, 30, 3}}), 0);
     UntilBattleDrawn();
     ASSERT_EQ(Request().BattleActive, 1);
 

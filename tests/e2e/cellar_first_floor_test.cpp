@@ -18,11 +18,8 @@ namespace {
 
 using namespace sample_game;
 
-constexpr int kSlot = 7;
+constexpr int kNewMemberSlot = 7;
 
-InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
-BattleRequest& Request() { return g_sceneSet.param.battle; }
-Player& Block() { return g_managerFile.player; }
 
 // What one symbol carried, for a failure's message.
 std::string Groups(const MapObject& o) {
@@ -38,7 +35,7 @@ protected:
     // classes, no weapon, full health; standing on the floor.
     void Enter(int floor, unsigned seed) {
         game_.Start(seed);
-        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kSlot, [](PlayerChara& m) {
+        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kNewMemberSlot, [](PlayerChara& m) {
             CharaInt(m, CharaField::Level) = 1;
             CharaInt(m, CharaField::MainClass) = g_managerGadgetData.UnitCharaGinou[1].baseClass;
             CharaInt(m, CharaField::SubClass) = g_managerGadgetData.UnitCharaGinou[2].baseClass;

@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/shot.h"
 
 namespace {
 
@@ -23,19 +24,18 @@ std::uint32_t PixelAt(const std::filesystem::path& png, int x, int y) {
     return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
 }
 
-int Red(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
 
-std::string At(int frame, const std::string& what) { return "at " + std::to_string(frame) + " " + what + "\n"; }
+std::string ScriptLine(int frame, const std::string& what) { return "at " + std::to_string(frame) + " " + what + "\n"; }
 
-std::string SkipOpening() { return At(kSkip, "key down 28") + At(kSkip + 2, "key up 28"); }
+std::string SkipOpening() { return ScriptLine(kSkip, "key down 28") + ScriptLine(kSkip + 2, "key up 28"); }
 
 TEST(ChoiceDialogReplay, TheTitleMenuOpensMovesAndIsAnsweredByMouse) {
     ReplayFolder game;
-    const std::string script = SkipOpening() + At(kAsk, "key down 28") + At(kAsk + 2, "key up 28") +
-                               At(kAsk + 5, "shot opening.png") + At(kAsk + 30, "shot question.png") +
-                               At(kAsk + 32, "key down 208") + At(kAsk + 34, "key up 208") +
-                               At(kAsk + 45, "shot moved.png") + At(kAsk + 49, "mouse 640 404") +
-                               At(kAsk + 54, "shot hover.png") + At(kAsk + 55, "click left") + At(400, "quit");
+    const std::string script = SkipOpening() + ScriptLine(kAsk, "key down 28") + ScriptLine(kAsk + 2, "key up 28") +
+                               ScriptLine(kAsk + 5, "shot opening.png") + ScriptLine(kAsk + 30, "shot question.png") +
+                               ScriptLine(kAsk + 32, "key down 208") + ScriptLine(kAsk + 34, "key up 208") +
+                               ScriptLine(kAsk + 45, "shot moved.png") + ScriptLine(kAsk + 49, "mouse 640 404") +
+                               ScriptLine(kAsk + 54, "shot hover.png") + ScriptLine(kAsk + 55, "click left") + ScriptLine(400, "quit");
     const ReplayResult r = game.Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto shot = [&](const char* name) { return r.folder / name; };
@@ -67,10 +67,10 @@ TEST(ChoiceDialogReplay, CancelDuringTheLockOutIsDropped) {
     ReplayFolder game;
     // The default cancel key (X) pressed while the band still opens, then
     // Up and Return once the rows show: the menu is still there to answer.
-    const std::string script = SkipOpening() + At(kAsk, "key down 28") + At(kAsk + 2, "key up 28") + At(kAsk + 12, "key down 45") +
-                               At(kAsk + 14, "key up 45") + At(kAsk + 30, "shot question.png") +
-                               At(kAsk + 32, "key down 200") + At(kAsk + 34, "key up 200") +
-                               At(kAsk + 45, "key down 28") + At(kAsk + 47, "key up 28") + At(400, "quit");
+    const std::string script = SkipOpening() + ScriptLine(kAsk, "key down 28") + ScriptLine(kAsk + 2, "key up 28") + ScriptLine(kAsk + 12, "key down 45") +
+                               ScriptLine(kAsk + 14, "key up 45") + ScriptLine(kAsk + 30, "shot question.png") +
+                               ScriptLine(kAsk + 32, "key down 200") + ScriptLine(kAsk + 34, "key up 200") +
+                               ScriptLine(kAsk + 45, "key down 28") + ScriptLine(kAsk + 47, "key up 28") + ScriptLine(400, "quit");
     const ReplayResult r = game.Run(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(PixelAt(r.folder / "question.png", 640, 5), 0x0F1727u);

@@ -10,14 +10,12 @@
 #include "framework/globals.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
+#include "tests/e2e/shot.h"
 
 namespace {
 
 using namespace sample_game;
 
-int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
 
 // The game started over a private copy of the game folder, the sample game
 // loaded and the town shown.

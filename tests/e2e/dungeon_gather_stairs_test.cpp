@@ -21,14 +21,14 @@ using namespace sample_game;
 
 namespace {
 
-constexpr int kSlot = 5;
+constexpr int kGathererSlot = 5;
 constexpr int kKeyReturn = 28, kKeyDown = 208, kKeyCancel = 45;
 
 class DungeonRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.Start(11);
-        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot));
+        ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kGathererSlot));
         ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     }
     static void NextCell(int* tx, int* ty) { ASSERT_TRUE(sample_game::FreeCellBesideParty(tx, ty)) << "a one-cell room"; }

@@ -16,7 +16,7 @@ using sample_game::RunFrames;
 
 namespace {
 
-constexpr int kSlot = 4;
+constexpr int kWalkerSlot = 4;
 
 // The sample sheet's floor colours: plain, speckle and edge.
 bool IsFloorColour(std::uint32_t c) {
@@ -27,7 +27,7 @@ bool IsFloorColour(std::uint32_t c) {
 TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     sample_game::HeadlessGame game;
     game.Start();   // the default draws: a start room drawn plainly round the party
-    ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kSlot));
+    ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kWalkerSlot));
     ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
     EXPECT_EQ(g_managerGraphic.mapTips.design, 1);
     EXPECT_EQ(g_managerGraphic.mapTips.loaded, 1);

@@ -25,7 +25,7 @@ struct Probe {
     int firstX = -1;
 };
 
-std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+std::uint32_t RgbAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
     return pixels[static_cast<std::size_t>(y) * 1280 + x] & 0xffffff;
 }
 
@@ -71,22 +71,22 @@ TEST(EffectOverlay, DirectRequestsDrawTheirEffectAtTheAskedPlaceAndStopAllComesF
     ASSERT_EQ(probes.size(), 3u);
 
     const Probe& before = probes[0];
-    EXPECT_FALSE(IsMark(At(before.pixels, 300, 200)));
+    EXPECT_FALSE(IsMark(RgbAt(before.pixels, 300, 200)));
 
     const Probe& drawn = probes[1];
     EXPECT_EQ(drawn.groups, 1u);
     for (const auto& [x, y] : {std::pair{300, 200}, {270, 170}, {329, 229}})
-        EXPECT_TRUE(IsMark(At(drawn.pixels, x, y))) << x << "," << y << " " << std::hex << At(drawn.pixels, x, y);
+        EXPECT_TRUE(IsMark(RgbAt(drawn.pixels, x, y))) << x << "," << y << " " << std::hex << RgbAt(drawn.pixels, x, y);
     for (const auto& [x, y] : {std::pair{300, 240}, {340, 200}, {260, 200}})
-        EXPECT_FALSE(IsMark(At(drawn.pixels, x, y))) << x << "," << y;
+        EXPECT_FALSE(IsMark(RgbAt(drawn.pixels, x, y))) << x << "," << y;
 
     // After stop-all the only group is the new one at the screen centre; the
     // first mark's particle lives on until its own life ends.
     const Probe& after = probes[2];
     EXPECT_EQ(after.groups, 1u);
     EXPECT_EQ(after.firstX, 640);
-    EXPECT_TRUE(IsMark(At(after.pixels, 640, 360)));
-    EXPECT_TRUE(IsMark(At(after.pixels, 300, 200)));
+    EXPECT_TRUE(IsMark(RgbAt(after.pixels, 640, 360)));
+    EXPECT_TRUE(IsMark(RgbAt(after.pixels, 300, 200)));
 }
 
 }  // namespace

@@ -18,15 +18,12 @@ namespace {
 
 using namespace sample_game;
 
-constexpr int kSlot = 7;
+constexpr int kBossSlot = 7;
 constexpr int kEpisode = 40;
 constexpr int kBoss = 13;
 constexpr int kWarning = 2481;
 constexpr int kAfterVictory = 2482;
 
-BattleRequest& Request() { return g_sceneSet.param.battle; }
-InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
-Player& Block() { return g_managerFile.player; }
 
 // The floor's episode symbol, or null.
 MapObject* BossSymbol() {
@@ -58,7 +55,7 @@ class EpisodeBoss : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.Start(3);
-        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kSlot, [](PlayerChara& m) {
+        ASSERT_NO_FATAL_FAILURE(WriteGameInTheCellar(kBossSlot, [](PlayerChara& m) {
             CharaInt(m, CharaField::Level) = 40;
             StatusValue(m, kStatusHp, StatusField::Current) = 99999;   // the rules cut it to the member's maximum
         }));

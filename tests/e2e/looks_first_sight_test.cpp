@@ -15,9 +15,6 @@ namespace {
 
 using namespace sample_game;
 
-int Red(std::uint32_t c) { return Channel(c, 16); }
-int Green(std::uint32_t c) { return Channel(c, 8); }
-int Blue(std::uint32_t c) { return Channel(c, 0); }
 
 void SaveShot(const std::string& name) {
     if (const char* folder = std::getenv("GALVORNE_SHOTS")) KitSaveBackScreenPng(std::string(folder) + "/" + name);

@@ -27,7 +27,7 @@ using sample_game::System;
 
 namespace {
 
-constexpr int kFunds = 12345;
+constexpr int kPanelFunds = 12345;
 // 123 hours, 45 minutes and 6 seconds, in frames.
 constexpr int kPlayFrames = ((123 * 60 + 45) * 60 + 6) * 60;
 
@@ -61,7 +61,7 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
     game.Start();
     // The sample party with its funds, standing in town place 3.
     ASSERT_NO_FATAL_FAILURE(sample_game::WriteSampleGame([](Player& p) {
-        PlayerInt(p, PlayerCounter::Funds) = kFunds;
+        PlayerInt(p, PlayerCounter::Funds) = kPanelFunds;
         PlayerInt(p, PlayerCounter::CurrentTownPlace) = 3;
     }));
     System().options[SystemSave::kOptionPlayTimeShown] = kPlayFrames;
@@ -112,10 +112,10 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
             graphic.DrawNumber(row.numberFont, value, row.digits, true, -1, -1, -1);
         });
     };
-    const std::set<int> fundsInk = PixelsOf(number(kFunds), 980, 580, 1215, 650, 0xFFFFFF);
+    const std::set<int> fundsInk = PixelsOf(number(kPanelFunds), 980, 580, 1215, 650, 0xFFFFFF);
     EXPECT_GT(fundsInk.size(), 30u);
     EXPECT_EQ(PixelsOf(shown, 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
-    EXPECT_NE(PixelsOf(number(kFunds + 1), 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
+    EXPECT_NE(PixelsOf(number(kPanelFunds + 1), 980, 580, 1215, 650, 0xFFFFFF), fundsInk);
 
     // The field fade's hold covers the field window in black, not the roster.
     param.FieldFade[1] = 2;

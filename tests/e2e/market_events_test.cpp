@@ -15,10 +15,9 @@ namespace {
 
 using namespace sample_game;
 
-constexpr int kFunds = 300;
+constexpr int kMarketFunds = 300;
 constexpr int kIncome = 250;
 
-Player& Block() { return g_managerFile.player; }
 int Place() { return PlayerInt(Block(), PlayerCounter::CurrentTownPlace); }
 int Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
 bool Talking() { return Record(SceneId::Message).isOpen != 0; }
@@ -76,7 +75,7 @@ TEST(MarketEvents, TheFundOfficeGreetsOnTheFirstVisitAndTheHarborThenPaysOut) {
     HeadlessGame game;
     game.Start(5);
     WriteSampleGame([](Player& p) {
-        PlayerInt(p, PlayerCounter::Funds) = kFunds;
+        PlayerInt(p, PlayerCounter::Funds) = kMarketFunds;
         FundRecord& fund = p.funds[1];
         fund.invested = 1000;
         fund.budget = 1000;
@@ -87,7 +86,7 @@ TEST(MarketEvents, TheFundOfficeGreetsOnTheFirstVisitAndTheHarborThenPaysOut) {
     // Before the fund office has greeted the party nothing is paid out.
     StepFrames(300);
     ASSERT_EQ(Block().eventSeen[87], 0);
-    EXPECT_EQ(Funds(), kFunds) << "income paid before the fund office opened";
+    EXPECT_EQ(Funds(), kMarketFunds) << "income paid before the fund office opened";
     ASSERT_TRUE(GoTo(360, 158, 2)) << "no Market Row button";
     ASSERT_TRUE(RunUntil([] { return Talking(); }, 200)) << "no greeting at the fund office";
     ASSERT_TRUE(TalkDone(2000));
@@ -95,7 +94,7 @@ TEST(MarketEvents, TheFundOfficeGreetsOnTheFirstVisitAndTheHarborThenPaysOut) {
     StepFrames(60);
     // Back at the harbor the income comes in.
     ASSERT_TRUE(GoTo(140, 158, 1)) << "no harbor button";
-    EXPECT_TRUE(RunUntil([] { return Funds() == kFunds + kIncome; }, 600)) << "funds " << Funds();
+    EXPECT_TRUE(RunUntil([] { return Funds() == kMarketFunds + kIncome; }, 600)) << "funds " << Funds();
     // The office greets only once.
     TalkDone(2000);
     ASSERT_TRUE(GoTo(360, 158, 2));

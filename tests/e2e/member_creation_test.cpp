@@ -17,46 +17,18 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
+using sample_game::AnswerWhenOpen;
+using sample_game::DismissNotices;
 using sample_game::PumpedClick;
+using sample_game::Record;
 using sample_game::StartGame;
+using sample_game::WaitOpen;
 
 namespace {
 
 std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
 
-constexpr int kSlot = 5;
-
-SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
-
-// Runs frames until the scene is open and taking input (or gives up).
-bool WaitOpen(int scene) {
-    for (int i = 0; i < 200; ++i) {
-        if (Record(scene).isOpen && !Record(scene).closeStarted) {
-            Frames(20);
-            return true;
-        }
-        Frames(1);
-    }
-    return false;
-}
-
-// The open question is answered through its record, as the choice dialog
-// hands an answer back when it closes.
-void Answer(int value) {
-    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
-    g_sceneSet.sceneGadget.selecterMenu.answer = value;
-    Record(SceneIdMenuSelecter).closeStarted = 1;
-    Record(SceneIdMenuSelecter).closeRequest = 1;
-    Frames(2);
-}
-
-// Notices close on a click.
-void DismissNotices() {
-    for (int i = 0; i < 3 && Record(SceneId::Alert).isOpen; ++i) {
-        PumpedClick(640, 360);
-        Frames(20);
-    }
-}
+constexpr int kMadeSlot = 5;
 
 TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlayer) {
     sample_game::HeadlessGame game;
@@ -67,9 +39,9 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     std::copy(before.begin(), before.end(), p.playerName());
     p.eventSeen[1644] = 1;   // no greeting waits in the town
     p.eventSeen[1645] = 1;
-    ASSERT_TRUE(p.SaveSlot(kSlot));
+    ASSERT_TRUE(p.SaveSlot(kMadeSlot));
     p.ResetPlayer();
-    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kMadeSlot));
 
     Record(SceneIdTitle).closeRequest = 1;
     Record(SceneId::Main).openRequest = 1;
@@ -78,7 +50,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
 
     // The open slot, then yes.
     PumpedClick(1100, 90);
-    Answer(1);
+    AnswerWhenOpen(1);
     DismissNotices();
 
     // The character dialog: the first cell, then yes to "this appearance?".
@@ -89,7 +61,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     KitInjectKey(KitKey::Return, true);
     Frames(2);
     KitInjectKey(KitKey::Return, false);
-    Answer(1);
+    AnswerWhenOpen(1);
     for (int i = 0; i < 60 && Record(SceneId::Chara).isOpen; ++i) Frames(1);
     EXPECT_EQ(Record(SceneId::Chara).isOpen, 0);
     const int chosen = ChosenAppearance(g_sceneSet.param);
@@ -112,12 +84,12 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     for (int i = 0; i < 60 && !g_sceneSet.dialogInputName.entered; ++i) Frames(1);
     KitSetPresentHook(nullptr);
     ASSERT_EQ(g_sceneSet.dialogInputName.entered, 1);
-    Answer(1);
+    AnswerWhenOpen(1);
     DismissNotices();
 
     // The class and the second class: the first family, then the second.
-    Answer(1);
-    Answer(2);
+    AnswerWhenOpen(1);
+    AnswerWhenOpen(2);
     DismissNotices();
     Frames(60);
 
@@ -132,9 +104,9 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     EXPECT_EQ(Record(SceneId::Main).takesInput, 1);
 
     // Saved and read back, the name and the member stay.
-    ASSERT_TRUE(p.SaveSlot(kSlot));
+    ASSERT_TRUE(p.SaveSlot(kMadeSlot));
     Player loaded;
-    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kMadeSlot));
     EXPECT_EQ(std::u16string(loaded.playerName()), u"Kaia");
     EXPECT_EQ(std::u16string(loaded.roster[0].name), u"Kaia");
 
@@ -181,7 +153,7 @@ TEST(MemberCreation, ABlankNameIsAskedForAgain) {
     EXPECT_TRUE(noticeShown);
     EXPECT_FALSE(askedAboutBlank);
     EXPECT_EQ(g_sceneSet.dialogInputName.TypedName(), u"Kaia");
-    Answer(1);
+    AnswerWhenOpen(1);
     EXPECT_EQ(NameEntryText(g_sceneSet.param), u"Kaia");
 }
 

@@ -18,7 +18,7 @@ namespace {
 using save_bytes::Block;
 using save_bytes::IntAt;
 
-constexpr int kFunds = 106;  // Player 188,248
+constexpr int kSavedFunds = 106;  // Player 188,248
 
 struct Script {
     std::string text;
@@ -77,7 +77,7 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // The town: funds 100 in the saved block.
     const std::vector<std::uint8_t> seven = Block(r, 7);
     ASSERT_FALSE(seven.empty());
-    EXPECT_EQ(IntAt(seven, offsetof(Player, counters) + 4 * kFunds), 100);
+    EXPECT_EQ(IntAt(seven, offsetof(Player, counters) + 4 * kSavedFunds), 100);
     EXPECT_EQ(seven[offsetof(Player, eventSeen) + 1666], 1) << "the prologue was seen";
     EXPECT_GT(IntAt(seven, offsetof(Player, counters) + 4 * Player::kStampYear), 2000);
 

@@ -249,6 +249,9 @@ inline void Answer(int value) {
 }
 
 inline SceneRecord& Record(int scene) { return g_sceneSet.param.records[scene]; }
+inline InterfaceBattle& Battle() { return g_sceneSet.main.battle; }
+inline BattleRequest& Request() { return g_sceneSet.param.battle; }
+inline Player& Block() { return g_managerFile.player; }
 
 // Runs frames until done() holds, at most limit of them; whether it held.
 inline bool RunUntil(const std::function<bool()>& done, int limit) {

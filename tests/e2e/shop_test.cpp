@@ -20,7 +20,7 @@ namespace {
 
 using namespace sample_game;
 
-constexpr int kSlot = 6;
+constexpr int kShopperSlot = 6;
 constexpr int kIronSword = 3;
 constexpr int kIronOre = 3;
 
@@ -106,9 +106,9 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     EXPECT_TRUE(BoxChanged(before, after, 395, 150, 655, 188));
     EXPECT_TRUE(BoxChanged(before, after, 130, 150, 390, 188));
 
-    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    ASSERT_TRUE(g_managerFile.SaveSlot(kShopperSlot));
     Player loaded;
-    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kShopperSlot));
     EXPECT_EQ(BlockInt(loaded, 4 + 5172), 2);                 // member 0's weapon: inventory 2
     EXPECT_EQ(BlockInt(loaded, 171012 + 16 * 2), 0);          // its refine level
     EXPECT_EQ(loaded.inventory[2].flag, 1);                   // refinable
@@ -144,9 +144,9 @@ TEST_F(Shop, InvestInTheHarborSmithsFund) {
     StepFrames(5);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 900);
 
-    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    ASSERT_TRUE(g_managerFile.SaveSlot(kShopperSlot));
     Player loaded;
-    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kShopperSlot));
     EXPECT_EQ(BlockInt(loaded, 188248), 900);
     EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 100);   // fund 1 invested
     EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 36), 100);   // and its budget

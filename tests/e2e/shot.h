@@ -16,6 +16,9 @@ struct Shot {
 };
 
 inline int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+inline int Red(std::uint32_t c) { return Channel(c, 16); }
+inline int Green(std::uint32_t c) { return Channel(c, 8); }
+inline int Blue(std::uint32_t c) { return Channel(c, 0); }
 
 inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int s : {0, 8, 16})

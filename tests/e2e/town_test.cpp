@@ -27,7 +27,7 @@ namespace {
 
 std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
 
-constexpr int kSlot = 4;
+constexpr int kTownSlot = 4;
 
 // Two fallen members of levels 5 and 26, 500 gold; the market is open.
 void WriteTownGame() {
@@ -46,9 +46,9 @@ void WriteTownGame() {
     p.eventSeen[1645] = 1;   // the market is open; no greeting waits
     p.eventSeen[1644] = 1;
     p.eventSeen[85] = 1;     // the market's buttons show
-    ASSERT_TRUE(p.SaveSlot(kSlot));
+    ASSERT_TRUE(p.SaveSlot(kTownSlot));
     p.ResetPlayer();
-    ASSERT_TRUE(ManagerFile::LoadSlot(p, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(p, kTownSlot));
 }
 
 // The open question is answered through its record, as the choice dialog
@@ -153,9 +153,9 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     }
 
     // The saved block holds the money at its places.
-    ASSERT_TRUE(g_managerFile.SaveSlot(kSlot));
+    ASSERT_TRUE(g_managerFile.SaveSlot(kTownSlot));
     Player loaded;
-    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kSlot));
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kTownSlot));
     EXPECT_EQ(BlockInt(loaded, 188248), 0);
     EXPECT_EQ(BlockInt(loaded, 188252), 216);
     EXPECT_EQ(BlockInt(loaded, 187024 + 40 + 32), 71);   // fund 1 invested

@@ -13,7 +13,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr const char* kKey = "K7Q2M9XD4PLW8RT3VB6NZ1HC5J";
+constexpr const char* kPathKey = "K7Q2M9XD4PLW8RT3VB6NZ1HC5J";
 
 // The plain-file set with every open counted by path.
 struct Counting {
@@ -55,7 +55,7 @@ std::string ArchiveOf(std::vector<ArchiveNode> gadgetFiles) {
     root.folder = true;
     root.children = {gadget, Node("seven.bin", "1234567")};
     ArchiveWriteOptions o;
-    o.keyString = kKey;
+    o.keyString = kPathKey;
     Bytes b = BuildArchive(root, o);
     return std::string(b.begin(), b.end());
 }
@@ -73,7 +73,7 @@ protected:
         FileLayer::EnableArchives(1);
         FileLayer::SetStreamFunctions(nullptr);
         FileLayer::SetArchiveExtension(u"dat");
-        Archive::StoreKeyString(kKey);
+        Archive::StoreKeyString(kPathKey);
         WriteFile("Data.dat", ArchiveOf({Node("Talk.txt", Utf16Le("talk line\r\nsecond\r\n")),
                                          Node("UnitChara.txt", Utf16Le("unit\r\n"))}));
     }

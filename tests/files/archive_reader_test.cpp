@@ -15,7 +15,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr const char* kKey = "K7Q2M9XD4PLW8RT3VB6NZ1HC5J";
+constexpr const char* kReaderKey = "K7Q2M9XD4PLW8RT3VB6NZ1HC5J";
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -74,8 +74,8 @@ TEST_P(EveryVersion, ReadsBackWhatWasWritten) {
     const int version = GetParam();
     ArchiveWriteOptions o;
     o.version = version;
-    o.keyString = kKey;
-    auto a = OpenMemory(BuildArchive(SampleTree(), o), kKey);
+    o.keyString = kReaderKey;
+    auto a = OpenMemory(BuildArchive(SampleTree(), o), kReaderKey);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->version, version);
     EXPECT_EQ(a->codePage, version >= 4 ? 65001u : 932u);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Archive, EveryVersion, ::testing::Range(0, 7));
 
 TEST(ArchiveReader, WrongKeyIsRefused) {
     ArchiveWriteOptions o;
-    o.keyString = kKey;
+    o.keyString = kReaderKey;
     EXPECT_FALSE(OpenMemory(BuildArchive(SampleTree(), o), "ANOTHERKEY12"));
     EXPECT_FALSE(OpenMemory(BuildArchive(SampleTree(), o), nullptr));
 }
@@ -167,7 +167,7 @@ Bytes HandAssembledVersion2() {
 }
 
 TEST(ArchiveReader, HandAssembledArchiveWithTheFallbackKey) {
-    auto a = OpenMemory(HandAssembledVersion2(), kKey);
+    auto a = OpenMemory(HandAssembledVersion2(), kReaderKey);
     ASSERT_TRUE(a);
     EXPECT_EQ(ReadWhole(*a, "GADGET\\TALK.TXT"), Text("hello"));
     EXPECT_EQ(ReadWhole(*a, "gadget\\a.bin"), Text("xxxxx"));
@@ -241,10 +241,10 @@ TEST(ArchiveReader, StoredBytesKeyedByPositionBeforeVersion5) {
     for (int version : {4, 5, 6}) {
         ArchiveWriteOptions o;
         o.version = version;
-        o.keyString = kKey;
+        o.keyString = kReaderKey;
         o.compress = false;
         Bytes bytes = BuildArchive(Folder("", {File("a", same), File("b", same)}), o);
-        auto a = OpenMemory(bytes, kKey);
+        auto a = OpenMemory(bytes, kReaderKey);
         ASSERT_TRUE(a);
         ArchiveFileEntry ea, eb;
         std::uint64_t pa, pb, n;

@@ -75,7 +75,6 @@ struct Stage {
     std::function<void(Road&)> play;
 };
 
-inline Player& Block() { return g_managerFile.player; }
 inline int Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
 
 // Frames after a Decide before the controller takes the next one, and

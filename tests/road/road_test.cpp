@@ -36,7 +36,7 @@ namespace {
 
 using namespace road;
 
-constexpr std::uint32_t kSeed = 7;
+constexpr std::uint32_t kRoadSeed = 7;
 constexpr int kLatest = 0;      // slot 0 keeps a copy of the latest save
 
 const Language kLanguages[] = {
@@ -265,7 +265,7 @@ std::string PlayRoad(const ReplayFolder& game, const Language& language) {
     dup2(file, 2);
     close(file);
     Road road{language, game.path(), {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
-    const int result = WholeGame::Play(kSeed, [&road] {
+    const int result = WholeGame::Play(kRoadSeed, [&road] {
         for (const Stage& stage : RoadStages()) {
             SCOPED_TRACE(stage.name);
             stage.play(road);

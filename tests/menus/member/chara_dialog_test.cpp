@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kScene = 75;
+constexpr int kCharaScene = 75;
 
 class CharaDialog : public DialogFixture {};
 
@@ -24,12 +24,12 @@ TEST_F(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
         row->joinEvent = r.event;
         row->triggerEvent = r.byEvent;
     }
-    auto dialog = MakeScene<SceneDialogChara>(kScene);
+    auto dialog = MakeScene<SceneDialogChara>(kCharaScene);
     Player& p = file->player;
     const auto open = [&] {
-        param->records[kScene].isOpen = 1;
+        param->records[kCharaScene].isOpen = 1;
         dialog->Open();
-        param->records[kScene].isOpen = 1;
+        param->records[kCharaScene].isOpen = 1;
         for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
     };
     open();
@@ -42,7 +42,7 @@ TEST_F(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
     EXPECT_EQ(dialog->grid.items[1].index, 2);
     // Cancel does nothing while a character can be chosen.
     dialog->Command(InputCode::Cancel);
-    EXPECT_EQ(param->records[kScene].isOpen, 1);
+    EXPECT_EQ(param->records[kCharaScene].isOpen, 1);
     // A taken character cannot be asked about.
     dialog->grid.buttons[0].focused = 1;
     dialog->Command(InputCode::Decide);
@@ -53,7 +53,7 @@ TEST_F(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
     open();
     EXPECT_EQ(dialog->grid.ChoosableCount(), 0);
     dialog->Command(InputCode::Cancel);
-    EXPECT_EQ(param->records[kScene].isOpen, 0);
+    EXPECT_EQ(param->records[kCharaScene].isOpen, 0);
     EXPECT_EQ(ChosenAppearance(*param), 7);
 }
 
@@ -66,10 +66,10 @@ TEST_F(CharaDialog, ChosenByKeysAlone) {
         row->unlocked = 1;
     }
     CharaInt(file->player.roster[4], CharaField::Appearance) = 1;
-    auto dialog = MakeScene<SceneDialogChara>(kScene);
-    param->records[kScene].isOpen = 1;
+    auto dialog = MakeScene<SceneDialogChara>(kCharaScene);
+    param->records[kCharaScene].isOpen = 1;
     dialog->Open();
-    param->records[kScene].isOpen = 1;
+    param->records[kCharaScene].isOpen = 1;
     for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
     // The first is taken: Decide on it asks nothing; one step right, the second.
     dialog->Command(InputCode::Decide);
@@ -84,7 +84,7 @@ TEST_F(CharaDialog, ChosenByKeysAlone) {
     dialog->Command(InputCode::None);
     dialog->Command(InputCode::Decide);
     EXPECT_EQ(ChosenAppearance(*param), 2);
-    EXPECT_EQ(param->records[kScene].closeStarted, 1);
+    EXPECT_EQ(param->records[kCharaScene].closeStarted, 1);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kScene = 81;
+constexpr int kPositionScene = 81;
 
 void MakeMember(Player& p, int r, int hp, int status) {
     PlayerChara& m = p.roster[r];
@@ -65,7 +65,7 @@ class FormationDialog : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        dialog = MakeScene<SceneDialogPosition>(kScene);
+        dialog = MakeScene<SceneDialogPosition>(kPositionScene);
     }
     void TearDown() override {
         dialog.reset();
@@ -73,9 +73,9 @@ protected:
     }
     void Open() {
         SelectedMember(*param) = 0;
-        param->records[kScene].isOpen = 1;
+        param->records[kPositionScene].isOpen = 1;
         dialog->Open();
-        param->records[kScene].isOpen = 1;
+        param->records[kPositionScene].isOpen = 1;
         for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
     }
     int Hp(int r) const { return StatusValue(file->player.roster[r], kStatusHp, StatusField::Current); }
@@ -106,7 +106,7 @@ TEST_F(FormationDialog, DecideSwapsTheHoveredReserveIntoTheSlot) {
     EXPECT_EQ(Hp(0), 40);
     EXPECT_EQ(Hp(30), 30);
     EXPECT_EQ(param->handover.PartyChanged, 1);
-    EXPECT_EQ(param->records[kScene].isOpen, 0);
+    EXPECT_EQ(param->records[kPositionScene].isOpen, 0);
 }
 
 TEST_F(FormationDialog, InBattleItWaitsWhileQueuedResultsStillNameTheParty) {

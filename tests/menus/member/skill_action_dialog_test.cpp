@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kScene = 31;
+constexpr int kSkillActionScene = 31;
 
 class SkillActionDialogTest : public DialogFixture {
 protected:
@@ -29,7 +29,7 @@ protected:
             row->family = s[1];
             row->category = s[2];
         }
-        dialog = MakeScene<SceneDialogSkillAction>(kScene);
+        dialog = MakeScene<SceneDialogSkillAction>(kSkillActionScene);
         PlayerChara& m = file->player.roster[2];
         CharaInt(m, CharaField::MainClass) = 1;
         CharaInt(m, CharaField::SubClass) = 2;
@@ -37,9 +37,9 @@ protected:
         m.skills[4].value = 2;   // learned, but of a family neither class has
         SelectedMember(*param) = 2;
         ChosenActionSkill(*param) = -1;
-        param->records[kScene].isOpen = 1;
+        param->records[kSkillActionScene].isOpen = 1;
         dialog->Open();
-        param->records[kScene].isOpen = 1;
+        param->records[kSkillActionScene].isOpen = 1;
         for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
     }
     void TearDown() override {
@@ -53,13 +53,13 @@ protected:
     }
     // Clears what the last close left, as the next open would.
     void Reopen() {
-        SceneRecord& r = param->records[kScene];
+        SceneRecord& r = param->records[kSkillActionScene];
         r.closeRequest = 0;
         r.closing = 0;
         r.closeStarted = 0;
         r.isOpen = 1;
     }
-    bool Closing() { return param->records[kScene].closeRequest || param->records[kScene].closing; }
+    bool Closing() { return param->records[kSkillActionScene].closeRequest || param->records[kSkillActionScene].closing; }
 
     std::unique_ptr<SceneDialogSkillAction> dialog;
 };
@@ -73,7 +73,7 @@ TEST_F(SkillActionDialogTest, TheActionSkillsOfTheTwoClassFamiliesAreListed) {
     EXPECT_TRUE(items[2].masked);
     EXPECT_EQ(items[3].index, 5);
     EXPECT_FALSE(items[4].used);    // 2 and 6 are of other categories, 4 of another family
-    EXPECT_EQ(param->records[kScene].lastIndex[0][0], 3);
+    EXPECT_EQ(param->records[kSkillActionScene].lastIndex[0][0], 3);
 }
 
 TEST_F(SkillActionDialogTest, PicksReturnTheSkillOrZeroAndCancelReturnsMinusOne) {
@@ -102,7 +102,7 @@ TEST_F(SkillActionDialogTest, AHundredRowsAtMost) {
         row->category = 3;
     }
     dialog->grid.Build(0, true);
-    EXPECT_EQ(param->records[kScene].lastIndex[0][0], 99);
+    EXPECT_EQ(param->records[kSkillActionScene].lastIndex[0][0], 99);
     EXPECT_EQ(dialog->grid.lastPage, 2);
     // Items 96..99 on the last page; cursor cells 45..47 have no button.
     dialog->grid.page = 2;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kScene = 80;
+constexpr int kTacticsScene = 80;
 constexpr int kMenuChoice = 24;
 
 void Use(Player& p, int r, bool mirror, int link) {
@@ -56,16 +56,16 @@ class TacticsDialogTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        dialog = MakeScene<SceneDialogTactics>(kScene);
+        dialog = MakeScene<SceneDialogTactics>(kTacticsScene);
     }
     void TearDown() override {
         dialog.reset();
         DialogFixture::TearDown();
     }
     void OpenDialog() {
-        param->records[kScene].isOpen = 1;
+        param->records[kTacticsScene].isOpen = 1;
         dialog->Open();
-        param->records[kScene].isOpen = 1;
+        param->records[kTacticsScene].isOpen = 1;
         for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
     }
     // Decide on the mode button of list row i, then the question's answer.

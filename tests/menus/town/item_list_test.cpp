@@ -10,14 +10,14 @@
 
 namespace {
 
-using List = MenuMainItemList;
+using ItemList = MenuMainItemList;
 
 TEST(ItemPrices, ShopPriceRoundsDownByItsStep) {
     const std::vector<std::tuple<int, int>> cases = {
         {1234, 1230}, {99999, 99900}, {4, 1},  {0, 1}, {-50, 1}, {1000, 1000}, {1003, 1000},
         {10009, 10000}, {100050, 100000}, {2147483647, 2147483000},
     };
-    for (const auto& [table, shop] : cases) EXPECT_EQ(List::ShopPrice(table), shop) << table;
+    for (const auto& [table, shop] : cases) EXPECT_EQ(ItemList::ShopPrice(table), shop) << table;
 }
 
 TEST(ItemPrices, RefinePriceGrowsByHalfPerLevel) {
@@ -30,17 +30,17 @@ TEST(ItemPrices, RefinePriceGrowsByHalfPerLevel) {
         {2147483000, 8, 2147483647},   // beyond 32 bits: the most an int holds
         {1000, -4, 300},               // a level below 0 from a damaged save counts as 0
     };
-    for (const auto& [shop, level, price] : cases) EXPECT_EQ(List::RefinePrice(shop, level), price) << shop << " " << level;
+    for (const auto& [shop, level, price] : cases) EXPECT_EQ(ItemList::RefinePrice(shop, level), price) << shop << " " << level;
 }
 
 TEST(ItemPrices, SellPriceIsAThirdOrANinth) {
-    EXPECT_EQ(List::SellPrice(300, true), 100);
-    EXPECT_EQ(List::SellPrice(300, false), 33);
-    EXPECT_EQ(List::SellPrice(1, true), 0);
-    EXPECT_EQ(List::RefineCount(1), 1);
-    EXPECT_EQ(List::RefineCount(7), 3);
-    EXPECT_EQ(List::SellCount(1), 1);
-    EXPECT_EQ(List::SellCount(12), 2);
+    EXPECT_EQ(ItemList::SellPrice(300, true), 100);
+    EXPECT_EQ(ItemList::SellPrice(300, false), 33);
+    EXPECT_EQ(ItemList::SellPrice(1, true), 0);
+    EXPECT_EQ(ItemList::RefineCount(1), 1);
+    EXPECT_EQ(ItemList::RefineCount(7), 3);
+    EXPECT_EQ(ItemList::SellCount(1), 1);
+    EXPECT_EQ(ItemList::SellCount(12), 2);
 }
 
 class ItemListTest : public ScenarioTest {
@@ -97,7 +97,7 @@ protected:
         return row;
     }
     SceneMain& Main() { return w->scenes.main; }
-    List& L() { return Main().itemList; }
+    ItemList& L() { return Main().itemList; }
     Player& P() { return w->file.player; }
     int& Funds() { return P().counters[PlayerCounter::Funds]; }
     std::int32_t& Stored(int m) { return P().materials[m].storedCount; }
@@ -123,7 +123,7 @@ protected:
     // Decide on the row that holds the item, the mouse resting on its button.
     void DecideOn(int item, int answer = 0) {
         for (UIButton& b : L().listButtons) b.focused = 0;
-        for (int i = 0; i < List::kRowCount; ++i)
+        for (int i = 0; i < ItemList::kRowCount; ++i)
             if (L().entries[i].used && L().entries[i].itemId == item) {
                 L().page = i / L().CellsPerPage();
                 L().listButtons[i % L().CellsPerPage()].focused = 1;
@@ -141,16 +141,16 @@ TEST_F(ItemListTest, CraftingListsWhatTheShopSellsAndLocksWhatCannotBePaid) {
     Funds() = 999;
     Stored(1) = 4;
     Stored(2) = 3;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     EXPECT_EQ(Listed(), (std::vector<int>{3, 4}));   // item 5's rank is not on sale
     EXPECT_TRUE(RowOf(3)->locked);                    // 1,000 gold needed
     EXPECT_FALSE(RowOf(4)->locked);
     Funds() = 1000;
     Stored(2) = 2;
-    L().Build(List::kCraftList, false);
+    L().Build(ItemList::kCraftList, false);
     EXPECT_TRUE(RowOf(3)->locked);   // one material short
     Stored(2) = 3;
-    L().Build(List::kCraftList, false);
+    L().Build(ItemList::kCraftList, false);
     EXPECT_FALSE(RowOf(3)->locked);
     EXPECT_EQ(ItemTabFilter(P()), 867);
     EXPECT_EQ(ItemSortOrder(P()), 915);
@@ -162,7 +162,7 @@ TEST_F(ItemListTest, ShopRowsAreReachedAndCraftedByKeysAlone) {
     Funds() = 1500;
     Stored(1) = 10;
     Stored(2) = 3;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     for (UIButton& b : L().listButtons) b.focused = 0;
     ASSERT_EQ(Listed(), (std::vector<int>{3, 4}));
     L().Keys(InputCode::Down);   // the first row
@@ -179,7 +179,7 @@ TEST_F(ItemListTest, CraftingPaysMoneyAndMaterialsAndFillsASlot) {
     Funds() = 1500;
     Stored(1) = 10;
     Stored(2) = 3;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     DecideOn(3);
     EXPECT_EQ(Funds(), 500);
     EXPECT_EQ(Stored(1), 6);
@@ -195,7 +195,7 @@ TEST_F(ItemListTest, CraftingPaysMoneyAndMaterialsAndFillsASlot) {
 TEST_F(ItemListTest, ACraftWaitsForTheAnswerAndANoPaysNothing) {
     w->file.systemSave.switches[13] = 0;
     Funds() = 1000;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     DecideOn(4);   // the question opens
     EXPECT_EQ(Funds(), 1000);
     DecideOn(4, 2);
@@ -210,7 +210,7 @@ TEST_F(ItemListTest, ACraftWaitsForTheAnswerAndANoPaysNothing) {
 TEST_F(ItemListTest, AFullInventoryRefusesBeforeAnythingIsPaid) {
     Funds() = 1000;
     for (int i = 1; i < kInventorySize; ++i) Give(4);
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     DecideOn(4);
     EXPECT_EQ(Funds(), 1000);
     EXPECT_FALSE(w->scenes.sceneGadget.selecterAlert.pages.empty());
@@ -222,7 +222,7 @@ TEST_F(ItemListTest, RefiningHalvesOnlyTheMaterialsTheItemNeedsAndRaisesTheLevel
     Stored(2) = 1;
     const int slot = Give(3, 2);
     Give(4, 0, false);   // not refinable: never listed
-    L().Build(List::kRefineList, true);
+    L().Build(ItemList::kRefineList, true);
     ASSERT_EQ(Listed(), (std::vector<int>{3}));
     const ItemListRow& row = *RowOf(3);
     EXPECT_EQ(row.price, 670);
@@ -243,7 +243,7 @@ TEST_F(ItemListTest, LevelEightRefinesOnceMoreAndLevelNineLeavesTheList) {
     Stored(1) = 100;
     Stored(2) = 100;
     Give(3, 8);
-    L().Build(List::kRefineList, true);
+    L().Build(ItemList::kRefineList, true);
     ASSERT_EQ(Listed(), (std::vector<int>{3}));
     DecideOn(3);
     EXPECT_EQ(P().inventory[1].refine, 9);
@@ -255,7 +255,7 @@ TEST_F(ItemListTest, SellingPaysAThirdAndGivesAFifthOfTheMaterialsBack) {
     Give(3, 0, false);
     const int worn = Give(4);
     CharaInt(P().roster[0], CharaField::SecondSlot) = worn;
-    L().Build(List::kSellList, true);
+    L().Build(ItemList::kSellList, true);
     EXPECT_EQ(Listed(), (std::vector<int>{3, 3}));   // the worn armour is not for sale
     EXPECT_EQ(L().entries[0].price, 333);
     EXPECT_EQ(L().entries[0].materials[0].count, 1);
@@ -273,7 +273,7 @@ TEST_F(ItemListTest, SellingPaysAThirdAndGivesAFifthOfTheMaterialsBack) {
 TEST_F(ItemListTest, SellingWhileInDebtRepaysItFirst) {
     P().counters[PlayerCounter::Debt] = 100;
     Give(3);
-    L().Build(List::kSellList, true);
+    L().Build(ItemList::kSellList, true);
     DecideOn(3);
     // 60 % of 333 (199) repays the debt of 100, the rest reaches the funds.
     EXPECT_EQ(P().counters[PlayerCounter::Debt], 0);
@@ -285,8 +285,8 @@ TEST_F(ItemListTest, EquippingSwapsWithTheOtherWearerAndRemovesOwnItems) {
     CharaInt(P().roster[0], CharaField::WeaponSlot) = mine;
     CharaInt(P().roster[1], CharaField::WeaponSlot) = theirs;
     SelectedMember(w->scenes.param) = 0;
-    L().category = List::kCategoryWeapon;
-    L().Build(List::kEquipList, true);
+    L().category = ItemList::kCategoryWeapon;
+    L().Build(ItemList::kEquipList, true);
     ASSERT_EQ(Listed().size(), 2u);
     // The other member's sword: each gets the other's.
     for (UIButton& b : L().listButtons) b.focused = 0;
@@ -306,8 +306,8 @@ TEST_F(ItemListTest, TheEquipmentListShowsTheChangeForTheMember) {
     const int worn = Give(3), spare = Give(3, 1);
     CharaInt(P().roster[0], CharaField::WeaponSlot) = worn;
     SelectedMember(w->scenes.param) = 0;
-    L().category = List::kCategoryWeapon;
-    L().Build(List::kEquipList, true);
+    L().category = ItemList::kCategoryWeapon;
+    L().Build(ItemList::kEquipList, true);
     for (const ItemListRow& r : L().entries) {
         if (!r.used) continue;
         const int base = StatusValue(P().roster[0], 1, StatusField::Final);
@@ -325,8 +325,8 @@ TEST_F(ItemListTest, AMirroringMemberMayNotChangeEquipment) {
     const int sword = Give(3);
     SelectedMember(w->scenes.param) = 0;
     CharaInt(P().roster[0], CharaField::Mirror) = 1;
-    L().category = List::kCategoryWeapon;
-    L().Build(List::kEquipList, true);
+    L().category = ItemList::kCategoryWeapon;
+    L().Build(ItemList::kEquipList, true);
     DecideOn(3);
     EXPECT_EQ(CharaInt(P().roster[0], CharaField::WeaponSlot), -1);
     EXPECT_FALSE(w->scenes.sceneGadget.selecterAlert.pages.empty());
@@ -340,7 +340,7 @@ TEST_F(ItemListTest, DataMaterialsOutsideTheStoreAreNoMaterials) {
     odd.materials[1] = 2;
     odd.materialCounts[1] = -7;   // a negative need takes nothing and gives nothing
     Funds() = 10;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     const ItemListRow& row = *RowOf(6);
     EXPECT_EQ(row.materials[0].material, 0);
     EXPECT_EQ(row.materials[1].count, 0);
@@ -351,7 +351,7 @@ TEST_F(ItemListTest, DataMaterialsOutsideTheStoreAreNoMaterials) {
 
 TEST_F(ItemListTest, TabsCategoriesAndSortOrdersRebuildOnHover) {
     Funds() = 100000;
-    L().Build(List::kCraftList, true);
+    L().Build(ItemList::kCraftList, true);
     Item(7, 1, 10).rank = 0;
     w->data.UnitItemRank.Edit(1)->valid = 1;
     P().funds[1].level = 1;
@@ -372,7 +372,7 @@ TEST_F(ItemListTest, TabsCategoriesAndSortOrdersRebuildOnHover) {
     L().categoryButtons[2].focused = 1;
     L().UpdateTabs();
     L().categoryButtons[2].focused = 0;
-    EXPECT_EQ(L().listId, List::kSellList);
+    EXPECT_EQ(L().listId, ItemList::kSellList);
     EXPECT_EQ(Main().Record().cursor[59][0], 13);
 }
 
