@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the main build, the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run of
-# every loader of outside files (archives, tables, saves, pictures, sounds,
-# event scripts).
+# Builds and runs every test once: under AddressSanitizer and
+# UndefinedBehaviorSanitizer, except the longest whole-game replays, which run
+# in the optimized build; then a bounded fuzz run of every loader of outside
+# files (archives, tables, saves, pictures, sounds, event scripts).
 #
-# Each test pass ends with a few long replays while most cores wait, so the
-# next build runs beside it at low priority; its output is shown when it fails.
+# The optimized build's replays keep a few cores busy for minutes, so the
+# sanitized build runs beside them at low priority; its output is shown when
+# it fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,10 +33,12 @@ finish() {
 }
 
 # Line tables are enough for a failing test's stack trace; full debug
-# information would take a third of the build's time.
+# information would take a third of the build's time. The optimized build
+# makes the game, its tools, the replays it runs and the benchmarks; the
+# unit tests are built and run sanitized.
 cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build build -j"$jobs"
+cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_e2e test_road benchmarks
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
 # everywhere: the tests run again sanitized. The same clang build carries the
@@ -46,16 +49,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER=
     -DGALVORNE_SANITIZE=ON -DGALVORNE_FUZZ=ON -DGALVORNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
     -DGALVORNE_FUZZ_COVERAGE="-fsanitize-coverage=inline-8bit-counters,pc-table" > /dev/null
 start sanitized cmake --build build-asan -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-finish sanitized
 
-# The same-seed road twice checks determinism, which the main run does. The
-# whole road is long sanitized: it runs here in Japanese alone, which takes
-# its CJK texts through the font code; the main run plays all four languages.
-# The accelerated road's time goes to the virtual display's GL rasteriser,
-# which the sanitizers do not see into: it runs in the main pass alone.
-ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-    -E 'RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad'
+# The whole road takes minutes sanitized: it runs there in Japanese alone,
+# which takes its CJK texts through the font code, and here in the other
+# three languages; the same-seed road twice checks determinism. The
+# accelerated road's time goes to the virtual display's GL rasteriser, which
+# the sanitizers do not see into. Every other test runs sanitized.
+optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad'
+ctest --test-dir build --output-on-failure -j"$jobs" -R "$optimized"
+finish sanitized
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E "$optimized"
 
 # Each fuzz target replays its seeds (and the inputs of faults found before),
 # then fuzzes for FUZZ_SECONDS (default 20), all targets at once.
