@@ -1,7 +1,9 @@
 // CPU time of the frame loop while the game idles on its title: user plus
 // system time over wall time, over 600 frames on the real clock, on the
-// software renderer. A paced loop that sleeps should use a small fraction
-// of one core. Runs headless, then in a window when a display is there
+// software renderer, once the title's opening is over. A paced loop that
+// sleeps should use a small fraction of one core. The opening (the layers
+// glowing in, the logo falling, the pictures of the town read ahead beside
+// it) is measured on its own line. Runs headless, then in a window when a display is there
 // (for example a virtual one: Xvfb :99 -screen 0 1280x720x24, DISPLAY=:99).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +29,9 @@ double CpuSeconds() {
 // Runs the game in this process and prints one line; the exit code.
 int Measure(bool headless) {
     constexpr int kFirstLoopFrame = 131;  // after the logo and its fade
+    // The glow's 120 frames, the logo's fall and bounces, with room to spare.
+    constexpr int kOpeningFrames = 240;
+    constexpr int kRestFrame = kFirstLoopFrame + kOpeningFrames;
     constexpr int kFrames = 600;
     if (headless) {
         KitHeadlessOptions options;
@@ -35,14 +40,17 @@ int Measure(bool headless) {
     } else {
         setenv("SDL_RENDER_DRIVER", "software", 1);
     }
-    double cpuStart = 0;
+    double cpuStart = 0, openingStart = 0, opening = 0;
     std::chrono::steady_clock::time_point wallStart;
     double cpu = 0, wall = 0;
     KitSetPresentHook([&](int frame) {
         if (frame == kFirstLoopFrame) {
+            openingStart = CpuSeconds();
+        } else if (frame == kRestFrame) {
             cpuStart = CpuSeconds();
+            opening = cpuStart - openingStart;
             wallStart = std::chrono::steady_clock::now();
-        } else if (frame == kFirstLoopFrame + kFrames) {
+        } else if (frame == kRestFrame + kFrames) {
             cpu = CpuSeconds() - cpuStart;
             wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             KitInjectQuit();
@@ -57,6 +65,8 @@ int Measure(bool headless) {
     std::printf("%s  frames %d  wall %.3f s (%.2f ms a frame)  cpu %.3f s  cpu/wall %.1f%%  (goal %.0f%%: %s)\n",
                 name, kFrames, wall, wall * 1000 / kFrames, cpu, percent, kGoalPercent,
                 percent <= kGoalPercent ? "met" : "missed");
+    std::printf("          the opening before it: %d frames, %.2f ms of CPU a frame\n", kOpeningFrames,
+                opening * 1000 / kOpeningFrames);
     std::fflush(stdout);
     return 0;
 }

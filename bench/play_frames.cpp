@@ -4,7 +4,8 @@
 // frame's CPU time (this process, user plus system) is filed under the scene
 // state it showed, and each state's median and 99th percentile printed. The
 // frames that open a dialog, where its backdrop is captured and blurred, are
-// filed on their own. Virtual clock and fixed seeds, so runs are comparable.
+// filed on their own, and the logo's, among which the start-up steps run,
+// under other. Virtual clock and fixed seeds, so runs are comparable.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -40,9 +41,14 @@ int Captured() {
     return n;
 }
 
+// The logo's frames, its fade included: the start-up steps run among them
+// and open the title under the logo, which shows from the next frame on.
+constexpr int kLogoFrames = 131;
+
 // What the frame just drawn showed, the most specific first.
-State StateShown(bool blurred) {
+State StateShown(int frame, bool blurred) {
     const SceneParam& param = g_sceneSet.param;
+    if (frame < kLogoFrames) return Other;
     if (blurred) return Blur;
     if (param.records[SceneId::Message].isOpen) return Talk;
     const SceneBase* top = random_play::TopScene();
@@ -75,10 +81,10 @@ int main() {
         bool ending = false;
         double last = -1;
         int captured = 0;
-        KitSetPresentHook([&](int) {
+        KitSetPresentHook([&](int frame) {
             const double now = CpuMs();
             const int nowCaptured = Captured();
-            if (last >= 0) times[StateShown(nowCaptured > captured)].push_back(now - last);
+            if (last >= 0) times[StateShown(frame, nowCaptured > captured)].push_back(now - last);
             captured = nowCaptured;
             if (++total >= kFrames && !ending) {
                 ending = true;
