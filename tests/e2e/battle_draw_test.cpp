@@ -1,14 +1,15 @@
 // A battle of the sample dungeon seen headless: the party walks into an enemy
 // symbol, the dungeon view bleaches out, the enemy pictures and the panels
-// slide in one after another at their frames, the hit point pips darken
-// after damage, the battle is played by mouse to victory and the chest is
-// left for the dungeon.
+// slide in one after another at their frames, the member's Insight opens a
+// group's detail panel, the hit point pips darken after damage, the battle
+// is played by mouse to victory and the chest is left for the dungeon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field/dungeon/dungeon_floor.h"
@@ -17,6 +18,7 @@
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
+#include "tables/text_format.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 #include "tests/e2e/shot.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kFighterSlot = 6;
 constexpr int kRat = 11, kBeetle = 12;
+constexpr int kLore = 2, kInsight = 5;   // the scholars' skill that reads the foes
 
 
 // The largest step of a colour channel between side by side or stacked
@@ -78,6 +81,8 @@ protected:
         game_.Start(5);
         ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kFighterSlot, [](PlayerChara& m) {
             CharaInt(m, CharaField::Level) = 8;
+            CharaInt(m, CharaField::SubClass) = kLore;
+            m.skills[kInsight].value = 1;
             StatusValue(m, kStatusHp, StatusField::Current) = 9999;   // the rules cut it to the member's maximum
             const std::u16string name = u"Arin";
             std::copy(name.begin(), name.end(), m.name);
@@ -151,6 +156,57 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     EXPECT_LE(LargestStep(shown, 660, 15, 760, 50), 4);
     EXPECT_LE(LargestStep(shown, 250, 20, 500, 50), 4);
     EXPECT_LE(LargestStep(shown, 420, 445, 750, 530), 4);
+
+    // Insight lets the party read the beetles: resting on their group slides
+    // the detail panel in. In each language every text of it lies inside the
+    // panel, and each skill name inside its own cell of the grid.
+    ASSERT_GT(Battle().player.skill.MaxPartyPassive(6), 0);
+    const UIButton& beetles = Battle().buttons1[1];
+    KitInjectMouseMove((beetles.x1 + beetles.x2) / 2, (beetles.y1 + beetles.y2) / 2);
+    ASSERT_TRUE(sample_game::RunUntil([] { return Battle().infoOffset == 0; }, 120)) << "the detail panel";
+    const ManagerGadgetData& data = g_managerGadgetData;
+    const DesignScreenChildRow& cell = data.DesignScreenChild[564];
+    const int listTop = data.DesignScreenChild[565].y;   // the panel's texts stand above the enemy list
+    for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
+        SCOPED_TRACE(tag);
+        sample_game::System().options[SystemSave::kOptionLanguage] = language;
+        g_managerGraphic.language = language;
+        // The names as the battle's set-up gives them in this language.
+        for (BattleUnit& unit : Battle().enemyUnits) unit.name = data.UnitEnemyIndivid[unit.enemyRow].GetText2();
+        std::vector<KitTextExtent> drawn;
+        KitSetTextWatch([&drawn](const KitTextExtent& e) {
+            if (e.target == KitBackScreen) drawn.push_back(e);
+        });
+        shown = RunFrames(2);
+        KitSetTextWatch(nullptr);
+        Shot(std::string("battle_02_detail_") + tag);
+        const BattleUnit& beetle = Battle().enemyUnits[kEnemyGroupSlots];
+        std::vector<std::u16string> wanted = {FormatText(u"Lv%d %s", {beetle.level, beetle.name})};
+        for (int skill : data.UnitEnemyIndivid[kBeetle].skills)
+            if (skill != 0) wanted.push_back(data.UnitSkill[skill].GetText4());
+        for (const std::u16string& text : wanted) {
+            const bool seen = std::any_of(drawn.begin(), drawn.end(), [&](const KitTextExtent& e) {
+                return e.text == text && e.boxWidth > 0 && e.y < listTop;
+            });
+            EXPECT_TRUE(seen) << "a text of the detail panel was not drawn in a box";
+        }
+        for (const KitTextExtent& e : drawn) {
+            const bool inBox = e.boxWidth == 0 || (e.x >= e.boxX && e.x + e.width <= e.boxX + e.boxWidth &&
+                                                   e.y >= e.boxY && e.y + e.height <= e.boxY + e.boxHeight);
+            EXPECT_TRUE(inBox) << "text at " << e.x << "," << e.y << " size " << e.width << "x" << e.height
+                               << " box " << e.boxX << "," << e.boxY << " " << e.boxWidth << "x" << e.boxHeight;
+            const bool skillName = std::find(wanted.begin() + 1, wanted.end(), e.text) != wanted.end();
+            if (skillName) {
+                EXPECT_EQ(e.boxWidth, cell.stepX) << "a skill name boxed by its cell";
+            }
+        }
+    }
+    sample_game::System().options[SystemSave::kOptionLanguage] = 1;
+    g_managerGraphic.language = 1;
+    for (BattleUnit& unit : Battle().enemyUnits) unit.name = data.UnitEnemyIndivid[unit.enemyRow].GetText2();
+    KitInjectMouseMove(640, 560);   // off the groups: the panel slides back out
+    shown = RunFrames(30);
+    EXPECT_LT(Battle().infoOffset, -300);
 
     // The groups and their pips: three buttons, a pip per rat and beetle.
     for (int g = 0; g < 3; ++g) EXPECT_EQ(Battle().buttons1[g].placed, 1);

@@ -28,7 +28,7 @@ TEST(Looks, TheHistoryOverTheTownKeepsItsCellsItsColoursAndNoForeignPageGuide) {
     KitInjectMouseMove(1200, 700);
     const std::vector<std::uint32_t> open = RunFrames(60);
     ASSERT_EQ(param.records[SceneId::History].isOpen, 1);
-    ASSERT_EQ(g_sceneSet.dialogHistory.list.totalCount, 2);
+    ASSERT_EQ(g_sceneSet.dialogHistory.list.totalCount, 4);
     ASSERT_EQ(g_sceneSet.dialogHistory.list.lastPage, 0);
 
     // Row 1 holds only empty cells (240 wide, 250 apart from x 20): the

@@ -89,7 +89,7 @@ TEST_F(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     ASSERT_EQ(history.isOpen, 1);
     const MenuDialogAchivementHistory& list = g_sceneSet.dialogHistory.list;
     EXPECT_EQ(list.entries[0].index, 1);
-    EXPECT_EQ(list.totalCount, 2);
+    EXPECT_EQ(list.totalCount, 4);   // two of growth, two of kills
     if (const char* folder = std::getenv("GALVORNE_SHOTS"))
         KitSaveBackScreenPng(std::string(folder) + "/town_history.png");
     // The first entry's button stands over the blurred town.

@@ -1059,6 +1059,8 @@ inline Stage Market() {
                     fought += row.number > 0;
                 }
                 EXPECT_GE(fought, 1) << "the cellar's enemies in the library";
+                // Its completion counts kill achievements, which the town marks at the harbor.
+                const int completedAtFirst = list.completedCount;
                 EXPECT_TRUE(BoxChanged(market, enemies, 0, 100, 640, 400)) << "the library's list";
                 Tap(KitKey::X, 1);
                 ASSERT_TRUE(RunUntil([&] { return library.isOpen == 0; }, 120)) << "the library did not close";
@@ -1068,6 +1070,25 @@ inline Stage Market() {
                 ASSERT_TRUE(GoToPlace(140, 158, kHarbor)) << "no harbor button";
                 ASSERT_TRUE(WaitForTown(600)) << "the town never took input at the harbor";
                 EXPECT_GE(Funds(), before);
+                // The harbor's check marks the kill achievements the road's tally
+                // reached, and the library built now counts them.
+                int reached = 0;
+                for (const AchivementHistoryRow& row : g_managerGadgetData.AchivementHistory)
+                    if (row.valid && row.id > 0 && row.kind == 9 && row.enemy >= 0 &&
+                        static_cast<std::size_t>(row.enemy) < road.kills.size()) {
+                        reached += road.kills[static_cast<std::size_t>(row.enemy)] >= row.target;
+                    }
+                EXPECT_GE(reached, 1) << "the road's kills reach a kill achievement";
+                const auto marked = [] {
+                    int n = 0;
+                    for (const AchivementHistoryRow& row : g_managerGadgetData.AchivementHistory)
+                        n += row.valid && row.id > 0 && row.kind == 9 && System().achievements[row.id].achieved;
+                    return n;
+                };
+                EXPECT_TRUE(RunUntil([&] { return marked() == reached; }, 120)) << "kill achievements " << marked();
+                g_sceneSet.dialogLibraryEnemy.list.Build(46, true);
+                EXPECT_EQ(list.completedCount, reached);
+                EXPECT_GT(list.completedCount, completedAtFirst) << "the library's completion rose";
                 road.fundsHome = Funds();
             }};
 }
