@@ -176,11 +176,11 @@ TEST(ArchiveReader, HandAssembledArchiveWithTheFallbackKey) {
 TEST(ArchiveReader, NameLookups) {
     auto a = OpenMemory(HandAssembledVersion2(), nullptr);
     ASSERT_TRUE(a);
-    struct Case {
+    struct Lookup {
         const char* path;
         bool found;
     };
-    const Case cases[] = {
+    const Lookup cases[] = {
         {"GADGET\\TALK.TXT", true},    {"gadget\\talk.txt", true},   {"gadget/Talk.txt", true},
         {"\\gadget\\talk.txt", true},  {"/GADGET/TALK.TXT", true},
         {"gadget\\\\gadget\\talk.txt", true},   // two separators in a row: back to the root
@@ -188,7 +188,7 @@ TEST(ArchiveReader, NameLookups) {
         {"TALK.TXT", false},           {"gadget\\talk.tx", false},   {"gadget\\talk.txt.", false},
         {"nope\\talk.txt", false},     {"", false},                  {"\\", false},
     };
-    for (const Case& c : cases) {
+    for (const Lookup& c : cases) {
         ArchiveFileEntry e;
         EXPECT_EQ(Archive::FindEntry(*a, c.path, &e), c.found) << c.path;
         EXPECT_EQ(a->currentFolder, 0u) << "a search leaves the root current";
