@@ -910,6 +910,45 @@ void DrawQuadSoft(const Quad& q) {
     MarkDirty(x1, y1, x2, y2);
 }
 
+// An unmodulated picture with transparency drawn unscaled and unturned at
+// whole pixels onto an opaque target, on the software renderer: SDL's
+// per-pixel-alpha blit, which the kit's own loop (SoftOverRow) repeats bit
+// for bit and four pixels at a step.
+bool OverQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !q.img->hasAlpha ||
+        !q.trans)
+        return false;
+    if (!(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)) || g.br != 255 || g.bg != 255 || g.bb != 255)
+        return false;
+    return q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+// Draws an OverQuad into the open CPU batch, over the picture's visible box
+// only. Only while a batch is open: on its own, the read back and upload of
+// the box cost more than SDL's blit saves, the picture's transparent runs
+// included.
+void DrawQuadOver(const Quad& q) {
+    Gfx& g = G();
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&q.src, &q.img->visible, &part)) return;
+    const int X0 = static_cast<int>(q.dst.x) - q.src.x, Y0 = static_cast<int>(q.dst.y) - q.src.y;
+    int x1 = std::max(X0 + part.x, 0), y1 = std::max(Y0 + part.y, 0);
+    int x2 = std::min(X0 + part.x + part.w, g.targetW), y2 = std::min(Y0 + part.y + part.h, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    for (int y = y1; y < y2; ++y)
+        SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
+                    q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
+    MarkDirty(x1, y1, x2, y2);
+}
+
 // True when the quad, unturned, lies over every pixel of the target.
 bool CoversTarget(const Quad& q) {
     const Gfx& g = G();
@@ -1006,6 +1045,7 @@ int DrawQuad(const Quad& q) {
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
+    else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
