@@ -445,20 +445,41 @@ void ComposeMask() {
         ComposeMaskOnGpu(r);
         return;
     }
-    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
-    if (!ReadTargetRect(r, now, r.w)) return;
-    for (int y = 0; y < r.h; ++y) {
+    // Rows without a hidden pixel keep what was drawn: only the rows from
+    // the first to the last with one are read back and sent back, and in
+    // each only the run from its first to its last hidden pixel is put back.
+    const auto maskRow = [&g, &r](int y) { return g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x; };
+    const auto hides = [&r, &maskRow](int y) { return std::memchr(maskRow(y), 0, static_cast<std::size_t>(r.w)) != nullptr; };
+    int y1 = r.y, y2 = r.y + r.h;
+    while (y1 < y2 && !hides(y1)) ++y1;
+    while (y2 > y1 && !hides(y2 - 1)) --y2;
+    if (y1 >= y2) return;
+    const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(rows.w) * rows.h);
+    if (!ReadTargetRect(rows, now, rows.w)) return;
+    for (int y = y1; y < y2; ++y) {
+        const std::uint8_t* m = maskRow(y);
+        const void* first = std::memchr(m, 0, static_cast<std::size_t>(r.w));
+        if (first == nullptr) continue;
+        const int a = static_cast<int>(static_cast<const std::uint8_t*>(first) - m);
+        const int b = static_cast<int>(static_cast<const std::uint8_t*>(memrchr(m, 0, static_cast<std::size_t>(r.w))) - m) + 1;
+        std::uint32_t* out = now + static_cast<std::size_t>(y - y1) * rows.w;
+        const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w;
+        if (std::memchr(m + a, 255, static_cast<std::size_t>(b - a)) == nullptr) {
+            std::copy_n(kept + a, b - a, out + a);
+            continue;
+        }
         // Three separate buffers, and a select without a branch, so the
         // loop runs in vector steps.
-        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = now + static_cast<std::size_t>(y) * r.w;
-        const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
-        for (int x = 0, w = r.w; x < w; ++x) {
-            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
-            out[x] = (out[x] & shown) | (kept[x] & ~shown);
+        const std::uint8_t* __restrict mr = m;
+        std::uint32_t* __restrict o = out;
+        const std::uint32_t* __restrict k = kept;
+        for (int x = a; x < b; ++x) {
+            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(mr[x] != 0);
+            o[x] = (o[x] & shown) | (k[x] & ~shown);
         }
     }
-    UploadRect(r, now, r.w);
+    UploadRect(rows, now, rows.w);
 }
 
 void FlushAll() {
