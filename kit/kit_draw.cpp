@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <cstdio>
+#include <cstring>
 
 namespace kit {
 namespace {
@@ -30,6 +31,20 @@ struct MaskStep {
     std::uint32_t version = 0;
     bool operator==(const MaskStep&) const = default;
 };
+
+// A mask set before, kept with its visible and hidden boxes.
+struct KeptMask {
+    std::vector<MaskStep> recipe;
+    std::vector<std::uint8_t> mask;
+    SDL_Rect maskBox{0, 0, 0, 0}, hiddenBox{0, 0, 0, 0};
+    bool boxesValid = false;
+    int boxesW = 0, boxesH = 0;
+};
+
+// The town's side panel, the talk window's face and the guide panel each
+// set their own mask every frame: this many are kept and looked up instead
+// of being drawn again.
+constexpr std::size_t kKeptMasks = 4;
 
 struct Gfx {
     SDL_Texture* back = nullptr;
@@ -95,6 +110,7 @@ struct Gfx {
     bool recipePending = false;     // the mask does not hold the recipe yet
     std::vector<MaskStep> applied;  // the recipe the mask holds
     bool appliedValid = false;
+    std::vector<KeptMask> kept;     // masks held before, the latest last
     // On a GPU the snapshot stays there: a copy of the target's pixels in
     // snapTex, put back through the mask as alpha (255 where hidden) by a
     // blend, which gives the CPU's select exactly, without a read back.
@@ -224,28 +240,26 @@ void FlushCpu() {
     UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
 }
 
-// The visible part's box and the hidden part's box of the mask on a w x h target.
+// The visible part's box and the hidden part's box of the mask on a w x h
+// target. The mask holds only 0 and 255, so each row's first and last of
+// either are found by the C library's byte searches.
 void FindMaskBoxes(int w, int h) {
     Gfx& g = G();
     int x1 = w, y1 = h, x2 = 0, y2 = 0;
     int vx1 = w, vy1 = h, vx2 = 0, vy2 = 0;
-    // Each row's first and last visible and hidden pixels widen their
-    // boxes; the runs between them need not be looked at.
-    const auto widen = [](const std::uint8_t* row, int width, int y, bool shown, int& bx1, int& by1, int& bx2, int& by2) {
-        const auto wanted = [shown](std::uint8_t v) { return (v != 0) == shown; };
-        const std::uint8_t* end = row + width;
-        const std::uint8_t* first = std::find_if(row, end, wanted);
-        if (first == end) return;
-        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), wanted).base();
-        bx1 = std::min(bx1, static_cast<int>(first - row));
-        bx2 = std::max(bx2, static_cast<int>(last - row));
+    const auto widen = [w](const std::uint8_t* row, int y, int value, int& bx1, int& by1, int& bx2, int& by2) {
+        const void* first = std::memchr(row, value, static_cast<std::size_t>(w));
+        if (first == nullptr) return;
+        const void* last = memrchr(row, value, static_cast<std::size_t>(w));
+        bx1 = std::min(bx1, static_cast<int>(static_cast<const std::uint8_t*>(first) - row));
+        bx2 = std::max(bx2, static_cast<int>(static_cast<const std::uint8_t*>(last) - row) + 1);
         by1 = std::min(by1, y);
         by2 = y + 1;
     };
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
-        widen(row, w, y, true, vx1, vy1, vx2, vy2);
-        widen(row, w, y, false, x1, y1, x2, y2);
+        widen(row, y, 255, vx1, vy1, vx2, vy2);
+        widen(row, y, 0, x1, y1, x2, y2);
     }
     g.hiddenBox = x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
     g.maskBox = vx1 < vx2 ? SDL_Rect{vx1, vy1, vx2 - vx1, vy2 - vy1} : SDL_Rect{0, 0, 0, 0};
@@ -278,15 +292,39 @@ void MaskPicture(int x, int y, int w, int h, const std::uint32_t* px) {
     g.boxesValid = false;
 }
 
-// Makes the mask hold the recipe, unless it does already.
+// Makes the mask hold the recipe, unless it does already: the mask it holds
+// is kept, and the recipe's taken from the kept ones or drawn. A recipe
+// always starts with a fill of the whole screen, so what the mask held
+// before does not matter to it.
 void SyncMask() {
     Gfx& g = G();
     if (!g.recipePending) return;
     g.recipePending = false;
     if (g.appliedValid && g.applied == g.recipe) return;
-    for (const MaskStep& step : g.recipe) {
-        if (step.img) MaskPicture(step.x1, step.y1, step.img->w, step.img->h, step.img->pixels.data());
-        else FillMask(step.x1, step.y1, step.x2, step.y2, step.visible != 0);
+    std::vector<std::uint8_t> freed;
+    if (g.appliedValid) {
+        if (g.kept.size() >= kKeptMasks) {
+            freed = std::move(g.kept.front().mask);
+            g.kept.erase(g.kept.begin());
+        }
+        g.kept.push_back(KeptMask{std::move(g.applied), std::move(g.mask), g.maskBox, g.hiddenBox, g.boxesValid, g.boxesW, g.boxesH});
+    }
+    const auto hit = std::find_if(g.kept.begin(), g.kept.end(), [&g](const KeptMask& k) { return k.recipe == g.recipe; });
+    if (hit != g.kept.end()) {
+        g.mask = std::move(hit->mask);
+        g.maskBox = hit->maskBox;
+        g.hiddenBox = hit->hiddenBox;
+        g.boxesValid = hit->boxesValid;
+        g.boxesW = hit->boxesW;
+        g.boxesH = hit->boxesH;
+        g.kept.erase(hit);
+    } else {
+        const std::size_t n = static_cast<std::size_t>(kScreenW) * kScreenH;
+        if (g.mask.size() != n) g.mask = freed.size() == n ? std::move(freed) : std::vector<std::uint8_t>(n);
+        for (const MaskStep& step : g.recipe) {
+            if (step.img) MaskPicture(step.x1, step.y1, step.img->w, step.img->h, step.img->pixels.data());
+            else FillMask(step.x1, step.y1, step.x2, step.y2, step.visible != 0);
+        }
     }
     g.applied = g.recipe;
     g.appliedValid = true;
@@ -407,20 +445,41 @@ void ComposeMask() {
         ComposeMaskOnGpu(r);
         return;
     }
-    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
-    if (!ReadTargetRect(r, now, r.w)) return;
-    for (int y = 0; y < r.h; ++y) {
+    // Rows without a hidden pixel keep what was drawn: only the rows from
+    // the first to the last with one are read back and sent back, and in
+    // each only the run from its first to its last hidden pixel is put back.
+    const auto maskRow = [&g, &r](int y) { return g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x; };
+    const auto hides = [&r, &maskRow](int y) { return std::memchr(maskRow(y), 0, static_cast<std::size_t>(r.w)) != nullptr; };
+    int y1 = r.y, y2 = r.y + r.h;
+    while (y1 < y2 && !hides(y1)) ++y1;
+    while (y2 > y1 && !hides(y2 - 1)) --y2;
+    if (y1 >= y2) return;
+    const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(rows.w) * rows.h);
+    if (!ReadTargetRect(rows, now, rows.w)) return;
+    for (int y = y1; y < y2; ++y) {
+        const std::uint8_t* m = maskRow(y);
+        const void* first = std::memchr(m, 0, static_cast<std::size_t>(r.w));
+        if (first == nullptr) continue;
+        const int a = static_cast<int>(static_cast<const std::uint8_t*>(first) - m);
+        const int b = static_cast<int>(static_cast<const std::uint8_t*>(memrchr(m, 0, static_cast<std::size_t>(r.w))) - m) + 1;
+        std::uint32_t* out = now + static_cast<std::size_t>(y - y1) * rows.w;
+        const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w;
+        if (std::memchr(m + a, 255, static_cast<std::size_t>(b - a)) == nullptr) {
+            std::copy_n(kept + a, b - a, out + a);
+            continue;
+        }
         // Three separate buffers, and a select without a branch, so the
         // loop runs in vector steps.
-        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = now + static_cast<std::size_t>(y) * r.w;
-        const std::uint32_t* __restrict kept = g.snap.data() + static_cast<std::size_t>(y) * r.w;
-        for (int x = 0, w = r.w; x < w; ++x) {
-            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[x] != 0);
-            out[x] = (out[x] & shown) | (kept[x] & ~shown);
+        const std::uint8_t* __restrict mr = m;
+        std::uint32_t* __restrict o = out;
+        const std::uint32_t* __restrict k = kept;
+        for (int x = a; x < b; ++x) {
+            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(mr[x] != 0);
+            o[x] = (o[x] & shown) | (k[x] & ~shown);
         }
     }
-    UploadRect(r, now, r.w);
+    UploadRect(rows, now, rows.w);
 }
 
 void FlushAll() {
@@ -910,6 +969,45 @@ void DrawQuadSoft(const Quad& q) {
     MarkDirty(x1, y1, x2, y2);
 }
 
+// An unmodulated picture with transparency drawn unscaled and unturned at
+// whole pixels onto an opaque target, on the software renderer: SDL's
+// per-pixel-alpha blit, which the kit's own loop (SoftOverRow) repeats bit
+// for bit and four pixels at a step.
+bool OverQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !q.img->hasAlpha ||
+        !q.trans)
+        return false;
+    if (!(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)) || g.br != 255 || g.bg != 255 || g.bb != 255)
+        return false;
+    return q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+// Draws an OverQuad into the open CPU batch, over the picture's visible box
+// only. Only while a batch is open: on its own, the read back and upload of
+// the box cost more than SDL's blit saves, the picture's transparent runs
+// included.
+void DrawQuadOver(const Quad& q) {
+    Gfx& g = G();
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&q.src, &q.img->visible, &part)) return;
+    const int X0 = static_cast<int>(q.dst.x) - q.src.x, Y0 = static_cast<int>(q.dst.y) - q.src.y;
+    int x1 = std::max(X0 + part.x, 0), y1 = std::max(Y0 + part.y, 0);
+    int x2 = std::min(X0 + part.x + part.w, g.targetW), y2 = std::min(Y0 + part.y + part.h, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    for (int y = y1; y < y2; ++y)
+        SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
+                    q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
+    MarkDirty(x1, y1, x2, y2);
+}
+
 // True when the quad, unturned, lies over every pixel of the target.
 bool CoversTarget(const Quad& q) {
     const Gfx& g = G();
@@ -1006,6 +1104,7 @@ int DrawQuad(const Quad& q) {
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
+    else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;
@@ -1054,6 +1153,8 @@ Image::~Image() {
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
     if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    // A picture made later at the same place must not find this one's masks.
+    std::erase_if(g.kept, [&names](const KeptMask& k) { return std::any_of(k.recipe.begin(), k.recipe.end(), names); });
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;

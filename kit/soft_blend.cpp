@@ -78,6 +78,40 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
 
 } // namespace
 
+void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    // The source's own alpha lane is multiplied by 255, its colour by alpha.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i lanes = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_srli_epi32(sv, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(none) == 0xffff) continue;
+        const __m128i whole = _mm_cmpeq_epi32(a, full);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out = sv;
+        if (_mm_movemask_epi8(whole) != 0xffff) {
+            // Alpha in every 16-bit lane of its pixel.
+            __m128i k = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+            const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+            const __m128i slo = _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_or_si128(klo, alphaLane));
+            const __m128i shi = _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_or_si128(khi, alphaLane));
+            const __m128i dlo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_xor_si128(klo, lanes));
+            const __m128i dhi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_xor_si128(khi, lanes));
+            const __m128i lo = _mm_add_epi16(_mm_srli_epi16(slo, 8), _mm_srli_epi16(dlo, 8));
+            const __m128i hi = _mm_add_epi16(_mm_srli_epi16(shi, 8), _mm_srli_epi16(dhi, 8));
+            out = _mm_packus_epi16(lo, hi);
+            out = _mm_or_si128(_mm_and_si128(whole, sv), _mm_andnot_si128(whole, out));
+        }
+        out = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    for (; i < n; ++i) d[i] = SoftOver(d[i], s[i]);
+}
+
 std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
     switch (op) {
     case SoftOp::Copy: return Put<SoftOp::Copy>(d, s);

@@ -37,4 +37,23 @@ std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s);
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
 
+// One target pixel d under an unmodulated picture pixel s with its own
+// alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255
+// copies s, else each byte is (s x a >> 8) + (d x (255 - a) >> 8), the top
+// byte taking s x 255 for s x a.
+inline std::uint32_t SoftOver(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+        out |= (((sc * (shift == 24 ? 255 : a)) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+// d[i] = SoftOver(d[i], s[i]) for i in 0..n-1.
+void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n);
+
 } // namespace kit

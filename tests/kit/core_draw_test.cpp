@@ -226,6 +226,45 @@ TEST_F(KitCoreTest, AMaskDrawnAgainEachFrameFollowsItsPictureAndSteps) {
     }
 }
 
+// More masks in turn than the kit keeps, each set again and again: every
+// frame shows its own mask's hole and no other's, also after a picture in
+// some masks is released and another made in its place.
+TEST_F(KitCoreTest, MasksSetInTurnEachShowTheirOwnHole) {
+    int pic = FromPixels(2, 1, {0xff000000, 0});
+    ASSERT_GT(pic, 0);
+    constexpr int kMasks = 6;
+    // Mask k: a hole at (10k, 0)-(10k + 4, 4) and, for even k, the picture at (100 + 10k, 0).
+    const auto setMask = [&pic](int k) {
+        KitMaskFillRectangle(0, 0, 1280, 720, 0);
+        KitMaskFillRectangle(10 * k, 0, 10 * k + 4, 4, 1);
+        if (k % 2 == 0) KitMaskDrawImage(100 + 10 * k, 0, pic);
+    };
+    const int order[] = {0, 1, 2, 0, 3, 4, 5, 1, 0, 5, 2, 2, 4, 0, 3, 1};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            // Only the right pixel now: kept masks must not find the old picture.
+            KitReleaseHandle(pic);
+            pic = FromPixels(2, 1, {0, 0xff000000});
+        }
+        for (int k : order) {
+            SCOPED_TRACE("round " + std::to_string(round) + " mask " + std::to_string(k));
+            Fill(0, 0, 255);
+            setMask(k);
+            KitSetMaskTest(1);
+            KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(255, 0, 0), 1);
+            KitSetMaskTest(0);
+            Reread();
+            for (int m = 0; m < kMasks; ++m) {
+                EXPECT_TRUE(NearRgb(Px(10 * m + 2, 2), m == k ? 0xff0000 : 0x0000ff)) << "hole of mask " << m;
+                if (m % 2 != 0) continue;
+                EXPECT_TRUE(NearRgb(Px(100 + 10 * m, 0), m == k && round == 0 ? 0xff0000 : 0x0000ff)) << "picture of mask " << m;
+                EXPECT_TRUE(NearRgb(Px(101 + 10 * m, 0), m == k && round == 1 ? 0xff0000 : 0x0000ff)) << "picture of mask " << m;
+            }
+            KitPresent();
+        }
+    }
+}
+
 TEST_F(KitCoreTest, MaskHoldsAcrossPresentAndSubtract) {
     Fill(200, 200, 200);
     KitMaskFillRectangle(0, 0, 10, 10, 0);

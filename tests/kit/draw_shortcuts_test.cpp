@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -394,6 +395,64 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
     });
+}
+
+// Pictures with transparency blended unmodulated and unscaled while a CPU
+// batch is open (a stretched picture opens one) go through the kit's own
+// loop, which must give SDL's per-pixel-alpha blit exactly:
+// random alpha (0, 255 and all between) over random target pixels, odd
+// widths, every edge clipped, parts of pictures, draws in a row and far
+// apart, and under a mask.
+TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
+    struct Case {
+        int w, h, x, y;            // picture size and place
+        int srcX, srcY, srcW, srcH; // the part drawn; srcW 0 for the whole
+        int mode;                  // KitBlendNone or KitBlendAlpha at 255
+    };
+    const Case cases[] = {
+        {1, 1, 640, 360, 0, 0, 0, 0, KitBlendNone},        {3, 5, 11, 13, 0, 0, 0, 0, KitBlendNone},
+        {37, 19, 101, 57, 0, 0, 0, 0, KitBlendAlpha},      {257, 129, 300, 200, 0, 0, 0, 0, KitBlendNone},
+        {90, 70, -41, -23, 0, 0, 0, 0, KitBlendNone},      {90, 70, 1227, 671, 0, 0, 0, 0, KitBlendAlpha},
+        {333, 41, 1000, -7, 0, 0, 0, 0, KitBlendNone},     {120, 80, 500, 420, 13, 9, 61, 33, KitBlendNone},
+        {64, 64, 1210, 100, 3, 0, 61, 64, KitBlendAlpha},  {1280, 720, 0, 0, 0, 0, 0, 0, KitBlendNone},
+        {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},
+    };
+    const auto picture = [](std::mt19937& rng, int w, int h, bool opaque) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (auto& p : px) {
+            const std::uint32_t v = rng();
+            // Runs of clear and solid pixels beside every level between.
+            const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
+            p = a << 24 | (v & 0x00ffffffu);
+        }
+        return kit::CreateImageFromPixels(w, h, std::move(px));
+    };
+    const auto drawAll = [&](bool masked) {
+        std::mt19937 rng(11);
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, picture(rng, 1280, 720, true), 0);
+        if (masked) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(90, 40, 700, 500, 1);
+            KitSetMaskTest(1);
+        }
+        const int speck = picture(rng, 2, 2, true);
+        for (const Case& c : cases) {
+            const int img = picture(rng, c.w, c.h, false);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
+            KitSetBlendMode(c.mode, 255);
+            if (c.srcW == 0) KitDrawImage(c.x, c.y, img, 1);
+            else KitDrawImagePartStretched(c.x, c.y, c.x + c.srcW, c.y + c.srcH, c.srcX, c.srcY, c.srcW, c.srcH, img, 1);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        if (masked) {
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        }
+    };
+    ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
 }
 
 // Hundreds of small turned, scaled and mirrored sparks, as the particles

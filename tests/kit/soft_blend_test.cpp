@@ -76,4 +76,36 @@ TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
     }
 }
 
+// SDL's per-pixel-alpha blit, four pixels at a step and one at a time:
+// clear, solid and every alpha between, widths that leave a tail.
+TEST(KitSoftBlend, OverRowMatchesTheScalarFormula) {
+    std::mt19937 rng(5);
+    for (int n : {1, 2, 3, 4, 5, 8, 31, 64, 257}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), target(static_cast<std::size_t>(n));
+            for (auto& s : src) {
+                const std::uint32_t v = rng();
+                // Whole steps of clear or solid pixels as well as mixed ones.
+                const int kind = round % 3 == 0 ? static_cast<int>(v % 4) : static_cast<int>(round % 3);
+                s = kind == 0 ? v & 0x00ffffffu : kind == 1 ? v | 0xff000000u : v;
+            }
+            for (auto& t : target) t = rng();
+            std::vector<std::uint32_t> want = target;
+            for (int i = 0; i < n; ++i)
+                want[static_cast<std::size_t>(i)] = kit::SoftOver(target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(i)]);
+            kit::SoftOverRow(target.data(), src.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+        }
+    }
+    // Every alpha over every level, each byte on its own.
+    for (int level = 0; level < 256; ++level) {
+        std::vector<std::uint32_t> src(256), target(256, static_cast<std::uint32_t>(level) * 0x01010101u ^ 0x00ff0000u);
+        for (int a = 0; a < 256; ++a) src[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(255 - level) << 8 | static_cast<std::uint32_t>(a);
+        const std::vector<std::uint32_t> before = target;
+        kit::SoftOverRow(target.data(), src.data(), 256);
+        for (int a = 0; a < 256; ++a)
+            ASSERT_EQ(target[static_cast<std::size_t>(a)], kit::SoftOver(before[static_cast<std::size_t>(a)], src[static_cast<std::size_t>(a)])) << "alpha " << a << " level " << level;
+    }
+}
+
 } // namespace
