@@ -34,11 +34,13 @@ finish() {
 
 # Line tables are enough for a failing test's stack trace; full debug
 # information would take a third of the build's time. The optimized build
-# makes the game, its tools, the replays it runs and the benchmarks; the
-# unit tests are built and run sanitized.
+# makes the game, its tools, the replays it runs, the benchmarks and the
+# soak (which the benchmarks' figures use); the unit tests are built and run
+# sanitized.
 cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_e2e test_road benchmarks
+cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_e2e test_road benchmarks \
+    galvorne-soak
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
 # everywhere: the tests run again sanitized. The same clang build carries the
