@@ -43,7 +43,7 @@ cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack te
     galvorne-soak
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
-# everywhere: the tests run again sanitized. The same clang build carries the
+# everywhere: the tests run sanitized. The same clang build carries the
 # fuzz targets (edge coverage is compiled into every library), so the game is
 # built twice, not three times.
 if command -v clang++-14 > /dev/null 2>&1; then cc=clang-14 cxx=clang++-14; else cc=clang cxx=clang++; fi
