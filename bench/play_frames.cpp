@@ -109,8 +109,9 @@ int main() {
     for (int s = 0; s < StateCount; ++s) {
         if (times[s].empty()) continue;
         const double median = Percentile(times[s], 0.5), p99 = Percentile(times[s], 0.99);
-        // The blur frames are a dialog's first; they are reported, not held to the frame.
-        const bool counted = s != Blur && s != Other;
+        // A dialog's first frames, which blur its backdrop, are held to the
+        // frame like the rest; the logo's are not play.
+        const bool counted = s != Other;
         if (counted && p99 > kGoalMs) met = false;
         std::printf("play_frames/%-12s %7.2f ms median  p99 %7.2f ms  max %7.2f ms  %5zu frames%s\n", kNames[s], median,
                     p99, Percentile(times[s], 1.0), times[s].size(), counted && p99 > kGoalMs ? "  over the goal" : "");

@@ -36,6 +36,59 @@ TEST(Blur, AFlatPictureOfAnySizeKeepsItsColourAndBecomesOpaque) {
         }
 }
 
+// The box blur as written plainly, one channel at a time: each pass takes
+// every row's window mean, then every column's, rounded, the edge pixels
+// repeated outward.
+std::vector<std::uint32_t> PlainBoxBlur(std::vector<std::uint32_t> px, int w, int h, int radius, int passes) {
+    const int n = 2 * radius + 1;
+    std::vector<std::uint32_t> tmp(px.size());
+    const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+    for (int pass = 0; pass < passes; ++pass)
+        for (int way = 0; way < 2; ++way) {
+            const std::vector<std::uint32_t>& in = way == 0 ? px : tmp;
+            std::vector<std::uint32_t>& out = way == 0 ? tmp : px;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t p = 0xff000000u;
+                    for (int s : {0, 8, 16}) {
+                        int sum = 0;
+                        for (int d = -radius; d <= radius; ++d)
+                            sum += way == 0 ? Channel(in[index(std::clamp(x + d, 0, w - 1), y)], s)
+                                            : Channel(in[index(x, std::clamp(y + d, 0, h - 1))], s);
+                        p |= static_cast<std::uint32_t>((sum + n / 2) / n) << s;
+                    }
+                    out[index(x, y)] = p;
+                }
+        }
+    return px;
+}
+
+std::vector<std::uint32_t> Noise(int w, int h, std::uint32_t& seed) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (std::uint32_t& p : px) p = seed = seed * 1664525u + 1013904223u;
+    return px;
+}
+
+TEST(Blur, TheBoxBlurGivesThePixelsOfItsPlainPasses) {
+    // Widths and heights off the four-pixel steps, windows wider than the
+    // picture, and the widest window that rounds exactly.
+    struct Case { int w, h, radius, passes; };
+    std::uint32_t seed = 777;
+    for (const Case c : {Case{1, 1, 1, 1}, Case{5, 3, 1, 3}, Case{7, 9, 3, 3}, Case{13, 6, 6, 2}, Case{64, 37, 6, 3},
+                         Case{3, 11, 10, 1}, Case{300, 5, 10, 2}, Case{2, 2, 4, 3}}) {
+        std::vector<std::uint32_t> px = Noise(c.w, c.h, seed);
+        const std::vector<std::uint32_t> want = PlainBoxBlur(px, c.w, c.h, c.radius, c.passes);
+        kit::BlurWork work;
+        BoxBlur(px.data(), c.w, c.h, c.radius, c.passes, work);
+        ASSERT_EQ(px, want) << c.w << "x" << c.h << " r" << c.radius << " x" << c.passes;
+    }
+    // White everywhere under the largest radius: every lane at its largest sum.
+    std::vector<std::uint32_t> white(300 * 5, 0xffffffffu);
+    kit::BlurWork work;
+    BoxBlur(white.data(), 300, 5, 127, 3, work);
+    for (std::uint32_t p : white) ASSERT_EQ(p, 0xffffffffu);
+}
+
 // The half-size blur step by step, one channel at a time, as written
 // plainly: each 2 x 2 block's mean, the box blur, and each pixel back from
 // its four nearest half-size pixels weighted 9:3:3:1.
@@ -75,9 +128,9 @@ std::vector<std::uint32_t> PlainHalfBlur(std::vector<std::uint32_t> px, int w, i
 TEST(Blur, TheHalfSizeBlurGivesThePixelsOfItsPlainSteps) {
     struct Case { int w, h, radius; };
     std::uint32_t seed = 12345;
-    for (const Case c : {Case{4, 4, 6}, Case{6, 10, 1}, Case{18, 8, 6}, Case{128, 72, 6}, Case{40, 30, 11}}) {
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h);
-        for (std::uint32_t& p : px) p = seed = seed * 1664525u + 1013904223u;
+    for (const Case c : {Case{4, 4, 6}, Case{6, 10, 1}, Case{18, 8, 6}, Case{128, 72, 6}, Case{40, 30, 11},
+                         Case{14, 22, 3}, Case{10, 6, 6}}) {
+        std::vector<std::uint32_t> px = Noise(c.w, c.h, seed);
         const std::vector<std::uint32_t> want = PlainHalfBlur(px, c.w, c.h, c.radius);
         kit::BlurWork work;
         HalfBlur(px.data(), c.w, c.h, c.radius, work);
