@@ -424,7 +424,9 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
     FileRecord* f = Lookup(handle);
     if (f == nullptr || buffer == nullptr) return -1;
     if (f->ops.eof(f->stream) == -1) return -1;
-    if (!DetectTextEncoding(*f)) return -1;
+    // The handle is never moved back to the start, so a mark found once is
+    // not looked for again.
+    if (f->codePage == 0 && !DetectTextEncoding(*f)) return -1;
     const int limit = capacity - 1;
     if (limit <= 0) {
         if (capacity >= 1) buffer[0] = 0;
@@ -454,6 +456,12 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
 int AtEnd(FileHandle handle) {
     FileRecord* f = Lookup(handle);
     if (f == nullptr) return -1;
+    // Bytes held at the position mean it is before the end; asked once a
+    // line, this spares four stream calls.
+    if (f->peek != nullptr) {
+        const unsigned char* bytes = nullptr;
+        if (f->peek(f->stream, &bytes) > 0) return 0;
+    }
     const std::int64_t here = f->ops.tell(f->stream);
     f->ops.seek(f->stream, 0, kSeekEnd);
     const std::int64_t end = f->ops.tell(f->stream);
