@@ -283,11 +283,18 @@ std::size_t PlainRunLe(const unsigned char* p, std::size_t n) {
     const __m128i cr = _mm_set1_epi16(13);
     const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+    };
+    // Sixteen units a step, one bit each; then eight.
+    for (; i + 16 <= n; i += 16) {
+        const int mask = _mm_movemask_epi8(_mm_packs_epi16(stops(i), stops(i + 8)));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
-                                          _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
-        const int mask = _mm_movemask_epi8(stop);
+        const int mask = _mm_movemask_epi8(stops(i));
         if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
     }
 #endif

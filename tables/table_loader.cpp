@@ -22,27 +22,33 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 void TableFieldCursor::ScanStops() {
     while (stops_ == 0 && scanned_ < line_.size()) {
         const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
-        stops_ = TableStopMask(line_.data() + scanned_, n);
+        stops_ = TableStopMask(line_.data(), scanned_, n);
         maskBase_ = scanned_;
         scanned_ += n;
     }
 }
 
-std::uint64_t TableStopMask(const char16_t* units, std::size_t n) {
+std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t n) {
+    const char16_t* units = line + start;
     std::uint64_t mask = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi16(u'\t');
     const __m128i nul = _mm_setzero_si128();
-    auto stops = [&](const char16_t* p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, nul));
+    // One bit per unit for the 16 units at p.
+    auto stops16 = [&](const char16_t* p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(a, nul));
+        const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi16(b, tab), _mm_cmpeq_epi16(b, nul));
+        return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(hitA, hitB)));
     };
-    for (; i + 16 <= n; i += 16) {
-        // One byte per unit, then one bit per byte.
-        const auto bits = static_cast<std::uint64_t>(
-            _mm_movemask_epi8(_mm_packs_epi16(stops(units + i), stops(units + i + 8))));
-        mask |= bits << i;
+    for (; i + 16 <= n; i += 16) mask |= stops16(units + i) << i;
+    // The last few units in one step that reaches back over units already
+    // looked at, where the line has them.
+    if (i < n && start + n >= 16) {
+        mask |= (stops16(units + n - 16) >> (16 - (n - i))) << i;
+        i = n;
     }
 #endif
     for (; i < n; ++i)

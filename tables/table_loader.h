@@ -23,9 +23,9 @@ bool ReportMissingData(std::string_view what);
 // table and 0 are not rows anyone needs).
 void ReportMissingRow(std::string_view table, int id);
 
-// Bit i set where units[i] is a tab or a NUL, for the first n (at most 64)
-// units.
-std::uint64_t TableStopMask(const char16_t* units, std::size_t n);
+// Bit i set where line[start + i] is a tab or a NUL, for i below n (at most
+// 64); the units before start may be read too.
+std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t n);
 
 // The fields of one line, taken one at a time. A NUL ends the line; every tab
 // before it separates two fields, but a tab at the very end of the line adds
