@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -427,8 +428,40 @@ FileHandle Open(const char16_t* path, int asyncFlag) {
     return h;
 }
 
-int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
-    FileRecord* f = Lookup(handle);
+}  // namespace FileLayer
+
+namespace {
+
+// A line of little-endian UTF-16 lying whole in the held bytes, up to its CR
+// LF or NUL or to the limit, with only plain units: its units counted, the
+// bytes used stepped over, *line pointed at it. -1 (nothing used) for any
+// other line, which the step-by-step rules read.
+int HeldLineInPlace(FileRecord& f, int limit, const char16_t** line) {
+    if (f.peek == nullptr || f.codePage == 1201 || f.codePage == 65001 ||
+        std::endian::native != std::endian::little)
+        return -1;
+    const unsigned char* bytes = nullptr;
+    const std::size_t held = f.peek(f.stream, &bytes);
+    if (held < 2 || reinterpret_cast<std::uintptr_t>(bytes) % alignof(char16_t) != 0) return -1;
+    const std::size_t units = held / 2;
+    const std::size_t run = PlainRunLe(bytes, std::min(units, static_cast<std::size_t>(limit)));
+    std::size_t used;
+    if (run == static_cast<std::size_t>(limit)) {
+        used = run * 2;   // a full buffer: the line's end is left for the next read
+    } else if (run < units && bytes[2 * run] == 0 && bytes[2 * run + 1] == 0) {
+        used = run * 2 + 2;
+    } else if (run + 1 < units && bytes[2 * run] == 13 && bytes[2 * run + 1] == 0 &&
+               bytes[2 * run + 2] == 10 && bytes[2 * run + 3] == 0) {
+        used = run * 2 + 4;
+    } else {
+        return -1;
+    }
+    f.ops.seek(f.stream, static_cast<std::int64_t>(used), kSeekCur);
+    *line = reinterpret_cast<const char16_t*>(bytes);
+    return static_cast<int>(run);
+}
+
+int ReadLineOf(FileRecord* f, char16_t* buffer, int capacity, const char16_t** inPlace) {
     if (f == nullptr || buffer == nullptr) return -1;
     if (f->ops.eof(f->stream) == -1) return -1;
     // The handle is never moved back to the start, so a mark found once is
@@ -438,6 +471,10 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
     if (limit <= 0) {
         if (capacity >= 1) buffer[0] = 0;
         return 0;
+    }
+    if (inPlace != nullptr) {
+        *inPlace = buffer;
+        if (const int n = HeldLineInPlace(*f, limit, inPlace); n >= 0) return n;
     }
     int count = 0;
     while (count < limit) {
@@ -458,6 +495,18 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
     }
     buffer[count] = 0;
     return count;
+}
+
+}  // namespace
+
+namespace FileLayer {
+
+int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
+    return ReadLineOf(Lookup(handle), buffer, capacity, nullptr);
+}
+
+int ReadLineInPlace(char16_t* buffer, int capacity, FileHandle handle, const char16_t** line) {
+    return ReadLineOf(Lookup(handle), buffer, capacity, line);
 }
 
 int AtEnd(FileHandle handle) {

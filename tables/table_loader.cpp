@@ -102,11 +102,13 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     int previousCount = 0;   // units of the previous read
     // A missing file reports -1 here, so nothing is read.
     while (FileLayer::AtEnd(handle) == 0) {
-        const int count = FileLayer::ReadLine(buffer, kLineBuffer, handle);
+        // Most lines are read where the stream holds them, not copied.
+        const char16_t* units = buffer;
+        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
         if (count < 0) break;   // a failing read would otherwise loop for ever
         // A NUL, which the read keeps only after a lone CR, ends the line
         // where the sink reads it; a read never starts with one.
-        std::u16string_view line(buffer, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
+        std::u16string_view line(units, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
         // A full buffer ends the read before the line's end: the next read is
         // either the rest of that line or, for a line of exactly that length,
         // the empty read of its line end. A character above U+FFFF that would
