@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "files/lz.h"
 
@@ -14,7 +15,6 @@ int ArchiveFile::Open(ArchiveRecord& archive, const char* innerName) {
     if (entry.compressed) {
         // The packed length must be the entry's stored size and unpack to
         // exactly the entry's size; the head check caps the size first.
-        std::vector<std::uint8_t> packed;
         if (stored < Lz::kHeaderSize || stored > Lz::kMaxDecodedSize * 2) return -1;
         std::uint8_t head[Lz::kHeaderSize];
         if (Archive::ReadScrambled(archive, head, sizeof head, at,
@@ -23,13 +23,16 @@ int ArchiveFile::Open(ArchiveRecord& archive, const char* innerName) {
         Lz::Header h;
         if (!Lz::ReadHeader(head, static_cast<std::size_t>(stored), &h) || h.decodedSize != entry.size)
             return -1;
-        packed.resize(static_cast<std::size_t>(stored));
-        if (Archive::ReadScrambled(archive, packed.data(), packed.size(), at,
-                                   Archive::StoredKeyPosition(archive, entry, 0)) != packed.size())
+        // Both buffers are written whole before use (or the open fails), so
+        // neither is cleared first.
+        const auto packedSize = static_cast<std::size_t>(stored);
+        const auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(packedSize);
+        if (Archive::ReadScrambled(archive, packed.get(), packedSize, at,
+                                   Archive::StoredKeyPosition(archive, entry, 0)) != packedSize)
             return -1;
-        std::vector<std::uint8_t> decoded(static_cast<std::size_t>(entry.size));
-        if (Archive::Decompress(packed.data(), packed.size(), decoded.data(), decoded.size()) < 0)
-            return -1;
+        const auto decodedSize = static_cast<std::size_t>(entry.size);
+        auto decoded = std::make_unique_for_overwrite<std::uint8_t[]>(decodedSize);
+        if (Archive::Decompress(packed.get(), packedSize, decoded.get(), decodedSize) < 0) return -1;
         decoded_ = std::move(decoded);
     }
     archive_ = &archive;
@@ -49,7 +52,7 @@ std::size_t ArchiveFile::Read(void* buffer, std::size_t length) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, entry_.size - position_));
     std::size_t got;
     if (entry_.compressed) {
-        std::memcpy(buffer, decoded_.data() + position_, n);
+        std::memcpy(buffer, decoded_.get() + position_, n);
         got = n;
     } else {
         got = Archive::ReadScrambled(*archive_, buffer, n, storedAt_ + position_,
@@ -63,7 +66,7 @@ std::size_t ArchiveFile::Read(void* buffer, std::size_t length) {
 std::size_t ArchiveFile::Peek(const unsigned char** bytes) {
     if (!archive_ || atEnd_ || position_ >= entry_.size) return 0;
     if (entry_.compressed) {
-        *bytes = decoded_.data() + position_;
+        *bytes = decoded_.get() + position_;
         return static_cast<std::size_t>(entry_.size - position_);
     }
     if (position_ < windowStart_ || position_ >= windowStart_ + window_.size()) {
@@ -98,7 +101,7 @@ int ArchiveFile::Seek(std::int64_t offset, int origin) {
 int ArchiveFile::Close() {
     archive_ = nullptr;
     entry_ = ArchiveFileEntry{};
-    std::vector<std::uint8_t>().swap(decoded_);
+    decoded_.reset();
     std::vector<std::uint8_t>().swap(window_);
     windowStart_ = 0;
     atEnd_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "files/archive.h"
@@ -31,7 +32,7 @@ private:
     ArchiveRecord* archive_ = nullptr;
     ArchiveFileEntry entry_{};
     std::uint64_t storedAt_ = 0;   // absolute position of the stored bytes
-    std::vector<std::uint8_t> decoded_;
+    std::unique_ptr<std::uint8_t[]> decoded_;   // a packed file's contents, entry_.size bytes
     // A stored file's bytes from windowStart_, unscrambled.
     std::vector<std::uint8_t> window_;
     std::uint64_t windowStart_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -283,11 +284,18 @@ std::size_t PlainRunLe(const unsigned char* p, std::size_t n) {
     const __m128i cr = _mm_set1_epi16(13);
     const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+    };
+    // Sixteen units a step, one bit each; then eight.
+    for (; i + 16 <= n; i += 16) {
+        const int mask = _mm_movemask_epi8(_mm_packs_epi16(stops(i), stops(i + 8)));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
-                                          _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
-        const int mask = _mm_movemask_epi8(stop);
+        const int mask = _mm_movemask_epi8(stops(i));
         if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
     }
 #endif
@@ -420,15 +428,53 @@ FileHandle Open(const char16_t* path, int asyncFlag) {
     return h;
 }
 
-int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
-    FileRecord* f = Lookup(handle);
+}  // namespace FileLayer
+
+namespace {
+
+// A line of little-endian UTF-16 lying whole in the held bytes, up to its CR
+// LF or NUL or to the limit, with only plain units: its units counted, the
+// bytes used stepped over, *line pointed at it. -1 (nothing used) for any
+// other line, which the step-by-step rules read.
+int HeldLineInPlace(FileRecord& f, int limit, const char16_t** line) {
+    if (f.peek == nullptr || f.codePage == 1201 || f.codePage == 65001 ||
+        std::endian::native != std::endian::little)
+        return -1;
+    const unsigned char* bytes = nullptr;
+    const std::size_t held = f.peek(f.stream, &bytes);
+    if (held < 2 || reinterpret_cast<std::uintptr_t>(bytes) % alignof(char16_t) != 0) return -1;
+    const std::size_t units = held / 2;
+    const std::size_t run = PlainRunLe(bytes, std::min(units, static_cast<std::size_t>(limit)));
+    std::size_t used;
+    if (run == static_cast<std::size_t>(limit)) {
+        used = run * 2;   // a full buffer: the line's end is left for the next read
+    } else if (run < units && bytes[2 * run] == 0 && bytes[2 * run + 1] == 0) {
+        used = run * 2 + 2;
+    } else if (run + 1 < units && bytes[2 * run] == 13 && bytes[2 * run + 1] == 0 &&
+               bytes[2 * run + 2] == 10 && bytes[2 * run + 3] == 0) {
+        used = run * 2 + 4;
+    } else {
+        return -1;
+    }
+    f.ops.seek(f.stream, static_cast<std::int64_t>(used), kSeekCur);
+    *line = reinterpret_cast<const char16_t*>(bytes);
+    return static_cast<int>(run);
+}
+
+int ReadLineOf(FileRecord* f, char16_t* buffer, int capacity, const char16_t** inPlace) {
     if (f == nullptr || buffer == nullptr) return -1;
     if (f->ops.eof(f->stream) == -1) return -1;
-    if (!DetectTextEncoding(*f)) return -1;
+    // The handle is never moved back to the start, so a mark found once is
+    // not looked for again.
+    if (f->codePage == 0 && !DetectTextEncoding(*f)) return -1;
     const int limit = capacity - 1;
     if (limit <= 0) {
         if (capacity >= 1) buffer[0] = 0;
         return 0;
+    }
+    if (inPlace != nullptr) {
+        *inPlace = buffer;
+        if (const int n = HeldLineInPlace(*f, limit, inPlace); n >= 0) return n;
     }
     int count = 0;
     while (count < limit) {
@@ -451,9 +497,27 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
     return count;
 }
 
+}  // namespace
+
+namespace FileLayer {
+
+int ReadLine(char16_t* buffer, int capacity, FileHandle handle) {
+    return ReadLineOf(Lookup(handle), buffer, capacity, nullptr);
+}
+
+int ReadLineInPlace(char16_t* buffer, int capacity, FileHandle handle, const char16_t** line) {
+    return ReadLineOf(Lookup(handle), buffer, capacity, line);
+}
+
 int AtEnd(FileHandle handle) {
     FileRecord* f = Lookup(handle);
     if (f == nullptr) return -1;
+    // Bytes held at the position mean it is before the end; asked once a
+    // line, this spares four stream calls.
+    if (f->peek != nullptr) {
+        const unsigned char* bytes = nullptr;
+        if (f->peek(f->stream, &bytes) > 0) return 0;
+    }
     const std::int64_t here = f->ops.tell(f->stream);
     f->ops.seek(f->stream, 0, kSeekEnd);
     const std::int64_t end = f->ops.tell(f->stream);

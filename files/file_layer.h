@@ -16,6 +16,10 @@ FileHandle Open(const char16_t* path, int asyncFlag = 0);
 // Reads one line into buffer (capacity in UTF-16 units, terminator included).
 // Returns the units stored, -1 on failure or at a met end of file.
 int ReadLine(char16_t* buffer, int capacity, FileHandle handle);
+// The same line, but one held whole in the stream's bytes as plain UTF-16 in
+// the machine's order is not copied: *line points at it there (valid until
+// the handle's next call), else at buffer. No terminator after it.
+int ReadLineInPlace(char16_t* buffer, int capacity, FileHandle handle, const char16_t** line);
 int AtEnd(FileHandle handle);      // 1 at the end, 0 before, -1 for a bad handle
 int Close(FileHandle handle);      // 0, -1 for a bad handle
 std::int64_t FileSize(const char16_t* path);   // -1 when it cannot be opened

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::uint32_t Load32(const std::uint8_t* p) {
@@ -50,15 +54,35 @@ std::int64_t Archive::Decompress(const std::uint8_t* stored, std::size_t storedL
     std::size_t previousDistance = 0;
 
     while (in < inEnd) {
-        // Literal run up to the next escape byte.
-        const auto* esc = static_cast<const std::uint8_t*>(std::memchr(in, x, inEnd - in));
-        const std::uint8_t* runEnd = esc ? esc : inEnd;
-        std::size_t run = runEnd - in;
-        if (run > static_cast<std::size_t>(outEnd - out)) return -1;
-        std::memcpy(out, in, run);
-        out += run;
-        in = runEnd;
-        if (!esc) break;
+        // Literal run up to the next escape byte. Most runs are short: with
+        // sixteen bytes to spare on both sides, the escape is looked for in
+        // the next sixteen and they are copied whole, the bytes past the run
+        // being written over by what follows.
+        const std::uint8_t* esc = nullptr;
+#if defined(__SSE2__)
+        if (inEnd - in >= 16 && outEnd - out >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(x)))));
+            if (mask != 0) {
+                const auto run = static_cast<std::size_t>(std::countr_zero(mask));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+                out += run;
+                in += run;
+                esc = in;
+            }
+        }
+#endif
+        if (esc == nullptr) {
+            esc = static_cast<const std::uint8_t*>(std::memchr(in, x, inEnd - in));
+            const std::uint8_t* runEnd = esc ? esc : inEnd;
+            std::size_t run = runEnd - in;
+            if (run > static_cast<std::size_t>(outEnd - out)) return -1;
+            std::memcpy(out, in, run);
+            out += run;
+            in = runEnd;
+            if (!esc) break;
+        }
 
         ++in;
         if (in == inEnd) return -1;
@@ -92,6 +116,19 @@ std::int64_t Archive::Decompress(const std::uint8_t* stored, std::size_t storedL
         if (length > static_cast<std::size_t>(outEnd - out)) return -1;
 
         const std::uint8_t* from = out - distance;
+#if defined(__SSE2__)
+        if (distance >= 16 && static_cast<std::size_t>(outEnd - out) >= length + 15) {
+            // Sixteen bytes a step, each read from output already written;
+            // the last step may write past the match, into room that what
+            // follows writes over.
+            for (std::size_t i = 0; i < length; i += 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+            }
+            out += length;
+            continue;
+        }
+#endif
         if (distance >= length) {
             std::memcpy(out, from, length);
             out += length;

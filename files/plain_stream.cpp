@@ -21,8 +21,11 @@ namespace {
 
 // Reads go through a window of the file kept in memory: the text reader
 // takes a few bytes at a time and AtEnd seeks twice a line, so positions
-// are plain numbers and the disk is read in large pieces (pread).
-constexpr std::size_t kWindow = 64 * 1024;
+// are plain numbers and the disk is read in large pieces (pread). A file
+// up to the window's size (every data table) is read in one piece.
+constexpr std::size_t kWindow = 1024 * 1024;
+// A read this large goes to the disk straight, not through the window.
+constexpr std::size_t kDirectRead = 64 * 1024;
 
 struct Stream {
     bool atEnd = false;
@@ -32,6 +35,7 @@ struct Stream {
     int fd = -1;
     std::int64_t windowStart = 0;
     std::size_t windowLength = 0;
+    std::size_t windowCapacity = 0;   // kWindow, or less for a smaller file
     std::unique_ptr<unsigned char[]> window;
 };
 
@@ -91,9 +95,12 @@ int Seek(StreamHandle h, std::int64_t offset, int origin) {
 // disk gives nothing there.
 bool WindowAt(Stream& s, std::int64_t at) {
     if (at >= s.windowStart && at < s.windowStart + static_cast<std::int64_t>(s.windowLength)) return true;
-    if (!s.window) s.window.reset(new unsigned char[kWindow]);
+    if (!s.window) {
+        s.windowCapacity = static_cast<std::size_t>(std::clamp<std::int64_t>(s.size, 1, kWindow));
+        s.window.reset(new unsigned char[s.windowCapacity]);
+    }
     for (;;) {
-        const ssize_t r = ::pread(s.fd, s.window.get(), kWindow, static_cast<off_t>(at));
+        const ssize_t r = ::pread(s.fd, s.window.get(), s.windowCapacity, static_cast<off_t>(at));
         if (r < 0 && errno == EINTR) continue;
         s.windowStart = at;
         s.windowLength = r > 0 ? static_cast<std::size_t>(r) : 0;
@@ -113,7 +120,7 @@ std::size_t ReadAt(Stream& s, unsigned char* out, std::size_t n) {
             done += take;
             continue;
         }
-        if (n - done >= kWindow) {
+        if (n - done >= kDirectRead) {
             const ssize_t r = ::pread(s.fd, out + done, n - done, static_cast<off_t>(at));
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) break;

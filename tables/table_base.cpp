@@ -63,7 +63,7 @@ std::u16string PickLanguageText(const std::int32_t* language, const std::u16stri
     }
 }
 
-std::int32_t ReadTableInt(std::u16string_view text) {
+std::int32_t ReadTableIntFully(std::u16string_view text) {
     bool negative = false;
     std::size_t i = SkipToDigits(text, negative);
     // Accumulate towards the limit of the sign so that INT32_MIN reads exactly.

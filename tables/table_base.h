@@ -55,10 +55,28 @@ inline std::u16string PickLanguageText(const std::int32_t* language, const TextG
 // The number reading of the data files: leading white space, an optional
 // sign, then decimal digits of any script up to the first other character;
 // no digits give 0, values beyond 32 bits give the nearest limit.
-std::int32_t ReadTableInt(std::u16string_view text);
+std::int32_t ReadTableIntFully(std::u16string_view text);
+// Most fields start with a few ASCII digits: those are read here, inline;
+// blanks, signs, other scripts and long numbers go the full way.
+[[gnu::always_inline]] inline std::int32_t ReadTableInt(std::u16string_view text) {
+    const std::size_t most = text.size() < 9 ? text.size() : 9;   // nine digits fit 32 bits
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < most; ++i) {
+        const unsigned digit = static_cast<unsigned>(text[i]) - u'0';
+        if (digit > 9) break;
+        value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (i == 0) return ReadTableIntFully(text);
+    if (i == text.size()) return value;
+    // Digits of other scripts all lie above U+0660.
+    const char16_t next = text[i];
+    if ((next < u'0' || next > u'9') && next < 0x0660) return value;
+    return ReadTableIntFully(text);
+}
 // True when the text starts (after white space and a sign) with a digit.
 bool HasLeadingDigits(std::u16string_view text);
-inline std::uint8_t ReadTableFlag(std::u16string_view text) {
+[[gnu::always_inline]] inline std::uint8_t ReadTableFlag(std::u16string_view text) {
     return ReadTableInt(text) == 1 ? 1 : 0;
 }
 void ReadThreeLines(std::u16string_view text, ThreeLines& lines);

@@ -19,39 +19,41 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
-std::uint64_t TableTabMask(const char16_t* units, std::size_t n) {
+void TableFieldCursor::ScanStops() {
+    while (stops_ == 0 && scanned_ < line_.size()) {
+        const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
+        stops_ = TableStopMask(line_.data(), scanned_, n);
+        maskBase_ = scanned_;
+        scanned_ += n;
+    }
+}
+
+std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t n) {
+    const char16_t* units = line + start;
     std::uint64_t mask = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi16(u'\t');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), tab);
-        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8)), tab);
-        // One byte per unit, then one bit per byte.
-        const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-        mask |= bits << i;
+    const __m128i nul = _mm_setzero_si128();
+    // One bit per unit for the 16 units at p.
+    auto stops16 = [&](const char16_t* p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(a, nul));
+        const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi16(b, tab), _mm_cmpeq_epi16(b, nul));
+        return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(hitA, hitB)));
+    };
+    for (; i + 16 <= n; i += 16) mask |= stops16(units + i) << i;
+    // The last few units in one step that reaches back over units already
+    // looked at, where the line has them.
+    if (i < n && start + n >= 16) {
+        mask |= (stops16(units + n - 16) >> (16 - (n - i))) << i;
+        i = n;
     }
 #endif
     for (; i < n; ++i)
-        if (units[i] == u'\t') mask |= std::uint64_t{1} << i;
+        if (units[i] == u'\t' || units[i] == u'\0') mask |= std::uint64_t{1} << i;
     return mask;
-}
-
-std::size_t FindTableUnit(std::u16string_view text, char16_t unit) {
-    const char16_t* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi16(static_cast<short>(unit));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, want));
-        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-    }
-#endif
-    for (; i < n; ++i)
-        if (p[i] == unit) return i;
-    return std::u16string_view::npos;
 }
 
 void WriteTableLog(std::string_view text) {
@@ -100,12 +102,13 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     int previousCount = 0;   // units of the previous read
     // A missing file reports -1 here, so nothing is read.
     while (FileLayer::AtEnd(handle) == 0) {
-        const int count = FileLayer::ReadLine(buffer, kLineBuffer, handle);
+        // Most lines are read where the stream holds them, not copied.
+        const char16_t* units = buffer;
+        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
         if (count < 0) break;   // a failing read would otherwise loop for ever
-        std::u16string_view line(buffer, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
-        if (const std::size_t nul = FindTableUnit(line, u'\0'); nul != std::u16string_view::npos) {
-            line = line.substr(0, nul);
-        }
+        // A NUL, which the read keeps only after a lone CR, ends the line
+        // where the sink reads it; a read never starts with one.
+        std::u16string_view line(units, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
         // A full buffer ends the read before the line's end: the next read is
         // either the rest of that line or, for a line of exactly that length,
         // the empty read of its line end. A character above U+FFFF that would

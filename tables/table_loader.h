@@ -23,47 +23,49 @@ bool ReportMissingData(std::string_view what);
 // table and 0 are not rows anyone needs).
 void ReportMissingRow(std::string_view table, int id);
 
-// The index of the first unit equal to unit, or npos: a find that looks at
-// eight units at a time, for the long lines of the data files.
-std::size_t FindTableUnit(std::u16string_view text, char16_t unit);
-// Bit i set where units[i] is a tab, for the first n (at most 64) units.
-std::uint64_t TableTabMask(const char16_t* units, std::size_t n);
+// Bit i set where line[start + i] is a tab or a NUL, for i below n (at most
+// 64); the units before start may be read too.
+std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t n);
 
-// The fields of one line, taken one at a time. Every tab separates two fields,
-// but a tab at the very end of the line adds no empty field.
+// The fields of one line, taken one at a time. A NUL ends the line; every tab
+// before it separates two fields, but a tab at the very end of the line adds
+// no empty field.
 class TableFieldCursor {
 public:
-    explicit TableFieldCursor(std::u16string_view line) : line_(line) {
-        if (!line_.empty() && line_.back() == u'\t') line_.remove_suffix(1);
-    }
-    // False once the line has no more fields.
-    bool Next(std::u16string_view& field) {
+    explicit TableFieldCursor(std::u16string_view line) : line_(line) {}
+    // False once the line has no more fields. Called for every column of
+    // every row, so the common step (a tab already in the mask) stays inline.
+    [[gnu::always_inline]] bool Next(std::u16string_view& field) {
         if (done_) return false;
-        // The tabs are found 64 units at a time and taken from a bit mask.
-        while (tabs_ == 0 && scanned_ < line_.size()) {
-            const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
-            tabs_ = TableTabMask(line_.data() + scanned_, n);
-            maskBase_ = scanned_;
-            scanned_ += n;
+        if (stops_ == 0 && scanned_ < line_.size()) ScanStops();
+        std::size_t end = line_.size();
+        if (stops_ != 0) {
+            end = maskBase_ + static_cast<std::size_t>(std::countr_zero(stops_));
+            stops_ &= stops_ - 1;
+            if (line_[end] == u'\t') {
+                field = std::u16string_view(line_.data() + start_, end - start_);
+                start_ = end + 1;
+                return true;
+            }
         }
-        if (tabs_ == 0) {
-            field = line_.substr(start_);
-            done_ = true;
-        } else {
-            const std::size_t tab = maskBase_ + static_cast<std::size_t>(std::countr_zero(tabs_));
-            tabs_ &= tabs_ - 1;
-            field = line_.substr(start_, tab - start_);
-            start_ = tab + 1;
-        }
+        // The line's end: its last field, unless that is empty after a tab.
+        done_ = true;
+        if (end == start_ && start_ != 0) return false;
+        field = std::u16string_view(line_.data() + start_, end - start_);
         return true;
     }
+    // The line up to its first NUL is empty.
+    bool Empty() const { return line_.empty() || line_[0] == u'\0'; }
 
 private:
+    // The tabs and NULs are found 64 units at a time and taken from a bit mask.
+    void ScanStops();
+
     std::u16string_view line_;
     std::size_t start_ = 0;      // where the next field begins
-    std::size_t scanned_ = 0;    // units looked at for tabs
-    std::size_t maskBase_ = 0;   // the unit of bit 0 of tabs_
-    std::uint64_t tabs_ = 0;     // tabs not taken yet
+    std::size_t scanned_ = 0;    // units looked at for stops
+    std::size_t maskBase_ = 0;   // the unit of bit 0 of stops_
+    std::uint64_t stops_ = 0;    // tabs and NULs not taken yet
     bool done_ = false;
 };
 
@@ -72,16 +74,16 @@ private:
 class TableFieldReader {
 public:
     explicit TableFieldReader(TableFieldCursor& cursor) : cursor_(cursor) {}
-    void Int(TableInt& value) {
+    [[gnu::always_inline]] void Int(TableInt& value) {
         if (cursor_.Next(field_)) value = ReadTableInt(field_);
     }
-    void Flag(TableFlag& value) {
+    [[gnu::always_inline]] void Flag(TableFlag& value) {
         if (cursor_.Next(field_)) value = ReadTableFlag(field_);
     }
-    void Double(double& value) {
+    [[gnu::always_inline]] void Double(double& value) {
         if (cursor_.Next(field_)) value = static_cast<double>(ReadTableInt(field_));
     }
-    void Text(std::u16string& value) {
+    [[gnu::always_inline]] void Text(std::u16string& value) {
         if (cursor_.Next(field_)) value.assign(field_);
     }
     void Lines(ThreeLines& value) {
@@ -136,12 +138,12 @@ concept TableRowWithCheck = requires(Row& row, const TableLineOrigin& origin) {
     { row.CheckRow(origin) } -> std::same_as<bool>;
 };
 
-// Applies one line (already cut at its first NUL) to the table.
+// Applies one line to the table; the line ends at its first NUL.
 template <class Row, int Capacity>
 void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
                     const TableLineOrigin& origin) {
-    if (line.empty()) return;
     TableFieldCursor cursor(line);
+    if (cursor.Empty()) return;
     std::u16string_view idField;
     cursor.Next(idField);
     if (!HasLeadingDigits(idField)) {
@@ -171,6 +173,7 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
 
 // Reads a table file line by line through the file layer. A line cut at the
 // 4096-unit buffer is warned about and its rest read as a line of its own.
+// A line handed on may hold a NUL after a lone CR; the line ends there.
 using TableLineSink = void (*)(void* context, std::u16string_view line,
                                const TableLineOrigin& origin);
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context);

@@ -32,7 +32,7 @@ const std::string kBomUtf8 = "\xEF\xBB\xBF";
 
 // The game's reading loop: read while AtEnd says 0. Gives up after a
 // bounded number of lines so a reader that never ends fails the test.
-std::vector<std::u16string> ReadLines(const char16_t* path, int capacity, bool* ended) {
+std::vector<std::u16string> ReadLines(const char16_t* path, int capacity, bool* ended, bool inPlace = false) {
     std::vector<std::u16string> lines;
     const FileHandle h = FileLayer::Open(path);
     std::vector<char16_t> buffer(static_cast<std::size_t>(capacity) + 1, u'#');
@@ -42,6 +42,13 @@ std::vector<std::u16string> ReadLines(const char16_t* path, int capacity, bool* 
         if (++guard > 1000) {
             *ended = false;
             break;
+        }
+        if (inPlace) {
+            const char16_t* line = nullptr;
+            const int n = FileLayer::ReadLineInPlace(buffer.data(), capacity, h, &line);
+            if (n < 0) break;
+            lines.emplace_back(line, static_cast<std::size_t>(n));
+            continue;
         }
         const int n = FileLayer::ReadLine(buffer.data(), capacity, h);
         if (n < 0) break;
@@ -68,6 +75,9 @@ TEST_P(LineReading, ReadsTheExpectedLines) {
     const std::vector<std::u16string> got = ReadLines(u"text.txt", c.capacity, &ended);
     EXPECT_TRUE(ended) << "the reading loop did not end";
     EXPECT_EQ(got, c.lines);
+    // Lines read where the stream holds them follow the same rules.
+    EXPECT_EQ(ReadLines(u"text.txt", c.capacity, &ended, true), c.lines) << "in place";
+    EXPECT_TRUE(ended) << "the in-place reading loop did not end";
 }
 
 const std::u16string kLong(5000, u'x');
@@ -98,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"odd_byte_after_crlf_ends", Le(u"ab\r\n") + "A", 4096, {u"ab", u""}},
         LineCase{"cut_surrogate_pair_ends", Le(u"a\xD834"), 4096, {u"a"}},
         LineCase{"lone_lead_surrogate_kept", Le(u"a\xD834" u"b"), 4096, {u"a\xD834" u"b"}},
+        LineCase{"line_fills_the_buffer", Le(u"abc\r\nd"), 4, {u"abc", u"", u"d"}},
+        LineCase{"line_over_the_buffer", Le(u"abcd\r\n"), 4, {u"abc", u"d"}},
+        LineCase{"empty_lines", Le(u"\r\n\r\na"), 4096, {u"", u"", u"a"}},
+        LineCase{"nul_then_crlf", Le(std::u16string(u"a\0\r\nb", 6)), 4096, {u"a", u"", u"b"}},
         LineCase{"bom_only", kBomLe, 4096, {u""}},
         LineCase{"empty_file", "", 4096, {}}),
     [](const ::testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });

@@ -100,6 +100,40 @@ TEST(LzDecode, DistanceFieldBoundaries) {
     ExpectDistance(std::size_t{1} << 24, 1u << 24, 2);
 }
 
+// Literal runs and matches of every length around sixteen bytes, at
+// distances on both sides of sixteen, ending at or just before the end of
+// the output, against a byte-at-a-time copy.
+TEST(LzDecode, RunsAndMatchesNearTheOutputsEnd) {
+    const std::uint8_t X = 0xFF;
+    for (std::size_t distance : {1u, 2u, 15u, 16u, 17u, 40u}) {
+        for (std::size_t length : {4u, 5u, 15u, 16u, 17u, 31u, 35u}) {
+            for (std::size_t tail : {0u, 1u, 15u, 16u, 17u}) {
+                Bytes tokens;
+                Bytes expected;
+                for (std::size_t i = 0; i < distance + 3; ++i) {
+                    const auto b = static_cast<std::uint8_t>(i * 37 % 251);
+                    tokens.push_back(b);
+                    expected.push_back(b);
+                }
+                tokens.push_back(X);
+                tokens.push_back(static_cast<std::uint8_t>((length - 4) << 3));   // one distance byte
+                tokens.push_back(static_cast<std::uint8_t>(distance - 1));
+                for (std::size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+                for (std::size_t i = 0; i < tail; ++i) {
+                    const auto b = static_cast<std::uint8_t>(200 + i);
+                    tokens.push_back(b);
+                    expected.push_back(b);
+                }
+                Bytes out;
+                ASSERT_TRUE(Decode(Stream(static_cast<std::uint32_t>(expected.size()), X, tokens),
+                                   expected.size(), out))
+                    << distance << " " << length << " " << tail;
+                EXPECT_EQ(out, expected) << distance << " " << length << " " << tail;
+            }
+        }
+    }
+}
+
 TEST(LzDecode, HeadOnlyGivesTheDecodedSize) {
     Bytes s = Stream(11, 0xF0, {0x41, 0xF0, 0x30, 0x00});
     EXPECT_EQ(Archive::Decompress(s.data(), s.size(), nullptr, 0), 11);

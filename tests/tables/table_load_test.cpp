@@ -187,6 +187,26 @@ TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
                            "digits; the line is read as row 0");
 }
 
+// A lone CR keeps a following NUL in the line read; the NUL still ends the
+// table line, a tab before it included.
+TEST_F(TableLoadTest, ANulAfterALoneCrEndsTheLine) {
+    using namespace std::string_literals;
+    folder_.WriteTable("SystemMessage", JoinLines({
+        u"3\t0\tab\r\0cd\tja"s,
+        u"4\t0\ten\r\0\tja"s,
+        u"5\t0\ten\t\r\0ja"s,
+        u"6\t0\ten\tja"s,
+    }));
+    language_ = LanguageJapanese;
+    Load();
+    EXPECT_EQ(data_->SystemMessage[3].text.english, u"ab\r");
+    EXPECT_EQ(data_->SystemMessage[3].text.japanese, u"");
+    EXPECT_EQ(data_->SystemMessage[4].text.english, u"en\r");
+    EXPECT_EQ(data_->SystemMessage[5].text.japanese, u"\r");
+    EXPECT_EQ(data_->SystemMessageText(6), u"ja");
+    EXPECT_EQ(log_.find("warning"), std::string::npos) << log_;
+}
+
 // Picture sizes and places at the int's ends read as 0, each named; a line
 // whose id lies outside its table is named and leaves the table alone.
 TEST_F(TableLoadTest, PictureSizesAreBoundedAndLinesOutsideTheTableNamed) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct FixtureRow : TableRowHead {
     TableInt number = 0;
     TableFlag flag = 0;
@@ -52,6 +54,9 @@ TEST(TableInt, ReadsTheFilesNumbers) {
         {u"\u0967\u0968", 12},          // Devanagari
         {u"1\uFF10", 10},               // scripts may mix
         {u"\u00B2", 0},                 // a superscript is no decimal digit
+        // Around the short reading of plain digits.
+        {u"999999999", 999999999}, {u"1234567890", 1234567890}, {u"9999999999x", INT_MAX},
+        {u"0000000000042", 42}, {u"12\u0663", 123}, {u"8\u065F", 8}, {u"7\t1", 7}, {u"6 5", 6},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadTableInt(c.text), c.value) << std::string(c.text.begin(), c.text.end());
@@ -115,9 +120,13 @@ TEST(TableLine, FieldsOfLongLinesFollowTheSplitRule) {
     for (int length = 0; length <= 200; ++length) {
         for (int density : {2, 9, 70}) {
             std::u16string line;
-            for (int i = 0; i < length; ++i) line += (next() >> 16) % density == 0 ? u'\t' : u'a' + static_cast<char16_t>(i % 26);
+            for (int i = 0; i < length; ++i) {
+                const std::uint32_t roll = next() >> 16;
+                line += roll % density == 0 ? u'\t' : roll % 151 == 1 ? u'\0' : u'a' + static_cast<char16_t>(i % 26);
+            }
             std::vector<std::u16string> want;
             std::u16string_view rest(line);
+            rest = rest.substr(0, rest.find(u'\0'));
             if (!rest.empty() && rest.back() == u'\t') rest.remove_suffix(1);
             for (std::size_t start = 0;;) {
                 const std::size_t tab = rest.find(u'\t', start);
@@ -157,6 +166,13 @@ TEST(TableLine, IdsAndLineShapes) {
         {"extra fields are ignored", {u"2\t6\t0\t0\tx\tL\te\tj\ts\tt\t0\t0\t3\t4\t5\t6"}, 2, 1, 6, u"x", 3},
         {"an empty line is skipped", {u""}, 0, 0, 0, u"", 0},
         {"blank-padded id", {u" 3\t7"}, 3, 1, 7, u"", 0},
+        {"a NUL ends the line", {u"2\t6\t1\t0\tx\0\ty\t0\t0\t0\t0\t0\t0\t3"s}, 2, 1, 6, u"x", 0},
+        {"a NUL inside a field cuts it", {u"2\t6\t1\t0\tab\0cd\tL"s}, 2, 1, 6, u"ab", 0},
+        {"a tab just before the NUL adds no field", {u"4\t1\t0\t0\tfirst\tL\te\tj\ts\tt\t0\t0\t8", u"4\t2\t\0\tsecond"s},
+         4, 1, 2, u"first", 8},
+        {"two tabs before the NUL add an empty field", {u"4\t1\t0\t0\tfirst", u"4\t2\t0\t0\t\t\0x"s}, 4, 1, 2, u"", 0},
+        {"a NUL right after the id leaves the columns", {u"5\0\t9"s}, 5, 1, 0, u"", 0},
+        {"a line starting with a NUL is skipped", {u"\0" u"3\t5"s}, 3, 0, 0, u"", 0},
     };
     for (const Case& c : cases) {
         FixtureTable table = Fresh();
