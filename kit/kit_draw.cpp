@@ -84,6 +84,7 @@ struct Gfx {
     std::vector<std::uint32_t> cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
     SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
+    std::vector<std::uint32_t> cpuKept; // CPU pixels kept aside over a read back
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -555,6 +556,20 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
         return true;
     }
     if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    if (g.software) {
+        // A batch that draws in a second place mostly goes on to draw all
+        // over (the effects' particles): the whole target comes in one read,
+        // the pixels drawn so far kept aside and put back over it.
+        std::uint32_t* kept = Room(g.cpuKept, static_cast<std::size_t>(v.w) * v.h);
+        const auto rowOf = [&g, &v](int y) { return g.cpu.data() + static_cast<std::size_t>(v.y + y) * g.targetW + v.x; };
+        for (int y = 0; y < v.h; ++y) std::copy_n(rowOf(y), v.w, kept + static_cast<std::size_t>(y) * v.w);
+        const SDL_Rect all{0, 0, g.targetW, g.targetH};
+        const bool ok = read(all);
+        for (int y = 0; y < v.h; ++y) std::copy_n(kept + static_cast<std::size_t>(y) * v.w, v.w, rowOf(y));
+        if (!ok) return false;
+        g.cpuValid = all;
+        return true;
+    }
     SDL_Rect u;
     SDL_UnionRect(&v, &need, &u);
     // The union less the box already held: bands above and below, strips beside.
@@ -818,21 +833,22 @@ void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
 // software renderer's own arithmetic. Turned, stretched and mirrored
 // pictures always are (SDL would build temporary surfaces for each);
 // plain copies only while a batch is open, so an odd picture between
-// GPU draws costs no read-back.
+// GPU draws costs no read-back. The software renderer cuts a rectangle
+// at fractions down to whole pixels, as DrawQuadSoft does.
 bool SoftQuad(const Quad& q) {
     const Gfx& g = G();
     if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
-    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd) return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
     // An unmodulated blend of a picture with transparency takes SDL's own
     // approximate blitter; leave it to SDL.
     const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
     if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
         g.bg == 255 && g.bb == 255)
         return false;
-    if (q.angle != 0.0 || q.flip != 0) return true;
-    const bool whole = q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y) &&
-                       q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h);
-    if (!whole) return false;
+    // A turned multiply goes through SDL's temporary surfaces, which the
+    // kit does not repeat.
+    const bool turned = q.angle != 0.0 || q.flip != 0;
+    if (turned) return g.mode != KitBlendMul;
     if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
     return g.cpuActive;
 }
@@ -849,14 +865,15 @@ void DrawQuadSoft(const Quad& q) {
     if (W <= 0 || H <= 0) return;
     SoftOp op = SoftOp::Blend;
     int modA = 255;
+    int mr = g.br, mg = g.bg, mb = g.bb;
     if (g.mode == KitBlendNone) op = q.trans ? SoftOp::Blend : SoftOp::Copy;
     else if (g.mode == KitBlendAlpha) modA = g.param;
-    else op = SoftOp::Add, modA = g.param;
+    else if (g.mode == KitBlendAdd) op = SoftOp::Add, modA = g.param;
+    else op = SoftOp::Mul, mr = mr * g.param / 255, mg = mg * g.param / 255, mb = mb * g.param / 255;
     if (op != SoftOp::Copy && modA == 0) return;
     const bool useAlpha = q.trans && q.img->hasAlpha;
     // Blending at full alpha everywhere gives the source's own pixels.
     if (op == SoftOp::Blend && !useAlpha && modA == 255) op = SoftOp::Copy;
-    const int mr = g.br, mg = g.bg, mb = g.bb;
 
     // Bounds on the target.
     int x1, y1, x2, y2;
@@ -909,7 +926,7 @@ void DrawQuadSoft(const Quad& q) {
     for (int v = v1; v < v2; ++v) {
         const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
         std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        for (int u = u1; u < u2; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
+        SoftSourceRow(prow + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
     }
     const std::uint32_t* px = part.data();
     const int imgW = q.src.w;

@@ -25,6 +25,15 @@ inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
             gg *= k;
             gg = (gg + 1 + (gg >> 8)) >> 8;
             return 0xff000000u | (rb + srb) | ((gg << 8) + sg);
+        } else if constexpr (Op == SoftOp::Mul) {
+            // s x d + d x (255 - alpha), over 255, at most 255.
+            const std::uint32_t k = 255 - sa;
+            std::uint32_t out = 0xff000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+                out |= std::min<std::uint32_t>((sc * dc + dc * k) / 255, 255) << shift;
+            }
+            return out;
         } else {
             rb += srb;
             const std::uint32_t over = rb & 0x01000100u;
@@ -41,15 +50,24 @@ inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
 template <SoftOp Op>
 void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     int i = 0;
-    if constexpr (Op == SoftOp::Copy) {
-        for (; i < n; ++i) d[i] = src[col[i]];
+    if constexpr (Op == SoftOp::Copy || Op == SoftOp::Mul) {
+        for (; i < n; ++i) d[i] = Put<Op>(d[i], src[col[i]]);
         return;
     } else {
         const __m128i zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
         for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_set_epi32(static_cast<int>(src[col[i + 3]]), static_cast<int>(src[col[i + 2]]),
-                                            static_cast<int>(src[col[i + 1]]), static_cast<int>(src[col[i]]));
+            // A picture stretched up repeats each column, an unscaled one
+            // takes them in a row: one load instead of four.
+            const int c0 = col[i], c3 = col[i + 3];
+            __m128i s;
+            if (c0 == c3)
+                s = _mm_set1_epi32(static_cast<int>(src[c0]));
+            else if (c3 - c0 == 3 && col[i + 1] == c0 + 1 && col[i + 2] == c0 + 2)
+                s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c0));
+            else
+                s = _mm_set_epi32(static_cast<int>(src[c3]), static_cast<int>(src[col[i + 2]]),
+                                  static_cast<int>(src[col[i + 1]]), static_cast<int>(src[c0]));
             const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
             if (_mm_movemask_epi8(none) == 0xffff) continue;
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
@@ -76,7 +94,54 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     }
 }
 
+// v / 255 rounded down in each 16-bit lane, for v below 65535.
+inline __m128i Div255(__m128i v) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
+}
+
 } // namespace
+
+void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                   bool useAlpha) {
+    int i = 0;
+    // Each step is the scalar formula's: a product of two bytes over 255,
+    // rounded down; a factor of 255 leaves its byte as it is, so the
+    // formula's skipped steps need no test here.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                      static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb));
+    const __m128i modAlpha = _mm_set1_epi16(static_cast<short>(modA));
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
+        // Alpha in every lane of its pixel.
+        __m128i alo = _mm_set1_epi16(255), ahi = alo;
+        if (useAlpha) {
+            alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff);
+            ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff);
+        }
+        alo = Div255(_mm_mullo_epi16(alo, modAlpha));
+        ahi = Div255(_mm_mullo_epi16(ahi, modAlpha));
+        lo = Div255(_mm_mullo_epi16(lo, mod));
+        hi = Div255(_mm_mullo_epi16(hi, mod));
+        if (premultiply) {
+            lo = Div255(_mm_mullo_epi16(lo, alo));
+            hi = Div255(_mm_mullo_epi16(hi, ahi));
+        }
+        __m128i px = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
+        if (op == SoftOp::Copy) {
+            px = _mm_or_si128(px, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+        } else {
+            const __m128i a = _mm_andnot_si128(colour, _mm_packus_epi16(alo, ahi));
+            px = _mm_or_si128(px, a);
+            px = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), px);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
+    }
+    for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
 
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     int i = 0;
@@ -117,6 +182,7 @@ std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
     case SoftOp::Copy: return Put<SoftOp::Copy>(d, s);
     case SoftOp::Blend: return Put<SoftOp::Blend>(d, s);
     case SoftOp::Add: return Put<SoftOp::Add>(d, s);
+    case SoftOp::Mul: return Put<SoftOp::Mul>(d, s);
     }
     return d;
 }
@@ -126,6 +192,7 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
     case SoftOp::Copy: PutRow<SoftOp::Copy>(d, src, col, n); break;
     case SoftOp::Blend: PutRow<SoftOp::Blend>(d, src, col, n); break;
     case SoftOp::Add: PutRow<SoftOp::Add>(d, src, col, n); break;
+    case SoftOp::Mul: PutRow<SoftOp::Mul>(d, src, col, n); break;
     }
 }
 

@@ -9,11 +9,12 @@
 
 namespace kit {
 
-enum class SoftOp { Copy, Blend, Add };
+enum class SoftOp { Copy, Blend, Add, Mul };
 
 // The source pixel after colour and alpha modulation (mr, mg, mb, modA on
-// 0..255) and, to blend or add, premultiplication: alpha in the top byte
-// (255 to copy), 0 where nothing is drawn.
+// 0..255) and, to blend or add, premultiplication (a multiply keeps its
+// colour whole and weighs it by alpha at the target): alpha in the top
+// byte (255 to copy), 0 where nothing is drawn.
 inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha) {
     int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
     if (modA != 255) sa = sa * modA / 255;
@@ -22,7 +23,7 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
     if (mr != 255) sr = sr * mr / 255;
     if (mg != 255) sg = sg * mg / 255;
     if (mb != 255) sb = sb * mb / 255;
-    if (op != SoftOp::Copy && sa < 255) {
+    if ((op == SoftOp::Blend || op == SoftOp::Add) && sa < 255) {
         sr = sr * sa / 255;
         sg = sg * sa / 255;
         sb = sb * sa / 255;
@@ -30,6 +31,10 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
     return static_cast<std::uint32_t>(op == SoftOp::Copy ? 255 : sa) << 24 | static_cast<std::uint32_t>(sr) << 16 |
            static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
 }
+
+// out[i] = SoftSource(s[i], ...) for i in 0..n-1, four pixels at a step.
+void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                   bool useAlpha);
 
 // One target pixel d under a source pixel made by SoftSource.
 std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s);
