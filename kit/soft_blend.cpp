@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace kit {
 
@@ -99,11 +100,112 @@ inline __m128i Div255(__m128i v) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
 }
 
+// The same loops eight pixels at a step, where the processor has AVX2 (the
+// whole-screen pictures the effects stretch over the screen are most of
+// their cost). 256-bit unpacks and packs work within each 128-bit half, so
+// every step is the four-pixel one's, twice side by side.
+#define KIT_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+KIT_AVX2 inline __m256i Div255x8(__m256i v) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
+}
+
+// src[col[0..7]]: one load when the columns repeat one pixel or run in a row.
+KIT_AVX2 inline __m256i Gather8(const std::uint32_t* src, const int* col) {
+    const int c0 = col[0], c7 = col[7];
+    if (c0 == c7) return _mm256_set1_epi32(static_cast<int>(src[c0]));
+    // Stretched four times: two pixels, four each.
+    if (col[3] == c0 && col[4] == c7)
+        return _mm256_setr_m128i(_mm_set1_epi32(static_cast<int>(src[c0])), _mm_set1_epi32(static_cast<int>(src[c7])));
+    if (c7 - c0 == 7) {
+        const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(c0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i cols = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cols, run)) == -1)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + c0));
+    }
+    return _mm256_setr_epi32(static_cast<int>(src[c0]), static_cast<int>(src[col[1]]), static_cast<int>(src[col[2]]),
+                             static_cast<int>(src[col[3]]), static_cast<int>(src[col[4]]), static_cast<int>(src[col[5]]),
+                             static_cast<int>(src[col[6]]), static_cast<int>(src[c7]));
+}
+
+template <SoftOp Op>
+KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    static_assert(Op == SoftOp::Blend || Op == SoftOp::Add);
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Gather8(src, col + i);
+        // No skip of a step where nothing is drawn: over a picture with
+        // clear patches (the veils' rays) the skip is mispredicted more
+        // often than the step costs.
+        const __m256i none = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i out;
+        if constexpr (Op == SoftOp::Blend) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
+            const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), klo));
+            const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), khi));
+            out = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), s);
+        } else {
+            out = _mm256_adds_epu8(t, s);
+        }
+        out = _mm256_or_si256(out, opaque);
+        out = _mm256_or_si256(_mm256_and_si256(none, t), _mm256_andnot_si256(none, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                           bool useAlpha) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA));
+    const __m256i colour = _mm256_set1_epi32(0x00ffffff);
+    const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
+        if (useAlpha) {
+            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+        }
+        alo = Div255x8(_mm256_mullo_epi16(alo, modAlpha));
+        ahi = Div255x8(_mm256_mullo_epi16(ahi, modAlpha));
+        lo = Div255x8(_mm256_mullo_epi16(lo, mod));
+        hi = Div255x8(_mm256_mullo_epi16(hi, mod));
+        if (premultiply) {
+            lo = Div255x8(_mm256_mullo_epi16(lo, alo));
+            hi = Div255x8(_mm256_mullo_epi16(hi, ahi));
+        }
+        __m256i px = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        if (op == SoftOp::Copy) {
+            px = _mm256_or_si256(px, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+        } else {
+            const __m256i a = _mm256_andnot_si256(colour, _mm256_packus_epi16(alo, ahi));
+            px = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), _mm256_or_si256(px, a));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+    }
+    return i;
+}
+
 } // namespace
 
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha) {
-    int i = 0;
+    int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
     // Each step is the scalar formula's: a product of two bytes over 255,
     // rounded down; a factor of 255 leaves its byte as it is, so the
     // formula's skipped steps need no test here.
@@ -190,8 +292,16 @@ std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     switch (op) {
     case SoftOp::Copy: PutRow<SoftOp::Copy>(d, src, col, n); break;
-    case SoftOp::Blend: PutRow<SoftOp::Blend>(d, src, col, n); break;
-    case SoftOp::Add: PutRow<SoftOp::Add>(d, src, col, n); break;
+    case SoftOp::Blend: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Blend>(d, src, col, n) : 0;
+        PutRow<SoftOp::Blend>(d + done, src, col + done, n - done);
+        break;
+    }
+    case SoftOp::Add: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Add>(d, src, col, n) : 0;
+        PutRow<SoftOp::Add>(d + done, src, col + done, n - done);
+        break;
+    }
     case SoftOp::Mul: PutRow<SoftOp::Mul>(d, src, col, n); break;
     }
 }

@@ -77,19 +77,32 @@ TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
         SCOPED_TRACE(Describe(c));
         std::vector<std::uint32_t> src(64);
         for (auto& s : src) s = kit::SoftSource(pixel(), c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
-        // Odd widths leave a tail after the four-pixel steps; the columns
-        // repeat and jump as a stretch's do.
-        for (int n : {1, 3, 4, 7, 33, 257}) {
-            std::vector<int> col(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = static_cast<int>((i * 5 / 3 + rng() % 2) % src.size());
-            std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
-            for (auto& t : target) t = rng();
-            std::vector<std::uint32_t> want = target;
-            for (int i = 0; i < n; ++i)
-                want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(col[static_cast<std::size_t>(i)])]);
-            kit::SoftPutRow(c.op, target.data(), src.data(), col.data(), n);
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+        // Odd widths leave a tail after the eight- and four-pixel steps. The
+        // columns run as an unscaled picture takes them, repeat as one
+        // stretched four and eight times does (from a start that is not a
+        // step's), and jump about.
+        const auto column = [&rng, &src](int kind, int i) {
+            switch (kind) {
+            case 0: return (i + 5) % static_cast<int>(src.size());
+            case 1: return (i + 3) / 4 % static_cast<int>(src.size());
+            case 2: return (i + 2) / 8 % static_cast<int>(src.size());
+            default: return static_cast<int>((i * 5 / 3 + rng() % 2) % src.size());
+            }
+        };
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int n : {1, 3, 4, 7, 33, 257}) {
+                SCOPED_TRACE("columns " + std::to_string(kind));
+                std::vector<int> col(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = column(kind, i);
+                std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
+                for (auto& t : target) t = rng();
+                std::vector<std::uint32_t> want = target;
+                for (int i = 0; i < n; ++i)
+                    want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(col[static_cast<std::size_t>(i)])]);
+                kit::SoftPutRow(c.op, target.data(), src.data(), col.data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+            }
         }
     }
 }
