@@ -95,15 +95,10 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     }
 }
 
-// v / 255 rounded down in each 16-bit lane, for v below 65535.
-inline __m128i Div255(__m128i v) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
-}
-
-// The same loops eight pixels at a step, where the processor has AVX2 (the
-// whole-screen pictures the effects stretch over the screen are most of
-// their cost). 256-bit unpacks and packs work within each 128-bit half, so
-// every step is the four-pixel one's, twice side by side.
+// Eight pixels at a step where the processor has AVX2 (the whole-screen
+// pictures the effects stretch over the screen are most of their cost).
+// 256-bit unpacks and packs work within each 128-bit half, so a blend or add
+// step is the four-pixel loop's, twice side by side.
 #define KIT_AVX2 __attribute__((target("avx2")))
 
 bool HasAvx2() {
@@ -111,6 +106,7 @@ bool HasAvx2() {
     return yes;
 }
 
+// v / 255 rounded down in each 16-bit lane, for v below 65535.
 KIT_AVX2 inline __m256i Div255x8(__m256i v) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
 }
@@ -164,6 +160,9 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
     return i;
 }
 
+// Each step is the scalar formula's: a product of two bytes over 255,
+// rounded down; a factor of 255 leaves its byte as it is, so the formula's
+// skipped steps need no test here.
 KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                            bool useAlpha) {
     int i = 0;
@@ -206,42 +205,6 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha) {
     int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
-    // Each step is the scalar formula's: a product of two bytes over 255,
-    // rounded down; a factor of 255 leaves its byte as it is, so the
-    // formula's skipped steps need no test here.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
-                                      static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb));
-    const __m128i modAlpha = _mm_set1_epi16(static_cast<short>(modA));
-    const __m128i colour = _mm_set1_epi32(0x00ffffff);
-    const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i lo = _mm_unpacklo_epi8(sv, zero), hi = _mm_unpackhi_epi8(sv, zero);
-        // Alpha in every lane of its pixel.
-        __m128i alo = _mm_set1_epi16(255), ahi = alo;
-        if (useAlpha) {
-            alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff);
-            ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff);
-        }
-        alo = Div255(_mm_mullo_epi16(alo, modAlpha));
-        ahi = Div255(_mm_mullo_epi16(ahi, modAlpha));
-        lo = Div255(_mm_mullo_epi16(lo, mod));
-        hi = Div255(_mm_mullo_epi16(hi, mod));
-        if (premultiply) {
-            lo = Div255(_mm_mullo_epi16(lo, alo));
-            hi = Div255(_mm_mullo_epi16(hi, ahi));
-        }
-        __m128i px = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
-        if (op == SoftOp::Copy) {
-            px = _mm_or_si128(px, _mm_set1_epi32(static_cast<int>(0xff000000u)));
-        } else {
-            const __m128i a = _mm_andnot_si128(colour, _mm_packus_epi16(alo, ahi));
-            px = _mm_or_si128(px, a);
-            px = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), px);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), px);
-    }
     for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
 }
 

@@ -1,8 +1,8 @@
 // The software renderer's pixel arithmetic for pictures drawn into the CPU
 // copy of an opaque target, as SDL's software blits do it: the source
-// modulated and premultiplied once per draw, then copied, blended or added.
-// The row loops run four pixels at a step and give the scalar formula's
-// pixels bit for bit.
+// modulated and premultiplied once per draw, then copied, blended, added or
+// multiplied. The row loops run four or eight pixels at a step and give the
+// scalar formula's pixels bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
            static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
 }
 
-// out[i] = SoftSource(s[i], ...) for i in 0..n-1, four pixels at a step.
+// out[i] = SoftSource(s[i], ...) for i in 0..n-1, eight pixels at a step
+// where the processor has AVX2.
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha);
 
