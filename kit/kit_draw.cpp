@@ -46,6 +46,22 @@ struct KeptMask {
 // of being drawn again.
 constexpr std::size_t kKeptMasks = 4;
 
+// A picture's part tinted, thinned and premultiplied for the CPU copy (see
+// DrawQuadSoft), kept with what it was made from.
+struct SourcePart {
+    const Image* img = nullptr; // none: an empty place
+    std::uint32_t version = 0;
+    SDL_Rect src{0, 0, 0, 0};
+    SoftOp op = SoftOp::Copy;
+    int modA = 0, mr = 0, mg = 0, mb = 0;
+    bool useAlpha = false;
+    std::vector<std::uint32_t> px;
+};
+
+// The particles an emitter starts together share picture, tint and strength
+// through their lives: the parts of this many draws are kept.
+constexpr std::size_t kKeptParts = 16;
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -137,6 +153,9 @@ struct Gfx {
     SDL_Texture* spare = nullptr;
     bool spareAlpha = false;
     long readBacks = 0; // see KitReadBacksSinceStart
+    SourcePart parts[kKeptParts];
+    std::size_t nextPart = 0; // the place the next part made takes
+    std::vector<std::uint32_t> partScratch; // a part not kept
 };
 
 Gfx& G() {
@@ -853,6 +872,34 @@ bool SoftQuad(const Quad& q) {
     return g.cpuActive;
 }
 
+// The source part of a quad as SoftSourceRow makes it, over the source
+// columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
+// taken again by a draw of the same picture, tint and strength.
+const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
+                                    int u2, int v1, int v2) {
+    Gfx& g = G();
+    const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
+    const auto same = [&](const SourcePart& p) {
+        return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
+               p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
+    };
+    std::vector<std::uint32_t>* out = &g.partScratch;
+    if (whole) {
+        for (const SourcePart& p : g.parts)
+            if (same(p)) return p.px.data();
+        SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
+        p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
+        p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
+        out = &p.px;
+    }
+    std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = v1; v < v2; ++v) {
+        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
+        SoftSourceRow(part + static_cast<std::size_t>(v) * q.src.w + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
+    }
+    return part;
+}
+
 // Draws a picture into the CPU copy of an opaque target as SDL's software
 // blits do: colour and alpha modulated, then premultiplied, blended or
 // added, all in integer steps. The stretch is SDL's 16.16 stepping; a turn
@@ -921,14 +968,7 @@ void DrawQuadSoft(const Quad& q) {
         const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
         u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
     }
-    static std::vector<std::uint32_t> part;
-    Room(part, static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = v1; v < v2; ++v) {
-        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
-        std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        SoftSourceRow(prow + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
-    }
-    const std::uint32_t* px = part.data();
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2);
     const int imgW = q.src.w;
 
     // Start of each source row used by the stretch.
@@ -1170,6 +1210,8 @@ Image::~Image() {
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
     if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    for (SourcePart& part : g.parts)
+        if (part.img == this) part.img = nullptr;
     // A picture made later at the same place must not find this one's masks.
     std::erase_if(g.kept, [&names](const KeptMask& k) { return std::any_of(k.recipe.begin(), k.recipe.end(), names); });
     if (tex && tex == g.targetTex) {

@@ -1,49 +1,11 @@
 #include "kit/soft_blend.h"
 
-#include <algorithm>
 #include <emmintrin.h>
 #include <immintrin.h>
 
 namespace kit {
 
 namespace {
-
-template <SoftOp Op>
-inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
-    if constexpr (Op == SoftOp::Copy) {
-        return s;
-    } else {
-        const std::uint32_t sa = s >> 24;
-        if (sa == 0) return d;
-        // Red and blue side by side in 16-bit lanes, then green: each lane's
-        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
-        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
-        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
-        if constexpr (Op == SoftOp::Blend) {
-            const std::uint32_t k = 255 - sa;
-            rb *= k;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-            gg *= k;
-            gg = (gg + 1 + (gg >> 8)) >> 8;
-            return 0xff000000u | (rb + srb) | ((gg << 8) + sg);
-        } else if constexpr (Op == SoftOp::Mul) {
-            // s x d + d x (255 - alpha), over 255, at most 255.
-            const std::uint32_t k = 255 - sa;
-            std::uint32_t out = 0xff000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
-                out |= std::min<std::uint32_t>((sc * dc + dc * k) / 255, 255) << shift;
-            }
-            return out;
-        } else {
-            rb += srb;
-            const std::uint32_t over = rb & 0x01000100u;
-            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
-            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
-            return 0xff000000u | rb | gg << 8;
-        }
-    }
-}
 
 // Four pixels at a step. The premultiplied source never carries a channel
 // over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
@@ -52,7 +14,7 @@ template <SoftOp Op>
 void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     int i = 0;
     if constexpr (Op == SoftOp::Copy || Op == SoftOp::Mul) {
-        for (; i < n; ++i) d[i] = Put<Op>(d[i], src[col[i]]);
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
         return;
     } else {
         const __m128i zero = _mm_setzero_si128();
@@ -91,7 +53,7 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
             out = _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
         }
-        for (; i < n; ++i) d[i] = Put<Op>(d[i], src[col[i]]);
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
     }
 }
 
@@ -240,16 +202,6 @@ void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
     for (; i < n; ++i) d[i] = SoftOver(d[i], s[i]);
-}
-
-std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
-    switch (op) {
-    case SoftOp::Copy: return Put<SoftOp::Copy>(d, s);
-    case SoftOp::Blend: return Put<SoftOp::Blend>(d, s);
-    case SoftOp::Add: return Put<SoftOp::Add>(d, s);
-    case SoftOp::Mul: return Put<SoftOp::Mul>(d, s);
-    }
-    return d;
 }
 
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {

@@ -519,6 +519,34 @@ TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
     ExpectSameFrames({[&](const Pictures& p) { frame(p, true); }, [&](const Pictures& p) { frame(p, false); }});
 }
 
+// A picture's tinted pixels are kept between draws of the same picture,
+// tint and strength: a picture changed by a copy of the screen, or let go
+// and another made in its place, is drawn with its new pixels.
+TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
+    const auto stretched = [](int img, int x) {
+        KitSetBlendMode(KitBlendAlpha, 180);
+        KitSetBrightness(255, 200, 120);
+        KitDrawImageRotatedAtPivotXY(x, 300, 16, 16, 1.5, 1.5, 0.0, img, 1, 0);
+    };
+    ExpectSameFrames({[&](const Pictures& p) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        std::vector<std::uint32_t> px(32 * 32, 0xc0ff2040u);
+        int img = kit::CreateImageFromPixels(32, 32, std::move(px));
+        stretched(img, 100);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitCopyDrawTargetToImage(0, 0, 16, 16, img); // part of it: it keeps its transparency
+        stretched(img, 200);
+        KitReleaseHandle(img);
+        img = kit::CreateImageFromPixels(32, 32, std::vector<std::uint32_t>(32 * 32, 0x8020ff90u));
+        stretched(img, 300);
+        KitReleaseHandle(img);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+    }});
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
