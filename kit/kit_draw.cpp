@@ -196,6 +196,11 @@ bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
+    // The software renderer's target is a surface in memory: the pixels go
+    // straight into it, once, after the draws queued before them.
+    if (g.software && g.shortcuts && SDL_RenderFlush(Renderer()) == 0 &&
+        SDL_UpdateTexture(g.targetTex, &r, src, pitchPixels * 4) == 0)
+        return;
     const int k = g.targetOpaque ? 1 : 0;
     SDL_Texture*& tex = g.upload[k];
     if (!tex || g.uploadW[k] < r.w || g.uploadH[k] < r.h) {

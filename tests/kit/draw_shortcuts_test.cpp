@@ -547,6 +547,31 @@ TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
     }});
 }
 
+// A CPU copy started from a waiting clear goes back over what was drawn
+// before the clear, not under it, on every kind of target.
+TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
+    ExpectSameFrames({[](const Pictures& p) {
+        for (const int alpha : {0, 1}) {
+            const int screen = KitCreateScreenImage(1280, 720, alpha);
+            for (const int target : {KitBackScreen, screen}) {
+                KitSetDrawTarget(target);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitClearDrawTarget(nullptr);
+                KitSetBlendMode(KitBlendSub, 120);
+                KitDrawImage(300, 200, p.spark, 1);
+                KitSetBlendMode(KitBlendAdd, 200);
+                KitDrawImageRotatedAtPivotXY(500, 300, 16, 16, 2.5, 2.5, 0.0, p.spark, 1, 0);
+            }
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendAlpha, 128);
+            KitDrawImage(0, 0, screen, 1);
+            KitReleaseHandle(screen);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+    }});
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
