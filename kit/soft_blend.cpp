@@ -91,9 +91,20 @@ KIT_AVX2 inline __m256i Gather8(const std::uint32_t* src, const int* col) {
                              static_cast<int>(src[col[6]]), static_cast<int>(src[c7]));
 }
 
+// A multiply in 16-bit lanes of target d, source s and 255 - alpha k:
+// d x (s + k) / 255 at most 255. The factor s + k reaches 510; from 255 on
+// the product is d + d x (factor - 255) / 255, so none leaves its lane.
+KIT_AVX2 inline __m256i MulLanes(__m256i d, __m256i s, __m256i k) {
+    const __m256i lane = _mm256_set1_epi16(255);
+    const __m256i f = _mm256_add_epi16(s, k);
+    const __m256i high = _mm256_cmpgt_epi16(f, _mm256_set1_epi16(254));
+    const __m256i part = Div255x8(_mm256_mullo_epi16(d, _mm256_sub_epi16(f, _mm256_and_si256(high, lane))));
+    return _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(high, d), part), lane);
+}
+
 template <SoftOp Op>
 KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
-    static_assert(Op == SoftOp::Blend || Op == SoftOp::Add);
+    static_assert(Op != SoftOp::Copy);
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -112,6 +123,12 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
             const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), klo));
             const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), khi));
             out = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), s);
+        } else if constexpr (Op == SoftOp::Mul) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i lo = MulLanes(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(k, k));
+            const __m256i hi = MulLanes(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi32(k, k));
+            out = _mm256_packus_epi16(lo, hi);
         } else {
             out = _mm256_adds_epu8(t, s);
         }
@@ -217,7 +234,11 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
         PutRow<SoftOp::Add>(d + done, src, col + done, n - done);
         break;
     }
-    case SoftOp::Mul: PutRow<SoftOp::Mul>(d, src, col, n); break;
+    case SoftOp::Mul: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Mul>(d, src, col, n) : 0;
+        PutRow<SoftOp::Mul>(d + done, src, col + done, n - done);
+        break;
+    }
     }
 }
 
