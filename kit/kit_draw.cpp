@@ -554,7 +554,7 @@ void BeginCpu(bool clipped = false) {
     }
     ResolveClear();
     if (g.maskTest) TakeSnapshot(!clipped);
-    // Pixels are read back as draws need them: a tile costs its own
+    // Pixels are read back as draws need them: a lone tile costs its own
     // pixels, not the screen's.
     g.cpuValid = SDL_Rect{0, 0, 0, 0};
     g.cpuActive = true;
@@ -564,8 +564,9 @@ void BeginCpu(bool clipped = false) {
 }
 
 // Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
-// the target) before a draw changes them, reading back only what it lacks.
-// The copy grows as one box; pixels drawn on the CPU are never read over.
+// the target) before a draw changes them, reading back only what it lacks
+// (on the software renderer, all it lacks once it must grow). The copy grows
+// as one box; pixels drawn on the CPU are never read over.
 bool CpuNeed(int x1, int y1, int x2, int y2) {
     Gfx& g = G();
     const SDL_Rect need{x1, y1, x2 - x1, y2 - y1};
