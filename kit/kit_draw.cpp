@@ -46,6 +46,22 @@ struct KeptMask {
 // of being drawn again.
 constexpr std::size_t kKeptMasks = 4;
 
+// A picture's part tinted, thinned and premultiplied for the CPU copy (see
+// DrawQuadSoft), kept with what it was made from.
+struct SourcePart {
+    const Image* img = nullptr; // none: an empty place
+    std::uint32_t version = 0;
+    SDL_Rect src{0, 0, 0, 0};
+    SoftOp op = SoftOp::Copy;
+    int modA = 0, mr = 0, mg = 0, mb = 0;
+    bool useAlpha = false;
+    std::vector<std::uint32_t> px;
+};
+
+// The particles an emitter starts together share picture, tint and strength
+// through their lives: the parts of this many draws are kept.
+constexpr std::size_t kKeptParts = 16;
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -84,6 +100,7 @@ struct Gfx {
     std::vector<std::uint32_t> cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
     SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
+    std::vector<std::uint32_t> cpuKept; // CPU pixels kept aside over a read back
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -136,6 +153,9 @@ struct Gfx {
     SDL_Texture* spare = nullptr;
     bool spareAlpha = false;
     long readBacks = 0; // see KitReadBacksSinceStart
+    SourcePart parts[kKeptParts];
+    std::size_t nextPart = 0; // the place the next part made takes
+    std::vector<std::uint32_t> partScratch; // a part not kept
 };
 
 Gfx& G() {
@@ -176,6 +196,11 @@ bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
+    // The software renderer's target is a surface in memory: the pixels go
+    // straight into it, once, after the draws queued before them.
+    if (g.software && g.shortcuts && SDL_RenderFlush(Renderer()) == 0 &&
+        SDL_UpdateTexture(g.targetTex, &r, src, pitchPixels * 4) == 0)
+        return;
     const int k = g.targetOpaque ? 1 : 0;
     SDL_Texture*& tex = g.upload[k];
     if (!tex || g.uploadW[k] < r.w || g.uploadH[k] < r.h) {
@@ -529,7 +554,7 @@ void BeginCpu(bool clipped = false) {
     }
     ResolveClear();
     if (g.maskTest) TakeSnapshot(!clipped);
-    // Pixels are read back as draws need them: a tile costs its own
+    // Pixels are read back as draws need them: a lone tile costs its own
     // pixels, not the screen's.
     g.cpuValid = SDL_Rect{0, 0, 0, 0};
     g.cpuActive = true;
@@ -539,8 +564,9 @@ void BeginCpu(bool clipped = false) {
 }
 
 // Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
-// the target) before a draw changes them, reading back only what it lacks.
-// The copy grows as one box; pixels drawn on the CPU are never read over.
+// the target) before a draw changes them, reading back only what it lacks
+// (on the software renderer, all it lacks once it must grow). The copy grows
+// as one box; pixels drawn on the CPU are never read over.
 bool CpuNeed(int x1, int y1, int x2, int y2) {
     Gfx& g = G();
     const SDL_Rect need{x1, y1, x2 - x1, y2 - y1};
@@ -555,6 +581,20 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
         return true;
     }
     if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    if (g.software) {
+        // A batch that draws in a second place mostly goes on to draw all
+        // over (the effects' particles): the whole target comes in one read,
+        // the pixels drawn so far kept aside and put back over it.
+        std::uint32_t* kept = Room(g.cpuKept, static_cast<std::size_t>(v.w) * v.h);
+        const auto rowOf = [&g, &v](int y) { return g.cpu.data() + static_cast<std::size_t>(v.y + y) * g.targetW + v.x; };
+        for (int y = 0; y < v.h; ++y) std::copy_n(rowOf(y), v.w, kept + static_cast<std::size_t>(y) * v.w);
+        const SDL_Rect all{0, 0, g.targetW, g.targetH};
+        const bool ok = read(all);
+        for (int y = 0; y < v.h; ++y) std::copy_n(kept + static_cast<std::size_t>(y) * v.w, v.w, rowOf(y));
+        if (!ok) return false;
+        g.cpuValid = all;
+        return true;
+    }
     SDL_Rect u;
     SDL_UnionRect(&v, &need, &u);
     // The union less the box already held: bands above and below, strips beside.
@@ -818,23 +858,52 @@ void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
 // software renderer's own arithmetic. Turned, stretched and mirrored
 // pictures always are (SDL would build temporary surfaces for each);
 // plain copies only while a batch is open, so an odd picture between
-// GPU draws costs no read-back.
+// GPU draws costs no read-back. The software renderer cuts a rectangle
+// at fractions down to whole pixels, as DrawQuadSoft does.
 bool SoftQuad(const Quad& q) {
     const Gfx& g = G();
     if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
-    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd) return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
     // An unmodulated blend of a picture with transparency takes SDL's own
     // approximate blitter; leave it to SDL.
     const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
     if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
         g.bg == 255 && g.bb == 255)
         return false;
-    if (q.angle != 0.0 || q.flip != 0) return true;
-    const bool whole = q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y) &&
-                       q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h);
-    if (!whole) return false;
+    // A turned multiply goes through SDL's temporary surfaces, which the
+    // kit does not repeat.
+    const bool turned = q.angle != 0.0 || q.flip != 0;
+    if (turned) return g.mode != KitBlendMul;
     if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
     return g.cpuActive;
+}
+
+// The source part of a quad as SoftSourceRow makes it, over the source
+// columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
+// taken again by a draw of the same picture, tint and strength.
+const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
+                                    int u2, int v1, int v2) {
+    Gfx& g = G();
+    const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
+    const auto same = [&](const SourcePart& p) {
+        return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
+               p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
+    };
+    std::vector<std::uint32_t>* out = &g.partScratch;
+    if (whole) {
+        for (const SourcePart& p : g.parts)
+            if (same(p)) return p.px.data();
+        SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
+        p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
+        p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
+        out = &p.px;
+    }
+    std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
+    for (int v = v1; v < v2; ++v) {
+        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
+        SoftSourceRow(part + static_cast<std::size_t>(v) * q.src.w + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
+    }
+    return part;
 }
 
 // Draws a picture into the CPU copy of an opaque target as SDL's software
@@ -849,14 +918,15 @@ void DrawQuadSoft(const Quad& q) {
     if (W <= 0 || H <= 0) return;
     SoftOp op = SoftOp::Blend;
     int modA = 255;
+    int mr = g.br, mg = g.bg, mb = g.bb;
     if (g.mode == KitBlendNone) op = q.trans ? SoftOp::Blend : SoftOp::Copy;
     else if (g.mode == KitBlendAlpha) modA = g.param;
-    else op = SoftOp::Add, modA = g.param;
+    else if (g.mode == KitBlendAdd) op = SoftOp::Add, modA = g.param;
+    else op = SoftOp::Mul, mr = mr * g.param / 255, mg = mg * g.param / 255, mb = mb * g.param / 255;
     if (op != SoftOp::Copy && modA == 0) return;
     const bool useAlpha = q.trans && q.img->hasAlpha;
     // Blending at full alpha everywhere gives the source's own pixels.
     if (op == SoftOp::Blend && !useAlpha && modA == 255) op = SoftOp::Copy;
-    const int mr = g.br, mg = g.bg, mb = g.bb;
 
     // Bounds on the target.
     int x1, y1, x2, y2;
@@ -904,14 +974,7 @@ void DrawQuadSoft(const Quad& q) {
         const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
         u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
     }
-    static std::vector<std::uint32_t> part;
-    Room(part, static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = v1; v < v2; ++v) {
-        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
-        std::uint32_t* prow = part.data() + static_cast<std::size_t>(v) * q.src.w;
-        for (int u = u1; u < u2; ++u) prow[u] = SoftSource(srow[u], op, modA, mr, mg, mb, useAlpha);
-    }
-    const std::uint32_t* px = part.data();
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2);
     const int imgW = q.src.w;
 
     // Start of each source row used by the stretch.
@@ -1153,6 +1216,8 @@ Image::~Image() {
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
     if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    for (SourcePart& part : g.parts)
+        if (part.img == this) part.img = nullptr;
     // A picture made later at the same place must not find this one's masks.
     std::erase_if(g.kept, [&names](const KeptMask& k) { return std::any_of(k.recipe.begin(), k.recipe.end(), names); });
     if (tex && tex == g.targetTex) {

@@ -1,39 +1,11 @@
 #include "kit/soft_blend.h"
 
-#include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace kit {
 
 namespace {
-
-template <SoftOp Op>
-inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
-    if constexpr (Op == SoftOp::Copy) {
-        return s;
-    } else {
-        const std::uint32_t sa = s >> 24;
-        if (sa == 0) return d;
-        // Red and blue side by side in 16-bit lanes, then green: each lane's
-        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
-        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
-        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
-        if constexpr (Op == SoftOp::Blend) {
-            const std::uint32_t k = 255 - sa;
-            rb *= k;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-            gg *= k;
-            gg = (gg + 1 + (gg >> 8)) >> 8;
-            return 0xff000000u | (rb + srb) | ((gg << 8) + sg);
-        } else {
-            rb += srb;
-            const std::uint32_t over = rb & 0x01000100u;
-            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
-            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
-            return 0xff000000u | rb | gg << 8;
-        }
-    }
-}
 
 // Four pixels at a step. The premultiplied source never carries a channel
 // over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
@@ -41,15 +13,24 @@ inline std::uint32_t Put(std::uint32_t d, std::uint32_t s) {
 template <SoftOp Op>
 void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     int i = 0;
-    if constexpr (Op == SoftOp::Copy) {
-        for (; i < n; ++i) d[i] = src[col[i]];
+    if constexpr (Op == SoftOp::Copy || Op == SoftOp::Mul) {
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
         return;
     } else {
         const __m128i zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
         for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_set_epi32(static_cast<int>(src[col[i + 3]]), static_cast<int>(src[col[i + 2]]),
-                                            static_cast<int>(src[col[i + 1]]), static_cast<int>(src[col[i]]));
+            // A picture stretched up repeats each column, an unscaled one
+            // takes them in a row: one load instead of four.
+            const int c0 = col[i], c3 = col[i + 3];
+            __m128i s;
+            if (c0 == c3)
+                s = _mm_set1_epi32(static_cast<int>(src[c0]));
+            else if (c3 - c0 == 3 && col[i + 1] == c0 + 1 && col[i + 2] == c0 + 2)
+                s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c0));
+            else
+                s = _mm_set_epi32(static_cast<int>(src[c3]), static_cast<int>(src[col[i + 2]]),
+                                  static_cast<int>(src[col[i + 1]]), static_cast<int>(src[c0]));
             const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
             if (_mm_movemask_epi8(none) == 0xffff) continue;
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
@@ -72,11 +53,139 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
             out = _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
         }
-        for (; i < n; ++i) d[i] = Put<Op>(d[i], src[col[i]]);
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
     }
 }
 
+// Eight pixels at a step where the processor has AVX2 (the whole-screen
+// pictures the effects stretch over the screen are most of their cost).
+// 256-bit unpacks and packs work within each 128-bit half, so a blend or add
+// step is the four-pixel loop's, twice side by side.
+#define KIT_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// v / 255 rounded down in each 16-bit lane, for v below 65535.
+KIT_AVX2 inline __m256i Div255x8(__m256i v) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
+}
+
+// src[col[0..7]]: one load when the columns repeat one pixel or run in a row.
+KIT_AVX2 inline __m256i Gather8(const std::uint32_t* src, const int* col) {
+    const int c0 = col[0], c7 = col[7];
+    if (c0 == c7) return _mm256_set1_epi32(static_cast<int>(src[c0]));
+    // Stretched four times: two pixels, four each.
+    if (col[3] == c0 && col[4] == c7)
+        return _mm256_setr_m128i(_mm_set1_epi32(static_cast<int>(src[c0])), _mm_set1_epi32(static_cast<int>(src[c7])));
+    if (c7 - c0 == 7) {
+        const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(c0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i cols = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cols, run)) == -1)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + c0));
+    }
+    return _mm256_setr_epi32(static_cast<int>(src[c0]), static_cast<int>(src[col[1]]), static_cast<int>(src[col[2]]),
+                             static_cast<int>(src[col[3]]), static_cast<int>(src[col[4]]), static_cast<int>(src[col[5]]),
+                             static_cast<int>(src[col[6]]), static_cast<int>(src[c7]));
+}
+
+// A multiply in 16-bit lanes of target d, source s and 255 - alpha k:
+// d x (s + k) / 255 at most 255. The factor s + k reaches 510; from 255 on
+// the product is d + d x (factor - 255) / 255, so none leaves its lane.
+KIT_AVX2 inline __m256i MulLanes(__m256i d, __m256i s, __m256i k) {
+    const __m256i lane = _mm256_set1_epi16(255);
+    const __m256i f = _mm256_add_epi16(s, k);
+    const __m256i high = _mm256_cmpgt_epi16(f, _mm256_set1_epi16(254));
+    const __m256i part = Div255x8(_mm256_mullo_epi16(d, _mm256_sub_epi16(f, _mm256_and_si256(high, lane))));
+    return _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(high, d), part), lane);
+}
+
+template <SoftOp Op>
+KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    static_assert(Op != SoftOp::Copy);
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Gather8(src, col + i);
+        // No skip of a step where nothing is drawn: over a picture with
+        // clear patches (the veils' rays) the skip is mispredicted more
+        // often than the step costs.
+        const __m256i none = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i out;
+        if constexpr (Op == SoftOp::Blend) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
+            const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), klo));
+            const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), khi));
+            out = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), s);
+        } else if constexpr (Op == SoftOp::Mul) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i lo = MulLanes(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(k, k));
+            const __m256i hi = MulLanes(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi32(k, k));
+            out = _mm256_packus_epi16(lo, hi);
+        } else {
+            out = _mm256_adds_epu8(t, s);
+        }
+        out = _mm256_or_si256(out, opaque);
+        out = _mm256_or_si256(_mm256_and_si256(none, t), _mm256_andnot_si256(none, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+// Each step is the scalar formula's: a product of two bytes over 255,
+// rounded down; a factor of 255 leaves its byte as it is, so the formula's
+// skipped steps need no test here.
+KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                           bool useAlpha) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA));
+    const __m256i colour = _mm256_set1_epi32(0x00ffffff);
+    const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
+        if (useAlpha) {
+            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+        }
+        alo = Div255x8(_mm256_mullo_epi16(alo, modAlpha));
+        ahi = Div255x8(_mm256_mullo_epi16(ahi, modAlpha));
+        lo = Div255x8(_mm256_mullo_epi16(lo, mod));
+        hi = Div255x8(_mm256_mullo_epi16(hi, mod));
+        if (premultiply) {
+            lo = Div255x8(_mm256_mullo_epi16(lo, alo));
+            hi = Div255x8(_mm256_mullo_epi16(hi, ahi));
+        }
+        __m256i px = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        if (op == SoftOp::Copy) {
+            px = _mm256_or_si256(px, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+        } else {
+            const __m256i a = _mm256_andnot_si256(colour, _mm256_packus_epi16(alo, ahi));
+            px = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), _mm256_or_si256(px, a));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+    }
+    return i;
+}
+
 } // namespace
+
+void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                   bool useAlpha) {
+    int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
+    for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
 
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     int i = 0;
@@ -112,20 +221,24 @@ void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     for (; i < n; ++i) d[i] = SoftOver(d[i], s[i]);
 }
 
-std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
-    switch (op) {
-    case SoftOp::Copy: return Put<SoftOp::Copy>(d, s);
-    case SoftOp::Blend: return Put<SoftOp::Blend>(d, s);
-    case SoftOp::Add: return Put<SoftOp::Add>(d, s);
-    }
-    return d;
-}
-
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     switch (op) {
     case SoftOp::Copy: PutRow<SoftOp::Copy>(d, src, col, n); break;
-    case SoftOp::Blend: PutRow<SoftOp::Blend>(d, src, col, n); break;
-    case SoftOp::Add: PutRow<SoftOp::Add>(d, src, col, n); break;
+    case SoftOp::Blend: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Blend>(d, src, col, n) : 0;
+        PutRow<SoftOp::Blend>(d + done, src, col + done, n - done);
+        break;
+    }
+    case SoftOp::Add: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Add>(d, src, col, n) : 0;
+        PutRow<SoftOp::Add>(d + done, src, col + done, n - done);
+        break;
+    }
+    case SoftOp::Mul: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Mul>(d, src, col, n) : 0;
+        PutRow<SoftOp::Mul>(d + done, src, col + done, n - done);
+        break;
+    }
     }
 }
 

@@ -1,19 +1,21 @@
 // The software renderer's pixel arithmetic for pictures drawn into the CPU
 // copy of an opaque target, as SDL's software blits do it: the source
-// modulated and premultiplied once per draw, then copied, blended or added.
-// The row loops run four pixels at a step and give the scalar formula's
-// pixels bit for bit.
+// modulated and premultiplied once per draw, then copied, blended, added or
+// multiplied. The row loops run four or eight pixels at a step and give the
+// scalar formula's pixels bit for bit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kit {
 
-enum class SoftOp { Copy, Blend, Add };
+enum class SoftOp { Copy, Blend, Add, Mul };
 
 // The source pixel after colour and alpha modulation (mr, mg, mb, modA on
-// 0..255) and, to blend or add, premultiplication: alpha in the top byte
-// (255 to copy), 0 where nothing is drawn.
+// 0..255) and, to blend or add, premultiplication (a multiply keeps its
+// colour whole and weighs it by alpha at the target): alpha in the top
+// byte (255 to copy), 0 where nothing is drawn.
 inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha) {
     int sa = useAlpha ? static_cast<int>(s >> 24) : 255;
     if (modA != 255) sa = sa * modA / 255;
@@ -22,7 +24,7 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
     if (mr != 255) sr = sr * mr / 255;
     if (mg != 255) sg = sg * mg / 255;
     if (mb != 255) sb = sb * mb / 255;
-    if (op != SoftOp::Copy && sa < 255) {
+    if ((op == SoftOp::Blend || op == SoftOp::Add) && sa < 255) {
         sr = sr * sa / 255;
         sg = sg * sa / 255;
         sb = sb * sa / 255;
@@ -31,8 +33,60 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
            static_cast<std::uint32_t>(sg) << 8 | static_cast<std::uint32_t>(sb);
 }
 
+// out[i] = SoftSource(s[i], ...) for i in 0..n-1, eight pixels at a step
+// where the processor has AVX2.
+void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                   bool useAlpha);
+
+// One target pixel d under a source pixel made by SoftSource, the mode
+// known when compiled. Inline: a turned picture puts its pixels one by one.
+template <SoftOp Op>
+inline std::uint32_t SoftPutAs(std::uint32_t d, std::uint32_t s) {
+    if constexpr (Op == SoftOp::Copy) {
+        return s;
+    } else {
+        const std::uint32_t sa = s >> 24;
+        if (sa == 0) return d;
+        // Red and blue side by side in 16-bit lanes, then green: each lane's
+        // product stays below 65536, and (v + 1 + (v >> 8)) >> 8 is v / 255.
+        const std::uint32_t srb = s & 0x00ff00ffu, sg = s & 0x0000ff00u;
+        std::uint32_t rb = d & 0x00ff00ffu, gg = (d >> 8) & 0xffu;
+        if constexpr (Op == SoftOp::Blend) {
+            const std::uint32_t k = 255 - sa;
+            rb *= k;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            gg *= k;
+            gg = (gg + 1 + (gg >> 8)) >> 8;
+            return 0xff000000u | (rb + srb) | ((gg << 8) + sg);
+        } else if constexpr (Op == SoftOp::Mul) {
+            // s x d + d x (255 - alpha), over 255, at most 255.
+            const std::uint32_t k = 255 - sa;
+            std::uint32_t out = 0xff000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+                out |= std::min<std::uint32_t>((sc * dc + dc * k) / 255, 255) << shift;
+            }
+            return out;
+        } else {
+            rb += srb;
+            const std::uint32_t over = rb & 0x01000100u;
+            rb = (rb | (over - (over >> 8))) & 0x00ff00ffu;
+            gg = std::min<std::uint32_t>(gg + (sg >> 8), 255);
+            return 0xff000000u | rb | gg << 8;
+        }
+    }
+}
+
 // One target pixel d under a source pixel made by SoftSource.
-std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s);
+inline std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
+    switch (op) {
+    case SoftOp::Copy: return SoftPutAs<SoftOp::Copy>(d, s);
+    case SoftOp::Blend: return SoftPutAs<SoftOp::Blend>(d, s);
+    case SoftOp::Add: return SoftPutAs<SoftOp::Add>(d, s);
+    case SoftOp::Mul: return SoftPutAs<SoftOp::Mul>(d, s);
+    }
+    return d;
+}
 
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);

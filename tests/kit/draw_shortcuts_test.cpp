@@ -455,6 +455,145 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
     ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
 }
 
+// The particles' unturned draws on the software renderer (scaled at whole
+// and fractional places, multiplied, tinted, thinned, added, off every
+// edge) join one CPU batch and give SDL's pixels exactly, with the batch
+// opened first by a subtract and without it.
+TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
+    enum Pic { Spark, Soft, Small, Odd, Wide };
+    struct Case {
+        int mode, param, r, g, b;
+        int x, y;                 // the pivot's place; the pivot is the picture's centre
+        double scaleX, scaleY;
+        Pic pic;
+        int trans;
+    };
+    const Case cases[] = {
+        {KitBlendMul, 255, 255, 255, 255, 100, 100, 1, 1, Spark, 1},
+        {KitBlendMul, 128, 200, 120, 60, 300, 140, 1.37, 1.37, Soft, 1},
+        {KitBlendMul, 255, 255, 255, 255, 340, 150, 1, 1, Soft, 0},
+        {KitBlendMul, 200, 255, 90, 255, 5, 3, 2.5, 2.5, Spark, 1},
+        {KitBlendMul, 230, 140, 255, 200, 1275, 715, 2.5, 1.3, Odd, 1},
+        {KitBlendMul, 255, 40, 40, 40, 700, 400, 0.45, 0.45, Wide, 1},
+        {KitBlendMul, 255, 255, 255, 255, 620, 380, 1, 1, Odd, 1},
+        {KitBlendMul, 0, 255, 255, 255, 660, 380, 1, 1, Small, 1},
+        {KitBlendAlpha, 200, 255, 255, 255, 500, 300, 1.5, 1.5, Odd, 1},
+        {KitBlendAlpha, 255, 180, 255, 220, 520, 310, 1.23, 0.77, Spark, 1},
+        {KitBlendAlpha, 1, 255, 255, 255, 530, 320, 3.1, 3.1, Soft, 1},
+        {KitBlendAlpha, 140, 255, 200, 255, -3, 360, 1.9, 1.9, Small, 0},
+        {KitBlendAdd, 90, 200, 120, 255, 800, 500, 1.1, 1.1, Spark, 1},
+        {KitBlendAdd, 255, 255, 255, 255, 810, 505, 1.5, 2.5, Odd, 1},
+        {KitBlendAdd, 60, 255, 255, 255, 1279, 0, 2.7, 2.7, Soft, 1},
+        {KitBlendNone, 255, 100, 255, 30, 900, 200, 1.7, 1.7, Soft, 1},
+        {KitBlendNone, 255, 255, 255, 255, 950, 220, 1.5, 1.5, Small, 0},
+        {KitBlendMul, 255, 255, 255, 255, 1000, 600, -1.5, 1.5, Spark, 1},
+    };
+    const auto frame = [&](const Pictures& p, bool subtractFirst) {
+        std::mt19937 rng(3);
+        std::vector<std::uint32_t> odd(7 * 5);
+        for (auto& px : odd) {
+            const std::uint32_t v = rng();
+            const std::uint32_t a = v % 4 == 0 ? 0 : v % 4 == 1 ? 255 : (v >> 8) % 256;
+            px = a << 24 | (rng() & 0x00ffffffu);
+        }
+        const int oddPic = kit::CreateImageFromPixels(7, 5, std::move(odd));
+        const int pictures[] = {p.spark, p.soft, p.small, oddPic, p.wide};
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        if (subtractFirst) {
+            KitSetBlendMode(KitBlendSub, 100);
+            KitDrawImage(20, 20, p.spark, 1);
+        }
+        for (const Case& c : cases) {
+            KitSetBlendMode(c.mode, c.param);
+            KitSetBrightness(c.r, c.g, c.b);
+            int w = 0, h = 0;
+            KitQueryImageSize(pictures[c.pic], &w, &h);
+            KitDrawImageRotatedAtPivotXY(c.x, c.y, w / 2, h / 2, c.scaleX, c.scaleY, 0.0, pictures[c.pic], c.trans, 0);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+        KitReleaseHandle(oddPic);
+    };
+    ExpectSameFrames({[&](const Pictures& p) { frame(p, true); }, [&](const Pictures& p) { frame(p, false); }});
+}
+
+// A picture's tinted pixels are kept between draws of the same picture,
+// tint and strength: a picture changed by a copy of the screen, or let go
+// and another made in its place, is drawn with its new pixels.
+TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
+    const auto stretched = [](int img, int x) {
+        KitSetBlendMode(KitBlendAlpha, 180);
+        KitSetBrightness(255, 200, 120);
+        KitDrawImageRotatedAtPivotXY(x, 300, 16, 16, 1.5, 1.5, 0.0, img, 1, 0);
+    };
+    ExpectSameFrames({[&](const Pictures& p) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        std::vector<std::uint32_t> px(32 * 32, 0xc0ff2040u);
+        int img = kit::CreateImageFromPixels(32, 32, std::move(px));
+        stretched(img, 100);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitCopyDrawTargetToImage(0, 0, 16, 16, img); // part of it: it keeps its transparency
+        stretched(img, 200);
+        KitReleaseHandle(img);
+        img = kit::CreateImageFromPixels(32, 32, std::vector<std::uint32_t>(32 * 32, 0x8020ff90u));
+        stretched(img, 300);
+        KitReleaseHandle(img);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+    }});
+}
+
+// A CPU copy started from a waiting clear goes back over what was drawn
+// before the clear, not under it, on every kind of target.
+TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
+    ExpectSameFrames({[](const Pictures& p) {
+        for (const int alpha : {0, 1}) {
+            const int screen = KitCreateScreenImage(1280, 720, alpha);
+            for (const int target : {KitBackScreen, screen}) {
+                KitSetDrawTarget(target);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitClearDrawTarget(nullptr);
+                KitSetBlendMode(KitBlendSub, 120);
+                KitDrawImage(300, 200, p.spark, 1);
+                KitSetBlendMode(KitBlendAdd, 200);
+                KitDrawImageRotatedAtPivotXY(500, 300, 16, 16, 2.5, 2.5, 0.0, p.spark, 1, 0);
+            }
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendAlpha, 128);
+            KitDrawImage(0, 0, screen, 1);
+            KitReleaseHandle(screen);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+    }});
+}
+
+// A frame of particles of every mode, subtract among them, spread over the
+// screen, reads the target back about once.
+TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    KitClearDrawTarget(nullptr);
+    KitDrawImage(0, 0, p.sky, 0);
+    const long before = KitReadBacksSinceStart();
+    const int modes[] = {KitBlendAlpha, KitBlendSub, KitBlendAdd, KitBlendMul};
+    for (int i = 0; i < 200; ++i) {
+        KitSetBlendMode(modes[i % 4], 40 + i);
+        KitSetBrightness(255, 128 + i % 128, 200);
+        KitDrawImageRotatedAtPivotXY(i * 157 % 1280, i * 89 % 720, 16, 16, 1 + i % 3 * 0.35, 1 + i % 3 * 0.35, 0.0, p.spark, 1, 0);
+    }
+    KitPresent();
+    EXPECT_LE(KitReadBacksSinceStart() - before, 2);
+    KitShutDown();
+}
+
 // Hundreds of small turned, scaled and mirrored sparks, as the particles
 // draw them, blended and added at many strengths and tints.
 TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {

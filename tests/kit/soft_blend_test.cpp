@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,43 +15,94 @@ struct Case {
     bool useAlpha;
 };
 
-TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
-    const Case cases[] = {
-        {kit::SoftOp::Copy, 255, 255, 255, 255, false}, {kit::SoftOp::Copy, 255, 144, 144, 144, true},
-        {kit::SoftOp::Blend, 255, 255, 255, 255, true}, {kit::SoftOp::Blend, 200, 255, 255, 255, true},
-        {kit::SoftOp::Blend, 100, 230, 240, 255, false}, {kit::SoftOp::Blend, 1, 0, 128, 255, true},
-        {kit::SoftOp::Blend, 255, 102, 102, 122, true}, {kit::SoftOp::Add, 255, 255, 255, 255, true},
-        {kit::SoftOp::Add, 90, 200, 120, 255, true},   {kit::SoftOp::Add, 255, 0, 0, 0, false},
-        {kit::SoftOp::Add, 17, 255, 1, 254, true},
-    };
-    std::mt19937 rng(7);
-    const auto pixel = [&rng]() {
-        const std::uint32_t v = rng();
-        // Many fully transparent and fully opaque pixels, as real pictures have.
-        switch (v % 4) {
-        case 0: return v & 0x00ffffffu;
-        case 1: return v | 0xff000000u;
-        default: return v;
+const Case kCases[] = {
+    {kit::SoftOp::Copy, 255, 255, 255, 255, false}, {kit::SoftOp::Copy, 255, 144, 144, 144, true},
+    {kit::SoftOp::Blend, 255, 255, 255, 255, true}, {kit::SoftOp::Blend, 200, 255, 255, 255, true},
+    {kit::SoftOp::Blend, 100, 230, 240, 255, false}, {kit::SoftOp::Blend, 1, 0, 128, 255, true},
+    {kit::SoftOp::Blend, 255, 102, 102, 122, true}, {kit::SoftOp::Add, 255, 255, 255, 255, true},
+    {kit::SoftOp::Add, 90, 200, 120, 255, true},   {kit::SoftOp::Add, 255, 0, 0, 0, false},
+    {kit::SoftOp::Add, 17, 255, 1, 254, true},     {kit::SoftOp::Mul, 255, 255, 255, 255, true},
+    {kit::SoftOp::Mul, 255, 128, 40, 250, true},   {kit::SoftOp::Mul, 255, 0, 255, 1, false},
+    {kit::SoftOp::Mul, 255, 77, 77, 77, true},
+};
+
+std::string Describe(const Case& c) {
+    return "op " + std::to_string(static_cast<int>(c.op)) + " alpha " + std::to_string(c.modA) + " brightness " +
+           std::to_string(c.mr) + "," + std::to_string(c.mg) + "," + std::to_string(c.mb) + (c.useAlpha ? " own alpha" : "");
+}
+
+// Many fully transparent and fully opaque pixels, as real pictures have.
+std::uint32_t PicturePixel(std::mt19937& rng) {
+    const std::uint32_t v = rng();
+    switch (v % 4) {
+    case 0: return v & 0x00ffffffu;
+    case 1: return v | 0xff000000u;
+    default: return v;
+    }
+}
+
+// The source row made four pixels at a step is the scalar one, for every
+// mode, strength and tint, and widths that leave a tail.
+TEST(KitSoftBlend, SourceRowMatchesTheScalarFormula) {
+    std::mt19937 rng(9);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        for (int n : {1, 3, 4, 5, 8, 33, 259}) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), out(static_cast<std::size_t>(n) + 1, 0x12345678u);
+            for (auto& s : src) s = PicturePixel(rng);
+            kit::SoftSourceRow(out.data(), src.data(), n, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[static_cast<std::size_t>(i)], kit::SoftSource(src[static_cast<std::size_t>(i)], c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha))
+                    << "width " << n << " pixel " << i;
+            EXPECT_EQ(out.back(), 0x12345678u) << "written past the row";
         }
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("op " + std::to_string(static_cast<int>(c.op)) + " alpha " + std::to_string(c.modA) + " brightness " +
-                     std::to_string(c.mr) + "," + std::to_string(c.mg) + "," + std::to_string(c.mb));
+    }
+    // Every alpha at every strength, one colour level each.
+    for (kit::SoftOp op : {kit::SoftOp::Blend, kit::SoftOp::Add, kit::SoftOp::Mul, kit::SoftOp::Copy}) {
+        for (int modA = 0; modA < 256; modA += 3) {
+            std::vector<std::uint32_t> src(256), out(256);
+            for (int a = 0; a < 256; ++a) src[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(a) << 24 | ((static_cast<std::uint32_t>(a) * 0x00010101u) ^ 0x00ff00u);
+            kit::SoftSourceRow(out.data(), src.data(), 256, op, modA, 255, 200, 255 - modA, true);
+            for (int a = 0; a < 256; ++a)
+                ASSERT_EQ(out[static_cast<std::size_t>(a)], kit::SoftSource(src[static_cast<std::size_t>(a)], op, modA, 255, 200, 255 - modA, true))
+                    << "op " << static_cast<int>(op) << " strength " << modA << " alpha " << a;
+        }
+    }
+}
+
+TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
+    std::mt19937 rng(7);
+    const auto pixel = [&rng]() { return PicturePixel(rng); };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
         std::vector<std::uint32_t> src(64);
         for (auto& s : src) s = kit::SoftSource(pixel(), c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
-        // Odd widths leave a tail after the four-pixel steps; the columns
-        // repeat and jump as a stretch's do.
-        for (int n : {1, 3, 4, 7, 33, 257}) {
-            std::vector<int> col(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = static_cast<int>((i * 5 / 3 + rng() % 2) % src.size());
-            std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
-            for (auto& t : target) t = rng();
-            std::vector<std::uint32_t> want = target;
-            for (int i = 0; i < n; ++i)
-                want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(col[static_cast<std::size_t>(i)])]);
-            kit::SoftPutRow(c.op, target.data(), src.data(), col.data(), n);
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+        // Odd widths leave a tail after the eight- and four-pixel steps. The
+        // columns run as an unscaled picture takes them, repeat as one
+        // stretched four and eight times does (from a start that is not a
+        // step's), and jump about.
+        const auto column = [&rng, &src](int kind, int i) {
+            switch (kind) {
+            case 0: return (i + 5) % static_cast<int>(src.size());
+            case 1: return (i + 3) / 4 % static_cast<int>(src.size());
+            case 2: return (i + 2) / 8 % static_cast<int>(src.size());
+            default: return static_cast<int>((i * 5 / 3 + rng() % 2) % src.size());
+            }
+        };
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int n : {1, 3, 4, 7, 33, 257}) {
+                SCOPED_TRACE("columns " + std::to_string(kind));
+                std::vector<int> col(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = column(kind, i);
+                std::vector<std::uint32_t> target(static_cast<std::size_t>(n));
+                for (auto& t : target) t = rng();
+                std::vector<std::uint32_t> want = target;
+                for (int i = 0; i < n; ++i)
+                    want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(col[static_cast<std::size_t>(i)])]);
+                kit::SoftPutRow(c.op, target.data(), src.data(), col.data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "width " << n << " pixel " << i;
+            }
         }
     }
 }
@@ -58,7 +110,7 @@ TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
 // Every source alpha over every target level, one channel at a time: the
 // blend's rounding and the add's saturation at their edges.
 TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
-    for (kit::SoftOp op : {kit::SoftOp::Blend, kit::SoftOp::Add}) {
+    for (kit::SoftOp op : {kit::SoftOp::Blend, kit::SoftOp::Add, kit::SoftOp::Mul}) {
         std::vector<std::uint32_t> src(256);
         std::vector<int> col(256);
         for (int level = 0; level < 256; ++level) {
