@@ -1,5 +1,6 @@
-// The sample cellar's episode boss played headless: on the third floor the
-// Spore Mother's symbol stands apart from the wandering ones; the party walks
+// The sample cellar's episode boss played headless: once the fund office has
+// told of her, the Spore Mother's symbol stands on the first floor apart from
+// the wandering ones; the party walks
 // into it, hears the warning, wins the battle, and the story after the victory
 // is told; the boss does not come back.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ constexpr int kEpisode = 40;
 constexpr int kBoss = 13;
 constexpr int kWarning = 2481;
 constexpr int kAfterVictory = 2482;
+constexpr int kToldOf = 87;   // the fund office's greeting
 
 
 // The floor's episode symbol, or null.
@@ -59,7 +61,7 @@ protected:
             CharaInt(m, CharaField::Level) = 40;
             StatusValue(m, kStatusHp, StatusField::Current) = 99999;   // the rules cut it to the member's maximum
         }));
-        Block().counters[PlayerCounter::CurrentFloor] = 3;
+        Block().eventSeen[kToldOf] = 1;
         System().options[SystemSave::kOptionBattleSpeed] = 2;
         System().options[SystemSave::kOptionBattleAuto] = 2;   // every turn fights itself
         KitSeedRandom(3);
@@ -70,7 +72,7 @@ protected:
 
 TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
     MapObject* boss = BossSymbol();
-    ASSERT_NE(boss, nullptr) << "the third floor holds no episode symbol";
+    ASSERT_NE(boss, nullptr) << "the first floor holds no episode symbol";
     EXPECT_EQ(boss->episode, kEpisode);
     EXPECT_EQ(boss->groups[1].individ, kBoss);
     EXPECT_EQ(boss->groups[1].count, 1);

@@ -6,10 +6,11 @@
 // expedition, carries it home, where the inn revives the member and the party
 // sets out again; a hurt member rests in the town first), a walk by mouse to
 // one of the floor's own gathering points, the walk back to the stairs, the
-// way home past the result cover, a look into Market Row, and a sword made in
-// the workshop. Each stage plays as a player would, with keys and clicks on
-// drawn buttons, waiting on what the game shows rather than on frame counts,
-// and probes what it shows. The way back to the title and the load of the
+// way home past the result cover, a look into Market Row with a share paid
+// into a fund, the cellar again for the boss the fund office told of, home to
+// the fund's payout, and a sword made in the workshop. Each stage plays
+// as a player would, with keys and clicks on drawn buttons, waiting on what
+// the game shows rather than on frame counts, and probes what it shows. The way back to the title and the load of the
 // saved cell are here too, for the roads that load a game.
 #pragma once
 
@@ -61,13 +62,15 @@ struct Road {
     int carried = 0;         // units of it carried out of the cellar (the chest may add some)
     int battles = 0;         // battles fought and won on the road
     int gatheredInAll = 0;   // units of it ever found: a chest's trap may have taken some since
-    int fundsHome = 0;       // the funds once home from the cellar and the market
+    int fundsHome = 0;       // the funds once home for the workshop
     int itemSlot = 0;        // the inventory slot of the item made
     int level = 0;           // the member's level after the battle, its chest's trap included
     int risen = 0;           // the level the cellar's battle lifted the member to
     std::vector<std::int32_t> kills;   // the kill tally after the battle, by enemy kind
     int stored = 0;          // units of it kept in the town once home
     int lost = 0;            // battles lost on the road
+    int battlesAtInvesting = 0;   // battles won before the fund was paid into
+    int funds = 0;           // the funds as the road last left the town
 };
 
 struct Stage {
@@ -352,12 +355,13 @@ inline int PointsGatheredAt(int x, int y) {
     return n;
 }
 
-// The wandering symbols standing on the floor.
+// The wandering symbols standing on the floor; an episode's boss, who
+// stands still and is met on purpose, is not one of them.
 inline std::vector<const MapObject*> Symbols() {
     std::vector<const MapObject*> out;
     for (int id : Dungeon().actorPool.Used()) {
         const MapObject& o = Floor().actors[static_cast<std::size_t>(id)];
-        if (&o != Floor().player && IsKind(o, kKindSymbol)) out.push_back(&o);
+        if (&o != Floor().player && IsKind(o, kKindSymbol) && !o.episodeBattle) out.push_back(&o);
     }
     return out;
 }
@@ -467,6 +471,9 @@ inline bool BareCellBeside(int* tx, int* ty) {
     return false;
 }
 
+// The fund office's greeting, which tells of the cellar's boss.
+constexpr int kToldOfTheBoss = 87;
+
 inline Stage SetOut() {
     return {"set out", [](Road& road) {
                 ASSERT_TRUE(TownTakesInput());
@@ -489,6 +496,8 @@ inline Stage SetOut() {
                 LookShot(road, "floor", floor);
                 // The floor is drawn in the field window where the town was.
                 EXPECT_TRUE(BoxChanged(road.town, floor, 300, 150, 700, 450));
+                // The Spore Mother waits there once the fund office has told of her.
+                EXPECT_EQ(Floor().episodeFoes.empty(), Block().eventSeen[kToldOfTheBoss] == 0);
             }};
 }
 
@@ -946,6 +955,36 @@ inline void PlayBattleOut(Road& road) {
 
 // ---- Home ----
 
+// The party walked by mouse straight to cell `to` until `there` holds: round
+// the stairs and gathering points where the floor allows, over them where
+// not (the stairs' question answered stay). A wandering symbol met on the
+// way is fought, as a player would. Whether `there` came to hold.
+inline bool WalkStraightTo(Road& road, CellAt to, const std::function<bool()>& there) {
+    const auto goal = [to](int x, int y) { return CellAt{x, y} == to; };
+    const auto plan = [goal] {
+        const std::function<bool(int, int)> passes[] = {
+            [](int x, int y) { return PassesBy(x, y, 0); },
+            [](int x, int y) { return FixtureOn(x, y) == nullptr; },
+            [](int x, int y) {
+                const MapObject* on = FixtureOn(x, y);
+                return on == nullptr || IsKind(*on, kKindPoint);
+            },
+            [](int, int) { return true; }};
+        for (const auto& pass : passes)
+            if (std::vector<CellAt> way = WayTo(goal, pass); !way.empty()) return way;
+        return std::vector<CellAt>{};
+    };
+    const auto meets = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
+    for (int leg = 0; leg < 8 && !there(); ++leg) {
+        WalkOverStairs(plan, [&] { return there() || meets(); });
+        if (!there() && meets()) {
+            PlayBattleOut(road);
+            if (testing::Test::HasFatalFailure()) return false;
+        }
+    }
+    return there();
+}
+
 // The way out of the first floor: the up stairs, walked to by mouse past the
 // symbols, until their question is asked.
 inline void WalkToTheUpStairs(Road& road) {
@@ -963,6 +1002,11 @@ inline void WalkToTheUpStairs(Road& road) {
         if (WalkAlong(through, [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; }))
             PlayBattleOut(road);
     }
+    // Where gathering points or other stairs close the way, straight over them.
+    const auto there = [up] {
+        return Record(SceneIdMenuSelecter).isOpen != 0 && CellAt{Floor().player->x, Floor().player->y} == up;
+    };
+    if (!there()) WalkStraightTo(road, up, there);
     ASSERT_EQ((CellAt{Floor().player->x, Floor().player->y}), up) << FloorPicture();
 }
 
@@ -978,36 +1022,46 @@ inline void ComeDownAgain(Road& road) {
     SetOut().play(road);
 }
 
+// Out of the cellar by the up stairs, its result cover tallied (`shot`
+// names its picture), until the cover has closed in the town: the find
+// carried is kept there.
+inline void LeaveTheCellar(Road& road, const char* shot) {
+    ASSERT_NO_FATAL_FAILURE(WalkToTheUpStairs(road));
+    road.carried = Block().materials[road.material].tripCount;
+    road.gatheredInAll = Block().materials[road.material].totalGathered;
+    EXPECT_GE(road.gatheredInAll, road.carried);
+    // What the town keeps of it already: a fall earlier on the road
+    // may have carried some home.
+    const int stored = Block().materials[road.material].storedCount;
+    ASSERT_TRUE(Choose(2)) << "the way out asked nothing";
+    const SceneRecord& result = Record(SceneId::DungeonResult);
+    ASSERT_TRUE(RunUntil([&] { return result.isOpen != 0; }, 120)) << "no result cover";
+    const Picture tally = RunFrames(260);
+    LookShot(road, shot, tally);
+    EXPECT_GT(BrightPixels(tally, 300, 150, 980, 560), 100) << "the tally's lines";
+    const auto inTown = [&] { return result.isOpen == 0 && PlayerInt(Block(), PlayerCounter::CurrentDungeon) == 0; };
+    ASSERT_TRUE(RunUntil(inTown, 1200)) << "the result cover never gave way to the town";
+    const MaterialRecord& m = Block().materials[road.material];
+    EXPECT_EQ(m.tripCount, 0);
+    EXPECT_EQ(m.storedCount, stored + road.carried) << "the find is kept in the town";
+    road.stored = m.storedCount;
+}
+
 inline Stage WayHome() {
     return {"way home", [](Road& road) {
-                ASSERT_NO_FATAL_FAILURE(WalkToTheUpStairs(road));
-                // Leave the cellar: its result cover tallies the trip.
-                road.carried = Block().materials[road.material].tripCount;
-                road.gatheredInAll = Block().materials[road.material].totalGathered;
-                EXPECT_GE(road.gatheredInAll, road.carried);
-                EXPECT_GE(road.carried, 1) << "the find is carried";
-                // What the town keeps of it already: a fall earlier on the road
-                // may have carried some home.
-                const int stored = Block().materials[road.material].storedCount;
                 const int before = Funds();
-                ASSERT_TRUE(Choose(2)) << "the way out asked nothing";
-                const SceneRecord& result = Record(SceneId::DungeonResult);
-                ASSERT_TRUE(RunUntil([&] { return result.isOpen != 0; }, 120)) << "no result cover";
-                const Picture tally = RunFrames(260);
-                LookShot(road, "tally", tally);
-                EXPECT_GT(BrightPixels(tally, 300, 150, 980, 560), 100) << "the tally's lines";
+                ASSERT_NO_FATAL_FAILURE(LeaveTheCellar(road, "tally"));
+                EXPECT_GE(road.carried, 1) << "the find is carried";
                 ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the way home";
-                EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), 0);
-                const MaterialRecord& m = Block().materials[road.material];
-                EXPECT_EQ(m.tripCount, 0);
-                EXPECT_EQ(m.storedCount, stored + road.carried) << "the find is kept in the town";
-                road.stored = m.storedCount;
                 EXPECT_GE(Funds(), before);
                 road.fundsHome = Funds();
             }};
 }
 
 // ---- Market Row ----
+
+constexpr int kSmithsFund = 1;   // the fund list's first row
+constexpr int kInvested = 10;
 
 // A place button clicked, then frames until the party stands in that place.
 inline bool GoToPlace(int x, int y, int place) {
@@ -1019,9 +1073,10 @@ inline bool GoToPlace(int x, int y, int place) {
 }
 
 // Home from the cellar, the party looks into Market Row, opened by the first
-// member: the fund office greets it, the fund list and the enemy library are
-// opened and closed, and it goes back to the harbor, where from now on the
-// town collects what the funds earn.
+// member: the fund office greets it, the fund list is opened and a share
+// paid into its first fund, the enemy library is opened and closed, and it
+// goes back to the harbor, where from now on the town collects what the
+// funds earn.
 inline Stage Market() {
     return {"market", [](Road& road) {
                 constexpr int kHarbor = 1, kMarketRow = 2;
@@ -1041,6 +1096,20 @@ inline Stage Market() {
                 ASSERT_EQ(Record(SceneId::Main).menuDepth, 1) << "the fund list did not open";
                 EXPECT_EQ(g_sceneSet.main.fundList.listId, 71);
                 EXPECT_TRUE(BoxChanged(market, funds, 130, 150, 390, 188)) << "the fund list's first row";
+                // The smiths' fund, its first row, takes a small share of the road's
+                // funds: from now on each won battle earns it a tenth of that.
+                const int beforeInvesting = Funds();
+                ASSERT_GE(beforeInvesting, kInvested) << "the funds pay for the share";
+                Click(260, 125);
+                ASSERT_TRUE(Choose(kInvested)) << "investing was not asked about";
+                KitInjectMouseMove(1270, 715);
+                const Picture invested = RunFrames(20);
+                LookShot(road, "invested", invested);
+                EXPECT_EQ(Funds(), beforeInvesting - kInvested);
+                EXPECT_EQ(Block().funds[kSmithsFund].invested, kInvested);
+                EXPECT_TRUE(BoxChanged(funds, invested, 400, 108, 505, 142)) << "the fund's sum in its row";
+                EXPECT_TRUE(BoxChanged(funds, invested, 1010, 595, 1160, 630)) << "the funds shown";
+                road.battlesAtInvesting = road.battles;
                 Click(1270, 715, 2);
                 ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the fund list";
                 // The third command, the enemy library: the kinds fought are named,
@@ -1065,11 +1134,12 @@ inline Stage Market() {
                 Tap(KitKey::X, 1);
                 ASSERT_TRUE(RunUntil([&] { return library.isOpen == 0; }, 120)) << "the library did not close";
                 ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the library";
-                // Back at the harbor for the workshop; nothing invested, nothing earned.
+                // Back at the harbor; no battle won since the investment, nothing earned.
                 const int before = Funds();
                 ASSERT_TRUE(GoToPlace(140, 158, kHarbor)) << "no harbor button";
                 ASSERT_TRUE(WaitForTown(600)) << "the town never took input at the harbor";
                 EXPECT_GE(Funds(), before);
+                EXPECT_EQ(Block().funds[kSmithsFund].accruedIncome, 0.0);
                 // The harbor's check marks the kill achievements the road's tally
                 // reached, and the library built now counts them.
                 int reached = 0;
@@ -1089,7 +1159,6 @@ inline Stage Market() {
                 g_sceneSet.dialogLibraryEnemy.list.Build(46, true);
                 EXPECT_EQ(list.completedCount, reached);
                 EXPECT_GT(list.completedCount, completedAtFirst) << "the library's completion rose";
-                road.fundsHome = Funds();
             }};
 }
 
@@ -1126,6 +1195,85 @@ inline Stage Shop() {
                 // A right click closes the list.
                 Click(1270, 715, 2);
                 ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the workshop";
+                road.funds = Funds();
+            }};
+}
+
+// ---- The Spore Mother ----
+
+constexpr int kBossWarning = 2481, kBossFallen = 2482;
+
+// The floor's episode boss, or null.
+inline const MapObject* EpisodeSymbol() {
+    for (int id : Floor().episodeFoes) {
+        const MapObject* o = Floor().Actor(id);
+        if (o != nullptr && o->active && o->episodeBattle) return o;
+    }
+    return nullptr;
+}
+
+// Down the cellar again as the fund office told: the Spore Mother stands on
+// the first floor. The party walks straight to her (fighting a symbol met on
+// the way), hears the warning, beats her, and her story follows. Home by the up stairs, the harbor pays out what the smiths'
+// fund earned with the road's battles since the investment.
+inline Stage Boss() {
+    return {"boss", [](Road& road) {
+                SetOut().play(road);
+                if (testing::Test::HasFatalFailure()) return;
+                const MapObject* boss = EpisodeSymbol();
+                ASSERT_NE(boss, nullptr) << "the Spore Mother is not on the floor\n" << FloorPicture();
+                const auto met = [] {
+                    return (BattleState().encounterArmed != 0 || BattleState().BattleActive != 0) &&
+                           BattleState().episodeBattle;
+                };
+                const bool reached = WalkStraightTo(road, {boss->x, boss->y}, met);
+                if (testing::Test::HasFatalFailure()) return;
+                ASSERT_TRUE(reached) << "the Spore Mother was not met\n" << FloorPicture();
+                // Her warning is told before the battle, which opens as an episode's.
+                ASSERT_TRUE(RunUntil([] { return BattleState().BattleActive && BattleState().drawReady; }, 900))
+                    << "no battle with her";
+                EXPECT_EQ(Block().eventSeen[kBossWarning] & 1, 1) << "the warning was told";
+                const Picture title = RunFrames(30);
+                LookShot(road, "boss", title);
+                EXPECT_GT(BrightPixels(title, 340, 300, 940, 420), 500) << "the episode battle's title";
+                ASSERT_NO_FATAL_FAILURE(PlayBattleOut(road));
+                // Back on the floor her story is told in the talk window.
+                const auto told = [] { return (Block().eventSeen[kBossFallen] & 1) != 0 && Record(SceneId::Message).isOpen; };
+                ASSERT_TRUE(RunUntil(told, 900)) << "the story after the victory never came";
+                const Picture story = RunFrames(40);
+                LookShot(road, "fallen", story);
+                EXPECT_GT(BrightPixels(story, 240, 585, 900, 660), 150) << "the story's line";
+                ASSERT_TRUE(WaitForField(900)) << "the floor never took input after her story";
+                EXPECT_EQ(EpisodeSymbol(), nullptr) << "she is gone";
+                // Each battle won since the investment earned the fund a share of it.
+                const FundRecord& fund = Block().funds[kSmithsFund];
+                const double share = g_managerGadgetData.AchivementFund[kSmithsFund].incomeRate * kInvested / 100.0;
+                const auto earned = [&] { return std::min<double>(kInvested, share * (road.battles - road.battlesAtInvesting)); };
+                EXPECT_EQ(fund.accruedIncome, earned());
+                // (A symbol met on the way home earns it one more.)
+                ASSERT_NO_FATAL_FAILURE(LeaveTheCellar(road, "tally again"));
+                EXPECT_EQ(fund.accruedIncome, earned());
+                const int income = static_cast<int>(earned());
+                EXPECT_GE(income, 1) << "the fund earns within the road";
+                // The harbor's check pays it out, the debt first served its part.
+                int home = Funds(), owed = PlayerInt(Block(), PlayerCounter::Debt);
+                const auto paid = [&] {
+                    if (fund.accruedIncome == 0.0) return true;
+                    home = Funds();
+                    owed = PlayerInt(Block(), PlayerCounter::Debt);
+                    return false;
+                };
+                ASSERT_TRUE(RunUntil(paid, 1200)) << "the fund never paid out";
+                EXPECT_EQ(Funds() - home + owed - PlayerInt(Block(), PlayerCounter::Debt), income) << "the payout";
+                EXPECT_GT(Funds(), home) << "the payout reached the funds";
+                ASSERT_TRUE(RunUntil([] { return Record(SceneId::Message).isOpen != 0; }, 120)) << "the payout was not told";
+                const Picture payout = RunFrames(30);
+                LookShot(road, "payout", payout);
+                EXPECT_GT(BrightPixels(payout, 240, 585, 900, 660), 100) << "the payout's line";
+                ASSERT_TRUE(WaitForTown(1200)) << "the town never took input after the payout";
+                // The command buttons slide back in after the talk.
+                StepFrames(60);
+                road.fundsHome = Funds();
             }};
 }
 

@@ -2,10 +2,11 @@
 // in each language: the title, the options where the language is set, a new
 // game, the prologue with its choice, the town, a member made through the
 // real dialogs, the cellar with a battle, its level-up and its chest, a
-// gathering, the way home, Market Row's fund list and enemy library, the
-// workshop, a save whose game block is checked, Escape, asked first, to the
-// title and the load that brings the same game back. A road is a list of
-// stages played one after another, each with its own probes.
+// gathering, the way home, Market Row's fund list, paid into, and enemy
+// library, the cellar again for its boss and her story, the fund's payout at
+// home, the workshop, a save whose game block is checked, Escape, asked
+// first, to the title and the load that brings the same game back. A road is
+// a list of stages played one after another, each with its own probes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -174,7 +175,13 @@ Stage Save() {
                 EXPECT_TRUE(save_bytes::Block(files, kLatest) == road.saved) << "slot 0 keeps the latest save";
                 Player saved{};
                 std::memcpy(&saved, road.saved.data(), sizeof saved);
-                EXPECT_EQ(PlayerInt(saved, PlayerCounter::Funds), road.fundsHome - 100) << "the funds after the workshop";
+                EXPECT_EQ(PlayerInt(saved, PlayerCounter::Funds), road.funds) << "the funds after the workshop and the payout";
+                // The smiths' fund keeps what was paid into it; what it earned was collected.
+                EXPECT_EQ(saved.funds[kSmithsFund].invested, kInvested);
+                EXPECT_EQ(saved.funds[kSmithsFund].accruedIncome, 0.0);
+                // The Spore Mother was warned of, beaten, and her story told.
+                EXPECT_EQ(saved.eventSeen[kBossWarning] & 1, 1);
+                EXPECT_EQ(saved.eventSeen[kBossFallen] & 1, 1) << "the story after the victory";
                 EXPECT_EQ(PlayerInt(saved, PlayerCounter::CurrentDungeon), 0);
                 EXPECT_EQ(saved.eventSeen[1666], 1) << "the prologue was seen";
                 EXPECT_EQ(saved.eventSeen[1667], 1) << "the first answer's event";
@@ -242,7 +249,7 @@ Stage Load() {
                         ADD_FAILURE() << "the loaded game differs at byte " << i;
                         break;
                     }
-                EXPECT_EQ(Funds(), road.fundsHome - 100);
+                EXPECT_EQ(Funds(), road.funds);
                 EXPECT_EQ(std::u16string(Block().playerName()), road.language.memberName);
                 EXPECT_EQ(CharaInt(Block().roster[0], CharaField::Level), road.level) << "the member's level came back";
             }};
@@ -251,7 +258,7 @@ Stage Load() {
 // The stages in the order a player meets them.
 std::vector<Stage> RoadStages() {
     return {Title(),  Options(), NewGame(), Prologue(), Town(),  MakeMember(), SetOut(), Walk(),
-            Fight(),  Revive(),  Gather(),  WayHome(), Market(),   Shop(),    Save(), QuitToTitle(), Load()};
+            Fight(),  Revive(),  Gather(),  WayHome(), Market(),   Boss(),    Shop(), Save(), QuitToTitle(), Load()};
 }
 
 // Plays the whole road in the language, in a private copy of the game
