@@ -184,8 +184,6 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
     if (row.custom) {
         slot.body = Load(PathOf(u"custom\\chara_t\\%03d.png", {row.customNumber}));
     } else {
-        KitImageHandle sheet = Load(PathOf(u"resource\\chara_t\\t%03d.png", {chara}));
-        slot.body = Cut(0, 0, kBodyWidth, kBodyHeight, sheet);
         const int w = row.partWidth, h = row.partHeight;
         slot.partWidth = w;
         slot.partHeight = h;
@@ -193,19 +191,30 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
         slot.faceY = row.faceY;
         slot.shiftX = row.offsetX;
         slot.shiftY = row.offsetY;
+        // The body and the parts are cut straight from the decoded sheet:
+        // the whole sheet is never made a picture of its own.
+        std::vector<KitImagePart> parts{{0, 0, kBodyWidth, kBodyHeight}};
+        std::vector<KitImageHandle*> into{&slot.body};
         for (int i = 0; i < 4; ++i) {
-            slot.base[i] = Cut(kBodyWidth, i * h, w, h, sheet);
-            slot.mouth[i] = Cut(kBodyWidth + w, i * h, w, h, sheet);
+            parts.push_back({kBodyWidth, i * h, w, h});
+            into.push_back(&slot.base[i]);
+            parts.push_back({kBodyWidth + w, i * h, w, h});
+            into.push_back(&slot.mouth[i]);
         }
         for (int c = 2; c <= 5; ++c)
-            for (int r = 0; r < 6; ++r)
-                slot.eyes[(c - 2) * 6 + r] = Cut(kBodyWidth + c * w, r * h, w, h, sheet);
-        ReleaseImageHandle(&sheet);
-        KitImageHandle alt = Load(PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}));
-        if (alt != -1) {
-            slot.bodyAlt = Cut(0, 0, kBodyWidth, kBodyHeight, alt);
-            ReleaseImageHandle(&alt);
-        }
+            for (int r = 0; r < 6; ++r) {
+                parts.push_back({kBodyWidth + c * w, r * h, w, h});
+                into.push_back(&slot.eyes[(c - 2) * 6 + r]);
+            }
+        std::vector<KitImageHandle> cuts(parts.size(), -1);
+        KitLoadImageParts(PathOf(u"resource\\chara_t\\t%03d.png", {chara}).c_str(), parts.data(),
+                          static_cast<int>(parts.size()), cuts.data());
+        for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
+        // The alternative body is kept only when its file was read.
+        const KitImagePart whole{0, 0, kBodyWidth, kBodyHeight};
+        KitImageHandle alt = -1;
+        if (KitLoadImageParts(PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}).c_str(), &whole, 1, &alt))
+            slot.bodyAlt = alt;
     }
     int w = 0, h = 0;
     if (slot.body > 0 && KitQueryImageSize(slot.body, &w, &h) == 0) {

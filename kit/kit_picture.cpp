@@ -211,6 +211,11 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
     for (int i = 0; i < count; ++i) {
         const KitImagePart& p = parts[i];
         if (p.w <= 0 || p.h <= 0 || p.x < 0 || p.y < 0 || p.x > w - p.w || p.y > h - p.h) continue;
+        // The last part, when it is the whole picture, takes the decoded pixels as they are.
+        if (i == count - 1 && p.x == 0 && p.y == 0 && p.w == w && p.h == h) {
+            out[i] = CreateImageFromPixels(w, h, std::move(pixels));
+            break;
+        }
         // Filled row by row, not zeroed first.
         std::vector<std::uint32_t> cut;
         cut.reserve(static_cast<std::size_t>(p.w) * p.h);
