@@ -203,6 +203,10 @@ struct KitHeadlessOptions {
     // a GPU sees it (a virtual display will do), to check that renderer
     // against the software one; input and clock stay the headless ones.
     bool accelerated = false;
+    // Off: the software renderer's frames reach the present hook only, not
+    // the dummy window nobody sees. For tests that read frames back; the
+    // benchmarks keep the copy a real window costs.
+    bool copyToWindow = true;
 };
 // Must be called before KitStartUp: dummy video and audio drivers, the
 // software renderer, a virtual clock and a fixed seed.

@@ -809,6 +809,13 @@ void KitEnableHeadless(const KitHeadlessOptions& options) {
 
 bool KitIsHeadless() { return Set().headless; }
 
+namespace kit {
+bool SkipsWindowCopy() {
+    const auto& set = Set();
+    return set.headless && !set.headlessOptions.accelerated && !set.headlessOptions.copyToWindow;
+}
+} // namespace kit
+
 std::string KitRendererName() {
     SDL_RendererInfo info{};
     if (!St().renderer || SDL_GetRendererInfo(St().renderer, &info) != 0 || info.name == nullptr) return {};

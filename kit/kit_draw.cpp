@@ -1380,37 +1380,39 @@ int KitPresent() {
     if (!IsStarted()) return -1; // the hook may have shut the kit down
     Gfx& g = G();
     FlushAll();
-    SDL_Renderer* ren = Renderer();
-    SetTarget(nullptr);
-    SDL_Rect lb = LetterboxInWindow();
-    int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(Window(), &ww, &wh);
-    SDL_GetRendererOutputSize(ren, &ow, &oh);
-    if (ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
-        // High-DPI: the drawable is larger than the window.
-        lb.x = lb.x * ow / ww;
-        lb.w = lb.w * ow / ww;
-        lb.y = lb.y * oh / wh;
-        lb.h = lb.h * oh / wh;
+    if (!SkipsWindowCopy()) {
+        SDL_Renderer* ren = Renderer();
+        SetTarget(nullptr);
+        SDL_Rect lb = LetterboxInWindow();
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(Window(), &ww, &wh);
+        SDL_GetRendererOutputSize(ren, &ow, &oh);
+        if (ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
+            // High-DPI: the drawable is larger than the window.
+            lb.x = lb.x * ow / ww;
+            lb.w = lb.w * ow / ww;
+            lb.y = lb.y * oh / wh;
+            lb.h = lb.h * oh / wh;
+        }
+        // Only the bars beside the picture are cleared; the copy covers the rest.
+        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        if (!g.shortcuts) {
+            SDL_RenderClear(ren);
+        } else {
+            const SDL_Rect bars[4] = {{0, 0, ow, lb.y},
+                                      {0, lb.y + lb.h, ow, oh - (lb.y + lb.h)},
+                                      {0, lb.y, lb.x, lb.h},
+                                      {lb.x + lb.w, lb.y, ow - (lb.x + lb.w), lb.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(ren, &bar);
+        }
+        SDL_SetTextureBlendMode(g.back, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(g.back, 255, 255, 255);
+        SDL_SetTextureAlphaMod(g.back, 255);
+        SDL_RenderCopy(ren, g.back, nullptr, &lb);
+        SDL_RenderPresent(ren);
     }
-    // Only the bars beside the picture are cleared; the copy covers the rest.
-    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    if (!g.shortcuts) {
-        SDL_RenderClear(ren);
-    } else {
-        const SDL_Rect bars[4] = {{0, 0, ow, lb.y},
-                                  {0, lb.y + lb.h, ow, oh - (lb.y + lb.h)},
-                                  {0, lb.y, lb.x, lb.h},
-                                  {lb.x + lb.w, lb.y, ow - (lb.x + lb.w), lb.h}};
-        for (const SDL_Rect& bar : bars)
-            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(ren, &bar);
-    }
-    SDL_SetTextureBlendMode(g.back, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(g.back, 255, 255, 255);
-    SDL_SetTextureAlphaMod(g.back, 255);
-    SDL_RenderCopy(ren, g.back, nullptr, &lb);
-    SDL_RenderPresent(ren);
     CountPresentedFrame();
     // Every frame starts with a clear, so the next one may be drawn over
     // the one before last.

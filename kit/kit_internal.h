@@ -77,6 +77,8 @@ bool QuitRequested();
 // released and SDL quits (sound closes its device, text frees FreeType).
 void AtShutDown(std::function<void()> fn);
 bool IsStarted();
+// Headless on the software renderer, with the window copy turned off.
+bool SkipsWindowCopy();
 
 // ---- Text helpers ----
 std::string Utf16ToUtf8(const char16_t* text);

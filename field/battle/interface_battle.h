@@ -151,6 +151,9 @@ public:
     int listOffset = 1000, commandOffset = 1000, resultOffset = 1000;
     std::uint8_t slideSoundPlayed[6] = {};
     int introFrame = 0, introFade = 10, introFadeTotal = 10;
+    // The blurred background with its fixed tint, made with it: each frame
+    // copies it instead of tinting the whole screen again.
+    KitScreenHandle tintedBackground = 0;
     // The group the detail panel shows: the hovered one, else the selected one.
     int detailGroup = 0;
     // The phase machine, for the escape chance the help lines show; null in tests without one.

@@ -147,9 +147,7 @@ void InterfaceBattle::DrawTransition() {
         const double x = introFadeTotal > 0 ? 1.0 - static_cast<double>(introFade) / introFadeTotal : 1.0;
         if (introFade > 0) --introFade;
         ApplyBlendMode(KitBlendNone, x * 255);
-        KitSetBrightness(200, 255, 255);
-        KitDrawImageStretched(0, 0, kScreenW, kScreenH, graphic.GetMakeScreen(kBackgroundScreen), 0);
-        KitSetBrightness(255, 255, 255);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, tintedBackground, 0);
         const int a = static_cast<int>((1.0 - x) * 255);
         ApplyBlendMode(KitBlendAlpha, a);
         if (a > 0) KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
@@ -166,6 +164,12 @@ void InterfaceBattle::DrawTransition() {
         KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
         KitSetDrawTarget(KitBackScreen);
         KitBlurImage(background, kBackgroundBlur);
+        if (tintedBackground <= 0) tintedBackground = KitCreateScreenImage(kScreenW, kScreenH, 0);
+        KitSetDrawTarget(tintedBackground);
+        KitSetBrightness(200, 255, 255);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, background, 0);
+        KitSetBrightness(255, 255, 255);
+        KitSetDrawTarget(KitBackScreen);
     }
     KitSetBrightness(255, 255, 255);
 }

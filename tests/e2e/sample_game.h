@@ -69,6 +69,7 @@ public:
         KitHeadlessOptions options;
         if (seed) options.seed = *seed;
         options.accelerated = accelerated;
+        options.copyToWindow = false;
         KitEnableHeadless(options);
         StartGame();
     }

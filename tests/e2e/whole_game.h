@@ -29,6 +29,7 @@ public:
         WholeGame game;
         KitHeadlessOptions options;
         options.seed = seed;
+        options.copyToWindow = false;
         KitEnableHeadless(options);
         KitSetPresentHook([&game](int) { game.Presented(); });
         sample_game::FrameRunner() = [&game](int n) { return game.Frames(n); };
@@ -73,9 +74,8 @@ private:
         turn_.notify_all();
         turn_.wait(lock, [this] { return roadTurn_ || gameOver_; });
         if (gameOver_ || !picture) return {};
-        std::vector<std::uint32_t> shown = shown_;
-        for (auto& px : shown) px &= 0xFFFFFF;
-        return shown;
+        for (auto& px : shown_) px &= 0xFFFFFF;
+        return std::move(shown_);
     }
     void WaitForTurn() {
         std::unique_lock lock(mutex_);

@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
     KitHeadlessOptions options;
     options.seed = seed;
     options.accelerated = accelerated;
+    // Shots and the hook read the back screen; the dummy window shows nothing.
+    options.copyToWindow = false;
     KitEnableHeadless(options);
 
     bool shotFailed = false;
