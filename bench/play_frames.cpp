@@ -6,9 +6,11 @@
 // frames that open a dialog, where its backdrop is captured and blurred, are
 // filed on their own, and the logo's, among which the start-up steps run,
 // under other. Virtual clock and fixed seeds, so runs are comparable.
+// With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed.
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -84,7 +86,12 @@ int main() {
         KitSetPresentHook([&](int frame) {
             const double now = CpuMs();
             const int nowCaptured = Captured();
-            if (last >= 0) times[StateShown(frame, nowCaptured > captured)].push_back(now - last);
+            if (last >= 0) {
+                const State shown = StateShown(frame, nowCaptured > captured);
+                times[shown].push_back(now - last);
+                if (std::getenv("GALVORNE_BENCH_SLOW_FRAMES") && now - last > kGoalMs)
+                    std::fprintf(stderr, "slow run %d frame %d %s %.1f ms\n", run, frame, kNames[shown], now - last);
+            }
             captured = nowCaptured;
             if (++total >= kFrames && !ending) {
                 ending = true;

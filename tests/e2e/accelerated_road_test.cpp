@@ -286,6 +286,9 @@ TEST(AcceleratedRoad, KeyScreensMatchTheSoftwareRenderersWithinATolerance) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
     ASSERT_EQ(setenv("DISPLAY", display.name().c_str(), 1), 0);
+    // The rasteriser's worker threads give the same pixels for a fifth more
+    // CPU; the test runs beside others, so one thread draws.
+    ASSERT_EQ(setenv("LP_NUM_THREADS", "1", 0), 0);
     // The tours play beside the replays, each in a process of its own.
     Tour cpuTour(false), gpuTour(true);
     // Each run from no saves: the first's system save would ask the second
