@@ -146,6 +146,7 @@ struct Gfx {
     // costs more than the draw. They only grow (see Room).
     std::vector<std::uint32_t> readBack;
     std::vector<std::uint32_t> composed;
+    std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
     BlurWork blurWork;
     // A screen-sized target texture let go, kept for the next one asked for:
     // a dialog's backdrop is let go at each close and made again at the next
@@ -453,6 +454,71 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
     SDL_RenderCopy(Renderer(), g.snapTex, &r, &r);
 }
 
+// The software renderer's compose over rows y1..y2 of the snapshot's box:
+// band by band, over the runs of columns holding a hidden pixel (runs
+// closer than a gap joined), so a window-shaped mask costs its edges, not
+// its rows. Reads back from memory are cheap there; the compose counts as
+// one. A run hidden throughout is sent back without being read.
+void ComposeMaskInBands(int y1, int y2) {
+    Gfx& g = G();
+    constexpr int kBand = 16, kGap = 64;
+    const SDL_Rect& r = g.snapRect;
+    ++g.readBacks;
+    std::uint8_t* cols = g.composeCols.data();
+    if (g.composeCols.size() < static_cast<std::size_t>(r.w)) {
+        g.composeCols.resize(static_cast<std::size_t>(r.w));
+        cols = g.composeCols.data();
+    }
+    for (int by = y1; by < y2; by += kBand) {
+        const int ey = std::min(y2, by + kBand);
+        // 1 where a column holds a hidden pixel, 2 where it holds a shown one.
+        std::fill_n(cols, r.w, std::uint8_t{0});
+        for (int y = by; y < ey; ++y) {
+            const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x;
+            std::uint8_t* __restrict c = cols;
+            for (int x = 0, w = r.w; x < w; ++x) c[x] |= m[x] != 0 ? 2 : 1;
+        }
+        for (int x = 0; x < r.w;) {
+            while (x < r.w && !(cols[x] & 1)) ++x;
+            if (x == r.w) break;
+            const int a = x;
+            int b = x;
+            bool mixed = false;
+            while (x < r.w) {
+                if (cols[x] & 1) {
+                    mixed |= (cols[x] & 2) != 0;
+                    b = ++x;
+                    continue;
+                }
+                int gapEnd = x;
+                while (gapEnd < r.w && !(cols[gapEnd] & 1)) ++gapEnd;
+                if (gapEnd == r.w || gapEnd - x >= kGap) break;
+                mixed = true; // the gap's shown pixels are kept as drawn
+                x = gapEnd;
+            }
+            x = b;
+            const SDL_Rect part{r.x + a, by, b - a, ey - by};
+            const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(by - r.y) * r.w + a;
+            if (!mixed) {
+                UploadRect(part, kept, r.w);
+                continue;
+            }
+            std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
+            if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
+            for (int y = 0; y < part.h; ++y) {
+                const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(by + y) * kScreenW + part.x;
+                std::uint32_t* __restrict o = now + static_cast<std::size_t>(y) * part.w;
+                const std::uint32_t* __restrict k = kept + static_cast<std::size_t>(y) * r.w;
+                for (int i = 0, w = part.w; i < w; ++i) {
+                    const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[i] != 0);
+                    o[i] = (o[i] & shown) | (k[i] & ~shown);
+                }
+            }
+            UploadRect(part, now, part.w);
+        }
+    }
+}
+
 // Puts the hidden pixels back as they were when masked drawing began.
 void ComposeMask() {
     Gfx& g = G();
@@ -479,6 +545,10 @@ void ComposeMask() {
     while (y1 < y2 && !hides(y1)) ++y1;
     while (y2 > y1 && !hides(y2 - 1)) --y2;
     if (y1 >= y2) return;
+    if (g.software && g.shortcuts) {
+        ComposeMaskInBands(y1, y2);
+        return;
+    }
     const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
     std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(rows.w) * rows.h);
     if (!ReadTargetRect(rows, now, rows.w)) return;

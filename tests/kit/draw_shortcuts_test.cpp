@@ -237,6 +237,32 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(900, 50, p.small, 1);
             KitReleaseHandle(screen);
         },
+        // A window-shaped mask: a hidden frame round a window, a hidden
+        // post in it, a notch in the frame and picture-shaped holes, edges
+        // off the compose's bands of 16 rows; the window filled by pictures
+        // stretched over all of it.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(37, 21, 1243, 699, 1);
+            KitMaskFillRectangle(600, 101, 640, 603, 0); // a wide gap beside the frame's edges
+            KitMaskFillRectangle(80, 40, 90, 333, 0);    // a narrow gap from the left edge
+            KitMaskFillRectangle(1100, 0, 1130, 45, 1);  // a notch through the top edge
+            KitMaskDrawImage(5, 690, p.small);           // pictures show through the frame
+            KitMaskDrawImage(1230, 300, p.small);
+            KitSetMaskTest(1);
+            KitSetBrightness(90, 160, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.sky, 1);
+            KitSetBrightness(255, 255, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetBlendMode(KitBlendAdd, 180);
+            KitDrawImageStretched(500, 200, 900, 520, p.soft, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+        },
         // Only GPU draws through the hole, and nothing visible at all.
         [](const Pictures& p) {
             KitClearDrawTarget(nullptr);
