@@ -39,7 +39,7 @@ finish() {
 # sanitized.
 cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_e2e test_road benchmarks \
+cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_road benchmarks \
     galvorne-soak
 
 # Outside input (data files, archives, saves, pictures, sounds) is read

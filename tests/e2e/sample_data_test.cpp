@@ -100,12 +100,12 @@ const TableFile& GameTable(const std::string& name) {
     return it->second;
 }
 
-struct Picture {
+struct PngPicture {
     int width = 0, height = 0;
 };
 
-Picture PngSize(const fs::path& path) {
-    Picture p;
+PngPicture PngSize(const fs::path& path) {
+    PngPicture p;
     std::vector<std::uint32_t> pixels;
     if (!KitReadPngFile(path.string(), &p.width, &p.height, pixels)) p = {};
     return p;
@@ -143,7 +143,7 @@ TEST(SampleDataTables, EveryTableFileHasBomCrLfAndItsFieldCount) {
 }
 
 TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
-    std::map<int, Picture> sheets;
+    std::map<int, PngPicture> sheets;
     const TableFile& image = GameTable("Image");
     ASSERT_FALSE(image.rows.empty());
     for (const auto& [id, index] : image.byId) {
@@ -153,7 +153,7 @@ TEST(SampleDataTables, ImageRowsLieInsideTheirSheets) {
         EXPECT_EQ(image.Int(id, 1), 0) << "the handle column must start at 0";
         if (!sheets.count(sheet))
             sheets[sheet] = PngSize(kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet));
-        const Picture page = sheets[sheet];
+        const PngPicture page = sheets[sheet];
         ASSERT_GT(page.width, 0) << "sheet " << sheet << " is missing or unreadable";
         EXPECT_GT(width, 0);
         EXPECT_GT(height, 0);
@@ -290,7 +290,7 @@ TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
         SCOPED_TRACE("ImageIcon " + std::to_string(id));
         const int sheet = icon.Int(id, 4);
         ASSERT_TRUE(sheet >= 1 && sheet <= 20);
-        const Picture page = PngSize(kGame / "resource" / "icon" / Numbered("iconlist_%02d.png", sheet));
+        const PngPicture page = PngSize(kGame / "resource" / "icon" / Numbered("iconlist_%02d.png", sheet));
         const int h = icon.Int(id, 7), w = icon.Int(id, 8), x = icon.Int(id, 9), y = icon.Int(id, 10);
         EXPECT_TRUE(w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= page.width && y + h <= page.height);
     }
@@ -298,7 +298,7 @@ TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     ASSERT_FALSE(number.rows.empty());
     for (const auto& [id, index] : number.byId) {
         SCOPED_TRACE("FontNumber " + std::to_string(id));
-        const Picture strip = PngSize(kGame / "font" / Numbered("image_number_%02d.png", id));
+        const PngPicture strip = PngSize(kGame / "font" / Numbered("image_number_%02d.png", id));
         const int height = number.Int(id, 3), width = number.Int(id, 6), advance = number.Int(id, 7);
         EXPECT_GT(width, 0);
         EXPECT_GT(advance, 0);
@@ -316,7 +316,7 @@ TEST(SampleDataFiles, FrameworkAndTitleFindEverythingTheyName) {
     };
     for (const char* f : files) EXPECT_TRUE(fs::exists(kGame / f)) << f;
     for (const char* logo : {"resource/bg/logo.png", "resource/bg/logo2.png"}) {
-        const Picture p = PngSize(kGame / logo);
+        const PngPicture p = PngSize(kGame / logo);
         EXPECT_EQ(p.width, 1280) << logo;
         EXPECT_EQ(p.height, 720) << logo;
     }
