@@ -58,6 +58,8 @@ struct SourcePart {
     bool useAlpha = false;
     std::vector<std::uint32_t> px;
     bool pending = false; // a recorded draw reads px
+    long recording = -1;  // px is made by part `job` of this recording (see SoftBatch)
+    int job = -1;
 };
 
 // The particles an emitter starts together share picture, tint and strength
@@ -291,6 +293,14 @@ void SettleCpu() {
     Gfx& g = G();
     if (Batch().Empty()) return;
     Batch().Draw(g.cpu.data(), g.targetW, g.targetH);
+    ReleaseParts();
+}
+
+// Drops the recorded draws, and the kept parts they were to make.
+void ForgetBatch() {
+    Batch().Clear();
+    for (SourcePart& p : G().parts)
+        if (p.pending) p.img = nullptr;
     ReleaseParts();
 }
 
@@ -922,9 +932,10 @@ bool SoftQuad(const Quad& q) {
 
 // The source part of a quad as SoftSourceRow makes it, over the source
 // columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
-// taken again by a draw of the same picture, tint and strength.
+// taken again by a draw of the same picture, tint and strength. It is made
+// by the first recorded draw that reads it (`job`, -1 when made already).
 const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
-                                    int u2, int v1, int v2) {
+                                    int u2, int v1, int v2, int& job) {
     Gfx& g = G();
     const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
     const auto same = [&](const SourcePart& p) {
@@ -937,6 +948,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
         for (SourcePart& p : g.parts)
             if (same(p)) {
                 p.pending = true;
+                job = p.recording == Batch().Recording() ? p.job : -1;
                 return p.px.data();
             }
         SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
@@ -958,9 +970,18 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     }
     *pending = true;
     std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = v1; v < v2; ++v) {
-        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
-        SoftSourceRow(part + static_cast<std::size_t>(v) * q.src.w + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
+    SoftPart made;
+    made.src = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
+    made.pitch = q.img->w;
+    made.out = part;
+    made.w = q.src.w;
+    made.u1 = u1, made.u2 = u2, made.v1 = v1, made.v2 = v2;
+    made.op = op, made.modA = modA, made.mr = mr, made.mg = mg, made.mb = mb, made.useAlpha = useAlpha;
+    job = Batch().AddPart(made);
+    if (whole) {
+        SourcePart& p = g.parts[(g.nextPart - 1) % kKeptParts];
+        p.recording = Batch().Recording();
+        p.job = job;
     }
     return part;
 }
@@ -1033,11 +1054,12 @@ void DrawQuadSoft(const Quad& q) {
         const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
         u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
     }
-    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2);
+    int job = -1;
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2, job);
     // Recorded, drawn with the rest of the batch (see SoftBatch).
     for (int& r : rows) r *= q.src.w;
     SoftDraw d;
-    d.op = op, d.turned = turned, d.px = px;
+    d.op = op, d.turned = turned, d.px = px, d.part = job;
     d.x1 = x1, d.y1 = y1, d.x2 = x2, d.y2 = y2;
     d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
@@ -1232,6 +1254,8 @@ Image::~Image() {
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
     if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    // Recorded draws may still make their parts from these pixels.
+    if (!pixels.empty() && !Batch().Empty()) SettleCpu();
     for (SourcePart& part : g.parts)
         if (part.img == this) part.img = nullptr;
     // A picture made later at the same place must not find this one's masks.
@@ -1239,8 +1263,7 @@ Image::~Image() {
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
-        Batch().Clear();
-        ReleaseParts();
+        ForgetBatch();
         g.snapValid = false;
         g.maskClip = false;
         g.clearPending = false;
@@ -1327,7 +1350,7 @@ bool GfxStartUp() {
 
 void GfxShutDown() {
     Gfx& g = G();
-    Batch().Clear();
+    ForgetBatch();
     StopDrawThreads();
     if (Renderer()) {
         SetTarget(nullptr);

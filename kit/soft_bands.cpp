@@ -193,6 +193,10 @@ DrawPool& Pool() {
     return pool;
 }
 
+// Recorded pixels worth handing to the threads while more are recorded:
+// a tenth or so of a frame of particles.
+constexpr std::size_t kSendPixels = std::size_t{1} << 18;
+
 // Rows a band: a few bands a thread, handed out as threads come free, since
 // particles crowd some rows more than others.
 int BandRows(int threads, int height) { return std::max(8, (height + threads * 4 - 1) / (threads * 4)); }
@@ -233,12 +237,37 @@ void SoftBatch::List::Add(const SoftDraw& d, const int* cols, const int* rows) {
     pixels += static_cast<std::size_t>(d.x2 - d.x1) * static_cast<std::size_t>(d.y2 - d.y1);
 }
 
+void SoftBatch::List::ReadyParts() {
+    if (madeRoom < parts.size()) {
+        madeRoom = std::max(parts.size(), madeRoom * 2);
+        made = std::make_unique<std::atomic<int>[]>(madeRoom);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) made[i].store(0, std::memory_order_relaxed);
+}
+
+void SoftBatch::List::Make(int part) const {
+    std::atomic<int>& state = made[static_cast<std::size_t>(part)];
+    if (state.load(std::memory_order_acquire) == 2) return;
+    int idle = 0;
+    if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+        const SoftPart& p = parts[static_cast<std::size_t>(part)];
+        for (int v = p.v1; v < p.v2; ++v)
+            SoftSourceRow(p.out + static_cast<std::size_t>(v) * p.w + p.u1, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1,
+                          p.u2 - p.u1, p.op, p.modA, p.mr, p.mg, p.mb, p.useAlpha);
+        state.store(2, std::memory_order_release);
+        return;
+    }
+    // Another thread is making it: a thousand pixels or so.
+    while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+}
+
 void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to) const {
     const int* span = spans.data();
     for (std::size_t k = 0, n = draws.size(); k < n; ++k) {
         const int y1 = std::max(span[2 * k], from), y2 = std::min(span[2 * k + 1], to);
         if (y1 >= y2) continue;
         const Entry& e = draws[k];
+        if (e.d.part >= 0) Make(e.d.part);
         const int* cols = tables.data() + e.tables;
         DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
     }
@@ -248,10 +277,17 @@ void SoftBatch::List::Clear() {
     draws.clear();
     spans.clear();
     tables.clear();
+    parts.clear();
     pixels = 0;
 }
 
 SoftBatch::~SoftBatch() { Clear(); }
+
+int SoftBatch::AddPart(const SoftPart& part) {
+    std::vector<SoftPart>& parts = lists_[recording_].parts;
+    parts.push_back(part);
+    return static_cast<int>(parts.size() - 1);
+}
 
 void SoftBatch::Add(const SoftDraw& d, const int* cols, const int* rows) { lists_[recording_].Add(d, cols, rows); }
 
@@ -259,7 +295,8 @@ bool SoftBatch::Empty() const { return !flying_ && lists_[recording_].draws.empt
 
 std::size_t SoftBatch::Bytes() const {
     std::size_t n = 0;
-    for (const List& l : lists_) n += l.draws.size() * sizeof(Entry) + (l.spans.size() + l.tables.size()) * sizeof(int);
+    for (const List& l : lists_)
+        n += l.draws.size() * sizeof(Entry) + (l.spans.size() + l.tables.size()) * sizeof(int) + l.parts.size() * sizeof(SoftPart);
     return n;
 }
 
@@ -273,22 +310,26 @@ void SoftBatch::Land() {
 void SoftBatch::Send(std::uint32_t* target, int pitch, int height) {
     DrawPool& pool = Pool();
     List& l = lists_[recording_];
-    if (l.pixels < pool.MinPixels() * 4 || (flying_ && !pool.Done())) return;
+    if (l.pixels < std::max(kSendPixels, pool.MinPixels()) || (flying_ && !pool.Done())) return;
     Land();
     const int threads = pool.ThreadsFor(l.pixels);
     if (threads <= 1) return;
     const int rowsPer = BandRows(threads - 1, height);
+    l.ReadyParts();
     pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
         l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
     });
     flying_ = true;
     recording_ = 1 - recording_;
+    ++recordings_;
 }
 
 void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
     Land();
     List& l = lists_[recording_];
     if (l.draws.empty()) return;
+    ++recordings_;
+    l.ReadyParts();
     DrawPool& pool = Pool();
     const int threads = pool.ThreadsFor(l.pixels);
     if (threads <= 1) {
@@ -306,6 +347,7 @@ void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
 void SoftBatch::Clear() {
     Land();
     lists_[recording_].Clear();
+    ++recordings_;
 }
 
 void SetDrawThreads(int threads, std::size_t minPixels) { Pool().Configure(threads, minPixels); }

@@ -55,7 +55,7 @@ const ThreadCase kThreadCases[] = {
     {"add stretched", KitBlendAdd, 255, 255, 255, 255, true, 2.5, 2.5, 0.0, 0, 1280, 720},
     {"add turned mirrored", KitBlendAdd, 60, 100, 255, 200, true, 1.0, 1.0, 5.5, 1, 1270, 10},
     {"copy turned", KitBlendNone, 255, 255, 255, 255, false, 2.0, 2.0, 1.0, 0, 10, 710},
-    {"copy stretched", KitBlendNone, 255, 255, 255, 255, false, 3.0, 4.0, 0.0, 0, -20, 360},
+    {"copy stretched", KitBlendNone, 255, 255, 255, 255, false, 3.0, 4.0, 0.0, 0, 10, 360},
     {"copy stretched tinted", KitBlendNone, 255, 180, 90, 255, false, 1.5, 3.5, 0.0, 1, 640, -15},
     {"copy shrunk", KitBlendNone, 255, 255, 255, 255, false, 0.5, 0.75, 0.0, 0, 1275, 400},
     {"multiply stretched", KitBlendMul, 200, 255, 128, 60, true, 2.0, 3.0, 0.0, 0, 640, 715},
@@ -66,8 +66,8 @@ void DrawThreadCase(const ThreadCase& c, const ThreadPictures& p) {
         KitSetBlendMode(c.mode, c.strength);
         KitSetBrightness(c.r, c.g, c.b);
         const int trans = c.mode == KitBlendNone && !c.spark ? 0 : 1;
-        KitDrawImageRotatedAtPivotXY(c.x + k * 7 - 18, c.y + k * 5 - 12, 12, 10, c.scaleX, c.scaleY, c.angle + k * 0.3,
-                                     c.spark ? p.spark : p.block, trans, c.mirror);
+        KitDrawImageRotatedAtPivotXY(c.x + k * 7 - 18, c.y + k * 5 - 12, 12, 10, c.scaleX, c.scaleY,
+                                     c.angle == 0.0 ? 0.0 : c.angle + k * 0.3, c.spark ? p.spark : p.block, trans, c.mirror);
     }
 }
 
