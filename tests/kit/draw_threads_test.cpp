@@ -145,8 +145,9 @@ TEST(KitDrawThreads, BandsOfRowsGiveTheOneThreadPixels) {
 }
 
 // Subtract, a plain picture with transparency and a subtracted rectangle,
-// drawn on the CPU copy between recorded pictures, keep their place: the
-// frame is the one drawn with the screen read back after every draw.
+// drawn on the CPU copy between recorded pictures, keep their place, and a
+// picture let go before its recorded draw is drawn still shows: the frame
+// is the one drawn with the screen read back after every draw.
 TEST(KitDrawThreads, OtherCpuDrawsKeepTheirPlaceAmongRecordedOnes) {
     const auto mixed = [](bool readEach) {
         return [readEach](const ThreadPictures& p) {
@@ -179,6 +180,20 @@ TEST(KitDrawThreads, OtherCpuDrawsKeepTheirPlaceAmongRecordedOnes) {
                 [&] {
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImageRotatedAtPivotXY(620, 320, 12, 10, 2.0, 2.0, 2.5, p.block, 0, 0);
+                },
+                [&] {
+                    // A picture let go right after its draw, and another
+                    // made in its memory.
+                    KitSetBlendMode(KitBlendAlpha, 220);
+                    KitSetBrightness(250, 140, 90);
+                    const int brief = kit::CreateImageFromPixels(40, 40, std::vector<std::uint32_t>(40 * 40, 0xe040c0ffu));
+                    KitDrawImageRotatedAtPivotXY(600, 330, 20, 20, 1.5, 1.5, 0.9, brief, 1, 0);
+                    if (readEach) KitReadBackScreen(scratch);
+                    KitReleaseHandle(brief);
+                    const int next = kit::CreateImageFromPixels(40, 40, std::vector<std::uint32_t>(40 * 40, 0xff102030u));
+                    KitSetBrightness(255, 255, 255);
+                    KitDrawImage(0, 0, next, 0);
+                    KitReleaseHandle(next);
                 },
             };
             for (const auto& draw : draws) {
