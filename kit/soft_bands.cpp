@@ -72,6 +72,24 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
 }
 
 // ---- Draw threads ----
+// One job handed to the threads: its bands are taken in turn by whichever
+// thread comes free. A worker that wakes late, even after the job is done,
+// only finds every band taken: nobody waits for a thread that has not begun.
+struct BandJob {
+    std::function<void(int)> band;
+    int bands = 0;
+    std::atomic<int> next{0}, done{0};
+
+    // Draws bands until none is left to take.
+    void Work() {
+        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            band(b);
+            done.fetch_add(1, std::memory_order_release);
+        }
+    }
+    bool Finished() const { return done.load(std::memory_order_acquire) == bands; }
+};
+
 class DrawPool {
 public:
     ~DrawPool() { Stop(); }
@@ -91,38 +109,33 @@ public:
         return wanted_;
     }
 
-    // Starts job(b) for b in 0..bands-1 on threads - 1 workers and returns;
-    // Finish joins in.
-    void Launch(int threads, int bands, std::function<void(int)> job) {
+    // Starts band(b) for b in 0..bands-1 on threads - 1 workers and
+    // returns; Finish joins in.
+    void Launch(int threads, int bands, std::function<void(int)> band) {
         Finish();
         Spawn(threads - 1);
-        job_ = std::move(job);
-        bands_ = bands;
-        next_.store(0, std::memory_order_relaxed);
+        auto job = std::make_shared<BandJob>();
+        job->band = std::move(band);
+        job->bands = bands;
         {
             std::lock_guard<std::mutex> lock(m_);
-            busy_ = static_cast<int>(workers_.size());
+            job_ = job;
             ++round_;
         }
         wake_.notify_all();
-        running_ = true;
+        running_ = std::move(job);
     }
 
     // Whether the job launched last is done, without waiting.
-    bool Done() {
-        if (!running_) return true;
-        std::lock_guard<std::mutex> lock(m_);
-        return busy_ == 0;
-    }
+    bool Done() const { return !running_ || running_->Finished(); }
 
-    // Takes the bands still waiting of the job launched last, then waits
-    // for the workers' own.
+    // Takes the bands of the job launched last still to take, then waits
+    // for those the workers took.
     void Finish() {
         if (!running_) return;
-        Work();
-        std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        running_ = false;
+        running_->Work();
+        while (!running_->Finished()) std::this_thread::yield();
+        running_.reset();
     }
 
     void Stop() {
@@ -130,6 +143,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             stop_ = true;
+            job_.reset();
         }
         wake_.notify_all();
         for (std::thread& t : workers_) t.join();
@@ -157,21 +171,17 @@ private:
         for (int i = 0; i < workers; ++i) workers_.emplace_back([this, seen = round_] { Loop(seen); });
     }
 
-    void Work() {
-        for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < bands_;) job_(b);
-    }
-
     void Loop(long seen) {
         for (;;) {
+            std::shared_ptr<BandJob> job;
             {
                 std::unique_lock<std::mutex> lock(m_);
                 wake_.wait(lock, [this, seen] { return stop_ || round_ != seen; });
                 if (stop_) return;
                 seen = round_;
+                job = job_;
             }
-            Work();
-            std::lock_guard<std::mutex> lock(m_);
-            if (--busy_ == 0) done_.notify_one();
+            if (job) job->Work();
         }
     }
 
@@ -179,13 +189,11 @@ private:
     std::size_t minPixels_ = kThreadedBatchPixels;
     std::vector<std::thread> workers_;
     std::mutex m_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_;
     long round_ = 0;
-    int busy_ = 0;
-    bool stop_ = false, running_ = false;
-    std::function<void(int)> job_;
-    int bands_ = 0;
-    std::atomic<int> next_{0};
+    bool stop_ = false;
+    std::shared_ptr<BandJob> job_;     // the workers' latest job
+    std::shared_ptr<BandJob> running_; // the job this thread has not finished
 };
 
 DrawPool& Pool() {
