@@ -11,6 +11,7 @@
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/soft_bands.h"
 #include "kit/soft_blend.h"
 
 #include <algorithm>
@@ -56,11 +57,18 @@ struct SourcePart {
     int modA = 0, mr = 0, mg = 0, mb = 0;
     bool useAlpha = false;
     std::vector<std::uint32_t> px;
+    bool pending = false; // a recorded draw reads px
+    long recording = -1;  // px is made by part `job` of this recording (see SoftBatch)
+    int job = -1;
 };
 
 // The particles an emitter starts together share picture, tint and strength
 // through their lives: the parts of this many draws are kept.
 constexpr std::size_t kKeptParts = 16;
+
+// Recorded draws and the part buffers they hold are drawn once they take
+// this much memory.
+constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 
 struct Gfx {
     SDL_Texture* back = nullptr;
@@ -157,11 +165,22 @@ struct Gfx {
     SourcePart parts[kKeptParts];
     std::size_t nextPart = 0; // the place the next part made takes
     std::vector<std::uint32_t> partScratch; // a part not kept
+    bool scratchPending = false; // a recorded draw reads partScratch
+    // Part buffers a recorded draw still reads, replaced by fresh ones for
+    // the draws after it; reused once the batch is drawn.
+    std::vector<std::vector<std::uint32_t>> retiredParts, spareParts;
+    std::size_t retiredBytes = 0;
 };
 
 Gfx& G() {
     static Gfx g;
     return g;
+}
+
+// Turned and stretched pictures recorded for the CPU copy (see SettleCpu).
+SoftBatch& Batch() {
+    static SoftBatch batch;
+    return batch;
 }
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
@@ -257,9 +276,39 @@ void ResolveClear() {
     ClearTarget();
 }
 
+// Lets the part buffers the recorded draws read be changed again.
+void ReleaseParts() {
+    Gfx& g = G();
+    for (SourcePart& p : g.parts) p.pending = false;
+    g.scratchPending = false;
+    // Kept for the next batch: a fresh buffer for each particle's part is
+    // an allocation and a page fault.
+    for (auto& v : g.retiredParts) g.spareParts.push_back(std::move(v));
+    g.retiredParts.clear();
+    g.retiredBytes = 0;
+}
+
+// Draws the recorded pictures into the CPU copy. Every other road that
+// reads or writes the copy, or ends the batch, comes through here first.
+void SettleCpu() {
+    Gfx& g = G();
+    if (Batch().Empty()) return;
+    Batch().Draw(g.cpu.data(), g.targetW, g.targetH);
+    ReleaseParts();
+}
+
+// Drops the recorded draws, and the kept parts they were to make.
+void ForgetBatch() {
+    Batch().Clear();
+    for (SourcePart& p : G().parts)
+        if (p.pending) p.img = nullptr;
+    ReleaseParts();
+}
+
 void FlushCpu() {
     Gfx& g = G();
     if (!g.cpuActive) return;
+    SettleCpu();
     g.cpuActive = false;
     if (g.dirtyX1 >= g.dirtyX2 || g.dirtyY1 >= g.dirtyY2) return;
     SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
@@ -651,6 +700,7 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
         return true;
     }
     if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    SettleCpu();
     if (g.software) {
         // A batch that draws in a second place mostly goes on to draw all
         // over (the effects' particles): the whole target comes in one read,
@@ -842,6 +892,7 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
         int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
         int y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
         if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+        SettleCpu();
         auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
             double u = (i + 0.5 - start) * srcLen / len;
             if (flipped) u = srcLen - u;
@@ -885,6 +936,7 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
     int x1 = std::max(clip.x, static_cast<int>(std::floor(minX))), y1 = std::max(clip.y, static_cast<int>(std::floor(minY)));
     int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX))), y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)));
     if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
     bool any = false;
     for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {
@@ -950,9 +1002,10 @@ bool SoftQuad(const Quad& q) {
 
 // The source part of a quad as SoftSourceRow makes it, over the source
 // columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
-// taken again by a draw of the same picture, tint and strength.
+// taken again by a draw of the same picture, tint and strength. It is made
+// by the first recorded draw that reads it (`job`, -1 when made already).
 const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
-                                    int u2, int v1, int v2) {
+                                    int u2, int v1, int v2, int& job) {
     Gfx& g = G();
     const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
     const auto same = [&](const SourcePart& p) {
@@ -960,18 +1013,45 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
                p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
     };
     std::vector<std::uint32_t>* out = &g.partScratch;
+    bool* pending = &g.scratchPending;
     if (whole) {
-        for (const SourcePart& p : g.parts)
-            if (same(p)) return p.px.data();
+        for (SourcePart& p : g.parts)
+            if (same(p)) {
+                p.pending = true;
+                job = p.recording == Batch().Recording() ? p.job : -1;
+                return p.px.data();
+            }
         SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
         p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
         p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
         out = &p.px;
+        pending = &p.pending;
     }
+    if (*pending) {
+        // A recorded draw still reads the buffer: it keeps it until drawn.
+        std::vector<std::uint32_t> fresh;
+        if (!g.spareParts.empty()) {
+            fresh = std::move(g.spareParts.back());
+            g.spareParts.pop_back();
+        }
+        g.retiredBytes += out->capacity() * sizeof(std::uint32_t);
+        g.retiredParts.push_back(std::move(*out));
+        *out = std::move(fresh);
+    }
+    *pending = true;
     std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
-    for (int v = v1; v < v2; ++v) {
-        const std::uint32_t* srow = q.img->pixels.data() + static_cast<std::size_t>(q.src.y + v) * q.img->w + q.src.x;
-        SoftSourceRow(part + static_cast<std::size_t>(v) * q.src.w + u1, srow + u1, u2 - u1, op, modA, mr, mg, mb, useAlpha);
+    SoftPart made;
+    made.src = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
+    made.pitch = q.img->w;
+    made.out = part;
+    made.w = q.src.w;
+    made.u1 = u1, made.u2 = u2, made.v1 = v1, made.v2 = v2;
+    made.op = op, made.modA = modA, made.mr = mr, made.mg = mg, made.mb = mb, made.useAlpha = useAlpha;
+    job = Batch().AddPart(made);
+    if (whole) {
+        SourcePart& p = g.parts[(g.nextPart - 1) % kKeptParts];
+        p.recording = Batch().Recording();
+        p.job = job;
     }
     return part;
 }
@@ -1044,62 +1124,19 @@ void DrawQuadSoft(const Quad& q) {
         const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
         u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
     }
-    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2);
-    const int imgW = q.src.w;
-
-    // Start of each source row used by the stretch.
-    static std::vector<const std::uint32_t*> rowStart;
-    rowStart.resize(static_cast<std::size_t>(H));
-    for (int r = 0; r < H; ++r)
-        rowStart[static_cast<std::size_t>(r)] = px + static_cast<std::size_t>(rows[static_cast<std::size_t>(r)]) * imgW;
-    const int* col = cols.data();
-    if (!turned) {
-        for (int y = y1; y < y2; ++y) {
-            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
-            const std::size_t r = static_cast<std::size_t>(y - Y0);
-            // A copy stretched down the screen repeats the row above.
-            if (op == SoftOp::Copy && y > y1 && rowStart[r] == rowStart[r - 1])
-                std::copy_n(drow - g.targetW, x2 - x1, drow);
-            else
-                SoftPutRow(op, drow, rowStart[r], col + (x1 - X0), x2 - x1);
-        }
-        MarkDirty(x1, y1, x2, y2);
-        return;
-    }
-    // The stretched picture's point under each pixel centre moves by
-    // (cs, -sn) per pixel, stepped in 32.32; only the run inside it is drawn.
-    constexpr double kOne = 4294967296.0;
-    const std::int64_t stepX = std::llround(cs * kOne), stepY = std::llround(-sn * kOne);
-    const std::uint64_t limX = static_cast<std::uint64_t>(W) << 32, limY = static_cast<std::uint64_t>(H) << 32;
-    for (int y = y1; y < y2; ++y) {
-        std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
-        const double dy = y + 0.5 - cy;
-        const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - X0;
-        const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - Y0;
-        double lo = 0, hi = x2 - x1;
-        const auto limit = [&](double start, double step, double len) {
-            // start + step * i within [0, len)
-            if (step == 0) {
-                if (start < 0 || start >= len) hi = -1;
-                return;
-            }
-            double a = (0 - start) / step, b = (len - start) / step;
-            if (a > b) std::swap(a, b);
-            lo = std::max(lo, a);
-            hi = std::min(hi, b);
-        };
-        limit(lx0, cs, W);
-        limit(ly0, -sn, H);
-        if (hi < lo) continue;
-        const int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
-        const int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
-        std::int64_t lx = std::llround((lx0 + i0 * cs) * kOne), ly = std::llround((ly0 - i0 * sn) * kOne);
-        for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY) {
-            if (static_cast<std::uint64_t>(lx) >= limX || static_cast<std::uint64_t>(ly) >= limY) continue;
-            drow[i] = SoftPut(op, drow[i], rowStart[static_cast<std::size_t>(ly >> 32)][col[lx >> 32]]);
-        }
-    }
+    int job = -1;
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2, job);
+    // Recorded, drawn with the rest of the batch (see SoftBatch).
+    for (int& r : rows) r *= q.src.w;
+    SoftDraw d;
+    d.op = op, d.turned = turned, d.px = px, d.part = job;
+    d.x1 = x1, d.y1 = y1, d.x2 = x2, d.y2 = y2;
+    d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
+    d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
+    Batch().Add(d, cols.data(), rows.data());
     MarkDirty(x1, y1, x2, y2);
+    if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
+    else Batch().Send(g.cpu.data(), g.targetW, g.targetH);
 }
 
 // An unmodulated picture with transparency drawn unscaled and unturned at
@@ -1135,6 +1172,7 @@ void DrawQuadOver(const Quad& q) {
     x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
     x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
     if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
     for (int y = y1; y < y2; ++y)
         SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
                     q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
@@ -1286,6 +1324,8 @@ Image::~Image() {
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
     if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    // Recorded draws may still make their parts from these pixels.
+    if (!pixels.empty() && !Batch().Empty()) SettleCpu();
     for (SourcePart& part : g.parts)
         if (part.img == this) part.img = nullptr;
     // A picture made later at the same place must not find this one's masks.
@@ -1293,6 +1333,7 @@ Image::~Image() {
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.
         g.cpuActive = false;
+        ForgetBatch();
         g.snapValid = false;
         g.maskClip = false;
         g.clearPending = false;
@@ -1379,6 +1420,8 @@ bool GfxStartUp() {
 
 void GfxShutDown() {
     Gfx& g = G();
+    ForgetBatch();
+    StopDrawThreads();
     if (Renderer()) {
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
@@ -1715,6 +1758,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
         int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
         if (cx1 >= cx2 || cy1 >= cy2 || !CpuNeed(cx1, cy1, cx2, cy2)) return 0;
+        SettleCpu();
         for (int y = cy1; y < cy2; ++y) {
             for (int x = cx1; x < cx2; ++x) {
                 bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
