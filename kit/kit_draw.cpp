@@ -513,11 +513,8 @@ void ComposeMaskInBands(int y1, int y2) {
     constexpr int kBand = 16, kGap = 64;
     const SDL_Rect& r = g.snapRect;
     ++g.readBacks;
+    if (g.composeCols.size() < static_cast<std::size_t>(r.w)) g.composeCols.resize(static_cast<std::size_t>(r.w));
     std::uint8_t* cols = g.composeCols.data();
-    if (g.composeCols.size() < static_cast<std::size_t>(r.w)) {
-        g.composeCols.resize(static_cast<std::size_t>(r.w));
-        cols = g.composeCols.data();
-    }
     for (int by = y1; by < y2; by += kBand) {
         const int ey = std::min(y2, by + kBand);
         // 1 where a column holds a hidden pixel, 2 where it holds a shown one.
