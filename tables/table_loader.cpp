@@ -17,12 +17,84 @@ constexpr int kLineBuffer = 4096;   // units, terminator included
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// Units the file layer's line rules leave as they are: not NUL, not CR, not
+// a surrogate.
+bool PlainUnit(char16_t u) { return u != 0 && u != 13 && (u & 0xF800) != 0xD800; }
+
+// The longest line read here from held text; longer ones the file layer
+// cuts at the buffer.
+constexpr std::size_t kLongestHeldLine = static_cast<std::size_t>(kLineBuffer) - 2;
+
+// A line lying whole in the n held units at p, made of plain units and ended
+// by CR LF or a NUL within kLongestHeldLine units: its length, its tab bits
+// in tabs (64 units a word, none at or past its end) and, in used, the units
+// it spans with its end. -1 for any other line, which the file layer reads.
+long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t& used) {
+    const std::size_t most = std::min(n, kLongestHeldLine + 1);
+    std::size_t i = 0;
+    std::size_t end = 0;
+    std::uint64_t word = 0;   // the tabs of the 64 units from i & ~63
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i cr = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+    };
+    // Sixteen units a step, one bit each; the steps keep to 64-unit words.
+    for (; i + 16 <= most; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        const auto tabBits = static_cast<std::uint64_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(b, tab))));
+        word |= tabBits << (i % 64);
+        const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(stops(a), stops(b))));
+        if (stopBits != 0) {
+            end = i + static_cast<std::size_t>(std::countr_zero(stopBits));
+            goto found;
+        }
+        if (i % 64 == 48) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+#endif
+    for (; i < most; ++i) {
+        const char16_t u = p[i];
+        if (u == u'\t') {
+            word |= std::uint64_t{1} << (i % 64);
+        } else if (!PlainUnit(u)) {
+            end = i;
+            goto found;
+        }
+        if (i % 64 == 63) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    return -1;
+found:
+    if (end > kLongestHeldLine) return -1;
+    tabs[end / 64] = word & ((std::uint64_t{1} << (end % 64)) - 1);
+    if (p[end] == 0) {
+        used = end + 1;
+    } else if (p[end] == 13 && end + 1 < n && p[end + 1] == 10) {
+        used = end + 2;
+    } else {
+        return -1;
+    }
+    return static_cast<long>(end);
+}
+
 }  // namespace
 
 void TableFieldCursor::ScanStops() {
     while (stops_ == 0 && scanned_ < line_.size()) {
         const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
-        stops_ = TableStopMask(line_.data(), scanned_, n);
+        stops_ = given_ != nullptr ? given_[scanned_ / 64] : TableStopMask(line_.data(), scanned_, n);
         maskBase_ = scanned_;
         scanned_ += n;
     }
@@ -97,15 +169,12 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         return;
     }
     char16_t buffer[kLineBuffer];
+    std::uint64_t tabs[kLineBuffer / 64];
     int lineNumber = 0;
     int warnedLine = 0;
     int previousCount = 0;   // units of the previous read
-    // A missing file reports -1 here, so nothing is read.
-    while (FileLayer::AtEnd(handle) == 0) {
-        // Most lines are read where the stream holds them, not copied.
-        const char16_t* units = buffer;
-        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
-        if (count < 0) break;   // a failing read would otherwise loop for ever
+    // A read line of count units handed on, numbered.
+    auto take = [&](const char16_t* units, int count, const std::uint64_t* stops) {
         // A NUL, which the read keeps only after a lone CR, ends the line
         // where the sink reads it; a read never starts with one.
         std::u16string_view line(units, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
@@ -128,7 +197,32 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         } else if (!(previousFull && line.empty())) {
             ++lineNumber;
         }
-        sink(context, line, {std::u16string_view(path), lineNumber});
+        sink(context, line, {std::u16string_view(path), lineNumber}, stops);
+    };
+    // A missing file reports -1 here, so nothing is read.
+    while (FileLayer::AtEnd(handle) == 0) {
+        // Most lines are split here, in the text the stream holds, with their
+        // tabs found in the same pass.
+        const char16_t* held = nullptr;
+        const std::size_t heldUnits = FileLayer::HeldText(handle, &held);
+        std::size_t used = 0;
+        while (used < heldUnits) {
+            std::size_t spanned = 0;
+            const long length = HeldLine(held + used, heldUnits - used, tabs, spanned);
+            if (length < 0) break;
+            take(held + used, static_cast<int>(length), tabs);
+            used += spanned;
+        }
+        if (used > 0) {
+            FileLayer::SkipHeldText(handle, used);
+            continue;
+        }
+        // Any other line by the file layer's rules, read where the stream
+        // holds it when it can be.
+        const char16_t* units = buffer;
+        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
+        if (count < 0) break;   // a failing read would otherwise loop for ever
+        take(units, count, nullptr);
     }
     FileLayer::Close(handle);
 }
