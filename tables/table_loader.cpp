@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "files/file_layer.h"
 #include "framework/helpers.h"
@@ -25,16 +28,55 @@ bool PlainUnit(char16_t u) { return u != 0 && u != 13 && (u & 0xF800) != 0xD800;
 // cuts at the buffer.
 constexpr std::size_t kLongestHeldLine = static_cast<std::size_t>(kLineBuffer) - 2;
 
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// The steps of HeldLine 32 units at a time where the processor has AVX2,
+// while 32 units remain before most: the position of the first stop found
+// (a unit other than a plain one), or most when none was.
+__attribute__((target("avx2"))) std::size_t HeldStopsAvx2(const char16_t* p, std::size_t most, std::size_t& i,
+                                                          std::uint64_t& word, std::uint64_t* tabs) {
+    const __m256i tab = _mm256_set1_epi16(u'\t');
+    const __m256i cr = _mm256_set1_epi16(13);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i surrogateBits = _mm256_set1_epi16(static_cast<short>(0xF800));
+    const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](__m256i v) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(v, cr)),
+                               _mm256_cmpeq_epi16(_mm256_and_si256(v, surrogateBits), surrogate));
+    };
+    // The packs work within 128-bit halves: the permute puts the units back
+    // in order, one byte (then one bit) each.
+    auto bits = [](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8)));
+    };
+    for (; i + 32 <= most; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
+        word |= static_cast<std::uint64_t>(bits(_mm256_cmpeq_epi16(a, tab), _mm256_cmpeq_epi16(b, tab))) << (i % 64);
+        const std::uint32_t stopBits = bits(stops(a), stops(b));
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
+        if (i % 64 == 32) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    return most;
+}
+#endif
+
 // A line lying whole in the n held units at p, made of plain units and ended
 // by CR LF or a NUL within kLongestHeldLine units: its length, its tab bits
 // in tabs (64 units a word, none at or past its end) and, in used, the units
 // it spans with its end. -1 for any other line, which the file layer reads.
-long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t& used) {
-    const std::size_t most = std::min(n, kLongestHeldLine + 1);
-    std::size_t i = 0;
-    std::size_t end = 0;
-    std::uint64_t word = 0;   // the tabs of the 64 units from i & ~63
 #if defined(__SSE2__)
+// The same sixteen units a step.
+std::size_t HeldStopsSse2(const char16_t* p, std::size_t most, std::size_t& i, std::uint64_t& word,
+                          std::uint64_t* tabs) {
     const __m128i tab = _mm_set1_epi16(u'\t');
     const __m128i cr = _mm_set1_epi16(13);
     const __m128i zero = _mm_setzero_si128();
@@ -44,40 +86,48 @@ long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
                             _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
     };
-    // Sixteen units a step, one bit each; the steps keep to 64-unit words.
     for (; i + 16 <= most; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        const auto tabBits = static_cast<std::uint64_t>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(b, tab))));
-        word |= tabBits << (i % 64);
+        word |= static_cast<std::uint64_t>(
+                    _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(b, tab))))
+                << (i % 64);
         const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(stops(a), stops(b))));
-        if (stopBits != 0) {
-            end = i + static_cast<std::size_t>(std::countr_zero(stopBits));
-            goto found;
-        }
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
         if (i % 64 == 48) {
             tabs[i / 64] = word;
             word = 0;
         }
     }
+    return most;
+}
 #endif
-    for (; i < most; ++i) {
+
+long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t& used) {
+    const std::size_t most = std::min(n, kLongestHeldLine + 1);
+    std::size_t i = 0;
+    std::size_t end = most;
+    std::uint64_t word = 0;   // the tabs of the 64 units from i & ~63
+    // Many units a step, keeping to the 64-unit words; the last few one by one.
+#if defined(__x86_64__)
+    if (HasAvx2()) end = HeldStopsAvx2(p, most, i, word, tabs);
+#endif
+#if defined(__SSE2__)
+    if (end == most) end = HeldStopsSse2(p, most, i, word, tabs);
+#endif
+    for (; end == most && i < most; ++i) {
         const char16_t u = p[i];
-        if (u == u'\t') {
-            word |= std::uint64_t{1} << (i % 64);
-        } else if (!PlainUnit(u)) {
+        if (!PlainUnit(u)) {
             end = i;
-            goto found;
+            break;
         }
+        if (u == u'\t') word |= std::uint64_t{1} << (i % 64);
         if (i % 64 == 63) {
             tabs[i / 64] = word;
             word = 0;
         }
     }
-    return -1;
-found:
-    if (end > kLongestHeldLine) return -1;
+    if (end == most) return -1;
     tabs[end / 64] = word & ((std::uint64_t{1} << (end % 64)) - 1);
     if (p[end] == 0) {
         used = end + 1;
