@@ -40,7 +40,18 @@ public:
     // every row, so the common step (a tab already in the mask) stays inline.
     [[gnu::always_inline]] bool Next(std::u16string_view& field) {
         if (done_) return false;
-        if (stops_ == 0 && scanned_ < line_.size()) ScanStops();
+        if (stops_ == 0 && scanned_ < line_.size()) {
+            if (given_ != nullptr) {
+                // The next word that holds a stop, read here.
+                do {
+                    maskBase_ = scanned_;
+                    stops_ = given_[scanned_ / 64];
+                    scanned_ += 64;
+                } while (stops_ == 0 && scanned_ < line_.size());
+            } else {
+                ScanStops();
+            }
+        }
         std::size_t end = line_.size();
         if (stops_ != 0) {
             end = maskBase_ + static_cast<std::size_t>(std::countr_zero(stops_));
