@@ -509,6 +509,26 @@ int ReadLineInPlace(char16_t* buffer, int capacity, FileHandle handle, const cha
     return ReadLineOf(Lookup(handle), buffer, capacity, line);
 }
 
+std::size_t HeldText(FileHandle handle, const char16_t** units) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr || units == nullptr || f->peek == nullptr || std::endian::native != std::endian::little)
+        return 0;
+    if (f->ops.eof(f->stream) == -1) return 0;
+    if (f->codePage == 0 && !DetectTextEncoding(*f)) return 0;
+    if (f->codePage == 1201 || f->codePage == 65001) return 0;
+    const unsigned char* bytes = nullptr;
+    const std::size_t held = f->peek(f->stream, &bytes);
+    if (held < 2 || reinterpret_cast<std::uintptr_t>(bytes) % alignof(char16_t) != 0) return 0;
+    *units = reinterpret_cast<const char16_t*>(bytes);
+    return held / 2;
+}
+
+void SkipHeldText(FileHandle handle, std::size_t units) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr || units == 0) return;
+    f->ops.seek(f->stream, static_cast<std::int64_t>(units * 2), kSeekCur);
+}
+
 int AtEnd(FileHandle handle) {
     FileRecord* f = Lookup(handle);
     if (f == nullptr) return -1;

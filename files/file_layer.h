@@ -20,6 +20,13 @@ int ReadLine(char16_t* buffer, int capacity, FileHandle handle);
 // the machine's order is not copied: *line points at it there (valid until
 // the handle's next call), else at buffer. No terminator after it.
 int ReadLineInPlace(char16_t* buffer, int capacity, FileHandle handle, const char16_t** line);
+// For a reader that splits lines itself: the units of a little-endian UTF-16
+// file (past its mark) that the stream holds in memory at the position, in
+// the machine's order; *units points at them until the handle's next call.
+// 0 when none are held or the file is other text; ReadLine reads it then.
+std::size_t HeldText(FileHandle handle, const char16_t** units);
+// Moves past units the reader used of those HeldText gave.
+void SkipHeldText(FileHandle handle, std::size_t units);
 int AtEnd(FileHandle handle);      // 1 at the end, 0 before, -1 for a bad handle
 int Close(FileHandle handle);      // 0, -1 for a bad handle
 std::int64_t FileSize(const char16_t* path);   // -1 when it cannot be opened

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "files/file_layer.h"
 #include "framework/helpers.h"
@@ -17,12 +20,131 @@ constexpr int kLineBuffer = 4096;   // units, terminator included
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// Units the file layer's line rules leave as they are: not NUL, not CR, not
+// a surrogate.
+bool PlainUnit(char16_t u) { return u != 0 && u != 13 && (u & 0xF800) != 0xD800; }
+
+// The longest line read here from held text; longer ones the file layer
+// cuts at the buffer.
+constexpr std::size_t kLongestHeldLine = static_cast<std::size_t>(kLineBuffer) - 2;
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// The steps of HeldLine 32 units at a time where the processor has AVX2,
+// while 32 units remain before most: the position of the first stop found
+// (a unit other than a plain one), or most when none was.
+__attribute__((target("avx2"))) std::size_t HeldStopsAvx2(const char16_t* p, std::size_t most, std::size_t& i,
+                                                          std::uint64_t& word, std::uint64_t* tabs) {
+    const __m256i tab = _mm256_set1_epi16(u'\t');
+    const __m256i cr = _mm256_set1_epi16(13);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i surrogateBits = _mm256_set1_epi16(static_cast<short>(0xF800));
+    const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](__m256i v) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(v, cr)),
+                               _mm256_cmpeq_epi16(_mm256_and_si256(v, surrogateBits), surrogate));
+    };
+    // The packs work within 128-bit halves: the permute puts the units back
+    // in order, one byte (then one bit) each.
+    auto bits = [](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8)));
+    };
+    for (; i + 32 <= most; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
+        word |= static_cast<std::uint64_t>(bits(_mm256_cmpeq_epi16(a, tab), _mm256_cmpeq_epi16(b, tab))) << (i % 64);
+        const std::uint32_t stopBits = bits(stops(a), stops(b));
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
+        if (i % 64 == 32) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    return most;
+}
+#endif
+
+// A line lying whole in the n held units at p, made of plain units and ended
+// by CR LF or a NUL within kLongestHeldLine units: its length, its tab bits
+// in tabs (64 units a word, none at or past its end) and, in used, the units
+// it spans with its end. -1 for any other line, which the file layer reads.
+#if defined(__SSE2__)
+// The same sixteen units a step.
+std::size_t HeldStopsSse2(const char16_t* p, std::size_t most, std::size_t& i, std::uint64_t& word,
+                          std::uint64_t* tabs) {
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i cr = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    auto stops = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, cr)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+    };
+    for (; i + 16 <= most; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        word |= static_cast<std::uint64_t>(
+                    _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(b, tab))))
+                << (i % 64);
+        const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(stops(a), stops(b))));
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
+        if (i % 64 == 48) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    return most;
+}
+#endif
+
+long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t& used) {
+    const std::size_t most = std::min(n, kLongestHeldLine + 1);
+    std::size_t i = 0;
+    std::size_t end = most;
+    std::uint64_t word = 0;   // the tabs of the 64 units from i & ~63
+    // Many units a step, keeping to the 64-unit words; the last few one by one.
+#if defined(__x86_64__)
+    if (HasAvx2()) end = HeldStopsAvx2(p, most, i, word, tabs);
+#endif
+#if defined(__SSE2__)
+    if (end == most) end = HeldStopsSse2(p, most, i, word, tabs);
+#endif
+    for (; end == most && i < most; ++i) {
+        const char16_t u = p[i];
+        if (!PlainUnit(u)) {
+            end = i;
+            break;
+        }
+        if (u == u'\t') word |= std::uint64_t{1} << (i % 64);
+        if (i % 64 == 63) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    if (end == most) return -1;
+    tabs[end / 64] = word & ((std::uint64_t{1} << (end % 64)) - 1);
+    if (p[end] == 0) {
+        used = end + 1;
+    } else if (p[end] == 13 && end + 1 < n && p[end + 1] == 10) {
+        used = end + 2;
+    } else {
+        return -1;
+    }
+    return static_cast<long>(end);
+}
+
 }  // namespace
 
 void TableFieldCursor::ScanStops() {
     while (stops_ == 0 && scanned_ < line_.size()) {
         const std::size_t n = std::min<std::size_t>(64, line_.size() - scanned_);
-        stops_ = TableStopMask(line_.data(), scanned_, n);
+        stops_ = given_ != nullptr ? given_[scanned_ / 64] : TableStopMask(line_.data(), scanned_, n);
         maskBase_ = scanned_;
         scanned_ += n;
     }
@@ -97,15 +219,12 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         return;
     }
     char16_t buffer[kLineBuffer];
+    std::uint64_t tabs[kLineBuffer / 64];
     int lineNumber = 0;
     int warnedLine = 0;
     int previousCount = 0;   // units of the previous read
-    // A missing file reports -1 here, so nothing is read.
-    while (FileLayer::AtEnd(handle) == 0) {
-        // Most lines are read where the stream holds them, not copied.
-        const char16_t* units = buffer;
-        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
-        if (count < 0) break;   // a failing read would otherwise loop for ever
+    // A read line of count units handed on, numbered.
+    auto take = [&](const char16_t* units, int count, const std::uint64_t* stops) {
         // A NUL, which the read keeps only after a lone CR, ends the line
         // where the sink reads it; a read never starts with one.
         std::u16string_view line(units, static_cast<std::size_t>(count < kLineBuffer ? count : kLineBuffer - 1));
@@ -128,7 +247,32 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         } else if (!(previousFull && line.empty())) {
             ++lineNumber;
         }
-        sink(context, line, {std::u16string_view(path), lineNumber});
+        sink(context, line, {std::u16string_view(path), lineNumber}, stops);
+    };
+    // A missing file reports -1 here, so nothing is read.
+    while (FileLayer::AtEnd(handle) == 0) {
+        // Most lines are split here, in the text the stream holds, with their
+        // tabs found in the same pass.
+        const char16_t* held = nullptr;
+        const std::size_t heldUnits = FileLayer::HeldText(handle, &held);
+        std::size_t used = 0;
+        while (used < heldUnits) {
+            std::size_t spanned = 0;
+            const long length = HeldLine(held + used, heldUnits - used, tabs, spanned);
+            if (length < 0) break;
+            take(held + used, static_cast<int>(length), tabs);
+            used += spanned;
+        }
+        if (used > 0) {
+            FileLayer::SkipHeldText(handle, used);
+            continue;
+        }
+        // Any other line by the file layer's rules, read where the stream
+        // holds it when it can be.
+        const char16_t* units = buffer;
+        const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
+        if (count < 0) break;   // a failing read would otherwise loop for ever
+        take(units, count, nullptr);
     }
     FileLayer::Close(handle);
 }

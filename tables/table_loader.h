@@ -32,12 +32,26 @@ std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t
 // no empty field.
 class TableFieldCursor {
 public:
-    explicit TableFieldCursor(std::u16string_view line) : line_(line) {}
+    // stops, where given, holds the line's stop bits already found, 64 units
+    // a word (as TableStopMask gives them), so the line is not scanned again.
+    explicit TableFieldCursor(std::u16string_view line, const std::uint64_t* stops = nullptr)
+        : line_(line), given_(stops) {}
     // False once the line has no more fields. Called for every column of
     // every row, so the common step (a tab already in the mask) stays inline.
     [[gnu::always_inline]] bool Next(std::u16string_view& field) {
         if (done_) return false;
-        if (stops_ == 0 && scanned_ < line_.size()) ScanStops();
+        if (stops_ == 0 && scanned_ < line_.size()) {
+            if (given_ != nullptr) {
+                // The next word that holds a stop, read here.
+                do {
+                    maskBase_ = scanned_;
+                    stops_ = given_[scanned_ / 64];
+                    scanned_ += 64;
+                } while (stops_ == 0 && scanned_ < line_.size());
+            } else {
+                ScanStops();
+            }
+        }
         std::size_t end = line_.size();
         if (stops_ != 0) {
             end = maskBase_ + static_cast<std::size_t>(std::countr_zero(stops_));
@@ -62,6 +76,7 @@ private:
     void ScanStops();
 
     std::u16string_view line_;
+    const std::uint64_t* given_;
     std::size_t start_ = 0;      // where the next field begins
     std::size_t scanned_ = 0;    // units looked at for stops
     std::size_t maskBase_ = 0;   // the unit of bit 0 of stops_
@@ -138,11 +153,12 @@ concept TableRowWithCheck = requires(Row& row, const TableLineOrigin& origin) {
     { row.CheckRow(origin) } -> std::same_as<bool>;
 };
 
-// Applies one line to the table; the line ends at its first NUL.
+// Applies one line to the table; the line ends at its first NUL. stops, when
+// given, are the line's stop bits (see TableFieldCursor).
 template <class Row, int Capacity>
 void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
-                    const TableLineOrigin& origin) {
-    TableFieldCursor cursor(line);
+                    const TableLineOrigin& origin, const std::uint64_t* stops = nullptr) {
+    TableFieldCursor cursor(line, stops);
     if (cursor.Empty()) return;
     std::u16string_view idField;
     cursor.Next(idField);
@@ -174,8 +190,9 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
 // Reads a table file line by line through the file layer. A line cut at the
 // 4096-unit buffer is warned about and its rest read as a line of its own.
 // A line handed on may hold a NUL after a lone CR; the line ends there.
+// Lines held whole in memory come with their stop bits, others with null.
 using TableLineSink = void (*)(void* context, std::u16string_view line,
-                               const TableLineOrigin& origin);
+                               const TableLineOrigin& origin, const std::uint64_t* stops);
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context);
 
 // Clears the table, pointing every row at the language setting, then fills
@@ -185,8 +202,9 @@ void LoadTable(Table<Row, Capacity>& table, const char16_t* path, const std::int
     table.Clear(language);
     ReadTableFile(
         path,
-        [](void* context, std::u16string_view line, const TableLineOrigin& origin) {
-            ApplyTableLine(*static_cast<Table<Row, Capacity>*>(context), line, origin);
+        [](void* context, std::u16string_view line, const TableLineOrigin& origin,
+           const std::uint64_t* stops) {
+            ApplyTableLine(*static_cast<Table<Row, Capacity>*>(context), line, origin, stops);
         },
         &table);
 }

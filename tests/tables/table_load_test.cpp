@@ -1,5 +1,6 @@
 // Loading the tables from "Data\gadget" through the file layer.
 
+#include <cstdint>
 #include <memory>
 #include <regex>
 #include <string>
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "files/file_layer.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
 #include "table_test_util.h"
 
 namespace {
@@ -243,6 +246,86 @@ TEST_F(TableLoadTest, PictureSizesAreBoundedAndLinesOutsideTheTableNamed) {
     EXPECT_NE(log_.find("Image.txt line 4: row id -1 lies outside 0..1399; the line is skipped\n"),
               std::string::npos)
         << log_;
+}
+
+// Every value of a row, for comparing two loads.
+struct RowValues {
+    std::vector<std::int64_t> numbers;
+    std::vector<std::u16string> texts;
+    void Int(TableInt& v) { numbers.push_back(v); }
+    void Flag(TableFlag& v) { numbers.push_back(v); }
+    void Double(double& v) { numbers.push_back(static_cast<std::int64_t>(v)); }
+    void Text(std::u16string& v) { texts.push_back(v); }
+    void Lines(ThreeLines& v) { texts.insert(texts.end(), v.begin(), v.end()); }
+    void Group(TextGroup& v) { texts.insert(texts.end(), {v.english, v.japanese, v.simplifiedChinese, v.traditionalChinese}); }
+    void RunTimeInt(TableInt& v) { numbers.push_back(v); }
+    void RunTimeFlag(TableFlag& v) { numbers.push_back(v); }
+};
+
+// Most lines are split in the text the stream holds, the rest by the file
+// layer's own rules: together they must give the rows that the file layer's
+// lines give one by one. The file passes the plain reader's 1 MB window, and
+// its lines end at and around the 64-unit words of the tab bits and the
+// longest line split there.
+TEST_F(TableLoadTest, LinesSplitInHeldTextLoadAsTheLineReaderReadsThem) {
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const std::vector<std::size_t> edges = {0, 1, 15, 16, 17, 62, 63, 64, 65, 127, 128, 129, 4093, 4094};
+    std::u16string content;
+    for (int id = 0; id < 3000; ++id) {
+        std::u16string line;
+        for (char c : std::to_string(id)) line += static_cast<char16_t>(c);
+        line += u'\t';
+        const std::size_t length = id < static_cast<int>(edges.size()) * 2 ? edges[static_cast<std::size_t>(id) / 2] + line.size()
+                                                                           : line.size() + next(360);
+        while (line.size() < length) {
+            const std::uint32_t roll = next(1000);
+            if (roll < 90) line += u'\t';
+            else if (roll < 93) line += u"\U0001F600";   // a pair, or a lead alone at the end
+            else if (roll < 95) line += u'\r';           // a lone CR
+            else if (roll < 96) line += u'\0';
+            else if (roll < 150) line += static_cast<char16_t>(u'0' + next(10));
+            else if (roll < 200) line += static_cast<char16_t>(0x3041 + next(80));
+            else line += static_cast<char16_t>(u'a' + next(26));
+        }
+        line.resize(length);
+        content += line;
+        content += next(40) == 0 ? u"\n" : u"\r\n";   // a lone LF stays in the line
+    }
+    content += u"2999\tlast line without its end";
+    ASSERT_GT(content.size() * 2, std::size_t{1} << 20);
+    folder_.WriteTable("ImageStillDetail", content);
+    Load();
+
+    auto expected = std::make_unique<ManagerGadgetData>();
+    expected->ImageStillDetail.Clear(&language_);
+    const FileHandle h = FileLayer::Open(u"Data\\gadget\\ImageStillDetail.txt");
+    std::vector<char16_t> buffer(4096);
+    int lines = 0;
+    while (FileLayer::AtEnd(h) == 0) {
+        const int n = FileLayer::ReadLine(buffer.data(), 4096, h);
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 4095) << "no line here is cut";
+        ApplyTableLine(expected->ImageStillDetail, std::u16string_view(buffer.data(), static_cast<std::size_t>(n)),
+                       {u"Data\\gadget\\ImageStillDetail.txt", ++lines});
+    }
+    FileLayer::Close(h);
+    EXPECT_GE(lines, 3001);
+
+    for (int id = 0; id < 3000; ++id) {
+        ImageStillDetailRow got = data_->ImageStillDetail[id];
+        ImageStillDetailRow want = expected->ImageStillDetail[id];
+        ASSERT_EQ(got.valid, want.valid) << "row " << id;
+        ASSERT_EQ(got.id, want.id) << "row " << id;
+        RowValues gotValues, wantValues;
+        got.Columns(gotValues);
+        want.Columns(wantValues);
+        ASSERT_EQ(gotValues.numbers, wantValues.numbers) << "row " << id;
+        ASSERT_EQ(gotValues.texts, wantValues.texts) << "row " << id;
+    }
 }
 
 TEST_F(TableLoadTest, TimingLinesReadTheGameClock) {
