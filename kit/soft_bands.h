@@ -111,7 +111,11 @@ private:
     long recordings_ = 0;
 };
 
-inline constexpr std::size_t kThreadedBatchPixels = std::size_t{1} << 16;
+// Threads cost CPU of their own (waking, waiting, sharing the memory bus):
+// a scene's batch (a floor's tiles, a battle's particles, about a million
+// pixels or less) is drawn on one core; only batches a core cannot draw
+// within a frame go to the threads.
+inline constexpr std::size_t kThreadedBatchPixels = std::size_t{1} << 21;
 
 // Threads that draw a batch, the caller's included: GALVORNE_DRAW_THREADS
 // when set, else the processor's cores, at most 8. A batch of fewer than
