@@ -153,6 +153,9 @@ struct Gfx {
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
     std::vector<std::uint32_t> readBack;
+    // The target picture readBack holds as read, until it is drawn on:
+    // a capture faded in over several frames is read back once.
+    const Image* readBackOf = nullptr;
     std::vector<std::uint32_t> composed;
     std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
     BlurWork blurWork;
@@ -756,9 +759,19 @@ inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
            static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
 }
 
+// A target picture drawn on, or let go: its pixels are read again.
+void ForgetReadBack(const Image* img) {
+    if (G().readBackOf == img) G().readBackOf = nullptr;
+}
+
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
 const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
     if (!img->target) return &img->pixels;
+    Gfx& g = G();
+    // The draw target changes under draws without a word: never kept.
+    const bool keep = &scratch == &g.readBack && img->tex != g.targetTex;
+    if (keep && g.readBackOf == img) return &scratch;
+    if (&scratch == &g.readBack) g.readBackOf = nullptr;
     const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
     std::uint32_t* px = Room(scratch, n);
     SetTarget(img->tex);
@@ -768,6 +781,7 @@ const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t
     if (!ok) return nullptr;
     if (!img->hasAlpha)
         for (std::size_t i = 0; i < n; ++i) px[i] |= 0xff000000u;
+    if (keep) g.readBackOf = img;
     return &scratch;
 }
 
@@ -871,8 +885,10 @@ struct Quad {
 
 // Draws a quad into the CPU copy of the target, each pixel combined by
 // `combine` (Subtract or Mix) with the picture's colour and alpha.
+// With rowMix (the combine is Mix), an opaque untinted picture is mixed a
+// row at a time.
 template <class Combine>
-void DrawQuadCpu(const Quad& q, Combine combine) {
+void DrawQuadCpu(const Quad& q, Combine combine, bool rowMix = false) {
     Gfx& g = G();
     const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
     if (!px) return;
@@ -899,10 +915,15 @@ void DrawQuadCpu(const Quad& q, Combine combine) {
         cols.resize(static_cast<std::size_t>(x2 - x1));
         for (int x = x1; x < x2; ++x)
             cols[static_cast<std::size_t>(x - x1)] = q.src.x + sourceIndex(x, q.dst.x, q.dst.w, q.src.w, q.flip & SDL_FLIP_HORIZONTAL);
+        const bool rows = rowMix && opaque && r0 == 255 && g0 == 255 && b0 == 255 && p > 0 && p < 255;
         for (int y = y1; y < y2; ++y) {
             int v = q.src.y + sourceIndex(y, q.dst.y, q.dst.h, q.src.h, q.flip & SDL_FLIP_VERTICAL);
             const std::uint32_t* srow = px->data() + static_cast<std::size_t>(v) * q.img->w;
             std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+            if (rows) {
+                SoftMixRow(drow + x1, srow, cols.data(), x2 - x1, p);
+                continue;
+            }
             for (int x = x1; x < x2; ++x) {
                 std::uint32_t s = srow[cols[static_cast<std::size_t>(x - x1)]];
                 int a = ((opaque ? 255 : static_cast<int>(s >> 24)) * p + 127) / 255;
@@ -1271,7 +1292,7 @@ int DrawQuad(const Quad& q) {
     const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
-    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix);
+    else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix, true);
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
@@ -1317,6 +1338,7 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
 // ---- Images ----
 Image::~Image() {
     Gfx& g = G();
+    ForgetReadBack(this);
     const auto names = [this](const MaskStep& step) { return step.img == this; };
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
@@ -1590,6 +1612,7 @@ int KitSetDrawTarget(int handle) {
         Image* img = LookupImage(handle);
         if (!img || !img->screen) return -1;
         img->opaqueNow = false; // what is drawn on it next may not be
+        ForgetReadBack(img);
         tex = img->tex;
         w = img->w;
         h = img->h;
@@ -1813,6 +1836,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     }
     if (img->target) {
         img->opaqueNow = false;
+        ForgetReadBack(img);
         SetTarget(img->tex);
         SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
@@ -1846,6 +1870,7 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
     if (!g.shownValid || !img || !img->target || img->w != kScreenW || img->h != kScreenH) return -1;
     FlushAll();
     img->opaqueNow = false;
+    ForgetReadBack(img);
     SetTarget(img->tex);
     SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.shown, 255, 255, 255);
@@ -1865,6 +1890,7 @@ int KitBlurImage(KitImageHandle image, int radius) {
     const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
     if (px != &g.readBack) g.readBack = *px;
+    ForgetReadBack(img);
     HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
     if (SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) != 0) return -1;
     img->opaqueNow = true;

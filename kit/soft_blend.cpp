@@ -179,7 +179,50 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
     return i;
 }
 
+// The rounded mix in 16-bit lanes: s x a + d x k + 127 stays below 65535,
+// where (v + 1 + (v >> 8)) >> 8 is v / 255.
+KIT_AVX2 int MixRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i av = _mm256_set1_epi16(static_cast<short>(a)), kv = _mm256_set1_epi16(static_cast<short>(255 - a));
+    const __m256i half = _mm256_set1_epi16(127);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_or_si256(Gather8(src, col + i), opaque);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), av),
+                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), kv)),
+                                            half);
+        const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), av),
+                                                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), kv)),
+                                            half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(Div255x8(lo), Div255x8(hi)));
+    }
+    return i;
+}
+
 } // namespace
+
+void SoftMixRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
+    int i = HasAvx2() ? MixRowAvx2(d, src, col, n, a) : 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i av = _mm_set1_epi16(static_cast<short>(a)), kv = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_set_epi32(static_cast<int>(src[col[i + 3]]), static_cast<int>(src[col[i + 2]]),
+                                                     static_cast<int>(src[col[i + 1]]), static_cast<int>(src[col[i]])),
+                                       opaque);
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), av), _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), kv)), half);
+        const __m128i hi = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), av), _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), kv)), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(div255(lo), div255(hi)));
+    }
+    for (; i < n; ++i) d[i] = SoftMix(d[i], src[col[i]], a);
+}
 
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha) {

@@ -107,6 +107,23 @@ inline std::uint32_t SoftOver(std::uint32_t d, std::uint32_t s) {
     return out;
 }
 
+// One target pixel d under an opaque pixel s thinned to alpha a (1..254),
+// rounded: each byte (s x a + d x (255 - a) + 127) / 255, the source's top
+// byte counted as 255. A captured screen faded over the target.
+inline std::uint32_t SoftMix(std::uint32_t d, std::uint32_t s, int a) {
+    const std::uint32_t k = 255 - static_cast<std::uint32_t>(a);
+    s |= 0xff000000u;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+        out |= ((sc * static_cast<std::uint32_t>(a) + dc * k + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// d[i] = SoftMix(d[i], src[col[i]], a) for i in 0..n-1.
+void SoftMixRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a);
+
 // d[i] = SoftOver(d[i], s[i]) for i in 0..n-1.
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n);
 

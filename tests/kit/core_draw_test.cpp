@@ -304,6 +304,43 @@ TEST_F(KitCoreTest, CaptureCopiesTheTargetOpaque) {
     EXPECT_TRUE(NearRgb(Px(15, 15), 0x0a141e));
 }
 
+// A screen picture faded over the target is read back once while it stays
+// as it is; each way of drawing on it makes the next fade read it again.
+TEST_F(KitCoreTest, FadedCaptureIsReadAgainOnlyOnceChanged) {
+    int scr = KitCreateScreenImage(1280, 720, 0);
+    ASSERT_GT(scr, 0);
+    const auto paint = [&scr](int r, int g, int b) {
+        KitSetDrawTarget(scr);
+        Fill(r, g, b);
+        KitSetDrawTarget(KitBackScreen);
+    };
+    const auto fade = [this, &scr](std::uint32_t want) {
+        Fill(0, 0, 0);
+        KitSetBlendMode(KitBlendAlpha, 128);
+        KitDrawImageStretched(0, 0, 1280, 720, scr, 0);
+        KitSetBlendMode(KitBlendNone, 255);
+        Reread();
+        EXPECT_TRUE(NearRgb(Px(640, 360), want)) << std::hex << Px(640, 360);
+    };
+    paint(200, 0, 0);
+    const long before = KitReadBacksSinceStart();
+    fade(0x640000);
+    const long first = KitReadBacksSinceStart() - before;
+    fade(0x640000);
+    EXPECT_EQ(KitReadBacksSinceStart() - before - first, first - 1) << "the second fade reads the picture again";
+    paint(0, 200, 0);
+    fade(0x006400);
+    // A copy of the back screen into it, and a blur, change it too.
+    Fill(0, 0, 200);
+    KitCopyDrawTargetToImage(0, 0, 1280, 720, scr);
+    fade(0x000064);
+    // Let go: a new screen picture at the same place starts cleared.
+    KitReleaseHandle(scr);
+    scr = KitCreateScreenImage(1280, 720, 0);
+    fade(0x000000);
+    KitReleaseHandle(scr);
+}
+
 TEST_F(KitCoreTest, ScreenImageAsDrawTarget) {
     int scr = KitCreateScreenImage(64, 64, 1);
     ASSERT_GT(scr, 0);

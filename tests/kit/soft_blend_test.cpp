@@ -160,4 +160,55 @@ TEST(KitSoftBlend, OverRowMatchesTheScalarFormula) {
     }
 }
 
+// A capture faded over the target, as the CPU road's mix writes it: colour
+// (s x a + d x (255 - a) + 127) / 255, alpha a + (d x (255 - a) + 127) / 255.
+std::uint32_t MixByHand(std::uint32_t d, std::uint32_t s, int a) {
+    const int k = 255 - a;
+    const auto ch = [&](int shift) {
+        return (static_cast<int>((s >> shift) & 255) * a + static_cast<int>((d >> shift) & 255) * k + 127) / 255;
+    };
+    const int da = a + (static_cast<int>(d >> 24) * k + 127) / 255;
+    return static_cast<std::uint32_t>(da) << 24 | static_cast<std::uint32_t>(ch(16)) << 16 |
+           static_cast<std::uint32_t>(ch(8)) << 8 | static_cast<std::uint32_t>(ch(0));
+}
+
+// Stretched and unstretched rows at every strength, widths that leave a
+// tail; then every strength over every level, each byte at its edges.
+TEST(KitSoftBlend, MixRowMatchesTheRoundedMix) {
+    std::mt19937 rng(11);
+    for (int n : {1, 3, 4, 7, 8, 9, 17, 64, 333}) {
+        for (int a = 1; a < 255; a += 9) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), target(static_cast<std::size_t>(n));
+            for (auto& v : src) v = rng();
+            for (auto& v : target) v = rng();
+            for (int stretch : {1, 2, 5}) {
+                std::vector<int> col(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) col[static_cast<std::size_t>(i)] = i / stretch;
+                std::vector<std::uint32_t> got = target;
+                kit::SoftMixRow(got.data(), src.data(), col.data(), n, a);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(got[static_cast<std::size_t>(i)],
+                              MixByHand(target[static_cast<std::size_t>(i)], src[static_cast<std::size_t>(i / stretch)], a))
+                        << "width " << n << " strength " << a << " stretch " << stretch << " pixel " << i;
+            }
+        }
+    }
+    std::vector<std::uint32_t> src(256);
+    std::vector<int> col(256);
+    for (int i = 0; i < 256; ++i) {
+        src[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) * 0x00010101u ^ 0x00ff0000u;
+        col[static_cast<std::size_t>(i)] = i;
+    }
+    for (int a = 1; a < 255; ++a) {
+        for (int level : {0, 1, 127, 128, 254, 255}) {
+            std::vector<std::uint32_t> target(256, static_cast<std::uint32_t>(level) * 0x01010101u);
+            kit::SoftMixRow(target.data(), src.data(), col.data(), 256, a);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(target[static_cast<std::size_t>(i)],
+                          MixByHand(static_cast<std::uint32_t>(level) * 0x01010101u, src[static_cast<std::size_t>(i)], a))
+                    << "strength " << a << " level " << level << " pixel " << i;
+        }
+    }
+}
+
 } // namespace
