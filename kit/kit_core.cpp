@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/fresh_memory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -581,6 +582,7 @@ int KitStartUp() {
     // large picture of its own, so memory let go returns to the system.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    MapSdlBlocksInBulk();
     Settings& set = Set();
     const bool accelerated = set.headless && set.headlessOptions.accelerated;
     if (set.headless) {

@@ -11,6 +11,7 @@
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/fresh_memory.h"
 #include "kit/soft_bands.h"
 #include "kit/soft_blend.h"
 
@@ -191,7 +192,10 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 // At least n pixels of a reused buffer. Growing only: a buffer shrunk for
 // a small rectangle would be zeroed again page by page for the next large one.
 std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
-    if (v.size() < n) v.resize(n);
+    if (v.size() < n) {
+        ReserveMapped(v, n);
+        v.resize(n);
+    }
     return v.data();
 }
 

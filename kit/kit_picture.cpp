@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/fresh_memory.h"
 
 #include <png.h>
 
@@ -48,7 +49,10 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vect
     }
     // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
     image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+    pixels.clear();
+    ReserveMapped(pixels, n);
+    pixels.resize(n);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return false;
@@ -105,6 +109,7 @@ bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, 
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    ReserveMapped(*pixels, static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height);
     pixels->resize(static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height);
     std::uint32_t* base = pixels->data();
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -218,7 +223,7 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
         }
         // Filled row by row, not zeroed first.
         std::vector<std::uint32_t> cut;
-        cut.reserve(static_cast<std::size_t>(p.w) * p.h);
+        ReserveMapped(cut, static_cast<std::size_t>(p.w) * p.h);
         for (int row = 0; row < p.h; ++row) {
             const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(p.y + row) * w + p.x;
             cut.insert(cut.end(), from, from + p.w);

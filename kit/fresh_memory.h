@@ -1,0 +1,28 @@
+// Large buffers on memory the system has not handed out before. Such pages
+// fault in one by one on first touch, and under a hypervisor each fault
+// costs microseconds: a picture of a few megabytes took more to fault in
+// than to decode. Asked for in bulk, and on huge pages where the system
+// allows them, the same memory costs a fraction of that.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace kit {
+
+// Maps in the whole pages of [p, p + bytes) at once when the block is large
+// enough to be a fresh mapping of its own; nothing else changes.
+void MapFreshPages(void* p, std::size_t bytes);
+
+// Capacity for n elements, its fresh pages mapped at once.
+template <class T>
+void ReserveMapped(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() >= n) return;
+    v.reserve(n);
+    MapFreshPages(v.data(), n * sizeof(T));
+}
+
+// SDL's large blocks (the software renderer's textures) mapped the same way.
+void MapSdlBlocksInBulk();
+
+} // namespace kit
