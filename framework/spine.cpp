@@ -27,6 +27,7 @@ void WaitFramePeriodFrom(int start) { KitWaitUntil(start + FramePeriodMs); }
 constexpr int kStopLineFrames = 300;
 constexpr int kStartSheet = 13;   // loaded by the graphics step
 constexpr int kCommonSheet = 0;   // the sheet of scenes without one of their own
+constexpr int kFileSheet = 2;     // the load screen's, the title's first dialog
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
@@ -176,13 +177,14 @@ int GameMain() {
 
     KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
+    KitPrepareFrameBuffers();
     // While the logo plays, a worker reads the font file and decodes the
     // first sheets; nothing else reads files until it is done.
     // The first frame also opens the overlays, on the common sheet; the
     // field's frame sheet is the largest load of the first field frame.
     // The title's music is decoded too: the title opens in the start-up steps.
     std::thread ahead([] {
-        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet});
+        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet, kFileSheet});
         KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
     });
     ShowLogo(logo, logo2);

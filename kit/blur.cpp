@@ -1,4 +1,5 @@
 #include "kit/blur.h"
+#include "kit/fresh_memory.h"
 
 #include <algorithm>
 
@@ -150,6 +151,16 @@ void BlurColumns(const std::uint32_t* in, std::uint32_t* out, int w, int h, int 
 
 } // namespace
 
+void PrepareBlurWork(BlurWork& work, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const std::size_t half = static_cast<std::size_t>(w / 2) * static_cast<std::size_t>(h / 2);
+    ReserveMapped(work.copy, half);
+    work.copy.resize(std::max(work.copy.size(), half));
+    ReserveMapped(work.half, half);
+    work.half.resize(std::max(work.half.size(), half));
+    work.sums.resize(std::max(work.sums.size(), static_cast<std::size_t>(w)));
+}
+
 void BoxBlur(std::uint32_t* pixels, int w, int h, int radius, int passes, BlurWork& work) {
     if (w <= 0 || h <= 0) return;
     const std::size_t n = static_cast<std::size_t>(w) * h;
@@ -159,8 +170,9 @@ void BoxBlur(std::uint32_t* pixels, int w, int h, int radius, int passes, BlurWo
     }
     radius = std::min(radius, 127); // keeps a lane's sum below 65536 and sum x scale below 2^24
     const std::uint32_t scale = ScaleFor(2 * radius + 1);
-    work.copy.resize(n);
-    work.sums.resize(static_cast<std::size_t>(w));
+    ReserveMapped(work.copy, n);
+    work.copy.resize(std::max(work.copy.size(), n));
+    work.sums.resize(std::max(work.sums.size(), static_cast<std::size_t>(w)));
     std::uint32_t* tmp = work.copy.data();
     std::uint64_t* sums = work.sums.data();
     for (int i = 0; i < passes; ++i) {
@@ -181,7 +193,8 @@ void HalfBlur(std::uint32_t* pixels, int w, int h, int radius, BlurWork& work) {
     }
     const int hw = w / 2, hh = h / 2;
     std::vector<std::uint32_t>& half = work.half;
-    half.resize(static_cast<std::size_t>(hw) * hh);
+    ReserveMapped(half, static_cast<std::size_t>(hw) * hh);
+    half.resize(std::max(half.size(), static_cast<std::size_t>(hw) * hh));
     // Each 2 x 2 block to its mean, two blocks at a step.
     const __m128i two = _mm_set1_epi16(2);
     for (int y = 0; y < hh; ++y) {
@@ -211,7 +224,7 @@ void HalfBlur(std::uint32_t* pixels, int w, int h, int radius, BlurWork& work) {
     // the two rows are weighted 3:1 once per row, then the two columns 3:1.
     // v holds Lanes of a pixel, so that 3 x v[x] + v[x + 1] stays in 16 bits.
     std::vector<std::uint64_t>& rows = work.sums;
-    rows.resize(static_cast<std::size_t>(hw));
+    rows.resize(std::max(rows.size(), static_cast<std::size_t>(hw)));
     const __m128i eight = _mm_set1_epi16(8);
     const auto sixteenths = [&](__m128i sum) { return _mm_srli_epi16(_mm_add_epi16(sum, eight), 4); };
     const auto triple = [](__m128i v) { return _mm_add_epi16(_mm_add_epi16(v, v), v); };

@@ -22,5 +22,7 @@ void BoxBlur(std::uint32_t* pixels, int w, int h, int radius, int passes, BlurWo
 // with half the radius and brought back with bilinear steps. Odd or tiny
 // sizes take BoxBlur.
 void HalfBlur(std::uint32_t* pixels, int w, int h, int radius, BlurWork& work);
+// Sizes `work` for HalfBlur of a w x h picture.
+void PrepareBlurWork(BlurWork& work, int w, int h);
 
 } // namespace kit

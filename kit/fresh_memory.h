@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace kit {
@@ -14,12 +15,16 @@ namespace kit {
 // enough to be a fresh mapping of its own; nothing else changes.
 void MapFreshPages(void* p, std::size_t bytes);
 
-// Capacity for n elements, its fresh pages mapped at once.
+// Capacity for n elements, its fresh pages mapped at once (before the
+// elements move in, or they would fault them in one by one).
 template <class T>
 void ReserveMapped(std::vector<T>& v, std::size_t n) {
     if (v.capacity() >= n) return;
-    v.reserve(n);
-    MapFreshPages(v.data(), n * sizeof(T));
+    std::vector<T> grown;
+    grown.reserve(n);
+    MapFreshPages(grown.data(), n * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(grown);
 }
 
 // SDL's large blocks (the software renderer's textures) mapped the same way.

@@ -132,6 +132,10 @@ int KitCopyShownFrameToImage(KitImageHandle image);
 // Blurs a blank or screen picture in place, about as three box passes of
 // 2 x radius + 1 pixels each way would; the result is opaque.
 int KitBlurImage(KitImageHandle image, int radius);
+// Makes the buffers the drawing reuses frame after frame (read backs, the
+// mask's, the blur's, a spare screen-sized picture) at their full size now,
+// while nothing is timed, instead of on their first use in play.
+int KitPrepareFrameBuffers();
 inline constexpr KitColor KitMakeColor(int r, int g, int b) {
     return ((r & 255) << 16) | ((g & 255) << 8) | (b & 255);
 }

@@ -191,9 +191,15 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 // At least n pixels of a reused buffer. Growing only: a buffer shrunk for
 // a small rectangle would be zeroed again page by page for the next large one.
+// What it held is not kept; it at least doubles, so a part that grows a
+// little each frame is not made anew each frame.
 std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
     if (v.size() < n) {
-        ReserveMapped(v, n);
+        if (v.capacity() < n) {
+            std::vector<std::uint32_t> grown;
+            ReserveMapped(grown, std::max(n, 2 * v.capacity()));
+            v.swap(grown);
+        }
         v.resize(n);
     }
     return v.data();
@@ -1982,6 +1988,21 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
 }
 
 long KitReadBacksSinceStart() { return G().readBacks; }
+
+int KitPrepareFrameBuffers() {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    const std::size_t screen = static_cast<std::size_t>(kScreenW) * kScreenH;
+    g.readBackOf = nullptr;
+    for (std::vector<std::uint32_t>* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) Room(*v, screen);
+    PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
+    // The first backdrop capture takes it (see MakeTargetImage).
+    if (!g.spare && Renderer()) {
+        g.spare = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        g.spareAlpha = true;
+    }
+    return 0;
+}
 
 bool KitSaveBackScreenPng(const std::string& path) {
     std::vector<std::uint32_t> pixels;

@@ -41,6 +41,12 @@ void SceneTitle::Open() {
     textFade = textFadeLength = kTextFrames;
     logoSpeed = 1.0;
     logoPosition = -kScreenH;
+    // The work screens the still layers are kept on are made now, with the
+    // title's sheets, not on the frame the glow ends in the middle of play.
+    if (graphic) {
+        graphic->GetWorkScreen(0);
+        graphic->GetWorkScreen(1);
+    }
     if (sound && data) {
         // Whatever plays fades out through the music player's own update.
         for (SoundBgmRow& row : data->SoundBgm) {

@@ -341,6 +341,28 @@ TEST_F(KitCoreTest, FadedCaptureIsReadAgainOnlyOnceChanged) {
     KitReleaseHandle(scr);
 }
 
+// Buffers made ahead change nothing drawn: the spare screen picture a
+// capture takes starts clear, and a blur of it reads what was drawn.
+TEST_F(KitCoreTest, PreparedFrameBuffersDrawAsFreshOnes) {
+    ASSERT_EQ(KitPrepareFrameBuffers(), 0);
+    Fill(10, 20, 30);
+    const int cap = KitCreateBlankImage(1280, 720);
+    ASSERT_GT(cap, 0);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImage(0, 0, cap, 1);
+    Reread();
+    EXPECT_TRUE(NearRgb(Px(640, 360), 0x0a141e, 0));
+    KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(200, 100, 50), 1);
+    EXPECT_EQ(KitCopyDrawTargetToImage(0, 0, 1280, 720, cap), 0);
+    EXPECT_EQ(KitBlurImage(cap, 8), 0);
+    Fill(0, 0, 0);
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawImage(0, 0, cap, 0);
+    Reread();
+    EXPECT_TRUE(NearRgb(Px(640, 360), 0xc86432, 1));
+    KitReleaseHandle(cap);
+}
+
 TEST_F(KitCoreTest, ScreenImageAsDrawTarget) {
     int scr = KitCreateScreenImage(64, 64, 1);
     ASSERT_GT(scr, 0);
