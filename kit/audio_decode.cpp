@@ -1,4 +1,5 @@
 #include "kit/audio_decode.h"
+#include "kit/fresh_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,7 @@ bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
             if (blockAlign != channels * bytesPerSample) return Fail(error, "WAVE block size wrong");
             std::int64_t frames = std::int64_t(chunk / std::size_t(blockAlign));
             if (frames > kMaxSourceFrames) return Fail(error, "WAVE sound too long");
+            ReserveMapped(out.samples, size_t(frames) * 2);
             out.samples.resize(size_t(frames) * 2);
             for (std::int64_t f = 0; f < frames; ++f) {
                 const std::uint8_t* p = body + f * blockAlign;
@@ -199,7 +201,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, out);
     out.samples.clear();
     ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > 0 && total <= kMaxSourceFrames) out.samples.reserve(size_t(total) * 2);
+    if (total > 0 && total <= kMaxSourceFrames) ReserveMapped(out.samples, size_t(total) * 2);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -239,7 +241,7 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     if (!of) return Fail(error, "not an Ogg Opus stream");
     out.samples.clear();
     ogg_int64_t total = op_pcm_total(of, -1);
-    if (total > 0 && total <= kMaxSourceFrames) out.samples.reserve(size_t(total) * 2);
+    if (total > 0 && total <= kMaxSourceFrames) ReserveMapped(out.samples, size_t(total) * 2);
     std::vector<float> buffer(5760 * 2);
     bool ok = true;
     for (;;) {
@@ -289,7 +291,9 @@ std::vector<float> ResampleStereo(const std::vector<float>& in, std::int64_t fra
                                   int fromRate, int toRate) {
     if (fromRate == toRate || frames <= 0) return std::vector<float>(in.begin(), in.begin() + frames * 2);
     std::int64_t outFrames = ConvertFrames(frames, fromRate, toRate);
-    std::vector<float> out(size_t(outFrames) * 2);
+    std::vector<float> out;
+    ReserveMapped(out, size_t(outFrames) * 2);
+    out.resize(size_t(outFrames) * 2);
     double step = double(fromRate) / double(toRate);
     for (std::int64_t i = 0; i < outFrames; ++i) {
         double src = double(i) * step;
