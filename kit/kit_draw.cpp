@@ -1287,6 +1287,47 @@ void DrawQuadGpu(const Quad& q) {
                           static_cast<SDL_RendererFlip>(q.flip));
 }
 
+// A screen picture with its own alpha faded unscaled over an opaque target
+// on the software renderer (a dialog's capture drawn while it closes):
+// SDL's modulated blend, which the kit's row loops repeat bit for bit, from
+// the picture read back once for all the frames it stays as it is.
+bool FadesCaptureSoftly(const Quad& q) {
+    const Gfx& g = G();
+    return g.software && g.shortcuts && g.targetOpaque && q.img->target && q.img->hasAlpha && q.trans &&
+           g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && g.br == 255 && g.bg == 255 && g.bb == 255 &&
+           q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+void DrawCaptureSoft(const Quad& q) {
+    Gfx& g = G();
+    const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
+    if (!px) return;
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    const int x1 = std::max(X0, clip.x), y1 = std::max(Y0, clip.y);
+    const int x2 = std::min(X0 + q.src.w, clip.x + clip.w), y2 = std::min(Y0 + q.src.h, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
+    const int n = x2 - x1;
+    static std::vector<std::uint32_t> row; // kept: no allocation per draw
+    static std::vector<int> cols;
+    row.resize(static_cast<std::size_t>(n));
+    if (cols.size() < static_cast<std::size_t>(n)) {
+        const std::size_t had = cols.size();
+        cols.resize(static_cast<std::size_t>(n));
+        for (std::size_t i = had; i < cols.size(); ++i) cols[i] = static_cast<int>(i);
+    }
+    for (int y = y1; y < y2; ++y) {
+        const std::uint32_t* from = px->data() + static_cast<std::size_t>(q.src.y + y - Y0) * q.img->w + q.src.x + (x1 - X0);
+        SoftSourceRow(row.data(), from, n, SoftOp::Blend, g.param, 255, 255, 255, true);
+        SoftPutRow(SoftOp::Blend, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), cols.data(), n);
+    }
+    MarkDirty(x1, y1, x2, y2);
+}
+
 // A captured screen (a target picture) thinned over the target on the
 // software renderer: blended with rounding instead of SDL's truncation, so
 // that repeated copies keep their colours. GPU renderers blend exactly.
@@ -1303,6 +1344,7 @@ int DrawQuad(const Quad& q) {
     const auto mix = [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); };
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix, true);
+    else if (FadesCaptureSoftly(q)) DrawCaptureSoft(q);
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);

@@ -485,6 +485,46 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
 // and fractional places, multiplied, tinted, thinned, added, off every
 // edge) join one CPU batch and give SDL's pixels exactly, with the batch
 // opened first by a subtract and without it.
+// A closing dialog's capture faded over the screen, frame after frame and
+// again once drawn anew: a copy of the opaque screen, and a screen picture
+// with soft and clear parts of its own.
+TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
+    int copy = -1, layered = -1;
+    const auto fade = [&](int picture, int strength) {
+        KitSetBlendMode(KitBlendAlpha, strength);
+        KitDrawImageStretched(0, 0, 1280, 720, picture, 1);
+        KitSetBlendMode(KitBlendNone, 255);
+    };
+    ExpectSameFrames({[&](const Pictures& p) {
+                          KitSetBlendMode(KitBlendNone, 255);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          KitDrawImage(300, 200, p.frame, 1);
+                          copy = KitCreateBlankImage(1280, 720);
+                          KitCopyDrawTargetToImage(0, 0, 1280, 720, copy);
+                          layered = KitCreateScreenImage(1280, 720, 1);
+                          KitSetDrawTarget(layered);
+                          KitDrawImage(0, 0, p.logo, 1);
+                          KitDrawImage(500, 100, p.frame, 1);
+                          KitSetDrawTarget(KitBackScreen);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          fade(copy, 230);
+                      },
+                      [&](const Pictures& p) {
+                          KitDrawImage(0, 0, p.wide, 0);
+                          fade(copy, 128);
+                          fade(layered, 200);
+                      },
+                      [&](const Pictures& p) {
+                          KitSetDrawTarget(layered);
+                          KitSetBlendMode(KitBlendAlpha, 255);
+                          KitDrawImageStretched(100, 300, 600, 500, p.small, 1);
+                          KitSetDrawTarget(KitBackScreen);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          fade(layered, 77);
+                          fade(copy, 1);
+                      }});
+}
+
 TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
     enum Pic { Spark, Soft, Small, Odd, Wide };
     struct Case {
