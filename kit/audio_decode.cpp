@@ -1,4 +1,5 @@
 #include "kit/audio_decode.h"
+#include "kit/ogg_memory.h"
 #include "kit/fresh_memory.h"
 
 #include <algorithm>
@@ -6,9 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#define OV_EXCLUDE_STATIC_CALLBACKS
 #include <opusfile.h>
-#include <vorbis/vorbisfile.h>
 
 namespace kit::audio {
 namespace {
@@ -48,12 +47,9 @@ float WavSample(const std::uint8_t* p, int bits, bool isFloat) {
     }
 }
 
-// Memory source for vorbisfile.
-struct MemoryReader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
-};
+} // namespace
+
+namespace {
 
 size_t MemRead(void* dst, size_t size, size_t count, void* src) {
     auto* r = static_cast<MemoryReader*>(src);
@@ -76,15 +72,18 @@ int MemSeek(void* src, ogg_int64_t offset, int whence) {
 
 long MemTell(void* src) { return long(static_cast<MemoryReader*>(src)->pos); }
 
-void ReadLoopComments(char** comments, const int* lengths, int count, DecodedAudio& out) {
+} // namespace
+
+ov_callbacks MemoryCallbacks() { return {MemRead, MemSeek, nullptr, MemTell}; }
+
+void ReadLoopComments(char** comments, const int* lengths, int count, std::int64_t& loopStart,
+                      std::int64_t& loopLength) {
     for (int i = 0; i < count; ++i) {
         if (!comments[i] || lengths[i] <= 0 || lengths[i] > 256) continue;
         std::string c(comments[i], size_t(lengths[i]));
-        ParseLoopComment(c.c_str(), out.loopStart, out.loopLength);
+        ParseLoopComment(c.c_str(), loopStart, loopLength);
     }
 }
-
-} // namespace
 
 bool ParseLoopComment(const char* comment, std::int64_t& loopStart, std::int64_t& loopLength) {
     static const struct {
@@ -186,7 +185,7 @@ bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
 bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                   std::string& error) {
     MemoryReader reader{data, size, 0};
-    ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    ov_callbacks callbacks = MemoryCallbacks();
     OggVorbis_File vf;
     if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0)
         return Fail(error, "not an Ogg Vorbis stream");
@@ -198,7 +197,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     }
     int rate = int(info->rate);
     if (vorbis_comment* vc = ov_comment(&vf, -1))
-        ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, out);
+        ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, out.loopStart, out.loopLength);
     out.samples.clear();
     ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (total > 0 && total <= kMaxSourceFrames) ReserveMapped(out.samples, size_t(total) * 2);

@@ -47,6 +47,10 @@ bool OggPagesComplete(const std::uint8_t* data, std::size_t size);
 // comment is neither or its value is not a plain decimal number.
 bool ParseLoopComment(const char* comment, std::int64_t& loopStart, std::int64_t& loopLength);
 
+// Loop comments of an Ogg Vorbis file, as ParseLoopComment reads them.
+void ReadLoopComments(char** comments, const int* lengths, int count, std::int64_t& loopStart,
+                      std::int64_t& loopLength);
+
 // Linear-interpolated stereo rate conversion.
 std::vector<float> ResampleStereo(const std::vector<float>& in, std::int64_t frames,
                                   int fromRate, int toRate);

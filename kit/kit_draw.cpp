@@ -11,6 +11,7 @@
 #include "kit/blur.h"
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/sound_internal.h"
 #include "kit/fresh_memory.h"
 #include "kit/soft_bands.h"
 #include "kit/soft_blend.h"
@@ -1598,6 +1599,7 @@ int KitPresent() {
         SDL_RenderPresent(ren);
     }
     CountPresentedFrame();
+    sound::KeepStreamsAhead();
     // Every frame starts with a clear, so the next one may be drawn over
     // the one before last.
     if (g.targetTex == g.back) g.targetTex = g.shown;

@@ -3,6 +3,7 @@
 // same mixer moves the voices on by the kit's clock, so positions still
 // advance and one-shot sounds still end.
 #include "kit/audio_decode.h"
+#include "kit/audio_stream.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/mixer.h"
@@ -34,9 +35,34 @@ struct SoundState {
     std::vector<mixer::Voice> voices;
     int current = 0;               // the buffer the position calls refer to
     float gain = 1.0f;
+    // A long sound decodes as it plays, into the stream's own buffer.
+    std::unique_ptr<audio::AudioStream> stream;
+    std::string name;
+    bool damageReported = false;
 
-    mixer::Clip Clip() const { return {pcm.data(), frames, loopStart, loopEnd}; }
+    const float* Samples() const { return stream ? stream->Samples() : pcm.data(); }
+    mixer::Clip Clip() const { return {Samples(), frames, loopStart, loopEnd}; }
 };
+
+// Sounds at least this long (in source seconds) are decoded as they play.
+constexpr std::int64_t kStreamedSeconds = 5;
+
+// Decodes what the playing voices of a streamed sound read in the next
+// `frames` frames: a voice reads ahead of its position, or from the loop's
+// start, which comes before it.
+void FeedStream(SoundState& s, std::int64_t frames) {
+    if (!s.stream) return;
+    std::int64_t need = 0;
+    for (const mixer::Voice& v : s.voices)
+        if (v.playing) need = std::max(need, std::max<std::int64_t>(v.position, 0) + frames);
+    if (need <= s.stream->Ready()) return;
+    s.stream->DecodeTo(need);
+    if (s.stream->Damaged() && !s.damageReported) {
+        s.damageReported = true;
+        std::fprintf(stderr, "kit: sound \"%s\" is damaged after %.1f s; the rest of it plays silent\n",
+                     s.name.c_str(), double(s.stream->Ready()) / kMixRate);
+    }
+}
 
 struct AudioState {
     bool initTried = false;
@@ -54,6 +80,7 @@ void AudioCallback(void*, Uint8* stream, int len) {
     std::int64_t frames = len / int(sizeof(float) * 2);
     std::memset(stream, 0, size_t(len));
     for (SoundState* s : g.sounds) {
+        FeedStream(*s, frames);
         mixer::Clip clip = s->Clip();
         for (mixer::Voice& v : s->voices) mixer::MixVoice(clip, v, out, frames);
     }
@@ -149,6 +176,8 @@ void CatchUpWithClock() {
     if (elapsed <= 0) return;
     std::int64_t frames = elapsed * kMixRate / 1000;
     for (SoundState* s : g.sounds) {
+        // Decoded as a device would have played it, a frame's worth at a time.
+        FeedStream(*s, frames);
         mixer::Clip clip = s->Clip();
         for (mixer::Voice& v : s->voices) mixer::MixVoice(clip, v, nullptr, frames);
     }
@@ -179,6 +208,22 @@ void ReportLoadFailure(const char16_t* path, const std::string& why) {
                  path ? Utf16ToUtf8(path).c_str() : "(null)", why.c_str());
 }
 
+// The loop range from a file's loop comments (in source frames, -1 when
+// absent), at the mix rate; the whole sound when it makes no sense.
+void SetLoopRange(SoundState& state, std::int64_t loopStart, std::int64_t loopLength, std::int64_t sourceFrames,
+                  int rate) {
+    state.loopStart = 0;
+    state.loopEnd = state.frames;
+    if (loopStart < 0 || loopStart >= sourceFrames) return;
+    const std::int64_t end = loopLength > 0 ? loopStart + loopLength : sourceFrames;
+    state.loopStart = audio::ConvertFrames(loopStart, rate, kMixRate);
+    state.loopEnd = std::min(state.frames, audio::ConvertFrames(std::min(end, sourceFrames), rate, kMixRate));
+    if (state.loopStart >= state.loopEnd) {
+        state.loopStart = 0;
+        state.loopEnd = state.frames;
+    }
+}
+
 // A sound's samples at the mix rate and its loop range, without a handle
 // or voices: touches no shared state, so a worker may make it.
 std::unique_ptr<SoundState> DecodeSound(const std::uint8_t* data, std::size_t size, std::string& error) {
@@ -192,20 +237,23 @@ std::unique_ptr<SoundState> DecodeSound(const std::uint8_t* data, std::size_t si
     state->sourceRate = decoded.rate;
     state->pcm = audio::ResampleStereo(decoded.samples, decoded.frames, decoded.rate, kMixRate);
     state->frames = std::int64_t(state->pcm.size() / 2);
+    SetLoopRange(*state, decoded.loopStart, decoded.loopLength, decoded.frames, decoded.rate);
+    return state;
+}
+
+// A long Ogg sound to decode as it plays; nullptr, the bytes untouched, for
+// a short one or any other file.
+std::unique_ptr<SoundState> StreamSound(std::vector<std::uint8_t>& bytes, const char16_t* path) {
+    std::unique_ptr<audio::AudioStream> stream = audio::AudioStream::Open(bytes, kMixRate, kStreamedSeconds);
+    if (!stream) return nullptr;
+    auto state = std::make_unique<SoundState>();
+    state->sourceRate = stream->SourceRate();
+    state->frames = stream->Frames();
     state->loopStart = 0;
     state->loopEnd = state->frames;
-    if (decoded.loopStart >= 0 && decoded.loopStart < decoded.frames) {
-        std::int64_t end = decoded.loopLength > 0 ? decoded.loopStart + decoded.loopLength
-                                                  : decoded.frames;
-        state->loopStart = audio::ConvertFrames(decoded.loopStart, decoded.rate, kMixRate);
-        state->loopEnd = std::min(state->frames,
-                                  audio::ConvertFrames(std::min(end, decoded.frames),
-                                                       decoded.rate, kMixRate));
-        if (state->loopStart >= state->loopEnd) {
-            state->loopStart = 0;
-            state->loopEnd = state->frames;
-        }
-    }
+    SetLoopRange(*state, stream->LoopStart(), stream->LoopLength(), stream->SourceFrames(), stream->SourceRate());
+    state->name = path ? Utf16ToUtf8(path) : std::string();
+    state->stream = std::move(stream);
     return state;
 }
 
@@ -267,6 +315,17 @@ int PlayingVoiceCount(KitSoundHandle h) {
 
 bool UsingAudioDevice() { return g.device != 0; }
 
+std::int64_t DecodedFrames(KitSoundHandle h) {
+    SoundState* s = Find(h);
+    if (!s) return -1;
+    AudioLock lock;
+    return s->stream ? s->stream->Ready() : s->frames;
+}
+
+void KeepStreamsAhead() {
+    if (g.initTried) CatchUpWithClock();
+}
+
 } // namespace sound
 } // namespace kit
 
@@ -295,6 +354,11 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
         return -1;
     }
     std::string error;
+    if (std::unique_ptr<SoundState> streamed = StreamSound(bytes, path)) {
+        const int h = RegisterSound(std::move(streamed), buffers, error);
+        if (h == -1) ReportLoadFailure(path, error);
+        return h;
+    }
     int h = sound::LoadSoundFromMemory(bytes.data(), bytes.size(), buffers, error);
     if (h == -1) ReportLoadFailure(path, error);
     return h;

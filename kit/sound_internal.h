@@ -16,5 +16,12 @@ bool SoundLoopRange(int handle, std::int64_t* start, std::int64_t* end);
 int PlayingVoiceCount(int handle);
 // True when a real device plays (not the clock-driven path).
 bool UsingAudioDevice();
+// Frames at the mix rate decoded so far: all of them for a sound decoded
+// at load, what its voices reached for a streamed one; -1 for a bad handle.
+std::int64_t DecodedFrames(int handle);
+// Each frame: without a device, moves the voices on with the clock and
+// decodes what they reached, a frame's worth at a time, as the device's
+// callback does.
+void KeepStreamsAhead();
 
 } // namespace kit::sound

@@ -24,6 +24,8 @@ const std::u16string kVoice = u"voice\\sample.wav";        // 22050 Hz, 3664 fra
 const std::u16string kBgm = u"bgm\\bgm001.ogg";            // Vorbis 44100 Hz, 13230 frames,
                                                            // LOOPSTART=4410 LOOPLENGTH=8820
 const std::u16string kSe = u"resource\\se\\se001.ogg";     // Opus, 9600 frames
+const std::u16string kLong = u"bgm\\bgm003.ogg";           // Vorbis 44100 Hz, 6 s,
+                                                           // LOOPSTART=44100 LOOPLENGTH=176400
 const std::u16string kCut = u"bgm\\bgm002.ogg";
 const std::u16string kJunk = u"resource\\me\\me001.ogg";
 
@@ -37,6 +39,7 @@ protected:
         files[kVoice] = ReadFixture("sound_espeak.wav");
         files[kBgm] = ReadFixture("sound_loop_vorbis.ogg");
         files[kSe] = ReadFixture("sound_tone_opus.ogg");
+        files[kLong] = ReadFixture("sound_long_vorbis.ogg");
         files[kCut] = files[kBgm];
         files[kCut].resize(files[kCut].size() * 2 / 3);
         files[kJunk] = std::vector<std::uint8_t>(3000, 0x5A);
@@ -99,6 +102,37 @@ void ExpectTheTaggedLoop(int h) {
 }
 
 TEST_F(SoundApi, LoopedSoundRepeatsItsTaggedRange) { ExpectTheTaggedLoop(KitLoadSoundFile(kBgm.c_str())); }
+
+// A long piece decodes as it plays, and loops by its tags as one decoded
+// whole does.
+TEST_F(SoundApi, ALongSoundDecodesAsItPlays) {
+    const int h = KitLoadSoundFile(kLong.c_str());
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(kit::sound::DecodedFrames(h), 0);
+    std::int64_t start = 0, end = 0;
+    ASSERT_TRUE(kit::sound::SoundLoopRange(h, &start, &end));
+    EXPECT_EQ(start, 44100);
+    EXPECT_EQ(end, 220500);
+    ASSERT_EQ(KitStartSound(h, 1, 1), 0);
+    KitAdvanceClock(1000);
+    EXPECT_EQ(KitGetSoundPlayPosition(h), 44100);
+    // A second at 48 kHz, and at most a block ahead of it.
+    const std::int64_t decoded = kit::sound::DecodedFrames(h);
+    EXPECT_GE(decoded, 48000);
+    EXPECT_LT(decoded, 48000 + 12000);
+    KitAdvanceClock(6000);
+    // 308700 frames: 220500 to the loop's end, then 88200 into the loop.
+    EXPECT_EQ(KitGetSoundPlayPosition(h), 44100 + 88200);
+    EXPECT_EQ(kit::sound::DecodedFrames(h), 288000);
+
+    // Set past what is decoded, it goes on from there.
+    const int again = KitLoadSoundFile(kLong.c_str());
+    ASSERT_EQ(KitSetSoundPlayPosition(200000, again), 0);
+    ASSERT_EQ(KitStartSound(again, 0, 0), 0);
+    KitAdvanceClock(100);
+    EXPECT_EQ(KitGetSoundPlayPosition(again), 200000 + 4410);
+    EXPECT_GE(kit::sound::DecodedFrames(again), 222000);
+}
 
 TEST_F(SoundApi, ASoundDecodedAheadIsTakenOnceByTheLoadOfItsPath) {
     std::thread([] {
