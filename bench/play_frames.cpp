@@ -6,7 +6,9 @@
 // frames that open a dialog, where its backdrop is captured and blurred, are
 // filed on their own, and the logo's, among which the start-up steps run,
 // under other. Virtual clock and fixed seeds, so runs are comparable.
-// With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed.
+// With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed;
+// with GALVORNE_BENCH_MARK, each frame's end on the monotonic clock, to cut
+// a profile taken with `perf record -k CLOCK_MONOTONIC` frame by frame.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -93,6 +95,11 @@ int main() {
                     std::fprintf(stderr, "slow run %d frame %d %s %.1f ms\n", run, frame, kNames[shown], now - last);
             }
             captured = nowCaptured;
+            if (std::getenv("GALVORNE_BENCH_MARK")) {
+                timespec m{};
+                clock_gettime(CLOCK_MONOTONIC, &m);
+                std::fprintf(stderr, "mark %d %ld.%09ld\n", frame, static_cast<long>(m.tv_sec), m.tv_nsec);
+            }
             if (++total >= kFrames && !ending) {
                 ending = true;
                 KitInjectQuit();

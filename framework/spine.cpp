@@ -61,6 +61,9 @@ void StartUpSteps() {
         g_managerGraphic.ClearDisplayModeBytes();
         const int elapsed = KitNowMilliseconds(0) - start;
         g_managerGraphic.LoadCgSheet(kStartSheet);
+        // The load screen's pictures are cut now, from the sheet decoded
+        // ahead, not on the frame that first blurs the title behind it.
+        g_managerGraphic.LoadCgSheet(kFileSheet);
         DebugTimingLine(u"Graphics", elapsed);
     }
     TimedStep(u"Event", [] {
