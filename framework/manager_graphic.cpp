@@ -155,6 +155,11 @@ void ManagerGraphic::LoadBackground(int id) {
     if (row->graph == 0) row->graph = Load(PathOf(u"resource\\bg\\bg%03d.jpg", {id}));
 }
 
+void ManagerGraphic::DecodeBackgroundAhead(int id) {
+    if (!data || id < 1 || id >= kBackgrounds || data->ImageBackground[id].graph != 0) return;
+    KitDecodeImageFileAhead(PathOf(u"resource\\bg\\bg%03d.jpg", {id}).c_str());
+}
+
 void ManagerGraphic::LoadBackgroundF(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     ImageBackgroundRow* row = data->ImageBackground.Edit(id);

@@ -108,6 +108,9 @@ public:
     static void ReadAhead(std::initializer_list<int> sheets);
     void LoadIcons();
     void LoadBackground(int id);
+    // Decodes a backdrop not loaded yet now, for its load on a later frame
+    // to make into a picture: a frame that must do much else loads less.
+    void DecodeBackgroundAhead(int id);
     void LoadBackgroundF(int id);
     void DrawBackground(int id);
     void DrawBackgroundF(int id);

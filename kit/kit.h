@@ -88,10 +88,11 @@ struct KitImagePart {
     int x, y, w, h;
 };
 int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count, KitImageHandle* out);
-// Decodes a picture file now, on the calling thread (a worker, while the
-// logo plays), for a later load of the same path to take; what no load
-// has taken is let go by KitDropImagesDecodedAhead. Safe while the main
-// thread draws, not while it reads files.
+// Decodes a picture file now, on the calling thread (a worker while the
+// logo plays, or a frame with time to spare), for a later load of the same
+// path, on another frame, to take; what no load has taken is let go by
+// KitDropImagesDecodedAhead. On a worker, safe while the main thread
+// draws, not while it reads files.
 void KitDecodeImageFileAhead(const char16_t* path);
 void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);

@@ -27,6 +27,8 @@ public:
     static constexpr int kFoeCarrier = 1;
     static constexpr int kUpStairs = 101;
     static constexpr int kPlayerSymbol = 102;
+    // The backdrop shown while no floor is built (the first frames in).
+    static constexpr int kWaitingBackground = 7;
     static constexpr int kDownStairs = 108;
     static constexpr int kExitPoint = 109;
     // DungeonRequest bytes.

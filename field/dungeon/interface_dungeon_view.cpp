@@ -59,7 +59,7 @@ void InterfaceDungeon::Draw() {
     const BattleRequest* battle = context.sceneParam != nullptr ? &context.sceneParam->battle : nullptr;
     const bool battleCovers = battle != nullptr && battle->BattleActive && battle->transitionStarted;
     if (battleCovers || !Floor().built || Floor().player == nullptr) {
-        g->DrawBackground(7);
+        g->DrawBackground(kWaitingBackground);
         return;
     }
     DrawDungeonMap();
@@ -149,7 +149,7 @@ void InterfaceDungeon::DrawDungeonMap() {
     ManagerGraphic& g = *context.graphic;
     DungeonFloor& f = Floor();
     MapObject& p = *f.player;
-    g.DrawBackground(g.mapTips.background == 0 ? 7 : g.mapTips.background);
+    g.DrawBackground(g.mapTips.background == 0 ? kWaitingBackground : g.mapTips.background);
     scrollX = p.px - 500.0;
     scrollY = p.py - 300.0;
     AutoTile::KitRenderer renderer;

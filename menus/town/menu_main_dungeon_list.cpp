@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "framework/gadget_controller.h"
 #include "framework/helpers.h"
@@ -235,10 +236,16 @@ void MenuMainDungeonList::Decide() {
                 return;
             }
             rec.menuDepth = 3;
+            // The frame that enters also saves: the dungeon's first backdrop
+            // is decoded as the town starts to fade out, and made a picture
+            // half-way.
+            if (context.graphic) context.graphic->DecodeBackgroundAhead(InterfaceDungeon::kWaitingBackground);
             for (int& counter : context.sceneParam->FieldFade) counter = kFadeFrames;
             stepCountdown = kFadeFrames;
             return;
         case 3:
+            if (stepCountdown == kFadeFrames / 2 && context.graphic)
+                context.graphic->LoadBackground(InterfaceDungeon::kWaitingBackground);
             if (stepCountdown > 0) {
                 --stepCountdown;
                 return;

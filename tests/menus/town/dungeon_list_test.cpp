@@ -255,7 +255,12 @@ TEST_F(DungeonListTest, AYesWaitsThroughTheFadeThenEntersTheChosenFloor) {
     }
     EXPECT_EQ(calls, 11);   // ten frames' wait, then the fade starts
     EXPECT_EQ(param->FieldFade[0], 30);
+    // The dungeon's first backdrop is loaded under the fade, not on the
+    // frame that saves and enters.
+    const int waiting = InterfaceDungeon::kWaitingBackground;
+    EXPECT_EQ(data->ImageBackground[waiting].graph, 0);
     for (int i = 0; i < 30; ++i) list.Decide();
+    EXPECT_NE(data->ImageBackground[waiting].graph, 0);
     EXPECT_EQ(file->player.counters[PlayerCounter::CurrentDungeon], 0);   // the fade has not run
     param->FieldFade[0] = 0;
     list.Decide();
