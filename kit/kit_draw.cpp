@@ -1085,6 +1085,30 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     return part;
 }
 
+// The software blit a quad takes in the current mode: its operation, the
+// strength and tint its source is modulated by, and whether the source's
+// own alpha counts. False when it draws nothing (no strength).
+struct SoftMode {
+    SoftOp op = SoftOp::Blend;
+    int modA = 255, mr = 255, mg = 255, mb = 255;
+    bool useAlpha = false;
+};
+
+bool SoftModeOf(const Quad& q, SoftMode& m) {
+    const Gfx& g = G();
+    m = SoftMode{};
+    m.mr = g.br, m.mg = g.bg, m.mb = g.bb;
+    if (g.mode == KitBlendNone) m.op = q.trans ? SoftOp::Blend : SoftOp::Copy;
+    else if (g.mode == KitBlendAlpha) m.modA = g.param;
+    else if (g.mode == KitBlendAdd) m.op = SoftOp::Add, m.modA = g.param;
+    else m.op = SoftOp::Mul, m.mr = m.mr * g.param / 255, m.mg = m.mg * g.param / 255, m.mb = m.mb * g.param / 255;
+    if (m.op != SoftOp::Copy && m.modA == 0) return false;
+    m.useAlpha = q.trans && q.img->hasAlpha;
+    // Blending at full alpha everywhere gives the source's own pixels.
+    if (m.op == SoftOp::Blend && !m.useAlpha && m.modA == 255) m.op = SoftOp::Copy;
+    return true;
+}
+
 // Draws a picture into the CPU copy of an opaque target as SDL's software
 // blits do: colour and alpha modulated, then premultiplied, blended or
 // added, all in integer steps. The stretch is SDL's 16.16 stepping; a turn
@@ -1095,17 +1119,11 @@ void DrawQuadSoft(const Quad& q) {
     const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
     const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
     if (W <= 0 || H <= 0) return;
-    SoftOp op = SoftOp::Blend;
-    int modA = 255;
-    int mr = g.br, mg = g.bg, mb = g.bb;
-    if (g.mode == KitBlendNone) op = q.trans ? SoftOp::Blend : SoftOp::Copy;
-    else if (g.mode == KitBlendAlpha) modA = g.param;
-    else if (g.mode == KitBlendAdd) op = SoftOp::Add, modA = g.param;
-    else op = SoftOp::Mul, mr = mr * g.param / 255, mg = mg * g.param / 255, mb = mb * g.param / 255;
-    if (op != SoftOp::Copy && modA == 0) return;
-    const bool useAlpha = q.trans && q.img->hasAlpha;
-    // Blending at full alpha everywhere gives the source's own pixels.
-    if (op == SoftOp::Blend && !useAlpha && modA == 255) op = SoftOp::Copy;
+    SoftMode mode;
+    if (!SoftModeOf(q, mode)) return;
+    const SoftOp op = mode.op;
+    const int modA = mode.modA, mr = mode.mr, mg = mode.mg, mb = mode.mb;
+    const bool useAlpha = mode.useAlpha;
 
     // Bounds on the target.
     int x1, y1, x2, y2;
@@ -1300,10 +1318,14 @@ bool FadesCaptureSoftly(const Quad& q) {
            q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
 }
 
-void DrawCaptureSoft(const Quad& q) {
+// An unscaled, unturned picture at whole pixels drawn into the CPU copy a
+// row at a time, each source row modulated as it is drawn: the pixels of
+// DrawQuadSoft, without a modulated copy of the whole picture made first.
+// `px` holds the picture's pixels.
+void DrawQuadRows(const Quad& q, const std::uint32_t* px) {
     Gfx& g = G();
-    const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
-    if (!px) return;
+    SoftMode m;
+    if (!SoftModeOf(q, m)) return;
     const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
     BeginCpu(true);
     if (!g.cpuActive) return;
@@ -1322,11 +1344,36 @@ void DrawCaptureSoft(const Quad& q) {
         for (std::size_t i = had; i < cols.size(); ++i) cols[i] = static_cast<int>(i);
     }
     for (int y = y1; y < y2; ++y) {
-        const std::uint32_t* from = px->data() + static_cast<std::size_t>(q.src.y + y - Y0) * q.img->w + q.src.x + (x1 - X0);
-        SoftSourceRow(row.data(), from, n, SoftOp::Blend, g.param, 255, 255, 255, true);
-        SoftPutRow(SoftOp::Blend, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), cols.data(), n);
+        const std::uint32_t* from = px + static_cast<std::size_t>(q.src.y + y - Y0) * q.img->w + q.src.x + (x1 - X0);
+        SoftSourceRow(row.data(), from, n, m.op, m.modA, m.mr, m.mg, m.mb, m.useAlpha);
+        SoftPutRow(m.op, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), cols.data(), n);
     }
     MarkDirty(x1, y1, x2, y2);
+}
+
+void DrawCaptureSoft(const Quad& q) {
+    const std::vector<std::uint32_t>* px = PixelsOf(q.img, G().readBack);
+    if (px) DrawQuadRows(q, px->data());
+}
+
+// The first draw over the whole of a cleared opaque target, with a
+// strength or a tint (a scene fading in), on the software renderer: the
+// CPU copy starts from the cleared pixels with nothing to read back, and
+// the kit's rows cost less than SDL's blit, which divides at every pixel.
+// A plain copy, and SDL's approximate blend of an unmodulated picture with
+// transparency, stay SDL's.
+bool FadesOverClear(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || g.cpuActive ||
+        !g.clearPending || g.maskTest)
+        return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
+    if (q.angle != 0.0 || q.flip != 0 || q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h) ||
+        !CoversTarget(q))
+        return false;
+    const bool tinted = g.br != 255 || g.bg != 255 || g.bb != 255;
+    const bool full = g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255);
+    return tinted || !full;
 }
 
 // A captured screen (a target picture) thinned over the target on the
@@ -1346,6 +1393,7 @@ int DrawQuad(const Quad& q) {
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix, true);
     else if (FadesCaptureSoftly(q)) DrawCaptureSoft(q);
+    else if (FadesOverClear(q)) DrawQuadRows(q, q.img->pixels.data());
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);

@@ -525,6 +525,33 @@ TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
                       }});
 }
 
+// A scene fading in: its first picture over the whole cleared screen drawn
+// with a strength, a tint, an add or a multiply, then more pictures over it.
+TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
+    struct Case {
+        int mode, param, r, g, b, trans;
+    };
+    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+                          {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
+                          {KitBlendAdd, 180, 255, 255, 255, 1},   {KitBlendMul, 200, 255, 128, 255, 1}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const Case& c : cases)
+        for (const bool logo : {false, true})
+            frames.push_back([c, logo](const Pictures& p) {
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.wide, 0);
+                KitClearDrawTarget(nullptr);
+                KitSetBlendMode(c.mode, c.param);
+                KitSetBrightness(c.r, c.g, c.b);
+                KitDrawImage(0, 0, logo ? p.logo : p.sky, c.trans);
+                KitDrawImage(300, 200, p.frame, 1);
+                KitSetBrightness(255, 255, 255);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(100, 50, p.soft, 1);
+            });
+    ExpectSameFrames(frames);
+}
+
 TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
     enum Pic { Spark, Soft, Small, Odd, Wide };
     struct Case {
