@@ -249,8 +249,6 @@ std::unique_ptr<SoundState> StreamSound(std::vector<std::uint8_t>& bytes, const 
     auto state = std::make_unique<SoundState>();
     state->sourceRate = stream->SourceRate();
     state->frames = stream->Frames();
-    state->loopStart = 0;
-    state->loopEnd = state->frames;
     SetLoopRange(*state, stream->LoopStart(), stream->LoopLength(), stream->SourceFrames(), stream->SourceRate());
     state->name = path ? Utf16ToUtf8(path) : std::string();
     state->stream = std::move(stream);
