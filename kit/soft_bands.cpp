@@ -28,7 +28,6 @@ inline std::int64_t Round(double v) {
 // The stretched picture's point under each pixel centre moves by (cs, -sn)
 // per pixel, stepped in 32.32. The run inside the picture is found first,
 // so the loop over it tests nothing.
-template <SoftOp Op>
 void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
@@ -66,8 +65,7 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
         while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
-        for (int i = i0; i < i1; ++i, lx += stepX, ly += stepY)
-            drow[i] = SoftPutAs<Op>(drow[i], px[rows[ly >> 32] + col[lx >> 32]]);
+        if (i1 > i0) SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
     }
 }
 
@@ -214,12 +212,7 @@ int BandRows(int threads, int height) { return std::max(8, (height + threads * 4
 void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint32_t* target, int pitch, int from,
                   int to) {
     if (d.turned) {
-        switch (d.op) {
-        case SoftOp::Copy: TurnedRows<SoftOp::Copy>(d, cols, rows, target, pitch, from, to); break;
-        case SoftOp::Blend: TurnedRows<SoftOp::Blend>(d, cols, rows, target, pitch, from, to); break;
-        case SoftOp::Add: TurnedRows<SoftOp::Add>(d, cols, rows, target, pitch, from, to); break;
-        case SoftOp::Mul: TurnedRows<SoftOp::Mul>(d, cols, rows, target, pitch, from, to); break;
-        }
+        TurnedRows(d, cols, rows, target, pitch, from, to);
         return;
     }
     const int* col = cols + (d.x1 - d.X0);

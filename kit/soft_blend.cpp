@@ -10,6 +10,34 @@ namespace {
 // Four pixels at a step. The premultiplied source never carries a channel
 // over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
 // byte lanes add as the scalar 32-bit sums do.
+// One four-pixel step of a blend or add, as the scalar formula gives it.
+template <SoftOp Op>
+inline __m128i PutStep4(__m128i t, __m128i s) {
+    static_assert(Op == SoftOp::Blend || Op == SoftOp::Add);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+    __m128i out;
+    if constexpr (Op == SoftOp::Blend) {
+        // 255 - alpha in every 16-bit lane of its pixel.
+        __m128i k = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+        const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), klo);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), khi);
+        const __m128i one = _mm_set1_epi16(1);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+        out = _mm_add_epi8(_mm_packus_epi16(lo, hi), s);
+    } else {
+        out = _mm_adds_epu8(t, s);
+    }
+    out = _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
+}
+
+// Four pixels at a step. The premultiplied source never carries a channel
+// over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
+// byte lanes add as the scalar 32-bit sums do.
 template <SoftOp Op>
 void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
     int i = 0;
@@ -18,7 +46,6 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
         return;
     } else {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
         for (; i + 4 <= n; i += 4) {
             // A picture stretched up repeats each column, an unscaled one
             // takes them in a row: one load instead of four.
@@ -31,30 +58,30 @@ void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
             else
                 s = _mm_set_epi32(static_cast<int>(src[c3]), static_cast<int>(src[col[i + 2]]),
                                   static_cast<int>(src[col[i + 1]]), static_cast<int>(src[c0]));
-            const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
-            if (_mm_movemask_epi8(none) == 0xffff) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            __m128i out;
-            if constexpr (Op == SoftOp::Blend) {
-                // 255 - alpha in every 16-bit lane of its pixel.
-                __m128i k = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
-                k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
-                const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
-                __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), klo);
-                __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), khi);
-                const __m128i one = _mm_set1_epi16(1);
-                lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
-                hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
-                out = _mm_add_epi8(_mm_packus_epi16(lo, hi), s);
-            } else {
-                out = _mm_adds_epu8(t, s);
-            }
-            out = _mm_or_si128(out, opaque);
-            out = _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, s));
         }
         for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
     }
+}
+
+// A turned run four pixels at a step: the four points found one by one.
+template <SoftOp Op>
+void PutTurnedRow(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n, std::int64_t lx,
+                 std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    int i = 0;
+    if constexpr (Op == SoftOp::Blend || Op == SoftOp::Add) {
+        const auto at = [&](int k) {
+            return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]);
+        };
+        for (; i + 4 <= n; i += 4, lx += 4 * stepX, ly += 4 * stepY) {
+            const __m128i s = _mm_set_epi32(at(3), at(2), at(1), at(0));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, s));
+        }
+    }
+    for (; i < n; ++i, lx += stepX, ly += stepY) d[i] = SoftPutAs<Op>(d[i], px[rows[ly >> 32] + col[lx >> 32]]);
 }
 
 // Eight pixels at a step where the processor has AVX2 (the whole-screen
@@ -102,19 +129,14 @@ KIT_AVX2 inline __m256i MulLanes(__m256i d, __m256i s, __m256i k) {
     return _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(high, d), part), lane);
 }
 
+// One eight-pixel step: target t under source s.
 template <SoftOp Op>
-KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
-    static_assert(Op != SoftOp::Copy);
-    int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = Gather8(src, col + i);
-        // No skip of a step where nothing is drawn: over a picture with
-        // clear patches (the veils' rays) the skip is mispredicted more
-        // often than the step costs.
+KIT_AVX2 inline __m256i PutStep8(__m256i t, __m256i s) {
+    if constexpr (Op == SoftOp::Copy) {
+        return s;
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i none = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i out;
         if constexpr (Op == SoftOp::Blend) {
             __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
@@ -132,9 +154,39 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
         } else {
             out = _mm256_adds_epu8(t, s);
         }
-        out = _mm256_or_si256(out, opaque);
-        out = _mm256_or_si256(_mm256_and_si256(none, t), _mm256_andnot_si256(none, out));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+        out = _mm256_or_si256(out, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+        return _mm256_or_si256(_mm256_and_si256(none, t), _mm256_andnot_si256(none, out));
+    }
+}
+
+template <SoftOp Op>
+KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    static_assert(Op != SoftOp::Copy);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // No skip of a step where nothing is drawn: over a picture with
+        // clear patches (the veils' rays) the skip is mispredicted more
+        // often than the step costs.
+        const __m256i s = Gather8(src, col + i);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
+    }
+    return i;
+}
+
+// A turned run eight pixels at a step. The points are found one by one:
+// gathering the columns, rows and pixels costs more than the loads do.
+template <SoftOp Op>
+KIT_AVX2 int PutTurnedAvx2(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                           std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
+        const auto at = [&](int k) {
+            return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]);
+        };
+        const __m256i s = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
     }
     return i;
 }
@@ -282,6 +334,23 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
         PutRow<SoftOp::Mul>(d + done, src, col + done, n - done);
         break;
     }
+    }
+}
+
+template <SoftOp Op>
+void PutTurned(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly,
+               std::int64_t stepX, std::int64_t stepY) {
+    const int done = HasAvx2() ? PutTurnedAvx2<Op>(d, px, col, rows, n, lx, ly, stepX, stepY) : 0;
+    PutTurnedRow<Op>(d + done, px, col, rows, n - done, lx + done * stepX, ly + done * stepY, stepX, stepY);
+}
+
+void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                      std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    switch (op) {
+    case SoftOp::Copy: PutTurned<SoftOp::Copy>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Blend: PutTurned<SoftOp::Blend>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Add: PutTurned<SoftOp::Add>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Mul: PutTurned<SoftOp::Mul>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
     }
 }
 

@@ -39,7 +39,7 @@ void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op,
                    bool useAlpha);
 
 // One target pixel d under a source pixel made by SoftSource, the mode
-// known when compiled. Inline: a turned picture puts its pixels one by one.
+// known when compiled. Inline: the row loops' tails put their pixels one by one.
 template <SoftOp Op>
 inline std::uint32_t SoftPutAs(std::uint32_t d, std::uint32_t s) {
     if constexpr (Op == SoftOp::Copy) {
@@ -90,6 +90,12 @@ inline std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
 
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
+
+// A turned picture's run of n target pixels from d on: pixel i reads
+// px[rows[(ly + i x stepY) >> 32] + col[(lx + i x stepX) >> 32]], the 32.32
+// points all inside the tables.
+void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                      std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY);
 
 // One target pixel d under an unmodulated picture pixel s with its own
 // alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255

@@ -107,6 +107,48 @@ TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
     }
 }
 
+// A turned picture's runs: stretched column and row tables, points that
+// step any way across the picture (straight, steep, backwards, along one
+// edge), every mode, and runs that leave tails after the eight- and
+// four-pixel steps.
+TEST(KitSoftBlend, TurnedRowsMatchTheScalarFormula) {
+    std::mt19937_64 rng(11);
+    constexpr int kW = 45, kH = 29, kPitch = 40; // a 40 x 20 part stretched
+    std::vector<int> col(kW), rows(kH);
+    for (int u = 0; u < kW; ++u) col[static_cast<std::size_t>(u)] = u * 40 / kW;
+    for (int v = 0; v < kH; ++v) rows[static_cast<std::size_t>(v)] = v * 20 / kH * kPitch;
+    constexpr std::int64_t kOne = std::int64_t{1} << 32;
+    const std::int64_t limX = kW * kOne, limY = kH * kOne;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        std::vector<std::uint32_t> px(kPitch * 20);
+        std::mt19937 pixels(static_cast<unsigned>(rng()));
+        for (auto& s : px) s = kit::SoftSource(PicturePixel(pixels), c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
+        for (int run = 0; run < 60; ++run) {
+            const std::int64_t lx = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(limX));
+            const std::int64_t ly = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(limY));
+            const auto step = [&rng, run](int which) -> std::int64_t {
+                if (run % 7 == which) return 0;
+                return static_cast<std::int64_t>(rng() % (3 * kOne)) - 3 * kOne / 2;
+            };
+            const std::int64_t stepX = step(0), stepY = step(1);
+            int n = 0;
+            while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+            SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(n));
+            std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
+            for (auto& t : target) t = static_cast<std::uint32_t>(rng());
+            std::vector<std::uint32_t> want = target;
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t s = px[static_cast<std::size_t>(rows[static_cast<std::size_t>((ly + i * stepY) >> 32)] +
+                                                                    col[static_cast<std::size_t>((lx + i * stepX) >> 32)])];
+                want[static_cast<std::size_t>(i)] = kit::SoftPut(c.op, target[static_cast<std::size_t>(i)], s);
+            }
+            kit::SoftPutTurnedRow(c.op, target.data(), px.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
+            for (int i = 0; i <= n; ++i) ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "pixel " << i;
+        }
+    }
+}
+
 // Every source alpha over every target level, one channel at a time: the
 // blend's rounding and the add's saturation at their edges.
 TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
