@@ -7,8 +7,9 @@
 // filed on their own, and the logo's, among which the start-up steps run,
 // under other. Virtual clock and fixed seeds, so runs are comparable.
 // With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed;
-// with GALVORNE_BENCH_MARK, each frame's end on the monotonic clock, to cut
-// a profile taken with `perf record -k CLOCK_MONOTONIC` frame by frame.
+// with GALVORNE_BENCH_MARK, each frame's end on the monotonic clock and its
+// state, to cut a profile taken with `perf record -k CLOCK_MONOTONIC` frame
+// by frame.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr double kGoalMs = 16.7;
+constexpr double kGoalMs = 16.7, kMedianGoalMs = 8.0;
 constexpr long kFrames = 3200;
 // The soak's seed that reaches a floor, a talk and a battle.
 constexpr std::uint32_t kSeed = 3;
@@ -88,8 +89,9 @@ int main() {
         KitSetPresentHook([&](int frame) {
             const double now = CpuMs();
             const int nowCaptured = Captured();
+            State shown = Other;
             if (last >= 0) {
-                const State shown = StateShown(frame, nowCaptured > captured);
+                shown = StateShown(frame, nowCaptured > captured);
                 times[shown].push_back(now - last);
                 if (std::getenv("GALVORNE_BENCH_SLOW_FRAMES") && now - last > kGoalMs)
                     std::fprintf(stderr, "slow run %d frame %d %s %.1f ms\n", run, frame, kNames[shown], now - last);
@@ -98,7 +100,7 @@ int main() {
             if (std::getenv("GALVORNE_BENCH_MARK")) {
                 timespec m{};
                 clock_gettime(CLOCK_MONOTONIC, &m);
-                std::fprintf(stderr, "mark %d %ld.%09ld\n", frame, static_cast<long>(m.tv_sec), m.tv_nsec);
+                std::fprintf(stderr, "mark %d %ld.%09ld %s\n", frame, static_cast<long>(m.tv_sec), m.tv_nsec, kNames[shown]);
             }
             if (++total >= kFrames && !ending) {
                 ending = true;
@@ -118,17 +120,19 @@ int main() {
     std::filesystem::remove_all(folder, error);
 
     bool met = true;
-    std::printf("CPU a presented frame by scene state, %ld frames of seed %u (goal: p99 <= %.1f ms in each)\n", total,
-                kSeed, kGoalMs);
+    std::printf("CPU a presented frame by scene state, %ld frames of seed %u (goal: median <= %.1f ms and p99 <= %.1f ms "
+                "in each)\n",
+                total, kSeed, kMedianGoalMs, kGoalMs);
     for (int s = 0; s < StateCount; ++s) {
         if (times[s].empty()) continue;
         const double median = Percentile(times[s], 0.5), p99 = Percentile(times[s], 0.99);
         // A dialog's first frames, which blur its backdrop, are held to the
         // frame like the rest; the logo's are not play.
         const bool counted = s != Other;
-        if (counted && p99 > kGoalMs) met = false;
+        const bool over = counted && (p99 > kGoalMs || median > kMedianGoalMs);
+        if (over) met = false;
         std::printf("play_frames/%-12s %7.2f ms median  p99 %7.2f ms  max %7.2f ms  %5zu frames%s\n", kNames[s], median,
-                    p99, Percentile(times[s], 1.0), times[s].size(), counted && p99 > kGoalMs ? "  over the goal" : "");
+                    p99, Percentile(times[s], 1.0), times[s].size(), over ? "  over the goal" : "");
     }
     std::printf("play_frames goal: %s\n", met ? "met" : "missed");
     return 0;

@@ -1386,6 +1386,9 @@ bool BlendsCaptureSoftly(const Quad& q) {
 
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
+    // Blended or added at strength 0 a picture changes no pixel (a fade's
+    // first frames): every renderer and loop leaves the target as it was.
+    if (G().shortcuts && (G().mode == KitBlendAlpha || G().mode == KitBlendAdd) && G().param == 0) return 0;
     // Lambdas, not function pointers: each loop gets its own copy with the
     // pixel operation inlined.
     const auto subtract = [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); };

@@ -552,6 +552,31 @@ TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
     ExpectSameFrames(frames);
 }
 
+// A fade's first frames draw at strength 0: the shortcut leaves them out,
+// plain, turned and stretched, over a clear still waiting too; a multiply
+// or a subtract at 0 is still drawn.
+TEST(KitDrawShortcuts, PicturesAtStrengthZeroLeaveTheTargetAsItWas) {
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const int mode : {KitBlendAlpha, KitBlendAdd, KitBlendMul, KitBlendSub})
+        for (const bool cleared : {false, true})
+            frames.push_back([mode, cleared](const Pictures& p) {
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitDrawImage(200, 100, p.wide, 1);
+                if (cleared) KitClearDrawTarget(nullptr);
+                KitSetBlendMode(mode, 0);
+                KitSetBrightness(255, 180, 90);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitDrawImage(0, 0, p.logo, 1);
+                KitDrawImageStretched(100, 80, 700, 500, p.soft, 1);
+                KitDrawImageRotated(640, 360, 1.5, 33.0, p.spark, 1, 0);
+                KitSetBrightness(255, 255, 255);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(900, 500, p.small, 0);
+            });
+    ExpectSameFrames(frames);
+}
+
 TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
     enum Pic { Spark, Soft, Small, Odd, Wide };
     struct Case {
