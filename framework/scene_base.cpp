@@ -261,8 +261,10 @@ void SceneBase::DrawBlurredBackdrop() {
         r.backdropCaptured = 1;
         // The frame the player saw when the dialog was asked for; the one
         // being drawn may be half done (scenes above not drawn yet).
-        if (KitCopyShownFrameToImage(image) != 0) KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
-        KitBlurImage(image, kBlurRadius);
+        if (KitBlurShownFrameToImage(image, kBlurRadius) != 0) {
+            KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
+            KitBlurImage(image, kBlurRadius);
+        }
     }
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImageStretched(0, 0, kScreenW, kScreenH, image, 0);

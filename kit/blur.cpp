@@ -60,9 +60,29 @@ inline void Gather(const std::uint32_t* const* rows, int x, __m128i& lo, __m128i
     hi = Lanes(p, true);
 }
 
-// BlurRow for four rows at once, each register lane a row.
+// Pixels x..x+3 of four rows turned into four columns, each a register of
+// the four rows' pixels (lane r is row r's), as Gather gives them; turned
+// again, columns become rows.
+inline void Transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+    const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab0, cd0);
+    b = _mm_unpackhi_epi64(ab0, cd0);
+    c = _mm_unpacklo_epi64(ab1, cd1);
+    d = _mm_unpackhi_epi64(ab1, cd1);
+}
+
+inline void FourColumns(const std::uint32_t* const* rows, int x, __m128i (&col)[4]) {
+    for (int r = 0; r < 4; ++r) col[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + x));
+    Transpose(col[0], col[1], col[2], col[3]);
+}
+
+// BlurRow for four rows at once, each register lane a row. Away from the
+// ends, four pixels at a step: the columns entering and leaving the window
+// are read as rows and turned, and the four results turned back.
 void BlurFourRows(const std::uint32_t* in, std::uint32_t* out, int w, int radius, std::uint32_t scale) {
     const std::uint32_t* rows[4] = {in, in + w, in + 2 * w, in + 3 * w};
+    std::uint32_t* outRows[4] = {out, out + w, out + 2 * w, out + 3 * w};
     const __m128i k = _mm_set1_epi16(static_cast<short>(scale));
     __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128(), a, b;
     for (int x = -radius; x <= radius; ++x) {
@@ -70,14 +90,30 @@ void BlurFourRows(const std::uint32_t* in, std::uint32_t* out, int w, int radius
         lo = _mm_add_epi16(lo, a), hi = _mm_add_epi16(hi, b);
     }
     alignas(16) std::uint32_t four[4];
-    for (int x = 0; x < w; ++x) {
+    const auto one = [&](int x) {
         _mm_store_si128(reinterpret_cast<__m128i*>(four), Opaque(Mean(lo, k), Mean(hi, k)));
-        for (int r = 0; r < 4; ++r) out[static_cast<std::size_t>(r) * w + x] = four[r];
+        for (int r = 0; r < 4; ++r) outRows[r][x] = four[r];
         Gather(rows, std::min(x + radius + 1, w - 1), a, b);
         lo = _mm_add_epi16(lo, a), hi = _mm_add_epi16(hi, b);
         Gather(rows, std::max(x - radius, 0), a, b);
         lo = _mm_sub_epi16(lo, a), hi = _mm_sub_epi16(hi, b);
+    };
+    int x = 0;
+    for (; x < std::min(radius, w); ++x) one(x);
+    // A step reads x - radius .. x - radius + 3 and x + radius + 1 .. x + radius + 4.
+    for (; x + radius + 4 < w; x += 4) {
+        __m128i plus[4], minus[4], result[4];
+        FourColumns(rows, x + radius + 1, plus);
+        FourColumns(rows, x - radius, minus);
+        for (int j = 0; j < 4; ++j) {
+            result[j] = Opaque(Mean(lo, k), Mean(hi, k));
+            lo = _mm_sub_epi16(_mm_add_epi16(lo, Lanes(plus[j], false)), Lanes(minus[j], false));
+            hi = _mm_sub_epi16(_mm_add_epi16(hi, Lanes(plus[j], true)), Lanes(minus[j], true));
+        }
+        Transpose(result[0], result[1], result[2], result[3]);
+        for (int r = 0; r < 4; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(outRows[r] + x), result[r]);
     }
+    for (; x < w; ++x) one(x);
 }
 
 // One horizontal box pass of a row, from `in` to `out`.

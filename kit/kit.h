@@ -133,6 +133,9 @@ int KitCopyShownFrameToImage(KitImageHandle image);
 // Blurs a blank or screen picture in place, about as three box passes of
 // 2 x radius + 1 pixels each way would; the result is opaque.
 int KitBlurImage(KitImageHandle image, int radius);
+// KitCopyShownFrameToImage then KitBlurImage, reading the shown frame
+// straight into the blur: one whole-screen copy less.
+int KitBlurShownFrameToImage(KitImageHandle image, int radius);
 // Makes the buffers the drawing reuses frame after frame (read backs, the
 // mask's, the blur's, a spare screen-sized picture) at their full size now,
 // while nothing is timed, instead of on their first use in play.

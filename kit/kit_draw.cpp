@@ -533,11 +533,7 @@ void ComposeMaskInBands(int y1, int y2) {
         const int ey = std::min(y2, by + kBand);
         // 1 where a column holds a hidden pixel, 2 where it holds a shown one.
         std::fill_n(cols, r.w, std::uint8_t{0});
-        for (int y = by; y < ey; ++y) {
-            const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x;
-            std::uint8_t* __restrict c = cols;
-            for (int x = 0, w = r.w; x < w; ++x) c[x] |= m[x] != 0 ? 2 : 1;
-        }
+        for (int y = by; y < ey; ++y) SoftMaskKinds(cols, g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x, r.w);
         for (int x = 0; x < r.w;) {
             while (x < r.w && !(cols[x] & 1)) ++x;
             if (x == r.w) break;
@@ -565,15 +561,9 @@ void ComposeMaskInBands(int y1, int y2) {
             }
             std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
             if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
-            for (int y = 0; y < part.h; ++y) {
-                const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(by + y) * kScreenW + part.x;
-                std::uint32_t* __restrict o = now + static_cast<std::size_t>(y) * part.w;
-                const std::uint32_t* __restrict k = kept + static_cast<std::size_t>(y) * r.w;
-                for (int i = 0, w = part.w; i < w; ++i) {
-                    const std::uint32_t shown = 0u - static_cast<std::uint32_t>(m[i] != 0);
-                    o[i] = (o[i] & shown) | (k[i] & ~shown);
-                }
-            }
+            for (int y = 0; y < part.h; ++y)
+                SoftKeepHidden(now + static_cast<std::size_t>(y) * part.w, kept + static_cast<std::size_t>(y) * r.w,
+                               g.mask.data() + static_cast<std::size_t>(by + y) * kScreenW + part.x, part.w);
             UploadRect(part, now, part.w);
         }
     }
@@ -624,15 +614,7 @@ void ComposeMask() {
             std::copy_n(kept + a, b - a, out + a);
             continue;
         }
-        // Three separate buffers, and a select without a branch, so the
-        // loop runs in vector steps.
-        const std::uint8_t* __restrict mr = m;
-        std::uint32_t* __restrict o = out;
-        const std::uint32_t* __restrict k = kept;
-        for (int x = a; x < b; ++x) {
-            const std::uint32_t shown = 0u - static_cast<std::uint32_t>(mr[x] != 0);
-            o[x] = (o[x] & shown) | (k[x] & ~shown);
-        }
+        SoftKeepHidden(out + a, kept + a, m + a, b - a);
     }
     UploadRect(rows, now, rows.w);
 }
@@ -1998,6 +1980,25 @@ int KitBlurImage(KitImageHandle image, int radius) {
     ForgetReadBack(img);
     HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
     if (SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) != 0) return -1;
+    img->opaqueNow = true;
+    return 0;
+}
+
+int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    Image* img = LookupImage(image);
+    if (!g.shownValid || !img || !img->target || img->tex == g.targetTex || img->w != kScreenW || img->h != kScreenH)
+        return -1;
+    FlushAll();
+    g.readBackOf = nullptr; // the read back is the shown frame's now
+    std::uint32_t* px = Room(g.readBack, static_cast<std::size_t>(kScreenW) * kScreenH);
+    SetTarget(g.shown);
+    const bool ok = ReadRect(SDL_Rect{0, 0, kScreenW, kScreenH}, px);
+    SetTarget(g.targetTex);
+    if (!ok) return -1;
+    HalfBlur(px, kScreenW, kScreenH, radius, g.blurWork);
+    if (SDL_UpdateTexture(img->tex, nullptr, px, kScreenW * 4) != 0) return -1;
     img->opaqueNow = true;
     return 0;
 }

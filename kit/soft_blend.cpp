@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace kit {
 
 namespace {
@@ -314,6 +316,36 @@ void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
     for (; i < n; ++i) d[i] = SoftOver(d[i], s[i]);
+}
+
+void SoftKeepHidden(std::uint32_t* out, const std::uint32_t* kept, const std::uint8_t* mask, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        std::int32_t four;
+        std::memcpy(&four, mask + i, 4);
+        // Each mask byte widened to its pixel's 32 bits: all ones where hidden.
+        __m128i m = _mm_cvtsi32_si128(four);
+        m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(m, m), _mm_unpacklo_epi8(m, m));
+        const __m128i hidden = _mm_cmpeq_epi32(m, zero);
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(hidden, k), _mm_andnot_si128(hidden, o)));
+    }
+    for (; i < n; ++i)
+        if (mask[i] == 0) out[i] = kept[i];
+}
+
+void SoftMaskKinds(std::uint8_t* kinds, const std::uint8_t* mask, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i hidden = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero);
+        const __m128i kind = _mm_sub_epi8(two, _mm_and_si128(hidden, one));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + i), _mm_or_si128(k, kind));
+    }
+    for (; i < n; ++i) kinds[i] |= mask[i] != 0 ? 2 : 1;
 }
 
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {

@@ -133,4 +133,12 @@ void SoftMixRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int 
 // d[i] = SoftOver(d[i], s[i]) for i in 0..n-1.
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n);
 
+// A mask's rows over a picture: out[i] keeps its pixel where mask[i] is
+// not 0 (shown) and takes kept[i] where it is 0 (hidden).
+void SoftKeepHidden(std::uint32_t* out, const std::uint32_t* kept, const std::uint8_t* mask, int n);
+
+// kinds[i] |= 1 where mask[i] is 0 (hidden), 2 where it is not (shown): the
+// columns of a band of mask rows that hold either.
+void SoftMaskKinds(std::uint8_t* kinds, const std::uint8_t* mask, int n);
+
 } // namespace kit

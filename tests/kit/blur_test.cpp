@@ -212,4 +212,37 @@ TEST_F(KitCoreTest, ABlurredCaptureSoftensAnEdgeAndKeepsFlatAreas) {
     EXPECT_LT(left, right);
 }
 
+// The shown frame blurred in one call is the copy blurred after it, pixel
+// for pixel; nothing before the first present, and never into the target.
+TEST_F(KitCoreTest, TheShownFrameBlurredInOneStepIsItsCopyBlurred) {
+    const int capture = KitCreateBlankImage(1280, 720), copy = KitCreateBlankImage(1280, 720);
+    ASSERT_GT(capture, 0);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(KitBlurShownFrameToImage(capture, 6), -1); // nothing shown yet
+    Fill(0, 0, 0);
+    KitDrawRectangle(500, 100, 900, 600, KitMakeColor(240, 200, 30), 1);
+    KitDrawRectangle(0, 700, 1280, 720, KitMakeColor(10, 90, 250), 1);
+    ASSERT_EQ(KitPresent(), 0);
+    Fill(200, 10, 10); // half of the next frame
+    ASSERT_EQ(KitBlurShownFrameToImage(capture, 6), 0);
+    ASSERT_EQ(KitCopyShownFrameToImage(copy), 0);
+    ASSERT_EQ(KitBlurImage(copy, 6), 0);
+    std::vector<std::vector<std::uint32_t>> seen;
+    for (const int image : {capture, copy}) {
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitDrawImageStretched(0, 0, 1280, 720, image, 0);
+        KitSetBlendMode(KitBlendNone, 0);
+        seen.emplace_back();
+        ASSERT_TRUE(KitReadBackScreen(seen.back()));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    const int small = KitCreateBlankImage(640, 360);
+    EXPECT_EQ(KitBlurShownFrameToImage(small, 6), -1);
+    const int screen = KitCreateScreenImage(1280, 720, 0);
+    ASSERT_EQ(KitSetDrawTarget(screen), 0);
+    EXPECT_EQ(KitBlurShownFrameToImage(screen, 6), -1);
+    KitSetDrawTarget(KitBackScreen);
+    EXPECT_EQ(KitBlurShownFrameToImage(screen, 6), 0);
+}
+
 } // namespace

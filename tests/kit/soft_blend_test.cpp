@@ -253,4 +253,33 @@ TEST(KitSoftBlend, MixRowMatchesTheRoundedMix) {
     }
 }
 
+// The mask's row loops, sixteen or four bytes at a step: masks of 0 and
+// 255 as the kit makes them, other shown values, and widths with tails.
+TEST(KitSoftBlend, MaskRowsMatchTheScalarFormula) {
+    std::mt19937 rng(13);
+    for (int n : {1, 3, 4, 15, 16, 17, 37, 1280}) {
+        SCOPED_TRACE("width " + std::to_string(n));
+        std::vector<std::uint8_t> mask(static_cast<std::size_t>(n) + 1, 7);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t v = rng();
+            mask[static_cast<std::size_t>(i)] = v % 3 == 0 ? 0 : v % 3 == 1 ? 255 : static_cast<std::uint8_t>(v >> 8);
+        }
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(n) + 1), kept(out.size());
+        for (auto& p : out) p = rng();
+        for (auto& p : kept) p = rng();
+        std::vector<std::uint32_t> want = out;
+        for (int i = 0; i < n; ++i)
+            if (mask[static_cast<std::size_t>(i)] == 0) want[static_cast<std::size_t>(i)] = kept[static_cast<std::size_t>(i)];
+        kit::SoftKeepHidden(out.data(), kept.data(), mask.data(), n);
+        EXPECT_EQ(out, want);
+
+        std::vector<std::uint8_t> kinds(static_cast<std::size_t>(n) + 1);
+        for (auto& k : kinds) k = static_cast<std::uint8_t>(rng() % 4);
+        std::vector<std::uint8_t> wantKinds = kinds;
+        for (int i = 0; i < n; ++i) wantKinds[static_cast<std::size_t>(i)] |= mask[static_cast<std::size_t>(i)] != 0 ? 2 : 1;
+        kit::SoftMaskKinds(kinds.data(), mask.data(), n);
+        EXPECT_EQ(kinds, wantKinds);
+    }
+}
+
 } // namespace
