@@ -67,6 +67,8 @@ struct SourcePart {
 // The particles an emitter starts together share picture, tint and strength
 // through their lives: the parts of this many draws are kept.
 constexpr std::size_t kKeptParts = 16;
+// Screen-sized textures kept when let go: 3.5 MB each.
+constexpr std::size_t kSpareScreens = 3;
 
 // Recorded draws and the part buffers they hold are drawn once they take
 // this much memory.
@@ -161,11 +163,15 @@ struct Gfx {
     std::vector<std::uint32_t> composed;
     std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
     BlurWork blurWork;
-    // A screen-sized target texture let go, kept for the next one asked for:
-    // a dialog's backdrop is let go at each close and made again at the next
-    // open, and a fresh texture is memory the system zeroes page by page.
-    SDL_Texture* spare = nullptr;
-    bool spareAlpha = false;
+    // Screen-sized target textures let go, kept for the next ones asked for
+    // (at most kSpareScreens): a dialog's backdrop is let go at each close
+    // and made again at the next open, a battle makes three screens, and a
+    // fresh texture is memory the system zeroes page by page.
+    struct SpareScreen {
+        SDL_Texture* tex;
+        bool alpha;
+    };
+    std::vector<SpareScreen> spares;
     long readBacks = 0; // see KitReadBacksSinceStart
     SourcePart parts[kKeptParts];
     std::size_t nextPart = 0; // the place the next part made takes
@@ -1402,9 +1408,10 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
     img->screen = screen;
     img->hasAlpha = alpha;
     Gfx& g = G();
-    if (g.spare && g.spareAlpha == alpha && w == kScreenW && h == kScreenH) {
-        img->tex = g.spare; // cleared below like a new one
-        g.spare = nullptr;
+    const auto spare = std::find_if(g.spares.begin(), g.spares.end(), [alpha](const Gfx::SpareScreen& s) { return s.alpha == alpha; });
+    if (spare != g.spares.end() && w == kScreenW && h == kScreenH) {
+        img->tex = spare->tex; // cleared below like a new one
+        g.spares.erase(spare);
     } else {
         img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_TARGET, w, h);
@@ -1450,9 +1457,8 @@ Image::~Image() {
         if (Renderer()) SetTarget(g.back);
     }
     if (Renderer()) {
-        if (tex && target && !g.spare && w == kScreenW && h == kScreenH) {
-            g.spare = tex;
-            g.spareAlpha = hasAlpha;
+        if (tex && target && g.spares.size() < kSpareScreens && w == kScreenW && h == kScreenH) {
+            g.spares.push_back(Gfx::SpareScreen{tex, hasAlpha});
         } else if (tex) {
             SDL_DestroyTexture(tex);
         }
@@ -1535,7 +1541,7 @@ void GfxShutDown() {
         if (g.maskAlpha) SDL_DestroyTexture(g.maskAlpha);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
-        if (g.spare) SDL_DestroyTexture(g.spare);
+        for (const Gfx::SpareScreen& spare : g.spares) SDL_DestroyTexture(spare.tex);
     }
     g = Gfx{};
     g.targetTex = nullptr;
@@ -2093,9 +2099,9 @@ int KitPrepareFrameBuffers() {
     for (std::vector<std::uint32_t>* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) Room(*v, screen);
     PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
     // The first backdrop capture takes it (see MakeTargetImage).
-    if (!g.spare && Renderer()) {
-        g.spare = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
-        g.spareAlpha = true;
+    if (g.spares.empty() && Renderer()) {
+        if (SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH))
+            g.spares.push_back(Gfx::SpareScreen{tex, true});
     }
     return 0;
 }

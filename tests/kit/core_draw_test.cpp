@@ -363,6 +363,43 @@ TEST_F(KitCoreTest, PreparedFrameBuffersDrawAsFreshOnes) {
     KitReleaseHandle(cap);
 }
 
+// Screens let go are kept for the next ones made, of either kind: each
+// made again starts clear (transparent with alpha, else black), whatever
+// the one before held.
+TEST_F(KitCoreTest, ScreensMadeAgainStartClear) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<int> screens;
+        for (const int alpha : {1, 0, 1, 0, 1}) {
+            const int scr = KitCreateScreenImage(1280, 720, alpha);
+            ASSERT_GT(scr, 0);
+            screens.push_back(scr);
+        }
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            ASSERT_EQ(KitSetDrawTarget(screens[i]), 0);
+            Fill(0, 0, 255);
+            KitSetDrawTarget(KitBackScreen);
+            Fill(0, 255, 0);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, screens[i], 1);
+            Reread();
+            EXPECT_TRUE(NearRgb(Px(700, 400), 0x0000ff)) << "screen " << i << " drawn on";
+        }
+        for (const int scr : screens) KitReleaseHandle(scr);
+        // Made again: nothing of the blue above shows.
+        for (const int alpha : {1, 0, 1, 0}) {
+            const int scr = KitCreateScreenImage(1280, 720, alpha);
+            ASSERT_GT(scr, 0);
+            Fill(0, 255, 0);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, scr, 1);
+            Reread();
+            EXPECT_TRUE(NearRgb(Px(700, 400), alpha ? 0x00ff00 : 0x000000)) << "alpha " << alpha;
+            KitReleaseHandle(scr);
+        }
+    }
+}
+
 TEST_F(KitCoreTest, ScreenImageAsDrawTarget) {
     int scr = KitCreateScreenImage(64, 64, 1);
     ASSERT_GT(scr, 0);
