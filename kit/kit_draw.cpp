@@ -1973,6 +1973,17 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
     return 0;
 }
 
+namespace {
+// Blurs the picture's pixels read back into px and sends them back to it,
+// opaque from then on.
+int BlurInto(Image* img, std::uint32_t* px, int radius) {
+    HalfBlur(px, img->w, img->h, radius, G().blurWork);
+    if (SDL_UpdateTexture(img->tex, nullptr, px, img->w * 4) != 0) return -1;
+    img->opaqueNow = true;
+    return 0;
+}
+} // namespace
+
 int KitBlurImage(KitImageHandle image, int radius) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
@@ -1984,10 +1995,7 @@ int KitBlurImage(KitImageHandle image, int radius) {
     if (!px) return -1;
     if (px != &g.readBack) g.readBack = *px;
     ForgetReadBack(img);
-    HalfBlur(g.readBack.data(), img->w, img->h, radius, g.blurWork);
-    if (SDL_UpdateTexture(img->tex, nullptr, g.readBack.data(), img->w * 4) != 0) return -1;
-    img->opaqueNow = true;
-    return 0;
+    return BlurInto(img, g.readBack.data(), radius);
 }
 
 int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
@@ -2003,10 +2011,7 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     const bool ok = ReadRect(SDL_Rect{0, 0, kScreenW, kScreenH}, px);
     SetTarget(g.targetTex);
     if (!ok) return -1;
-    HalfBlur(px, kScreenW, kScreenH, radius, g.blurWork);
-    if (SDL_UpdateTexture(img->tex, nullptr, px, kScreenW * 4) != 0) return -1;
-    img->opaqueNow = true;
-    return 0;
+    return BlurInto(img, px, radius);
 }
 
 // ---- Mask ----
