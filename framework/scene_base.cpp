@@ -229,6 +229,17 @@ void SceneBase::DrawInSet() {
     CaptureOnClose();
 }
 
+bool SceneBase::HidesScenesBelow() const { return record->isVisible && !record->captureTaken && DrawsBackdropFirst(); }
+
+bool SceneBase::BackdropReadsScreen() const { return record->backdropCaptured == 0 && KitHasShownFrame() == 0; }
+
+bool SceneBase::ReadsScreen() const {
+    const SceneRecord& r = *record;
+    // Closing, it captures what it drew; once captured it draws the capture.
+    if (!r.isVisible || r.captureTaken) return false;
+    return r.closing || DrawReadsScreen();
+}
+
 void SceneBase::ApplyFadeAlpha() {
     SceneRecord& r = *record;
     graphic->LoadCgSheet(r.sceneId);

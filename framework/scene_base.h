@@ -60,6 +60,15 @@ public:
     void ApplyFadeAlpha();
     void CaptureOnClose();
     void DrawBlurredBackdrop();
+    // True when this frame's drawing starts with the blurred backdrop over
+    // the whole screen, which hides every scene under this one.
+    bool HidesScenesBelow() const;
+    // True when drawing this frame may read the screen drawn so far.
+    bool ReadsScreen() const;
+    // Draw starts with DrawBlurredBackdrop.
+    virtual bool DrawsBackdropFirst() const { return false; }
+    // Draw may read the screen drawn so far (a capture of it).
+    virtual bool DrawReadsScreen() const { return true; }
 
     GameContext Context() const;
     SceneRecord& Record() const { return *record; }
@@ -80,6 +89,9 @@ public:
     std::list<int> pendingCodes;
 
 protected:
+    // The backdrop is taken of the screen drawn so far on its first frame
+    // when there is no shown frame to take it of.
+    bool BackdropReadsScreen() const;
     const SceneRow& Row() const;
     double FadeFrames(int column) const;
 };
@@ -130,6 +142,8 @@ public:
     void Open() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return menu != nullptr && info != nullptr; }
+    bool DrawReadsScreen() const override { return BackdropReadsScreen(); }
 
     void DrawFrame(int imageId, int layoutId);
     // Counts the lock-out down once a frame, on the frame's tick; while it was

@@ -171,8 +171,23 @@ bool SceneSet::UpdateScenes() {
     return blocked;
 }
 
+int SceneSet::CoveringPosition() const {
+    int cover = 0;
+    for (int position = SceneCount; position >= 1 && cover == 0; --position)
+        if (ScenesInDrawOrder(position)->HidesScenesBelow()) cover = position;
+    // The cover itself too: its backdrop may be taken of the screen drawn so far.
+    for (int position = 1; position <= cover; ++position)
+        if (ScenesInDrawOrder(position)->ReadsScreen()) return 0;
+    return cover;
+}
+
 void SceneSet::DrawScenes() {
+    // The scenes under a dialog's backdrop draw as ever, so their state moves
+    // on, but none of it reaches the screen: the backdrop hides it all.
+    const int cover = CoveringPosition();
+    if (cover > 1) KitHideBackScreenDraws(1);
     for (int position = 1; position <= SceneCount; ++position) {
+        if (position == cover) KitHideBackScreenDraws(0);
         ScenesInDrawOrder(position)->DrawInSet();
         // An event's still lies over the field and under every dialog and the talk.
         if (SceneIdAt(position) == SceneId::Main && param.records[SceneId::Message].isVisible)

@@ -77,6 +77,9 @@ public:
     void RunScenes();
     bool UpdateScenes();
     void DrawScenes();
+    // The position of the top scene whose backdrop hides the scenes under it
+    // this frame, when neither it nor those read the screen; else 0.
+    int CoveringPosition() const;
     void KeepOverlaysOpen();
 
     // Position 1 (drawn first, updated last) .. position 32.

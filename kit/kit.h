@@ -130,6 +130,8 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
 // The last presented frame into a 1280x720 blank or screen picture; -1
 // before the first present.
 int KitCopyShownFrameToImage(KitImageHandle image);
+// 1 once a frame was presented, so that there is a shown frame to copy.
+int KitHasShownFrame();
 // Blurs a blank or screen picture in place, about as three box passes of
 // 2 x radius + 1 pixels each way would; the result is opaque.
 int KitBlurImage(KitImageHandle image, int radius);
@@ -140,6 +142,11 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius);
 // mask's, the blur's, a spare screen-sized picture) at their full size now,
 // while nothing is timed, instead of on their first use in play.
 int KitPrepareFrameBuffers();
+// While on, draws on the back screen are left out: the caller promises
+// that the first thing drawn there once it is off is a picture replacing
+// every pixel (a dialog's backdrop over the scenes under it). A frame that
+// breaks the promise misses those draws; it is reported on stderr.
+int KitHideBackScreenDraws(int on);
 inline constexpr KitColor KitMakeColor(int r, int g, int b) {
     return ((r & 255) << 16) | ((g & 255) << 8) | (b & 255);
 }
@@ -241,6 +248,9 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels);
 // copies pixels across. KitReadBackScreen's own are not counted.
 long KitReadBacksSinceStart();
 bool KitSaveBackScreenPng(const std::string& path);
+// Times draws left out by KitHideBackScreenDraws were not covered as
+// promised (or the back screen was read over them), since KitStartUp.
+long KitUncoveredHiddenDraws();
 
 // ---- Picture files for tools and tests ----
 // Writes 0xAARRGGBB pixels as a PNG file (plain path, not through the file layer).

@@ -118,6 +118,9 @@ struct Gfx {
     // under the hidden area from before masked drawing began.
     std::vector<std::uint8_t> mask;
     bool maskTest = false;
+    // Draws on the back screen left out under a cover (see KitHideBackScreenDraws).
+    bool hideDraws = false;
+    bool coverDue = false;
     bool snapValid = false;
     SDL_Rect snapRect{0, 0, 0, 0};
     std::vector<std::uint32_t> snap;
@@ -284,6 +287,22 @@ void RestoreBack() {
     SDL_SetTextureAlphaMod(g.shown, 255);
     SDL_RenderCopy(Renderer(), g.shown, nullptr, nullptr);
     SDL_SetRenderTarget(Renderer(), g.targetTex);
+}
+
+// Kept over a shut-down, so that a driver can ask once the game ended.
+long& UncoveredCount() {
+    static long count = 0;
+    return count;
+}
+
+// A read of the back screen over draws left out gets pixels that are not
+// the frame's: reported, as a cover that did not come.
+void ReadsBackScreen() {
+    Gfx& g = G();
+    if (g.targetTex != g.back || !(g.hideDraws || g.coverDue)) return;
+    g.coverDue = false;
+    ++UncoveredCount();
+    std::fprintf(stderr, "kit: the back screen was read over draws left out under a cover\n");
 }
 
 // Carries out a clear that is still waiting; every road that reads or
@@ -1372,8 +1391,17 @@ bool BlendsCaptureSoftly(const Quad& q) {
     return g.software && g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && q.img->target && !q.trans;
 }
 
+// True when the quad replaces every pixel of the target.
+bool ReplacesTarget(const Quad& q) {
+    const Gfx& g = G();
+    if (g.maskTest || !CoversTarget(q) || g.br != 255 || g.bg != 255 || g.bb != 255) return false;
+    if (g.mode != KitBlendNone && !(g.mode == KitBlendAlpha && g.param == 255)) return false;
+    return !q.trans || !q.img->hasAlpha || q.img->opaqueNow;
+}
+
 int DrawQuad(const Quad& q) {
     if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
+    if (HiddenDraw(ReplacesTarget(q))) return 0;
     // Blended or added at strength 0 a picture changes no pixel (a fade's
     // first frames): every renderer and loop leaves the target as it was.
     if (G().shortcuts && (G().mode == KitBlendAlpha || G().mode == KitBlendAdd) && G().param == 0) return 0;
@@ -1494,6 +1522,7 @@ int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
 bool GfxStartUp() {
     Gfx& g = G();
     g = Gfx{};
+    UncoveredCount() = 0;
     g.back = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
     if (!g.back) return false;
     // Smooth when the window scales the picture.
@@ -1553,6 +1582,22 @@ void SetDrawShortcuts(bool on) {
 }
 
 // ---- kit_internal.h drawing access ----
+// True when a draw on the target is to be left out: it lies under a cover
+// still to come. Otherwise the first use of the back screen after hidden
+// draws settles their cover, which `covers` says whether it is.
+bool HiddenDraw(bool covers) {
+    Gfx& g = G();
+    if (g.targetTex != g.back) return false;
+    if (g.hideDraws) return true;
+    if (!g.coverDue) return false;
+    g.coverDue = false;
+    if (!covers) {
+        ++UncoveredCount();
+        std::fprintf(stderr, "kit: draws were left out under a cover that did not come; this frame misses them\n");
+    }
+    return false;
+}
+
 SDL_Texture* BackScreenTexture() {
     RestoreBack();
     return G().back;
@@ -1603,6 +1648,8 @@ int KitPresent() {
     RunPresentHook();
     if (!IsStarted()) return -1; // the hook may have shut the kit down
     Gfx& g = G();
+    ReadsBackScreen();
+    g.hideDraws = false;
     FlushAll();
     if (!SkipsWindowCopy()) {
         SDL_Renderer* ren = Renderer();
@@ -1727,6 +1774,7 @@ int KitSetDrawTarget(int handle) {
 int KitClearDrawTarget(const void* rect) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
+    if (HiddenDraw(!rect && !g.maskTest)) return 0;
     // A full clear makes the stale back screen's pixels moot.
     if (!rect && g.targetTex == g.back && g.shortcuts && !g.maskTest) g.backStale = false;
     FlushAll();
@@ -1861,6 +1909,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2) return 0;
+    if (HiddenDraw(false)) return 0;
     int r = (((color >> 16) & 255) * g.br + 127) / 255;
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
@@ -1917,6 +1966,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
     int cx2 = std::min({x2, g.targetW, cx1 + img->w}), cy2 = std::min({y2, g.targetH, cy1 + img->h});
     if (cx1 >= cx2 || cy1 >= cy2) return -1;
+    ReadsBackScreen();
     FlushAll();
     SDL_Rect src{cx1, cy1, cx2 - cx1, cy2 - cy1};
     SDL_Rect dst{cx1 - x1, cy1 - y1, src.w, src.h};
@@ -1998,6 +2048,8 @@ int KitBlurImage(KitImageHandle image, int radius) {
     return BlurInto(img, g.readBack.data(), radius);
 }
 
+int KitHasShownFrame() { return IsStarted() && G().shownValid ? 1 : 0; }
+
 int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
@@ -2077,6 +2129,17 @@ int KitSetMaskTest(int on) {
     G().maskTest = on != 0;
     return 0;
 }
+
+int KitHideBackScreenDraws(int on) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    if (on && !g.hideDraws) FlushAll();
+    if (!on && g.hideDraws) g.coverDue = true;
+    g.hideDraws = on != 0;
+    return 0;
+}
+
+long KitUncoveredHiddenDraws() { return UncoveredCount(); }
 
 // ---- Headless read-back ----
 bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {

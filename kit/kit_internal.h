@@ -49,6 +49,9 @@ SDL_Texture* BackScreenTexture();
 // The texture drawing goes to now (the back screen or a screen image) and
 // its size; the renderer's target is kept set to it.
 SDL_Texture* DrawTargetTexture();
+// True when a draw on the target is left out under a cover still to come
+// (see KitHideBackScreenDraws); `covers`: the draw replaces every pixel.
+bool HiddenDraw(bool covers);
 int DrawTargetHandle();   // KitBackScreen (-2) or a screen image handle
 void DrawTargetSize(int* w, int* h);
 // Finishes CPU-side work (subtract batches, mask composing) so the GPU

@@ -99,6 +99,7 @@ int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFon
         TextWatch()({x, y, f->Measure(text), f->LineHeight(), DrawTargetHandle(), PresentedFrameCount(), text, box.boxX,
                      box.boxY, box.boxWidth, box.boxHeight});
     }
+    if (HiddenDraw(false)) return 0;
     return f->Draw(x, y, text, color, edgeColor) ? 0 : -1;
 }
 

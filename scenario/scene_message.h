@@ -23,6 +23,7 @@ public:
     void Reset() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawReadsScreen() const override { return direct.MayCopyScreen(); }
     void Close() override;
     void Open() override;
     void AfterClose() override;

@@ -45,6 +45,8 @@ public:
     void Reset() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return true; }
+    bool DrawReadsScreen() const override { return BackdropReadsScreen(); }
     void Open() override;
 
     MenuMessageLog menu;

@@ -123,6 +123,8 @@ public:
     int Phase() const;
     void SetPhase(int phase);
     BattleRequest& Request() const;
+    // True when the next Draw begins the battle's opening, which captures the field.
+    bool OpeningCapturesField() const;
 
     // 1. the context (InterfaceBase)
     InterfacePlayer player;                 // 2.

@@ -109,6 +109,12 @@ void InterfaceBattle::DrawEffects() {
     KitSetBrightness(255, 255, 255);
 }
 
+bool InterfaceBattle::OpeningCapturesField() const {
+    if (context.sceneParam == nullptr) return false;
+    const BattleRequest& request = Request();
+    return request.drawReady && !request.transitionStarted && request.BattleActive;
+}
+
 void InterfaceBattle::BeginTransition() {
     BattleRequest& request = Request();
     if (request.transitionStarted) return;

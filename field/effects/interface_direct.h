@@ -31,6 +31,9 @@ public:
     void FireCue(const DirectCue& cue);
     // Drops every cue and clears the effect.
     void Clear();
+    // True when drawing it may capture the screen: a capturing effect runs,
+    // or a cue still to fire may start one.
+    bool MayCopyScreen() const { return !cues.empty() || effect.CopiesScreen(); }
 
     InterfaceEffect effect;
     std::list<DirectCue> cues;

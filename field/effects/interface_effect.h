@@ -82,6 +82,8 @@ public:
     void Update();
     // Once a frame after Update: the screen-wide layers of the running groups.
     void DrawScreenEffects();
+    // True while a group that captures the screen under it runs or waits.
+    bool CopiesScreen() const;
     // Once a frame after DrawScreenEffects: particles move, age and are drawn.
     void UpdateParticles();
     // Every group of the effect (all for -1) ends; loose particles fly on.

@@ -94,6 +94,13 @@ void InterfaceEffect::DrawScreenEffects() {
     }
 }
 
+bool InterfaceEffect::CopiesScreen() const {
+    for (const EffectGroup& group : groups)
+        if (group.effectId == kEffectFlashFreeze || group.effectId == kEffectRedAlarm || group.effectId == kEffectShake)
+            return true;
+    return false;
+}
+
 void InterfaceEffect::CaptureOnce(EffectGroup& group, int work) {
     if (group.captured) return;
     CopyScreen(work);

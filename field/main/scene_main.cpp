@@ -163,6 +163,11 @@ void SceneMain::PortraitStep(int code) {
     y = static_cast<std::int32_t>(std::clamp(static_cast<long long>(y) + dy, -120LL, 720LL));
 }
 
+bool SceneMain::DrawReadsScreen() const {
+    return dungeon.direct.MayCopyScreen() || battle.direct.MayCopyScreen() ||
+           (CurrentMode() == Mode::Battle && battle.OpeningCapturesField());
+}
+
 void SceneMain::Draw() {
     graphic->LoadCgSheet(kFrameSheet);
     graphic->DrawDesignImage(296, 0, 0, -1, true, -1, -1, -1);

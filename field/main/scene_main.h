@@ -25,6 +25,7 @@ public:
     // Always busy: the scenes below it get no input.
     bool Command(int code) override;
     void Draw() override;
+    bool DrawReadsScreen() const override;
     void Open() override;
 
     // Battle while one runs, dungeon while one is entered, town otherwise.

@@ -9,4 +9,5 @@ public:
     void Open() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return true; }
 };

@@ -14,6 +14,7 @@ public:
     void Open() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return true; }
 
     // The chosen slot's game becomes the live game.
     void LoadGame();

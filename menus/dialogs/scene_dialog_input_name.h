@@ -22,6 +22,7 @@ public:
     void Open() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return true; }
     void Close() override;
 
     // What the caller reads after the dialog closed with yes, and the

@@ -19,6 +19,7 @@ public:
     void Open() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawsBackdropFirst() const override { return selecter != nullptr; }
     void Close() override;
 
     void DrawTextLayout();

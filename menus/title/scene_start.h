@@ -17,6 +17,7 @@ public:
 
     void Open() override;
     bool Command(int code) override;
+    bool DrawReadsScreen() const override { return false; }  // draws nothing
 
     int step = kFirstStep;
     std::uint8_t skipPrologue = 0;

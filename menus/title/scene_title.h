@@ -19,6 +19,7 @@ public:
     void Reset() override;
     bool Command(int code) override;
     void Draw() override;
+    bool DrawReadsScreen() const override { return false; }
     void Open() override;
 
     // The opening is over: every countdown has run out.

@@ -176,4 +176,40 @@ TEST_F(SceneSetTest, ResetLetsGoOfTheCaptures) {
     EXPECT_GT(w->graphic.captures[SceneId::MenuChoice], 0);
 }
 
+// Under a dialog's backdrop the scenes below draw nothing on the screen,
+// unless one of them reads the screen as it draws: it would read what was
+// left out.
+TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen) {
+    EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+    OpenTitleMenu();
+    const int cover = w->scenes.CoveringPosition();
+    ASSERT_GT(cover, 0);
+    EXPECT_EQ(SceneSet::SceneIdAt(cover), SceneId::MenuChoice);
+    Frames(5);
+    EXPECT_EQ(KitUncoveredHiddenDraws(), 0);  // every frame's backdrop came as promised
+
+    // The field under it, running a flash that freezes the screen, or with
+    // a cue still to fire that may start one.
+    Rec(SceneId::Main).isVisible = 1;
+    EXPECT_EQ(w->scenes.CoveringPosition(), cover);
+    InterfaceDirect& direct = w->scenes.main.dungeon.direct;
+    direct.effect.groups.emplace_back().effectId = 15;
+    EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+    direct.effect.groups.clear();
+    direct.cues.emplace_back();
+    EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+    direct.cues.clear();
+    EXPECT_EQ(w->scenes.CoveringPosition(), cover);
+
+    // The title closing captures what it drew; once captured it draws only that.
+    Rec(SceneId::Title).closing = 1;
+    EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+    Rec(SceneId::Title).captureTaken = 1;
+    EXPECT_EQ(w->scenes.CoveringPosition(), cover);
+
+    // A dialog fading out over its own capture covers nothing.
+    Rec(SceneId::MenuChoice).captureTaken = 1;
+    EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::set<int> scenesSeen;
     // How far random input gets: floors built, frames on them, battles
     // begun, frames in battle, aimed clicks.
-    long floorFrames = 0, battleFrames = 0, aimedClicks = 0;
+    long floorFrames = 0, battleFrames = 0, aimedClicks = 0, uncovered = 0;
     int floorsBuilt = 0, battlesBegun = 0;
     bool inBattle = false, entering = false;
     while (total < target) {
@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         KitSetPresentHook(nullptr);
+        uncovered += KitUncoveredHiddenDraws();
         inBattle = false;
         entering = false;
         aimedClicks += player.aimedClicks;
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder, error);
     if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && residentMax - residentAfterMinute > maxGrowthKb) {
         std::printf("galvorne-soak: memory grew by %ld KB after the first minute\n", residentMax - residentAfterMinute);
+        return 1;
+    }
+    if (uncovered > 0) {
+        std::printf("galvorne-soak: %ld frames missed draws left out under a dialog's backdrop\n", uncovered);
         return 1;
     }
     if ((needFloor && floorsBuilt == 0) || (needBattle && battlesBegun == 0)) {

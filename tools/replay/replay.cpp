@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
     const int result = GameMain();
     if (result != 0) return Fail("the game did not start (the kit failed)");
     if (shotFailed) return 1;
+    if (const long missed = KitUncoveredHiddenDraws(); missed > 0) {
+        std::fprintf(stderr, "galvorne-replay: %ld frames missed draws left out under a dialog's backdrop\n", missed);
+        return 1;
+    }
     if (framesSeen <= lastFrame)
         std::fprintf(stderr, "galvorne-replay: the game ended by itself at frame %d\n", framesSeen);
     std::fprintf(stderr, "galvorne-replay: %d frames presented by the %s renderer\n", framesSeen, renderer.c_str());
