@@ -20,6 +20,8 @@
 #include <cmath>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 
 namespace kit {
@@ -49,6 +51,37 @@ struct KeptMask {
 // of being drawn again.
 constexpr std::size_t kKeptMasks = 4;
 
+// Constructs new elements without a value: the buffers below never keep
+// what they held, so zeroing them as they grow is only a pass over fresh
+// memory. Large ones lie on huge pages (see AllocateFresh).
+template <class T>
+struct LeftUnset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LeftUnset<U>;
+    };
+    LeftUnset() = default;
+    template <class U>
+    LeftUnset(const LeftUnset<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        void* p = AllocateFresh(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+// A reused pixel buffer (see Room).
+using Buffer = std::vector<std::uint32_t, LeftUnset<std::uint32_t>>;
+
 // A picture's part tinted, thinned and premultiplied for the CPU copy (see
 // DrawQuadSoft), kept with what it was made from.
 struct SourcePart {
@@ -58,7 +91,7 @@ struct SourcePart {
     SoftOp op = SoftOp::Copy;
     int modA = 0, mr = 0, mg = 0, mb = 0;
     bool useAlpha = false;
-    std::vector<std::uint32_t> px;
+    Buffer px;
     bool pending = false; // a recorded draw reads px
     long recording = -1;  // px is made by part `job` of this recording (see SoftBatch)
     int job = -1;
@@ -109,10 +142,10 @@ struct Gfx {
 
     // Subtract batch: a CPU copy of the whole target.
     bool cpuActive = false;
-    std::vector<std::uint32_t> cpu;
+    Buffer cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
     SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
-    std::vector<std::uint32_t> cpuKept; // CPU pixels kept aside over a read back
+    Buffer cpuKept; // CPU pixels kept aside over a read back
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -123,8 +156,8 @@ struct Gfx {
     bool coverDue = false;
     bool snapValid = false;
     SDL_Rect snapRect{0, 0, 0, 0};
-    std::vector<std::uint32_t> snap;
-    std::vector<std::uint32_t> wideSnap; // where a widened snapshot is built
+    Buffer snap;
+    Buffer wideSnap; // where a widened snapshot is built
     // While the snapshot covers only the visible part's box, draws are
     // clipped to that box: a small hole in a hidden screen (a face, a
     // panel) then costs a read-back of the hole, not of the screen.
@@ -159,11 +192,11 @@ struct Gfx {
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
-    std::vector<std::uint32_t> readBack;
+    Buffer readBack;
     // The target picture readBack holds as read, until it is drawn on:
     // a capture faded in over several frames is read back once.
     const Image* readBackOf = nullptr;
-    std::vector<std::uint32_t> composed;
+    Buffer composed;
     std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
     BlurWork blurWork;
     // Screen-sized target textures let go, kept for the next ones asked for
@@ -178,11 +211,11 @@ struct Gfx {
     long readBacks = 0; // see KitReadBacksSinceStart
     SourcePart parts[kKeptParts];
     std::size_t nextPart = 0; // the place the next part made takes
-    std::vector<std::uint32_t> partScratch; // a part not kept
+    Buffer partScratch; // a part not kept
     bool scratchPending = false; // a recorded draw reads partScratch
     // Part buffers a recorded draw still reads, replaced by fresh ones for
     // the draws after it; reused once the batch is drawn.
-    std::vector<std::vector<std::uint32_t>> retiredParts, spareParts;
+    std::vector<Buffer> retiredParts, spareParts;
     std::size_t retiredBytes = 0;
 };
 
@@ -203,10 +236,10 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 // a small rectangle would be zeroed again page by page for the next large one.
 // What it held is not kept; it at least doubles, so a part that grows a
 // little each frame is not made anew each frame.
-std::uint32_t* Room(std::vector<std::uint32_t>& v, std::size_t n) {
+std::uint32_t* Room(Buffer& v, std::size_t n) {
     if (v.size() < n) {
         if (v.capacity() < n) {
-            std::vector<std::uint32_t> grown;
+            Buffer grown;
             ReserveMapped(grown, std::max(n, 2 * v.capacity()));
             v.swap(grown);
         }
@@ -783,12 +816,12 @@ void ForgetReadBack(const Image* img) {
 }
 
 // Pixels of a picture; screen and blank pictures are read back from the GPU.
-const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t>& scratch) {
-    if (!img->target) return &img->pixels;
+const std::uint32_t* PixelsOf(Image* img, Buffer& scratch) {
+    if (!img->target) return img->pixels.data();
     Gfx& g = G();
     // The draw target changes under draws without a word: never kept.
     const bool keep = &scratch == &g.readBack && img->tex != g.targetTex;
-    if (keep && g.readBackOf == img) return &scratch;
+    if (keep && g.readBackOf == img) return scratch.data();
     if (&scratch == &g.readBack) g.readBackOf = nullptr;
     const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
     std::uint32_t* px = Room(scratch, n);
@@ -800,7 +833,7 @@ const std::vector<std::uint32_t>* PixelsOf(Image* img, std::vector<std::uint32_t
     if (!img->hasAlpha)
         for (std::size_t i = 0; i < n; ++i) px[i] |= 0xff000000u;
     if (keep) g.readBackOf = img;
-    return &scratch;
+    return px;
 }
 
 SDL_Texture* OpaqueTexture(Image* img) {
@@ -908,7 +941,7 @@ struct Quad {
 template <class Combine>
 void DrawQuadCpu(const Quad& q, Combine combine, bool rowMix = false) {
     Gfx& g = G();
-    const std::vector<std::uint32_t>* px = PixelsOf(q.img, g.readBack);
+    const std::uint32_t* px = PixelsOf(q.img, g.readBack);
     if (!px) return;
     BeginCpu(true);
     if (!g.cpuActive) return;
@@ -936,7 +969,7 @@ void DrawQuadCpu(const Quad& q, Combine combine, bool rowMix = false) {
         const bool rows = rowMix && opaque && r0 == 255 && g0 == 255 && b0 == 255 && p > 0 && p < 255;
         for (int y = y1; y < y2; ++y) {
             int v = q.src.y + sourceIndex(y, q.dst.y, q.dst.h, q.src.h, q.flip & SDL_FLIP_VERTICAL);
-            const std::uint32_t* srow = px->data() + static_cast<std::size_t>(v) * q.img->w;
+            const std::uint32_t* srow = px + static_cast<std::size_t>(v) * q.img->w;
             std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
             if (rows) {
                 SoftMixRow(drow + x1, srow, cols.data(), x2 - x1, p);
@@ -985,7 +1018,7 @@ void DrawQuadCpu(const Quad& q, Combine combine, bool rowMix = false) {
             if (q.flip & SDL_FLIP_VERTICAL) v = q.src.h - v;
             int iu = std::clamp(static_cast<int>(u), 0, q.src.w - 1);
             int iv = std::clamp(static_cast<int>(v), 0, q.src.h - 1);
-            std::uint32_t s = (*px)[static_cast<std::size_t>(q.src.y + iv) * q.img->w + q.src.x + iu];
+            std::uint32_t s = px[static_cast<std::size_t>(q.src.y + iv) * q.img->w + q.src.x + iu];
             int a = opaque ? 255 : static_cast<int>(s >> 24);
             a = (a * p + 127) / 255;
             if (a == 0) continue;
@@ -1048,7 +1081,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
         return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
                p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
     };
-    std::vector<std::uint32_t>* out = &g.partScratch;
+    Buffer* out = &g.partScratch;
     bool* pending = &g.scratchPending;
     if (whole) {
         for (SourcePart& p : g.parts)
@@ -1065,7 +1098,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     }
     if (*pending) {
         // A recorded draw still reads the buffer: it keeps it until drawn.
-        std::vector<std::uint32_t> fresh;
+        Buffer fresh;
         if (!g.spareParts.empty()) {
             fresh = std::move(g.spareParts.back());
             g.spareParts.pop_back();
@@ -1359,8 +1392,7 @@ void DrawQuadRows(const Quad& q, const std::uint32_t* px) {
 }
 
 void DrawCaptureSoft(const Quad& q) {
-    const std::vector<std::uint32_t>* px = PixelsOf(q.img, G().readBack);
-    if (px) DrawQuadRows(q, px->data());
+    if (const std::uint32_t* px = PixelsOf(q.img, G().readBack)) DrawQuadRows(q, px);
 }
 
 // The first draw over the whole of a cleared opaque target, with a
@@ -1708,14 +1740,14 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
     Image* p = LookupImage(parent);
     if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->w - w || y > p->h - h) return -1;
     if (p->tex == G().targetTex) FlushAll();
-    const std::vector<std::uint32_t>* src = PixelsOf(p, G().readBack);
+    const std::uint32_t* src = PixelsOf(p, G().readBack);
     if (!src) return -1;
     // Appended row by row, not zeroed first: a cut of a sheet is a large
     // fresh mapping, and zeroing it first touches every page twice.
     std::vector<std::uint32_t> cut;
     cut.reserve(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row) {
-        auto from = src->begin() + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
+        const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
         cut.insert(cut.end(), from, from + w);
     }
     return CreateImageFromPixels(w, h, std::move(cut));
@@ -2041,9 +2073,8 @@ int KitBlurImage(KitImageHandle image, int radius) {
     if (!img || !img->target || img->tex == g.targetTex) return -1;
     FlushAll();
     // Read back once, blur in memory, send back once.
-    const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
-    if (!px) return -1;
-    if (px != &g.readBack) g.readBack = *px;
+    // A screen picture: its pixels are read into the read back.
+    if (!PixelsOf(img, g.readBack)) return -1;
     ForgetReadBack(img);
     return BlurInto(img, g.readBack.data(), radius);
 }
@@ -2115,9 +2146,9 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     }
     // A screen picture's pixels may change unseen: the mask takes them now.
     SyncMask();
-    const std::vector<std::uint32_t>* px = PixelsOf(img, g.readBack);
+    const std::uint32_t* px = PixelsOf(img, g.readBack);
     if (!px) return -1;
-    MaskPicture(x, y, img->w, img->h, px->data());
+    MaskPicture(x, y, img->w, img->h, px);
     g.recipeWhole = false;
     g.appliedValid = false;
     return 0;
@@ -2164,7 +2195,7 @@ int KitPrepareFrameBuffers() {
     Gfx& g = G();
     const std::size_t screen = static_cast<std::size_t>(kScreenW) * kScreenH;
     g.readBackOf = nullptr;
-    for (std::vector<std::uint32_t>* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) Room(*v, screen);
+    for (Buffer* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) Room(*v, screen);
     PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
     // The first backdrop capture takes it (see MakeTargetImage).
     if (g.spares.empty() && Renderer()) {
