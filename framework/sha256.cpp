@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GFL_SHA_X86 1
+#endif
+
 namespace {
 
 constexpr std::uint32_t kRound[64] = {
@@ -17,7 +22,69 @@ constexpr std::uint32_t kRound[64] = {
 
 constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#ifdef GFL_SHA_X86
+bool HasShaInstructions() {
+    static const bool yes = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    return yes;
+}
+
+// The same rounds with the SHA extensions: the state lives as ABEF and CDGH
+// in two registers, and each instruction does two rounds.
+__attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t state[8], const std::uint8_t* data,
+                                                                std::uint32_t count) {
+    const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; count > 0; --count, data += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i w[4];
+        for (int q = 0; q < 4; ++q)
+            w[q] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * q)), bigEndian);
+        for (int q = 0; q < 16; ++q) {
+            const __m128i k = _mm_add_epi32(w[q & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * q)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
+            // Words 4q+16 .. 4q+19 from the four quads before them.
+            if (q < 12) {
+                const __m128i sum = _mm_add_epi32(_mm_sha256msg1_epu32(w[q & 3], w[(q + 1) & 3]),
+                                                  _mm_alignr_epi8(w[(q + 3) & 3], w[(q + 2) & 3], 4));
+                w[q & 3] = _mm_sha256msg2_epu32(sum, w[(q + 3) & 3]);
+            }
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), hgfe);
+}
+#endif
+
+bool& ShaInstructionsAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
 }  // namespace
+
+void GflSHA256::UseShaInstructions(bool on) { ShaInstructionsAllowed() = on; }
+
+void GflSHA256::Blocks(const std::uint8_t* blocks, std::uint32_t count) {
+#ifdef GFL_SHA_X86
+    if (ShaInstructionsAllowed() && HasShaInstructions()) {
+        ShaInstructionBlocks(state_, blocks, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, blocks += 64) Block(blocks);
+}
 
 void GflSHA256::Reset() {
     static constexpr std::uint32_t kInitial[8] = {
@@ -41,9 +108,10 @@ void GflSHA256::Update(const void* data, std::uint32_t length) {
     while (length > 0) {
         if (buffered_ == 0 && length >= 64) {
             // Whole blocks straight from the caller's bytes.
-            Block(p);
-            p += 64;
-            length -= 64;
+            const std::uint32_t whole = length / 64;
+            Blocks(p, whole);
+            p += 64 * whole;
+            length -= 64 * whole;
             continue;
         }
         const std::uint32_t room = 64 - buffered_;
@@ -53,7 +121,7 @@ void GflSHA256::Update(const void* data, std::uint32_t length) {
         p += n;
         length -= n;
         if (buffered_ == 64) {
-            Block(buffer_);
+            Blocks(buffer_, 1);
             buffered_ = 0;
         }
     }

@@ -21,7 +21,12 @@ public:
     // The 32 digest bytes, big-endian per word. Call after Final.
     void Digest(std::uint8_t out[32]) const;
 
+    // Whether the processor's SHA instructions run the rounds when it has
+    // them (the default); tests turn them off to check the portable rounds.
+    static void UseShaInstructions(bool on);
+
 private:
+    void Blocks(const std::uint8_t* blocks, std::uint32_t count);
     void Block(const std::uint8_t* block);
 
     std::uint32_t state_[8];

@@ -24,6 +24,37 @@ TEST(Sha256, PublishedVectors) {
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
+// With and without the processor's SHA instructions (where it has them),
+// the published digests, and equal digests of random messages of lengths
+// around one and several blocks, fed whole and in pieces.
+TEST(Sha256, ShaInstructionsAndPortableRoundsAgree) {
+    std::mt19937 rng(7);
+    std::vector<std::string> messages;
+    for (std::size_t n : {0, 1, 55, 56, 63, 64, 65, 127, 128, 129, 1000, 4096, 65537}) {
+        std::string m(n, '\0');
+        for (char& c : m) c = static_cast<char>(rng());
+        messages.push_back(std::move(m));
+    }
+    std::vector<std::string> digests[2];
+    for (const bool on : {false, true}) {
+        GflSHA256::UseShaInstructions(on);
+        EXPECT_EQ(Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad") << on;
+        EXPECT_EQ(Hex(std::string(1000000, 'a')),
+                  "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0") << on;
+        for (const std::string& m : messages) {
+            GflSHA256 sha;
+            const std::size_t cut = m.size() / 3;
+            sha.Update(m.data(), static_cast<std::uint32_t>(cut));
+            sha.Update(m.data() + cut, static_cast<std::uint32_t>(m.size() - cut));
+            sha.Final();
+            EXPECT_EQ(Narrow(sha.HexDigest()), Hex(m)) << m.size();
+            digests[on].push_back(Hex(m));
+        }
+    }
+    GflSHA256::UseShaInstructions(true);
+    EXPECT_EQ(digests[0], digests[1]);
+}
+
 TEST(Sha256, LengthsAroundTheLastBlock) {
     const struct {
         std::size_t n;
