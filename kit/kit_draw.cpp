@@ -1415,6 +1415,23 @@ bool FadesOverClear(const Quad& q) {
     return tinted || !full;
 }
 
+// A large unscaled picture blended with a strength or a tint, added or
+// multiplied, on the software renderer: SDL's blit divides at every pixel,
+// and over a quarter of the screen and more reading the target back, the
+// kit's rows and one write cost less. SDL's approximate blend of an
+// unmodulated picture with transparency stays SDL's.
+bool BlendsLargeSoftly(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
+    if (q.angle != 0.0 || q.flip != 0 || q.dst.w != static_cast<float>(q.src.w) ||
+        q.dst.h != static_cast<float>(q.src.h) || q.dst.x != std::floor(q.dst.x) || q.dst.y != std::floor(q.dst.y))
+        return false;
+    if (static_cast<long>(q.src.w) * q.src.h < static_cast<long>(kScreenW) * kScreenH / 4) return false;
+    const bool tinted = g.br != 255 || g.bg != 255 || g.bb != 255;
+    if (g.mode == KitBlendAlpha) return tinted || g.param < 255;
+    return g.mode == KitBlendAdd || g.mode == KitBlendMul || (g.mode == KitBlendNone && tinted);
+}
+
 // A captured screen (a target picture) thinned over the target on the
 // software renderer: blended with rounding instead of SDL's truncation, so
 // that repeated copies keep their colours. GPU renderers blend exactly.
@@ -1444,7 +1461,7 @@ int DrawQuad(const Quad& q) {
     if (G().mode == KitBlendSub && !G().gpuSubtract) DrawQuadCpu(q, subtract);
     else if (BlendsCaptureSoftly(q)) DrawQuadCpu(q, mix, true);
     else if (FadesCaptureSoftly(q)) DrawCaptureSoft(q);
-    else if (FadesOverClear(q)) DrawQuadRows(q, q.img->pixels.data());
+    else if (FadesOverClear(q) || BlendsLargeSoftly(q)) DrawQuadRows(q, q.img->pixels.data());
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);

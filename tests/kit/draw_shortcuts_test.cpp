@@ -552,6 +552,37 @@ TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
     ExpectSameFrames(frames);
 }
 
+// The same large pictures over a screen already drawn on (the title's
+// layers glowing in), at whole pixels and partly off the screen, with and
+// without a CPU copy of the target already open.
+TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
+    struct Case {
+        int mode, param, r, g, b, trans;
+    };
+    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+                          {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
+                          {KitBlendAdd, 255, 255, 255, 255, 1},   {KitBlendAdd, 180, 255, 255, 255, 0},
+                          {KitBlendMul, 200, 255, 128, 255, 1}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const Case& c : cases)
+        for (const bool logo : {false, true})
+            for (const bool open : {false, true})
+                frames.push_back([c, logo, open](const Pictures& p) {
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(0, 0, p.sky, 0);
+                    KitDrawImage(200, 100, p.wide, 1);
+                    if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                    KitSetBlendMode(c.mode, c.param);
+                    KitSetBrightness(c.r, c.g, c.b);
+                    KitDrawImage(0, 0, logo ? p.logo : p.sky, c.trans);
+                    KitDrawImage(-300, 250, logo ? p.sky : p.logo, c.trans);
+                    KitSetBrightness(255, 255, 255);
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(100, 50, p.soft, 1);
+                });
+    ExpectSameFrames(frames);
+}
+
 // A fade's first frames draw at strength 0: the shortcut leaves them out,
 // plain, turned and stretched, over a clear still waiting too; a multiply
 // or a subtract at 0 is still drawn.
