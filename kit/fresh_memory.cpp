@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace kit {
 
@@ -15,21 +14,13 @@ namespace {
 // of its own, fresh from the system.
 constexpr std::size_t kFreshBytes = 256 * 1024;
 constexpr std::uintptr_t kPage = 4096;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 void* MappedMalloc(std::size_t n) { return AllocateFresh(n); }
 
 void* MappedCalloc(std::size_t count, std::size_t size) {
-    if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    const std::size_t bytes = count * size;
-    if (bytes < kHugePage) {
-        void* p = std::calloc(count, size);
-        if (p) MapFreshPages(p, bytes);
-        return p;
-    }
-    // Zeroed on its huge pages: a pass over memory already mapped.
-    void* p = AllocateFresh(bytes);
-    if (p) std::memset(p, 0, bytes);
+    void* p = std::calloc(count, size);
+    // calloc's check against overflow has passed when p is not null.
+    if (p) MapFreshPages(p, count * size);
     return p;
 }
 
@@ -42,17 +33,8 @@ void* MappedRealloc(void* old, std::size_t n) {
 } // namespace
 
 void* AllocateFresh(std::size_t n) {
-    if (n < kHugePage) {
-        void* p = std::malloc(n);
-        if (p) MapFreshPages(p, n);
-        return p;
-    }
-    std::size_t bytes = n;
-    const std::size_t whole = (n + kHugePage - 1) / kHugePage * kHugePage;
-    if (whole >= n && whole - n <= n / 4) bytes = whole;
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
-    MapFreshPages(p, bytes);
+    void* p = std::malloc(n);
+    if (p) MapFreshPages(p, n);
     return p;
 }
 

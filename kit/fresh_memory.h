@@ -15,11 +15,9 @@ namespace kit {
 // enough to be a fresh mapping of its own; nothing else changes.
 void MapFreshPages(void* p, std::size_t bytes);
 
-// A block of at least n bytes (free it with std::free), its pages mapped at
-// once. Blocks of 2 MB and more start on a 2 MB boundary, rounded up to
-// whole 2 MB where that adds at most a quarter, so that huge pages hold
-// them: under a hypervisor that maps each small page on its first touch,
-// a screen's pixels then take 0.1 ms to touch instead of 1.6.
+// A block of n bytes (free it with std::free), its pages mapped at once.
+// Not aligned for huge pages on purpose: under a hypervisor a huge page is
+// often new to it as well, and zeroing one then took up to 18 ms a frame.
 void* AllocateFresh(std::size_t n);
 
 // Capacity for n elements, its fresh pages mapped at once (before the

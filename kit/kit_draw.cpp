@@ -53,7 +53,7 @@ constexpr std::size_t kKeptMasks = 4;
 
 // Constructs new elements without a value: the buffers below never keep
 // what they held, so zeroing them as they grow is only a pass over fresh
-// memory. Large ones lie on huge pages (see AllocateFresh).
+// memory. Their pages are mapped in bulk (see AllocateFresh).
 template <class T>
 struct LeftUnset : std::allocator<T> {
     template <class U>
