@@ -15,7 +15,11 @@ namespace {
 constexpr std::size_t kFreshBytes = 256 * 1024;
 constexpr std::uintptr_t kPage = 4096;
 
-void* MappedMalloc(std::size_t n) { return AllocateFresh(n); }
+void* MappedMalloc(std::size_t n) {
+    void* p = std::malloc(n);
+    if (p) MapFreshPages(p, n);
+    return p;
+}
 
 void* MappedCalloc(std::size_t count, std::size_t size) {
     void* p = std::calloc(count, size);
@@ -31,12 +35,6 @@ void* MappedRealloc(void* old, std::size_t n) {
 }
 
 } // namespace
-
-void* AllocateFresh(std::size_t n) {
-    void* p = std::malloc(n);
-    if (p) MapFreshPages(p, n);
-    return p;
-}
 
 void MapFreshPages(void* p, std::size_t bytes) {
     if (!p || bytes < kFreshBytes) return;

@@ -15,11 +15,6 @@ namespace kit {
 // enough to be a fresh mapping of its own; nothing else changes.
 void MapFreshPages(void* p, std::size_t bytes);
 
-// A block of n bytes (free it with std::free), its pages mapped at once.
-// Not aligned for huge pages on purpose: under a hypervisor a huge page is
-// often new to it as well, and zeroing one then took up to 18 ms a frame.
-void* AllocateFresh(std::size_t n);
-
 // Capacity for n elements, its fresh pages mapped at once (before the
 // elements move in, or they would fault them in one by one).
 template <class T, class A>

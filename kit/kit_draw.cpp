@@ -20,7 +20,6 @@
 #include <cmath>
 #include <iterator>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <cstring>
 
@@ -53,7 +52,7 @@ constexpr std::size_t kKeptMasks = 4;
 
 // Constructs new elements without a value: the buffers below never keep
 // what they held, so zeroing them as they grow is only a pass over fresh
-// memory. Their pages are mapped in bulk (see AllocateFresh).
+// memory.
 template <class T>
 struct LeftUnset : std::allocator<T> {
     template <class U>
@@ -63,13 +62,6 @@ struct LeftUnset : std::allocator<T> {
     LeftUnset() = default;
     template <class U>
     LeftUnset(const LeftUnset<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        void* p = AllocateFresh(n * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

@@ -29,21 +29,6 @@ TEST(KitFreshMemory, MappingKeepsWhatABlockHolds) {
     EXPECT_EQ(v, (std::vector<std::uint32_t>{1, 2, 3}));
 }
 
-// A fresh block of every size holds what is written to all of its bytes
-// and goes back with free.
-TEST(KitFreshMemory, FreshBlocksOfEverySizeHoldTheirBytes) {
-    for (std::size_t bytes : {std::size_t{4096}, std::size_t{1u << 20}, std::size_t{2u << 20},
-                              std::size_t{1280 * 720 * 4}, std::size_t{1280 * 800 * 4}, std::size_t{(9u << 20) + 1}}) {
-        auto* block = static_cast<std::uint8_t*>(kit::AllocateFresh(bytes));
-        ASSERT_NE(block, nullptr) << bytes;
-        for (std::size_t i = 0; i < bytes; ++i) block[i] = static_cast<std::uint8_t>(i * 13 + 1);
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < bytes; ++i) wrong += block[i] != static_cast<std::uint8_t>(i * 13 + 1);
-        EXPECT_EQ(wrong, 0u) << bytes;
-        std::free(block);
-    }
-}
-
 TEST(KitFreshMemory, SdlBlocksComeZeroedAndResize) {
     KitHeadlessOptions options;
     KitEnableHeadless(options);
