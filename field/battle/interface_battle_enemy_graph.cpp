@@ -54,7 +54,7 @@ void InterfaceBattleEnemyGraph::Draw(BattleUnit& unit, int group) {
     // A picture outside the loaded sets draws nothing.
     if (unit.currentPicture == 0) return;
     const EnemySlot& slot = graphic->enemySlots[set];
-    EnemyGroupPicture& shown = group >= 0 && group < kGroups ? groups[group] : spare_;
+    EnemyGroupPicture& shown = groups[group];
 
     const DesignScreenChildRow& place = data.DesignScreenChild[kGroupLayout];
     const DesignScreenRow& screen = data.DesignScreen[place.screen];
@@ -75,7 +75,7 @@ void InterfaceBattleEnemyGraph::Draw(BattleUnit& unit, int group) {
     graphic->y1 = y;
     graphic->x2 = static_cast<int>(slot.width * scale + x);
     graphic->y2 = static_cast<int>(slot.height * scale + shown.drawnY);
-    if (context.sceneParam != nullptr && group >= 0 && group < 3) {
+    if (context.sceneParam != nullptr) {
         context.sceneParam->groupAnchorX[group] = graphic->x1 + (graphic->x2 - graphic->x1) / 2;
         context.sceneParam->groupAnchorY[group] = graphic->y1 + (graphic->y2 - graphic->y1) / 2;
     }

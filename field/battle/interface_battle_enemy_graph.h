@@ -36,7 +36,7 @@ public:
             if (g.crossfade > 0) --g.crossfade;
     }
 
-    // Draws one group's picture of the unit, in the unit's pose; the group
+    // Draws group 0, 1 or 2's picture of the unit, in the unit's pose; the group
     // keeps the crossfade and eased y between frames.
     void Draw(BattleUnit& unit, int group);
     // Advances the enemies' motion by one frame.
@@ -50,7 +50,4 @@ public:
     InterfaceBattleCalc calc;
     int motionFrame = 0;
     EnemyGroupPicture groups[kGroups];
-
-private:
-    EnemyGroupPicture spare_;   // for a group outside the three
 };

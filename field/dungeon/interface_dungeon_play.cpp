@@ -56,8 +56,7 @@ void InterfaceDungeon::Command(int code) {
         return;
     }
     if (param.DungeonResume == 0) return;
-    // Nothing to walk on until a floor is built.
-    if (!Floor().built || Floor().player == nullptr) return;
+    if (Floor().player == nullptr) return;
     if (!request[kTitleShown]) {
         request[kTitleShown] = 1;
         param.records[kFloorTitleScene].openRequest = 1;

@@ -77,7 +77,6 @@ public:
     int commandSlide[30] = {};
     int shownFunds = 0;
     int townCheckCountdown = 60;
-    int memberMenuChoice = 0;
 
 private:
     // Arrow keys move the selected member's portrait; Decide ends it.

@@ -136,10 +136,6 @@ int InterfaceUnitItem::AddItem(int itemId, bool flag) const {
     return -1;
 }
 
-std::u16string InterfaceUnitItem::BattleItemName(const PlayerChara& member) const {
-    return GetItemName(member.ints[PlayerChara::kWeaponSlot]);
-}
-
 std::u16string InterfaceUnitItem::GetItemName(int inventoryIndex) const {
     if (!InInventory(inventoryIndex)) return std::u16string();
     return context.data->UnitItem[PlayerBlock().inventory[inventoryIndex].item].GetName();

@@ -31,8 +31,6 @@ public:
     int GatherMaterial(int enemy, bool bonus, int level, int unused, int limit);
     // Every named material at or below the limit may come from any point.
     int PickGatherMaterial(int enemy, bool bonus, int level, int limit) const;
-    // The name of the member's weapon as battle lines show it; empty without one.
-    std::u16string BattleItemName(const PlayerChara& member) const;
 
     InterfaceUnitSkill skill;
     InterfaceNavigation navigation;
