@@ -60,11 +60,6 @@ int InterfaceDungeon::Kind(const MapObject& object) const {
     return context.data->UnitEnemy[object.groups[0].enemy].kind;
 }
 
-void InterfaceDungeon::StartFromTown() {
-    const Player& block = context.file->player;
-    player.map.EnterDungeon(block.counters[PlayerCounter::CurrentDungeon], block.counters[PlayerCounter::CurrentFloor]);
-}
-
 void InterfaceDungeon::GenerateFloor() {
     const StageDungeonMapDesignRow& design = context.data->StageDungeonMapDesign[Stage().mapDesign];
     keepCorridors = design.keepPassages != 0;

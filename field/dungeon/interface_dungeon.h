@@ -86,9 +86,6 @@ public:
     // True when a battle starts or is about to.
     bool CheckEncounter();
 
-    // The town's dungeon list starts an expedition: a fresh count, floor 1
-    // with its up stairs in the start room, and a floor to build.
-    void StartFromTown();
     // Builds and populates a new floor of the current dungeon; false (and
     // the party is sent out) when the player's symbol cannot be made.
     bool InitFloor();

@@ -54,7 +54,7 @@ TEST_F(CellarTrip, EveryFloorCanBeLeftByTheStairsFromWhereThePartyArrives) {
     const int floors = data_->StageDungeon[1].floors;
     ASSERT_GE(floors, 2);
     std::mt19937 rng(40);
-    dungeon_.StartFromTown();
+    dungeon_.player.map.EnterDungeon(1, 1);
     EXPECT_EQ(dungeon_.player.skill.MaxPartyPassive(49), 0) << "a new party cannot use exit points";
     for (int s = 0; s < kSeeds; ++s) {
         const std::uint32_t seed = rng();
@@ -82,7 +82,7 @@ constexpr int kFewLevels = 5;
 
 TEST_F(CellarTrip, TheFirstFloorsWanderersAreWithinAFewLevelsOfANewMember) {
     std::mt19937 rng(41);
-    dungeon_.StartFromTown();
+    dungeon_.player.map.EnterDungeon(1, 1);
     int groups = 0;
     for (int s = 0; s < kSeeds; ++s) {
         const std::uint32_t seed = rng();

@@ -42,9 +42,7 @@ protected:
 };
 
 TEST_F(CoverGame, DefeatInTheCellarShowsTheGameOverAndEndsInTheTown) {
-    Block().counters[PlayerCounter::CurrentDungeon] = 1;
-    Block().counters[PlayerCounter::CurrentFloor] = 1;
-    g_sceneSet.main.dungeon.StartFromTown();
+    g_sceneSet.main.dungeon.player.map.EnterDungeon(1, 1);
     StepFrames(90);
     ASSERT_EQ(Param().floor.built, 1);
     // The floor's title holds the field until it closes.

@@ -34,7 +34,7 @@ TEST_F(DungeonSample, TheCellarsRowsLoadClean) {
 }
 
 TEST_F(DungeonSample, EveryFloorOfTheCellarIsBuiltAndPeopled) {
-    dungeon_.StartFromTown();
+    dungeon_.player.map.EnterDungeon(1, 1);
     const StageDungeonRow& row = data_->StageDungeon[1];
     for (int floor = 1; floor <= row.floors; ++floor) {
         SCOPED_TRACE(floor);

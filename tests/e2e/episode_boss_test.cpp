@@ -111,7 +111,7 @@ TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
     EXPECT_EQ(BossSymbol(), nullptr);
 
     // The next visit of the floor finds no boss.
-    Dungeon().StartFromTown();
+    SetOutFromTheTown();
     ASSERT_TRUE(PlayUntil([] { return Floor().built != 0 && g_sceneSet.param.DungeonRequest[InterfaceDungeon::kEnterFloor] == 0; }, 300));
     EXPECT_TRUE(Floor().episodeFoes.empty());
 }

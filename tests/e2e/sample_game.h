@@ -302,13 +302,20 @@ inline std::vector<std::uint32_t> EnterTheTown(int frames) {
 inline InterfaceDungeon& Dungeon() { return g_sceneSet.main.dungeon; }
 inline DungeonFloor& Floor() { return g_sceneSet.param.floor; }
 
+// Sets out from the town for the dungeon and floor the loaded game stands
+// in, by the call the town's dungeon list makes.
+inline void SetOutFromTheTown() {
+    const Player& p = Dungeon().context.file->player;
+    Dungeon().player.map.EnterDungeon(p.counters[PlayerCounter::CurrentDungeon], p.counters[PlayerCounter::CurrentFloor]);
+}
+
 // From the title straight onto the loaded game's dungeon floor, once its
 // floor title has closed and the party takes input; `built` gets the picture
 // shown once the floor was built, under its title.
 inline void EnterTheCellar(std::vector<std::uint32_t>* built = nullptr) {
     g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
     g_sceneSet.param.records[SceneId::Main].openRequest = 1;
-    Dungeon().StartFromTown();
+    SetOutFromTheTown();
     const std::vector<std::uint32_t> shown = RunFrames(90);
     if (built) *built = shown;
     ASSERT_EQ(Floor().built, 1);

@@ -147,7 +147,7 @@ TEST_F(DungeonPlay, TouchingASymbolRaisesTheBattleRequestOverTwoFrames) {
 
 TEST_F(DungeonPlay, TheEnterAndLeaveRequestsBuildAFloorAndReturnToTown) {
     param_->FieldResume = 1;
-    dungeon_.StartFromTown();
+    dungeon_.player.map.EnterDungeon(1, 1);
     KitSeedRandom(2);
     dungeon_.Command(0);
     EXPECT_EQ(F().built, 1);
@@ -161,7 +161,7 @@ TEST_F(DungeonPlay, TheEnterAndLeaveRequestsBuildAFloorAndReturnToTown) {
 }
 
 TEST_F(DungeonPlay, TheEnterAndLeaveRequestsWaitWhileACoverShows) {
-    dungeon_.StartFromTown();
+    dungeon_.player.map.EnterDungeon(1, 1);
     param_->FieldResume = 0;
     param_->DungeonRequest[InterfaceDungeon::kLeave] = 1;
     dungeon_.Command(0);
