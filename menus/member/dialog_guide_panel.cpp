@@ -18,15 +18,10 @@ constexpr int kFaceH = 109;
 void DialogGuidePanel::Draw(ManagerGraphic* graphic, const std::u16string* name, const std::u16string* lines,
                             int lineCount, int faceChara, int faceVariant) {
     if (graphic == nullptr || graphic->data == nullptr) return;
-    const ManagerGadgetData& data = *graphic->data;
     graphic->DrawDesignImage(kChildPanel, 0, 0, -1, true, -1, -1, -1);
     const bool hovered = name != nullptr;
     if (hovered) {
-        const ImageRow& mask = data.Image[kImageFaceMask];
-        KitMaskFillRectangle(0, 0, 1280, 720, 1);
-        KitMaskFillRectangle(0, 0, mask.width, mask.height, 0);
-        KitMaskDrawImage(0, 0, mask.graph);
-        KitSetMaskTest(1);
+        graphic->MaskFromImage(kImageFaceMask);
         const KitImageHandle face = graphic->GetCharaFace(faceChara, faceVariant);
         if (face > 0) {
             graphic->x1 = graphic->PlaceChildX(kChildFace, 0, -1);

@@ -244,11 +244,7 @@ void MenuMainSide::Draw() {
     // main scene has the input.
     if (panelButton.focused && context.record->hasInput) param.controlGuide.SetPageChange(page, lastPage);
     // The slots show inside the panel picture's opaque pixels only.
-    const ImageRow& frame = context.data->Image[kMaskImage];
-    KitMaskFillRectangle(0, 0, 1280, 720, 1);
-    KitMaskFillRectangle(0, 0, frame.width, frame.height, 0);
-    if (frame.graph > 0) KitMaskDrawImage(0, 0, frame.graph);
-    KitSetMaskTest(1);
+    graphic.MaskFromImage(kMaskImage);
     for (int i = 0; i < 8; ++i) DrawSlot(i, page * 8 + i);
     KitSetMaskTest(0);
     for (int i = 0; i < 8; ++i) slotButtons[i].Place(&graphic, 293, -1, 0, i, true, -1, -1);
