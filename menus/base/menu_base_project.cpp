@@ -217,6 +217,13 @@ void MenuBaseProject::TickIdleVoice(int situation) {
     idleVoiceCountdown = kIdleVoiceRepeat;
 }
 
+void MenuBaseProject::CountDownIdleVoice(int situation) {
+    if (context.event == nullptr || !context.event->EventMessageList.empty()) return;
+    if (--idleVoiceCountdown > 0) return;
+    context.sceneGadget->voiceCommon.Play(situation);
+    idleVoiceCountdown = kIdleVoiceRepeat;
+}
+
 // Whatever stands behind a list (a member's large portrait) would show
 // through and between its rows as streaks.
 void MenuBaseProject::DrawListBacking(int child, int imageId, int lastColumn, int lastRow) const {

@@ -52,6 +52,10 @@ public:
     // Once a frame: while no talk runs, a common voice line of the situation
     // after the idle countdown, then every 3,000 frames.
     void TickIdleVoice(int situation);
+    // The town lists' idle voice, once a frame: while a talk can run and none
+    // does, the countdown falls by one and, the frame it reaches 0, the
+    // situation's common voice plays and the countdown starts again from 3,000.
+    void CountDownIdleVoice(int situation);
 
     // The owning record's cursor of a list and depth; null outside the tables.
     // The town's lists act on the focused button: the arrows move a key row

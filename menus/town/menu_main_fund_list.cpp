@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kIdleVoiceFrames = 1200;
-constexpr int kIdleVoiceRepeat = 3000;
 constexpr int kIdleVoice = 36;
 constexpr int kBackVoice = 41;
 constexpr int kInvestVoice = 42;
@@ -151,10 +150,7 @@ void MenuMainFundList::Decide() {
 
 void MenuMainFundList::UpdateTabs() {
     if (TakeHoveredTab(tabButtons, context.file->player)) Build(listId, false);
-    if (context.event != nullptr && context.event->EventMessageList.empty() && --idleVoiceCountdown <= 0) {
-        context.sceneGadget->voiceCommon.Play(kIdleVoice);
-        idleVoiceCountdown = kIdleVoiceRepeat;
-    }
+    CountDownIdleVoice(kIdleVoice);
 }
 
 void MenuMainFundList::Draw() {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kIdleVoiceFrames = 1200;
-constexpr int kIdleVoiceRepeat = 3000;
 constexpr int kSellIdleVoice = 39;
 constexpr int kNoticeSound = 61;
 constexpr int kMoneySound = 49;
@@ -560,12 +559,7 @@ void MenuMainItemList::UpdateTabs() {
             Build(listId, false);
             break;
         }
-    if (listId == kSellList && context.event != nullptr && context.event->EventMessageList.empty()) {
-        if (--idleVoiceCountdown <= 0) {
-            context.sceneGadget->voiceCommon.Play(kSellIdleVoice);
-            idleVoiceCountdown = kIdleVoiceRepeat;
-        }
-    }
+    if (listId == kSellList) CountDownIdleVoice(kSellIdleVoice);
 }
 
 void MenuMainItemList::Draw() {
