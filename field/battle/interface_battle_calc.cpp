@@ -19,8 +19,6 @@ constexpr int kAttackFamily = 1;
 constexpr int kSkillFamily = 4;
 constexpr int kMasteryFamily = 3;
 
-int FamilyLevelOf(const PlayerChara& m, int family) { return m.families[4 * family + 3]; }
-
 }  // namespace
 
 void InterfaceBattleCalc::Reset() {
@@ -238,9 +236,9 @@ int InterfaceBattleCalc::CalcDamage(const BattleUnit& A, const BattleUnit& T, in
     }
     if (A.IsParty()) {
         if (const PlayerChara* member = Member(A.rosterIndex)) {
-            double g = 1 + 0.025 * FamilyLevelOf(*member, A.skill == 0 ? kAttackFamily : kSkillFamily);
+            double g = 1 + 0.025 * FamilyLevel(*member, A.skill == 0 ? kAttackFamily : kSkillFamily);
             if (g > 1) D *= std::min(g, 1.5);
-            g = 1 + 0.0125 * FamilyLevelOf(*member, kMasteryFamily);
+            g = 1 + 0.0125 * FamilyLevel(*member, kMasteryFamily);
             if (g > 1) D *= std::min(g, 1.5);
         }
     }

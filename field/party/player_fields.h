@@ -105,6 +105,7 @@ inline std::int32_t StatusValue(const PlayerChara& m, int record, int field) { r
 inline std::int32_t& FamilyPoints(PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t FamilyPoints(const PlayerChara& m, int family) { return m.families[4 * family + 2]; }
 inline std::int32_t& FamilyLevel(PlayerChara& m, int family) { return m.families[4 * family + 3]; }
+inline std::int32_t FamilyLevel(const PlayerChara& m, int family) { return m.families[4 * family + 3]; }
 inline std::int32_t& FamilyExperience(PlayerChara& m, int family) { return m.families[4 * family]; }
 inline std::int32_t& FamilyPendingExperience(PlayerChara& m, int family) { return m.families[4 * family + 1]; }
 
