@@ -34,6 +34,9 @@ inline constexpr int Defeat = 69;
 inline constexpr int DefeatCover = 70;
 }  // namespace BattlePhase
 
+// The record's cursor list of the result panel: the chest's choices.
+inline constexpr int kResultList = BattlePhase::Results;
+
 // BattleRequest::outcome.
 enum BattleOutcome { kBattleRunning = 0, kBattleVictory = 1, kBattleDefeat = 2 };
 

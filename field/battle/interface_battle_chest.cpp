@@ -6,6 +6,7 @@
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
+#include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "field/party/roster_cache.h"
 #include "framework/helpers.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-constexpr int kResultList = 28;
-constexpr int kPhaseClosing = 29;
 constexpr int kDungeonResultCover = 26;
-constexpr int kLeaveRequest = 6;
 constexpr int kFamilyTraps = 6;
 constexpr int kFamilyMagic = 4;
 constexpr int kStatusDisarm = 16;
@@ -311,7 +309,7 @@ void InterfaceBattleChest::PressChestButton(int button) {
             battle->script.PushWait(60);
             cursor = 3;
             ++rec.menuDepth;
-            rec.listId = kPhaseClosing;
+            rec.listId = BattlePhase::Closing;
             break;
         default: break;
     }
@@ -327,7 +325,7 @@ void InterfaceBattleChest::PressTrapButton(int j) {
 
 void InterfaceBattleChest::EndAsDefeat() {
     context.sceneParam->battle.outcome = 2;
-    context.sceneParam->DungeonRequest[kLeaveRequest] = 1;
+    context.sceneParam->DungeonRequest[InterfaceDungeon::kLeave] = 1;
     player.map.RequestScene(kDungeonResultCover);
 }
 
@@ -336,7 +334,7 @@ void InterfaceBattleChest::Confirm() {
     const int cursor = rec.cursor[kResultList][0];
     if (rec.menuDepth == 1 && cursor == 0) {
         if (forcedLeave) {
-            rec.listId = kPhaseClosing;
+            rec.listId = BattlePhase::Closing;
             EndAsDefeat();
         } else {
             chestOpened = 1;
@@ -348,7 +346,7 @@ void InterfaceBattleChest::Confirm() {
             EndAsDefeat();
         else
             TakeLoot();
-        rec.listId = kPhaseClosing;
+        rec.listId = BattlePhase::Closing;
         battle->script.PushWait(20);
     }
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kResultList = 28;
 constexpr int kChildChest = 600;
 constexpr int kChildMessageFrame = 602;
 constexpr int kChildHeaderFrame = 603;

@@ -5,6 +5,7 @@
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
+#include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
@@ -23,7 +24,6 @@ constexpr int kPassiveExperience = 37;
 constexpr int kKillCap = 9999;
 constexpr int kRecruitTriedFlag = 182;     // Player byte 195,006
 constexpr int kBattleFlag = 171;
-constexpr int kLeaveRequest = 6;
 constexpr int kMKeyEncounter = 8;
 constexpr int kCounterEncounterGrace = 192;   // Player 188,592
 }  // namespace
@@ -199,7 +199,7 @@ void InterfaceBattleEnd::FinishBattle() {
         floor.enemySpawnRequest = 0;
     }
     if (request.outcome == 2) {
-        param.DungeonRequest[kLeaveRequest] = 1;
+        param.DungeonRequest[InterfaceDungeon::kLeave] = 1;
         LoseMaterials();
     }
     if (request.outcome == 1) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kResultList = 28;
 constexpr int kSceneLvUp = 19;
 constexpr int kSceneGameOver = 57;
 constexpr int kSceneBattleTitle = 79;

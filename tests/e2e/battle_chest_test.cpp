@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "field/battle/interface_battle.h"
 #include "field/battle/interface_battle_chest.h"
 #include "framework/globals.h"
 #include "tests/e2e/replay_runner.h"
@@ -14,8 +15,6 @@
 namespace {
 
 using namespace sample_game;
-
-constexpr int kResultList = 28;
 
 class ChestScreenShot : public ::testing::Test {
 protected:

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kResultList = 28;
 constexpr int kOriginX = 40, kOriginY = 40;
 
 class ChestScreenTest : public BattleTest {

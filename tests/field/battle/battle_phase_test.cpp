@@ -10,6 +10,7 @@
 
 #include "field/battle/interface_battle_end.h"
 #include "field/battle/interface_battle_phase.h"
+#include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "framework/scene_gadget_set.h"
 #include "scenario/manager_event.h"
@@ -142,7 +143,7 @@ TEST_F(BattlePhaseTest, ABattleWithNobodyOnEitherSideEndsAsADefeat) {
     EXPECT_EQ(param_->battle.outcome, kBattleDefeat);
     // Setup's phase 23 finds the end at once.
     EXPECT_EQ(trace, (std::vector<int>{26, 69, 70, 29}));
-    EXPECT_EQ(param_->DungeonRequest[6], 1);   // the party leaves the floor
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kLeave], 1);
     EXPECT_EQ(param_->records[57].openRequest, 1);   // the game-over cover
 }
 
