@@ -255,8 +255,3 @@ int KitQueryImageSize(KitImageHandle handle, int* w, int* h) {
     if (h) *h = img->h;
     return 0;
 }
-
-int KitReleaseHandle(int handle, int) {
-    if (handle <= 0) return -1;
-    return ReleaseHandleOf(handle, KindOfHandle(handle)) ? 0 : -1;
-}
