@@ -2,8 +2,8 @@
 // SDL's allocator hands out, stay as they were.
 #include "kit/core/fresh_memory.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
