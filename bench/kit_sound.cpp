@@ -1,6 +1,6 @@
 // CPU cost of the sound mixer: one second of 16 voices at once, mixed in
 // device-sized blocks as the audio callback does.
-#include "kit/mixer.h"
+#include "kit/sound/mixer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -48,7 +48,7 @@ void SetDrawShortcuts(bool on);
 // The letterbox rectangle of the back screen in window coordinates.
 SDL_Rect LetterboxInWindow();
 
-// Decoders (kit_picture.cpp); false on any fault, never a crash.
+// Decoders (pictures/picture_codecs.cpp); false on any fault, never a crash.
 inline constexpr int kMaxPictureSide = 8192;
 bool DecodePicture(const std::vector<std::uint8_t>& bytes, int* w, int* h,
                    std::vector<std::uint32_t>& pixels);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "files/file_layer.h"
-#include "kit/audio_decode.h"
+#include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"

@@ -4,7 +4,7 @@
 #include "framework/save_blocks.h"
 #include "framework/sound_set.h"
 #include "kit/kit.h"
-#include "kit/sound_internal.h"
+#include "kit/sound/sound_internal.h"
 #include "tables/manager_gadget_data.h"
 
 #include <gtest/gtest.h>

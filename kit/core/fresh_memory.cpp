@@ -1,0 +1,60 @@
+#include "kit/core/fresh_memory.h"
+
+#include <SDL.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace kit {
+
+namespace {
+
+// The fixed mmap threshold set at start-up: a block this large is a mapping
+// of its own, fresh from the system.
+constexpr std::size_t kFreshBytes = 256 * 1024;
+constexpr std::uintptr_t kPage = 4096;
+
+void* MappedMalloc(std::size_t n) {
+    void* p = std::malloc(n);
+    if (p) MapFreshPages(p, n);
+    return p;
+}
+
+void* MappedCalloc(std::size_t count, std::size_t size) {
+    void* p = std::calloc(count, size);
+    // calloc's check against overflow has passed when p is not null.
+    if (p) MapFreshPages(p, count * size);
+    return p;
+}
+
+void* MappedRealloc(void* old, std::size_t n) {
+    void* p = std::realloc(old, n);
+    if (p) MapFreshPages(p, n);
+    return p;
+}
+
+} // namespace
+
+void MapFreshPages(void* p, std::size_t bytes) {
+    if (!p || bytes < kFreshBytes) return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (end <= begin) return;
+    // Advice only: a kernel without either leaves the pages to fault in.
+    void* at = reinterpret_cast<void*>(begin);
+#ifdef MADV_HUGEPAGE
+    madvise(at, end - begin, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(at, end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+void MapSdlBlocksInBulk() {
+    // Blocks SDL allocated before are freed by the same free: both are libc's.
+    static const bool done = SDL_SetMemoryFunctions(MappedMalloc, MappedCalloc, MappedRealloc, std::free) == 0;
+    (void)done;
+}
+
+} // namespace kit

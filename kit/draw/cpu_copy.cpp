@@ -1,0 +1,145 @@
+// The CPU copy of the target: subtract draws and the software renderer's
+// shortcuts draw into it, batched, and what they changed goes back once.
+#include "kit/draw/draw_state.h"
+
+namespace kit::draw {
+
+namespace {
+
+// Lets the part buffers the recorded draws read be changed again.
+void ReleaseParts() {
+    Gfx& g = G();
+    for (SourcePart& p : g.parts) p.pending = false;
+    g.scratchPending = false;
+    // Kept for the next batch: a fresh buffer for each particle's part is
+    // an allocation and a page fault.
+    for (auto& v : g.retiredParts) g.spareParts.push_back(std::move(v));
+    g.retiredParts.clear();
+    g.retiredBytes = 0;
+}
+
+} // namespace
+
+// Draws the recorded pictures into the CPU copy. Every other road that
+// reads or writes the copy, or ends the batch, comes through here first.
+void SettleCpu() {
+    Gfx& g = G();
+    if (Batch().Empty()) return;
+    Batch().Draw(g.cpu.data(), g.targetW, g.targetH);
+    ReleaseParts();
+}
+
+// Drops the recorded draws, and the kept parts they were to make.
+void ForgetBatch() {
+    Batch().Clear();
+    for (SourcePart& p : G().parts)
+        if (p.pending) p.img = nullptr;
+    ReleaseParts();
+}
+
+void FlushCpu() {
+    Gfx& g = G();
+    if (!g.cpuActive) return;
+    SettleCpu();
+    g.cpuActive = false;
+    if (g.dirtyX1 >= g.dirtyX2 || g.dirtyY1 >= g.dirtyY2) return;
+    SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+    UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+}
+
+// Where CPU drawing may change pixels: under a clipped mask only the
+// visible part's box (every pixel outside it is hidden), else the target.
+SDL_Rect CpuClip() {
+    const Gfx& g = G();
+    return g.maskClip ? g.maskBox : SDL_Rect{0, 0, g.targetW, g.targetH};
+}
+
+// `clipped`: the caller keeps its pixels inside CpuClip, so a clipped
+// mask's snapshot need not widen to every hidden pixel, and only the
+// clip's pixels are read back.
+void BeginCpu(bool clipped) {
+    Gfx& g = G();
+    if (g.cpuActive) { // a clear always ends the batch first
+        if (g.maskTest && !clipped) TakeSnapshot(true);
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(g.targetW) * g.targetH;
+    Room(g.cpu, n);
+    if (g.clearPending && g.shortcuts && !g.maskTest) {
+        // The target is about to be cleared: start from the cleared pixels
+        // instead of clearing and reading them back.
+        g.clearPending = false;
+        std::fill_n(g.cpu.begin(), n, g.targetOpaque ? 0xff000000u : 0u);
+        g.cpuActive = true;
+        g.cpuValid = SDL_Rect{0, 0, g.targetW, g.targetH};
+        g.dirtyX1 = g.dirtyY1 = 0;
+        g.dirtyX2 = g.targetW;
+        g.dirtyY2 = g.targetH;
+        return;
+    }
+    ResolveClear();
+    if (g.maskTest) TakeSnapshot(!clipped);
+    // Pixels are read back as draws need them: a lone tile costs its own
+    // pixels, not the screen's.
+    g.cpuValid = SDL_Rect{0, 0, 0, 0};
+    g.cpuActive = true;
+    g.dirtyX1 = g.targetW;
+    g.dirtyY1 = g.targetH;
+    g.dirtyX2 = g.dirtyY2 = 0;
+}
+
+// Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
+// the target) before a draw changes them, reading back only what it lacks
+// (on the software renderer, all it lacks once it must grow). The copy grows
+// as one box; pixels drawn on the CPU are never read over.
+bool CpuNeed(int x1, int y1, int x2, int y2) {
+    Gfx& g = G();
+    const SDL_Rect need{x1, y1, x2 - x1, y2 - y1};
+    const SDL_Rect v = g.cpuValid;
+    const auto read = [&g](const SDL_Rect& r) {
+        return r.w <= 0 || r.h <= 0 ||
+               ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    };
+    if (v.w <= 0 || v.h <= 0) {
+        if (!read(need)) return false;
+        g.cpuValid = need;
+        return true;
+    }
+    if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
+    SettleCpu();
+    if (g.software) {
+        // A batch that draws in a second place mostly goes on to draw all
+        // over (the effects' particles): the whole target comes in one read,
+        // the pixels drawn so far kept aside and put back over it.
+        std::uint32_t* kept = Room(g.cpuKept, static_cast<std::size_t>(v.w) * v.h);
+        const auto rowOf = [&g, &v](int y) { return g.cpu.data() + static_cast<std::size_t>(v.y + y) * g.targetW + v.x; };
+        for (int y = 0; y < v.h; ++y) std::copy_n(rowOf(y), v.w, kept + static_cast<std::size_t>(y) * v.w);
+        const SDL_Rect all{0, 0, g.targetW, g.targetH};
+        const bool ok = read(all);
+        for (int y = 0; y < v.h; ++y) std::copy_n(kept + static_cast<std::size_t>(y) * v.w, v.w, rowOf(y));
+        if (!ok) return false;
+        g.cpuValid = all;
+        return true;
+    }
+    SDL_Rect u;
+    SDL_UnionRect(&v, &need, &u);
+    // The union less the box already held: bands above and below, strips beside.
+    const SDL_Rect parts[4] = {{u.x, u.y, u.w, v.y - u.y},
+                               {u.x, v.y + v.h, u.w, u.y + u.h - (v.y + v.h)},
+                               {u.x, v.y, v.x - u.x, v.h},
+                               {v.x + v.w, v.y, u.x + u.w - (v.x + v.w), v.h}};
+    for (const SDL_Rect& r : parts)
+        if (!read(r)) return false;
+    g.cpuValid = u;
+    return true;
+}
+
+void MarkDirty(int x1, int y1, int x2, int y2) {
+    Gfx& g = G();
+    g.dirtyX1 = std::min(g.dirtyX1, x1);
+    g.dirtyY1 = std::min(g.dirtyY1, y1);
+    g.dirtyX2 = std::max(g.dirtyX2, x2);
+    g.dirtyY2 = std::max(g.dirtyY2, y2);
+}
+
+} // namespace kit::draw

@@ -1,0 +1,261 @@
+// The draw calls: pictures placed, stretched and turned, and rectangles,
+// each sent to SDL or to one of the kit's own loops.
+#include "kit/draw/quad.h"
+
+#include <cmath>
+
+namespace kit::draw {
+
+// True when the quad, unturned, lies over every pixel of the target.
+bool CoversTarget(const Quad& q) {
+    const Gfx& g = G();
+    return q.angle == 0.0 && q.dst.x <= 0.0f && q.dst.y <= 0.0f && q.dst.x == std::floor(q.dst.x) &&
+           q.dst.y == std::floor(q.dst.y) && q.dst.w == std::floor(q.dst.w) && q.dst.h == std::floor(q.dst.h) &&
+           q.dst.x + q.dst.w >= static_cast<float>(g.targetW) && q.dst.y + q.dst.h >= static_cast<float>(g.targetH);
+}
+
+namespace {
+
+void DrawQuadGpu(const Quad& q) {
+    Gfx& g = G();
+    SDL_Texture* tex = q.img->tex;
+    SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
+    int alpha = 255;
+    int r = g.br, gr = g.bg, b = g.bb;
+    switch (g.mode) {
+    case KitBlendNone:
+        bm = q.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        break;
+    case KitBlendAlpha:
+        alpha = g.param;
+        break;
+    case KitBlendAdd:
+        bm = SDL_BLENDMODE_ADD;
+        alpha = g.param;
+        break;
+    case KitBlendMul:
+        bm = SDL_BLENDMODE_MUL;
+        r = r * g.param / 255;
+        gr = gr * g.param / 255;
+        b = b * g.param / 255;
+        break;
+    case KitBlendSub:
+        bm = g.subtractBlend;
+        alpha = g.param;
+        break;
+    default:
+        break;
+    }
+    // Without transparency the picture's alpha must not thin it out.
+    if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
+    // Blending a picture with no transparent pixel at full opacity gives
+    // its own pixels: copy it instead.
+    const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex || q.img->opaqueNow;
+    if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
+    // A copy of a picture without transparency from a texture in the
+    // target's format is a copy of rows, not a conversion of pixels.
+    if (g.shortcuts && bm == SDL_BLENDMODE_NONE && !q.img->hasAlpha && !q.img->target) tex = OpaqueTexture(q.img);
+    // A copy over the whole target replaces a clear that is still waiting.
+    if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
+        g.clearPending = false;
+    BeginGpu(q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+             q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y));
+    SDL_Rect src = q.src;
+    SDL_FRect dst = q.dst;
+    SDL_SetTextureBlendMode(tex, bm);
+    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
+    SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
+    // Blending or adding a pixel with alpha 0 leaves the target as it was,
+    // and an unscaled, unturned copy treats each pixel on its own: such a
+    // picture is drawn only over its visible parts.
+    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
+        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
+        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+        if (!q.img->partsMade) MakeVisibleParts(*q.img);
+        for (const SDL_Rect& piece : q.img->visibleParts) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&src, &piece, &part)) continue;
+            const SDL_FRect to{dst.x + static_cast<float>(part.x - src.x), dst.y + static_cast<float>(part.y - src.y),
+                               static_cast<float>(part.w), static_cast<float>(part.h)};
+            SDL_RenderCopyF(Renderer(), tex, &part, &to);
+        }
+        return;
+    }
+    if (q.angle == 0.0 && q.flip == 0)
+        SDL_RenderCopyF(Renderer(), tex, &src, &dst);
+    else
+        SDL_RenderCopyExF(Renderer(), tex, &q.src, &q.dst, q.angle, &q.centre,
+                          static_cast<SDL_RendererFlip>(q.flip));
+}
+
+// True when the quad replaces every pixel of the target.
+bool ReplacesTarget(const Quad& q) {
+    const Gfx& g = G();
+    if (g.maskTest || !CoversTarget(q) || g.br != 255 || g.bg != 255 || g.bb != 255) return false;
+    if (g.mode != KitBlendNone && !(g.mode == KitBlendAlpha && g.param == 255)) return false;
+    return !q.trans || !q.img->hasAlpha || q.img->opaqueNow;
+}
+
+int DrawQuad(const Quad& q) {
+    if (q.src.w <= 0 || q.src.h <= 0 || !(q.dst.w > 0) || !(q.dst.h > 0)) return 0;
+    if (HiddenDraw(ReplacesTarget(q))) return 0;
+    // Blended or added at strength 0 a picture changes no pixel (a fade's
+    // first frames): every renderer and loop leaves the target as it was.
+    if (G().shortcuts && (G().mode == KitBlendAlpha || G().mode == KitBlendAdd) && G().param == 0) return 0;
+    if (G().mode == KitBlendSub && !G().gpuSubtract) SubtractQuadCpu(q);
+    else if (BlendsCaptureSoftly(q)) MixQuadCpu(q);
+    else if (FadesCaptureSoftly(q)) DrawCaptureSoft(q);
+    else if (FadesOverClear(q) || BlendsLargeSoftly(q)) DrawQuadRows(q, q.img->pixels.data());
+    else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
+    else if (SoftQuad(q)) DrawQuadSoft(q);
+    else DrawQuadGpu(q);
+    return 0;
+}
+
+Image* DrawableImage(int handle) {
+    if (!IsStarted()) return nullptr;
+    Image* img = LookupImage(handle);
+    // A screen picture cannot be drawn onto itself.
+    if (!img || img->tex == G().targetTex) return nullptr;
+    return img;
+}
+
+} // namespace
+} // namespace kit::draw
+
+using namespace kit;
+using namespace kit::draw;
+
+int KitDrawImage(int x, int y, KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    Quad q{img, {0, 0, img->w, img->h}, {float(x), float(y), float(img->w), float(img->h)}, 0.0, {0, 0}, 0, trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImagePartStretched(int x1, int y1, int x2, int y2, int srcX, int srcY, int srcW, int srcH,
+                              KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (srcW <= 0 || srcH <= 0 || srcX < 0 || srcY < 0 || srcX > img->w - srcW || srcY > img->h - srcH)
+        return -1;
+    if (x1 == x2 || y1 == y2) return 0;
+    // A reversed rectangle mirrors the picture.
+    int flip = 0;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    Quad q{img, {srcX, srcY, srcW, srcH}, {float(x1), float(y1), float(x2 - x1), float(y2 - y1)}, 0.0, {0, 0}, flip, trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImageStretched(int x1, int y1, int x2, int y2, KitImageHandle h, int trans) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    return KitDrawImagePartStretched(x1, y1, x2, y2, 0, 0, img->w, img->h, h, trans);
+}
+
+int KitDrawImageRotatedAtPivotXY(int x, int y, int px, int py, double scaleX, double scaleY, double angle,
+                                 KitImageHandle h, int trans, int mirror) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(angle)) return -1;
+    int flip = 0;
+    if ((mirror != 0) != (scaleX < 0)) flip |= SDL_FLIP_HORIZONTAL;
+    if (scaleY < 0) flip |= SDL_FLIP_VERTICAL;
+    double sx = std::abs(scaleX), sy = std::abs(scaleY);
+    // The pivot is a point of the picture: it stays on that point when mirrored.
+    double lpx = (flip & SDL_FLIP_HORIZONTAL) ? img->w - px : px;
+    double lpy = (flip & SDL_FLIP_VERTICAL) ? img->h - py : py;
+    Quad q{img,
+           {0, 0, img->w, img->h},
+           {float(x - lpx * sx), float(y - lpy * sy), float(img->w * sx), float(img->h * sy)},
+           angle * 180.0 / kPi,
+           {float(lpx * sx), float(lpy * sy)},
+           flip,
+           trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawImageRotatedAtPivot(int x, int y, int px, int py, double scale, double angle, KitImageHandle h,
+                               int trans, int mirror) {
+    return KitDrawImageRotatedAtPivotXY(x, y, px, py, scale, scale, angle, h, trans, mirror);
+}
+
+int KitDrawImageRotated(int cx, int cy, double scale, double angle, KitImageHandle h, int trans, int mirror) {
+    Image* img = DrawableImage(h);
+    if (!img) return -1;
+    if (!std::isfinite(scale) || !std::isfinite(angle)) return -1;
+    int flip = mirror ? SDL_FLIP_HORIZONTAL : 0;
+    if (scale < 0) {
+        flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+        scale = -scale;
+    }
+    double w = img->w * scale, hh = img->h * scale;
+    Quad q{img,
+           {0, 0, img->w, img->h},
+           {float(cx - w / 2), float(cy - hh / 2), float(w), float(hh)},
+           angle * 180.0 / kPi,
+           {float(w / 2), float(hh / 2)},
+           flip,
+           trans != 0};
+    return DrawQuad(q);
+}
+
+int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled) {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2) return 0;
+    if (HiddenDraw(false)) return 0;
+    int r = (((color >> 16) & 255) * g.br + 127) / 255;
+    int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
+    int b = ((color & 255) * g.bb + 127) / 255;
+    if (g.mode == KitBlendSub && !g.gpuSubtract) {
+        BeginCpu(true);
+        if (!g.cpuActive) return 0;
+        const SDL_Rect clip = CpuClip();
+        int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
+        int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
+        if (cx1 >= cx2 || cy1 >= cy2 || !CpuNeed(cx1, cy1, cx2, cy2)) return 0;
+        SettleCpu();
+        for (int y = cy1; y < cy2; ++y) {
+            for (int x = cx1; x < cx2; ++x) {
+                bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
+                if (!filled && !edge) continue;
+                auto& d = g.cpu[static_cast<std::size_t>(y) * g.targetW + x];
+                d = Subtract(d, r, gr, b, g.param);
+            }
+        }
+        MarkDirty(cx1, cy1, cx2, cy2);
+        return 0;
+    }
+    BeginGpu();
+    SDL_Renderer* ren = Renderer();
+    SDL_BlendMode bm = SDL_BLENDMODE_NONE;
+    int a = 255;
+    switch (g.mode) {
+    case KitBlendAlpha: bm = SDL_BLENDMODE_BLEND; a = g.param; break;
+    case KitBlendAdd: bm = SDL_BLENDMODE_ADD; a = g.param; break;
+    case KitBlendMul:
+        bm = SDL_BLENDMODE_MUL;
+        r = r * g.param / 255;
+        gr = gr * g.param / 255;
+        b = b * g.param / 255;
+        break;
+    case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
+    default: break;
+    }
+    SDL_SetRenderDrawBlendMode(ren, bm);
+    SDL_SetRenderDrawColor(ren, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b), static_cast<Uint8>(a));
+    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    if (filled) SDL_RenderFillRect(ren, &rect);
+    else SDL_RenderDrawRect(ren, &rect);
+    return 0;
+}

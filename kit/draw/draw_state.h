@@ -1,0 +1,275 @@
+// Shared by the drawing's files only: the state of the draw target, its
+// CPU copy, the mask and the reused buffers, and the steps each file takes
+// from the others.
+//
+// Everything is drawn with SDL's built-in blend modes, so the software
+// renderer gives the same pixels as a GPU one. Two things SDL's built-in
+// modes cannot do are done on the CPU on the software renderer, and with
+// custom blends on a GPU: subtractive blending (consecutive subtract draws
+// are batched on a copy of the target and written back once) and the mask
+// (the hidden pixels are restored from a snapshot taken when drawing began).
+#pragma once
+
+#include "kit/kit.h"
+#include "kit/kit_gfx.h"
+#include "kit/kit_internal.h"
+#include "kit/draw/blur.h"
+#include "kit/draw/soft_bands.h"
+#include "kit/draw/soft_blend.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace kit::draw {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// One step of drawing the mask: a filled rectangle or a picture's pixels.
+struct MaskStep {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, visible = 0;
+    Image* img = nullptr;
+    std::uint32_t version = 0;
+    bool operator==(const MaskStep&) const = default;
+};
+
+// A mask set before, kept with its visible and hidden boxes.
+struct KeptMask {
+    std::vector<MaskStep> recipe;
+    std::vector<std::uint8_t> mask;
+    SDL_Rect maskBox{0, 0, 0, 0}, hiddenBox{0, 0, 0, 0};
+    bool boxesValid = false;
+    int boxesW = 0, boxesH = 0;
+};
+
+// The town's side panel, the talk window's face and the guide panel each
+// set their own mask every frame: this many are kept and looked up instead
+// of being drawn again.
+inline constexpr std::size_t kKeptMasks = 4;
+
+// Constructs new elements without a value: the buffers below never keep
+// what they held, so zeroing them as they grow is only a pass over fresh
+// memory.
+template <class T>
+struct LeftUnset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LeftUnset<U>;
+    };
+    LeftUnset() = default;
+    template <class U>
+    LeftUnset(const LeftUnset<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+// A reused pixel buffer (see Room).
+using Buffer = std::vector<std::uint32_t, LeftUnset<std::uint32_t>>;
+
+// A picture's part tinted, thinned and premultiplied for the CPU copy (see
+// DrawQuadSoft), kept with what it was made from.
+struct SourcePart {
+    const Image* img = nullptr; // none: an empty place
+    std::uint32_t version = 0;
+    SDL_Rect src{0, 0, 0, 0};
+    SoftOp op = SoftOp::Copy;
+    int modA = 0, mr = 0, mg = 0, mb = 0;
+    bool useAlpha = false;
+    Buffer px;
+    bool pending = false; // a recorded draw reads px
+    long recording = -1;  // px is made by part `job` of this recording (see SoftBatch)
+    int job = -1;
+};
+
+// The particles an emitter starts together share picture, tint and strength
+// through their lives: the parts of this many draws are kept.
+inline constexpr std::size_t kKeptParts = 16;
+// Screen-sized textures kept when let go: 3.5 MB each.
+inline constexpr std::size_t kSpareScreens = 3;
+
+// Recorded draws and the part buffers they hold are drawn once they take
+// this much memory.
+inline constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+
+struct Gfx {
+    SDL_Texture* back = nullptr;
+    // The frame shown last: present swaps it with the back screen, so a
+    // dialog's backdrop is the finished frame the player saw, for free.
+    // The back screen is then stale until a full clear or, if anything
+    // reads or draws on it first, a copy back of the frame shown.
+    SDL_Texture* shown = nullptr;
+    bool shownValid = false;
+    bool backStale = false;
+    // Streaming, for CPU results: one in each target format, so that a
+    // read-back and its upload are plain copies of rows.
+    SDL_Texture* upload[2] = {nullptr, nullptr};
+    int uploadW[2] = {0, 0}, uploadH[2] = {0, 0};
+
+    int targetHandle = KitBackScreen;
+    SDL_Texture* targetTex = nullptr;
+    int targetW = kScreenW, targetH = kScreenH;
+
+    int mode = KitBlendNone;
+    int param = 255;
+
+    // A full clear of the target waits for the next drawing: a copy of an
+    // opaque picture over the whole target makes it unnecessary.
+    bool clearPending = false;
+    // Off only in tests that compare the shortcuts with the plain road.
+    bool shortcuts = true;
+    // The software renderer: turned and stretched pictures are drawn into
+    // the CPU copy of the target (SDL would make temporary surfaces for each).
+    bool software = false;
+    bool targetOpaque = true; // the target has no alpha channel
+    int br = 255, bg = 255, bb = 255;
+    int loadFlag = 0;
+
+    // Subtract batch: a CPU copy of the whole target.
+    bool cpuActive = false;
+    Buffer cpu;
+    int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
+    SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
+    Buffer cpuKept; // CPU pixels kept aside over a read back
+
+    // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
+    // under the hidden area from before masked drawing began.
+    std::vector<std::uint8_t> mask;
+    bool maskTest = false;
+    // Draws on the back screen left out under a cover (see KitHideBackScreenDraws).
+    bool hideDraws = false;
+    bool coverDue = false;
+    bool snapValid = false;
+    SDL_Rect snapRect{0, 0, 0, 0};
+    Buffer snap;
+    Buffer wideSnap; // where a widened snapshot is built
+    // While the snapshot covers only the visible part's box, draws are
+    // clipped to that box: a small hole in a hidden screen (a face, a
+    // panel) then costs a read-back of the hole, not of the screen.
+    bool maskClip = false;
+    SDL_Rect maskBox{0, 0, 0, 0};   // the visible part's box
+    SDL_Rect hiddenBox{0, 0, 0, 0}; // the hidden part's box
+    // The boxes above hold for the mask as it is, on a target this size.
+    bool boxesValid = false;
+    int boxesW = 0, boxesH = 0;
+    // The game draws the same mask every frame: a fill of the whole screen
+    // and the steps after it are kept as a recipe and carried out only when
+    // the mask is used and the recipe differs from the one it holds.
+    std::vector<MaskStep> recipe;
+    bool recipeWhole = false;       // the recipe starts with a fill of the whole screen
+    bool recipePending = false;     // the mask does not hold the recipe yet
+    std::vector<MaskStep> applied;  // the recipe the mask holds
+    bool appliedValid = false;
+    std::vector<KeptMask> kept;     // masks held before, the latest last
+    // On a GPU the snapshot stays there: a copy of the target's pixels in
+    // snapTex, put back through the mask as alpha (255 where hidden) by a
+    // blend, which gives the CPU's select exactly, without a read back.
+    // Only on targets without alpha: the blend would change theirs.
+    bool gpuMask = false;           // the renderer can do it
+    bool snapOnGpu = false;         // the snapshot taken is in snapTex
+    SDL_Texture* snapTex = nullptr; // screen size, target
+    SDL_Texture* maskAlpha = nullptr; // screen size, streaming
+    // On a GPU subtract is a blend of its own (target minus source times
+    // alpha, the target's alpha kept), not a CPU batch read back: the
+    // effects' turned particles would each read back their box.
+    bool gpuSubtract = false;
+    SDL_BlendMode subtractBlend = SDL_BLENDMODE_NONE;
+
+    // Reused read-back buffers: a screen-sized allocation for each draw
+    // costs more than the draw. They only grow (see Room).
+    Buffer readBack;
+    // The target picture readBack holds as read, until it is drawn on:
+    // a capture faded in over several frames is read back once.
+    const Image* readBackOf = nullptr;
+    Buffer composed;
+    std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
+    BlurWork blurWork;
+    // Screen-sized target textures let go, kept for the next ones asked for
+    // (at most kSpareScreens): a dialog's backdrop is let go at each close
+    // and made again at the next open, a battle makes three screens, and a
+    // fresh texture is memory the system zeroes page by page.
+    struct SpareScreen {
+        SDL_Texture* tex;
+        bool alpha;
+    };
+    std::vector<SpareScreen> spares;
+    long readBacks = 0; // see KitReadBacksSinceStart
+    SourcePart parts[kKeptParts];
+    std::size_t nextPart = 0; // the place the next part made takes
+    Buffer partScratch; // a part not kept
+    bool scratchPending = false; // a recorded draw reads partScratch
+    // Part buffers a recorded draw still reads, replaced by fresh ones for
+    // the draws after it; reused once the batch is drawn.
+    std::vector<Buffer> retiredParts, spareParts;
+    std::size_t retiredBytes = 0;
+};
+
+inline Gfx& G() {
+    static Gfx g;
+    return g;
+}
+
+// Turned and stretched pictures recorded for the CPU copy (see SettleCpu).
+inline SoftBatch& Batch() {
+    static SoftBatch batch;
+    return batch;
+}
+
+inline int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// dst - src x a, per channel, flooring at 0; a on 0..255. Alpha stays.
+inline std::uint32_t Subtract(std::uint32_t dst, int r, int gr, int b, int a) {
+    int dr = static_cast<int>((dst >> 16) & 255) - (r * a + 127) / 255;
+    int dg = static_cast<int>((dst >> 8) & 255) - (gr * a + 127) / 255;
+    int db = static_cast<int>(dst & 255) - (b * a + 127) / 255;
+    return (dst & 0xff000000u) | (static_cast<std::uint32_t>(std::max(dr, 0)) << 16) |
+           (static_cast<std::uint32_t>(std::max(dg, 0)) << 8) | static_cast<std::uint32_t>(std::max(db, 0));
+}
+
+// ---- The target (target.cpp) ----
+std::uint32_t* Room(Buffer& v, std::size_t n);
+bool ReadRect(const SDL_Rect& r, std::uint32_t* out, Uint32 format = SDL_PIXELFORMAT_ARGB8888);
+Uint32 TargetFormat();
+bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels);
+void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels);
+void RestoreBack();
+void ReadsBackScreen();
+void ResolveClear();
+void SetTarget(SDL_Texture* tex);
+// Carries out a waiting clear and puts the mask's hidden pixels back.
+void FlushAll();
+// Readies the target for a draw by SDL (see its definition for the clip).
+void BeginGpu(bool clipsExactly = true);
+
+// ---- The CPU copy of the target (cpu_copy.cpp) ----
+void SettleCpu();
+void ForgetBatch();
+// Sends what the CPU batch drew back to the target and ends the batch.
+void FlushCpu();
+SDL_Rect CpuClip();
+void BeginCpu(bool clipped = false);
+bool CpuNeed(int x1, int y1, int x2, int y2);
+void MarkDirty(int x1, int y1, int x2, int y2);
+
+// ---- The mask (mask.cpp, mask_compose.cpp) ----
+void FindMaskBoxes(int w, int h);
+void SyncMask();
+void TakeSnapshot(bool whole);
+void ComposeMask();
+
+// ---- Pictures as the drawing sees them (images.cpp) ----
+void ForgetReadBack(const Image* img);
+const std::uint32_t* PixelsOf(Image* img, Buffer& scratch);
+SDL_Texture* OpaqueTexture(Image* img);
+SDL_Rect VisibleBox(const Image& img);
+void MakeVisibleParts(Image& img);
+
+} // namespace kit::draw

@@ -1,0 +1,257 @@
+// Pictures as handles: loaded, blank and screen pictures, their textures,
+// their pixels as the drawing reads them, and their visible parts.
+#include "kit/draw/draw_state.h"
+
+namespace kit::draw {
+
+// A target picture drawn on, or let go: its pixels are read again.
+void ForgetReadBack(const Image* img) {
+    if (G().readBackOf == img) G().readBackOf = nullptr;
+}
+
+// Pixels of a picture; screen and blank pictures are read back from the GPU.
+const std::uint32_t* PixelsOf(Image* img, Buffer& scratch) {
+    if (!img->target) return img->pixels.data();
+    Gfx& g = G();
+    // The draw target changes under draws without a word: never kept.
+    const bool keep = &scratch == &g.readBack && img->tex != g.targetTex;
+    if (keep && g.readBackOf == img) return scratch.data();
+    if (&scratch == &g.readBack) g.readBackOf = nullptr;
+    const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
+    std::uint32_t* px = Room(scratch, n);
+    SetTarget(img->tex);
+    SDL_Rect all{0, 0, img->w, img->h};
+    bool ok = ReadRect(all, px);
+    SetTarget(G().targetTex);
+    if (!ok) return nullptr;
+    if (!img->hasAlpha)
+        for (std::size_t i = 0; i < n; ++i) px[i] |= 0xff000000u;
+    if (keep) g.readBackOf = img;
+    return px;
+}
+
+SDL_Texture* OpaqueTexture(Image* img) {
+    if (img->opaqueTex) return img->opaqueTex;
+    if (img->pixels.empty()) return img->tex;
+    if (!img->hasAlpha) {
+        // Every pixel is opaque already: only the format changes.
+        img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+        if (!img->opaqueTex) return img->tex;
+        SDL_UpdateTexture(img->opaqueTex, nullptr, img->pixels.data(), img->w * 4);
+        SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
+        return img->opaqueTex;
+    }
+    std::vector<std::uint32_t> p = img->pixels;
+    for (auto& v : p) v |= 0xff000000u;
+    img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+    if (!img->opaqueTex) return img->tex;
+    SDL_UpdateTexture(img->opaqueTex, nullptr, p.data(), img->w * 4);
+    SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
+    return img->opaqueTex;
+}
+
+SDL_Rect VisibleBox(const Image& img) {
+    if (!img.hasAlpha) return SDL_Rect{0, 0, img.w, img.h};
+    int x1 = img.w, y1 = img.h, x2 = 0, y2 = 0;
+    for (int y = 0; y < img.h; ++y) {
+        const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w;
+        int first = 0;
+        while (first < img.w && (row[first] >> 24) == 0) ++first;
+        if (first == img.w) continue;
+        int last = img.w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        x1 = std::min(x1, first);
+        x2 = std::max(x2, last + 1);
+        y1 = std::min(y1, y);
+        y2 = y + 1;
+    }
+    return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
+}
+
+// The boxes of VisibleParts: rows are taken in bands, and in each band the
+// columns holding a pixel with alpha above 0 make runs; runs closer than a
+// gap are joined, since blending a few hidden pixels costs less than one
+// more copy. A band with the same runs as the one above lengthens its boxes.
+void MakeVisibleParts(Image& img) {
+    constexpr int kBand = 4, kGap = 48;
+    img.partsMade = true;
+    img.visibleParts.clear();
+    const SDL_Rect& box = img.visible;
+    if (box.w <= 0 || box.h <= 0) return;
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(box.w));
+    std::vector<SDL_Rect> runs, above;
+    std::size_t aboveFirst = 0; // where the band above's boxes start in visibleParts
+    for (int y0 = box.y; y0 < box.y + box.h; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, box.y + box.h);
+        std::fill(used.begin(), used.end(), std::uint8_t{0});
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + box.x;
+            for (int x = 0; x < box.w; ++x) used[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>((row[x] >> 24) != 0);
+        }
+        runs.clear();
+        for (int x = 0; x < box.w;) {
+            if (!used[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < box.w && used[static_cast<std::size_t>(end)]) ++end;
+            if (!runs.empty() && x - (runs.back().x + runs.back().w - box.x) < kGap)
+                runs.back().w = box.x + end - runs.back().x;
+            else
+                runs.push_back(SDL_Rect{box.x + x, y0, end - x, y1 - y0});
+            x = end;
+        }
+        const bool same = !runs.empty() && runs.size() == above.size() &&
+                          std::equal(runs.begin(), runs.end(), above.begin(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                              return a.x == b.x && a.w == b.w;
+                          });
+        if (same) {
+            for (std::size_t i = 0; i < runs.size(); ++i) img.visibleParts[aboveFirst + i].h += y1 - y0;
+            continue;
+        }
+        aboveFirst = img.visibleParts.size();
+        img.visibleParts.insert(img.visibleParts.end(), runs.begin(), runs.end());
+        above = runs;
+    }
+}
+
+namespace {
+
+int MakeTargetImage(int w, int h, bool screen, bool alpha) {
+    if (!IsStarted() || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return -1;
+    auto img = std::make_unique<Image>();
+    img->w = w;
+    img->h = h;
+    img->target = true;
+    img->screen = screen;
+    img->hasAlpha = alpha;
+    Gfx& g = G();
+    const auto spare = std::find_if(g.spares.begin(), g.spares.end(), [alpha](const Gfx::SpareScreen& s) { return s.alpha == alpha; });
+    if (spare != g.spares.end() && w == kScreenW && h == kScreenH) {
+        img->tex = spare->tex; // cleared below like a new one
+        g.spares.erase(spare);
+    } else {
+        img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_TARGET, w, h);
+    }
+    if (!img->tex) return -1;
+    SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
+    SetTarget(img->tex);
+    SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, alpha ? 0 : 255);
+    SDL_RenderClear(Renderer());
+    SetTarget(G().targetTex);
+    return RegisterHandle(HandleKind::Image, std::move(img));
+}
+
+} // namespace
+} // namespace kit::draw
+
+namespace kit {
+
+using namespace draw;
+
+// ---- Images ----
+Image::~Image() {
+    Gfx& g = G();
+    ForgetReadBack(this);
+    const auto names = [this](const MaskStep& step) { return step.img == this; };
+    if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
+    if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;
+    if (std::any_of(g.applied.begin(), g.applied.end(), names)) g.appliedValid = false;
+    // Recorded draws may still make their parts from these pixels.
+    if (!pixels.empty() && !Batch().Empty()) SettleCpu();
+    for (SourcePart& part : g.parts)
+        if (part.img == this) part.img = nullptr;
+    // A picture made later at the same place must not find this one's masks.
+    std::erase_if(g.kept, [&names](const KeptMask& k) { return std::any_of(k.recipe.begin(), k.recipe.end(), names); });
+    if (tex && tex == g.targetTex) {
+        // The draw target goes away: forget its pending work, fall back to the back screen.
+        g.cpuActive = false;
+        ForgetBatch();
+        g.snapValid = false;
+        g.maskClip = false;
+        g.clearPending = false;
+        g.targetHandle = KitBackScreen;
+        g.targetTex = g.back;
+        g.targetW = kScreenW;
+        g.targetH = kScreenH;
+        g.targetOpaque = true;
+        if (Renderer()) SetTarget(g.back);
+    }
+    if (Renderer()) {
+        if (tex && target && g.spares.size() < kSpareScreens && w == kScreenW && h == kScreenH) {
+            g.spares.push_back(Gfx::SpareScreen{tex, hasAlpha});
+        } else if (tex) {
+            SDL_DestroyTexture(tex);
+        }
+        if (opaqueTex) SDL_DestroyTexture(opaqueTex);
+    }
+}
+
+Image* LookupImage(int handle) { return Lookup<Image>(handle, HandleKind::Image); }
+
+int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
+    if (!IsStarted() || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        pixels.size() != static_cast<std::size_t>(w) * h)
+        return -1;
+    auto img = std::make_unique<Image>();
+    img->w = w;
+    img->h = h;
+    img->pixels = std::move(pixels);
+    bool alpha = false;
+    for (auto& p : img->pixels) {
+        std::uint32_t a = p >> 24;
+        if (a == 0) p = 0; // no colour fringes from hidden pixels under filtering
+        if (a != 255) alpha = true;
+    }
+    img->hasAlpha = alpha;
+    img->visible = VisibleBox(*img);
+    img->tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!img->tex) return -1;
+    SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), w * 4);
+    SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
+    return RegisterHandle(HandleKind::Image, std::move(img));
+}
+
+} // namespace kit
+
+using namespace kit;
+using namespace kit::draw;
+
+// ---- Pictures ----
+int KitSetImageLoadFlag(int flag) {
+    G().loadFlag = flag;
+    return 0;
+}
+
+KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle parent) {
+    if (!IsStarted()) return -1;
+    Image* p = LookupImage(parent);
+    if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->w - w || y > p->h - h) return -1;
+    if (p->tex == G().targetTex) FlushAll();
+    const std::uint32_t* src = PixelsOf(p, G().readBack);
+    if (!src) return -1;
+    // Appended row by row, not zeroed first: a cut of a sheet is a large
+    // fresh mapping, and zeroing it first touches every page twice.
+    std::vector<std::uint32_t> cut;
+    cut.reserve(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row) {
+        const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
+        cut.insert(cut.end(), from, from + w);
+    }
+    return CreateImageFromPixels(w, h, std::move(cut));
+}
+
+KitImageHandle KitCreateBlankImage(int w, int h) { return MakeTargetImage(w, h, false, true); }
+
+KitScreenHandle KitCreateScreenImage(int w, int h, int alpha) { return MakeTargetImage(w, h, true, alpha != 0); }
+
+int KitQueryImageSize(KitImageHandle handle, int* w, int* h) {
+    Image* img = LookupImage(handle);
+    if (!img) return -1;
+    if (w) *w = img->w;
+    if (h) *h = img->h;
+    return 0;
+}

@@ -1,0 +1,204 @@
+// What masked drawing keeps: the snapshot of the hidden pixels taken when
+// it begins, and their return when it ends, on the GPU or on the CPU.
+#include "kit/draw/draw_state.h"
+
+#include <cstring>
+
+namespace kit::draw {
+namespace {
+
+// Copies a box of the target into the same box of snapTex.
+void SnapOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.targetTex, 255);
+    SDL_RenderCopy(Renderer(), g.targetTex, &r, &r);
+    SetTarget(g.targetTex);
+}
+
+// Puts the snapshot's hidden pixels in r back on the GPU: the mask goes into
+// snapTex's alpha (255 hidden, 0 shown), and snapTex is blended over the target.
+void ComposeMaskOnGpu(const SDL_Rect& r) {
+    Gfx& g = G();
+    std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+        std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
+        for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
+    }
+    const SDL_Rect part{0, 0, r.w, r.h};
+    SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4);
+    SDL_SetRenderTarget(Renderer(), g.snapTex);
+    SDL_RenderCopy(Renderer(), g.maskAlpha, &part, &r);
+    SetTarget(g.targetTex);
+    SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(g.snapTex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(g.snapTex, 255);
+    SDL_RenderCopy(Renderer(), g.snapTex, &r, &r);
+}
+
+// The software renderer's compose over rows y1..y2 of the snapshot's box:
+// band by band, over the runs of columns holding a hidden pixel (runs
+// closer than a gap joined), so a window-shaped mask costs its edges, not
+// its rows. Reads back from memory are cheap there; the compose counts as
+// one. A run hidden throughout is sent back without being read.
+void ComposeMaskInBands(int y1, int y2) {
+    Gfx& g = G();
+    constexpr int kBand = 16, kGap = 64;
+    const SDL_Rect& r = g.snapRect;
+    ++g.readBacks;
+    if (g.composeCols.size() < static_cast<std::size_t>(r.w)) g.composeCols.resize(static_cast<std::size_t>(r.w));
+    std::uint8_t* cols = g.composeCols.data();
+    for (int by = y1; by < y2; by += kBand) {
+        const int ey = std::min(y2, by + kBand);
+        // 1 where a column holds a hidden pixel, 2 where it holds a shown one.
+        std::fill_n(cols, r.w, std::uint8_t{0});
+        for (int y = by; y < ey; ++y) SoftMaskKinds(cols, g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x, r.w);
+        for (int x = 0; x < r.w;) {
+            while (x < r.w && !(cols[x] & 1)) ++x;
+            if (x == r.w) break;
+            const int a = x;
+            int b = x;
+            bool mixed = false;
+            while (x < r.w) {
+                if (cols[x] & 1) {
+                    mixed |= (cols[x] & 2) != 0;
+                    b = ++x;
+                    continue;
+                }
+                int gapEnd = x;
+                while (gapEnd < r.w && !(cols[gapEnd] & 1)) ++gapEnd;
+                if (gapEnd == r.w || gapEnd - x >= kGap) break;
+                mixed = true; // the gap's shown pixels are kept as drawn
+                x = gapEnd;
+            }
+            x = b;
+            const SDL_Rect part{r.x + a, by, b - a, ey - by};
+            const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(by - r.y) * r.w + a;
+            if (!mixed) {
+                UploadRect(part, kept, r.w);
+                continue;
+            }
+            std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
+            if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
+            for (int y = 0; y < part.h; ++y)
+                SoftKeepHidden(now + static_cast<std::size_t>(y) * part.w, kept + static_cast<std::size_t>(y) * r.w,
+                               g.mask.data() + static_cast<std::size_t>(by + y) * kScreenW + part.x, part.w);
+            UploadRect(part, now, part.w);
+        }
+    }
+}
+
+} // namespace
+
+// Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
+// draw is clipped to the visible part's box, so the hidden pixels inside
+// it are enough; a CPU batch writes rows of the target back whole, so
+// `whole` widens the snapshot to every hidden pixel (those outside the box
+// have not changed, the clip kept them).
+void TakeSnapshot(bool whole) {
+    Gfx& g = G();
+    if (g.snapValid && (!g.maskClip || !whole)) return;
+    if (!g.snapValid) {
+        SyncMask();
+        int w = std::min(g.targetW, kScreenW), h = std::min(g.targetH, kScreenH);
+        if (!g.boxesValid || g.boxesW != w || g.boxesH != h) FindMaskBoxes(w, h);
+        g.snapValid = true;
+        // With nothing visible a clip would be empty, which SDL reads as none.
+        g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
+                     (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
+        SDL_Rect r = g.hiddenBox;
+        if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
+        g.snapRect = r;
+        g.snapOnGpu = g.gpuMask && g.shortcuts && g.targetOpaque;
+        if (g.snapOnGpu) {
+            SnapOnGpu(r);
+        } else {
+            std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
+            if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+        }
+        if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
+        return;
+    }
+    // Widen a clipped snapshot to the whole hidden box.
+    const SDL_Rect old = g.snapRect;
+    const SDL_Rect r = g.hiddenBox;
+    g.maskClip = false;
+    SDL_RenderSetClipRect(Renderer(), nullptr);
+    if (g.snapOnGpu) {
+        // The clipped box is in snapTex already; the bands round it have
+        // not changed since, the clip kept them.
+        const SDL_Rect bands[4] = {{r.x, r.y, r.w, old.y - r.y},
+                                   {r.x, old.y + old.h, r.w, r.y + r.h - (old.y + old.h)},
+                                   {r.x, old.y, old.x - r.x, old.h},
+                                   {old.x + old.w, old.y, r.x + r.w - (old.x + old.w), old.h}};
+        for (const SDL_Rect& band : bands) SnapOnGpu(band);
+        g.snapRect = r;
+        return;
+    }
+    std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
+    if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
+        g.snapRect = SDL_Rect{0, 0, 0, 0};
+        return;
+    }
+    for (int y = 0; y < old.h; ++y)
+        std::copy_n(g.snap.data() + static_cast<std::size_t>(y) * old.w, old.w,
+                    wide + static_cast<std::size_t>(old.y - r.y + y) * r.w + (old.x - r.x));
+    std::swap(g.snap, g.wideSnap);
+    g.snapRect = r;
+}
+
+// Puts the hidden pixels back as they were when masked drawing began.
+void ComposeMask() {
+    Gfx& g = G();
+    FlushCpu();
+    if (!g.snapValid) return;
+    g.snapValid = false;
+    if (g.maskClip) {
+        g.maskClip = false;
+        SDL_RenderSetClipRect(Renderer(), nullptr);
+    }
+    const SDL_Rect& r = g.snapRect;
+    if (r.w <= 0 || r.h <= 0) return;
+    SyncMask();
+    if (g.snapOnGpu) {
+        ComposeMaskOnGpu(r);
+        return;
+    }
+    // Rows without a hidden pixel keep what was drawn: only the rows from
+    // the first to the last with one are read back and sent back, and in
+    // each only the run from its first to its last hidden pixel is put back.
+    const auto maskRow = [&g, &r](int y) { return g.mask.data() + static_cast<std::size_t>(y) * kScreenW + r.x; };
+    const auto hides = [&r, &maskRow](int y) { return std::memchr(maskRow(y), 0, static_cast<std::size_t>(r.w)) != nullptr; };
+    int y1 = r.y, y2 = r.y + r.h;
+    while (y1 < y2 && !hides(y1)) ++y1;
+    while (y2 > y1 && !hides(y2 - 1)) --y2;
+    if (y1 >= y2) return;
+    if (g.software && g.shortcuts) {
+        ComposeMaskInBands(y1, y2);
+        return;
+    }
+    const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+    std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(rows.w) * rows.h);
+    if (!ReadTargetRect(rows, now, rows.w)) return;
+    for (int y = y1; y < y2; ++y) {
+        const std::uint8_t* m = maskRow(y);
+        const void* first = std::memchr(m, 0, static_cast<std::size_t>(r.w));
+        if (first == nullptr) continue;
+        const int a = static_cast<int>(static_cast<const std::uint8_t*>(first) - m);
+        const int b = static_cast<int>(static_cast<const std::uint8_t*>(memrchr(m, 0, static_cast<std::size_t>(r.w))) - m) + 1;
+        std::uint32_t* out = now + static_cast<std::size_t>(y - y1) * rows.w;
+        const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w;
+        if (std::memchr(m + a, 255, static_cast<std::size_t>(b - a)) == nullptr) {
+            std::copy_n(kept + a, b - a, out + a);
+            continue;
+        }
+        SoftKeepHidden(out + a, kept + a, m + a, b - a);
+    }
+    UploadRect(rows, now, rows.w);
+}
+
+} // namespace kit::draw

@@ -1,0 +1,358 @@
+#include "kit/draw/soft_bands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <chrono>
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+// std::llround without the library call, for |v| below 2^52: the whole
+// part and the fraction are exact, halves go away from zero.
+inline std::int64_t Round(double v) {
+    std::int64_t whole = static_cast<std::int64_t>(v);
+    const double fraction = v - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    else if (fraction <= -0.5) --whole;
+    return whole;
+}
+
+// The stretched picture's point under each pixel centre moves by (cs, -sn)
+// per pixel, stepped in 32.32. The run inside the picture is found first,
+// so the loop over it tests nothing.
+void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
+    constexpr double kOne = 4294967296.0;
+    const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
+    const std::int64_t stepX = Round(cs * kOne), stepY = Round(-sn * kOne);
+    const std::uint64_t limX = static_cast<std::uint64_t>(d.W) << 32, limY = static_cast<std::uint64_t>(d.H) << 32;
+    const auto inside = [limX, limY](std::int64_t lx, std::int64_t ly) {
+        return static_cast<std::uint64_t>(lx) < limX && static_cast<std::uint64_t>(ly) < limY;
+    };
+    const std::uint32_t* px = d.px;
+    const int x1 = d.x1, x2 = d.x2;
+    for (int y = from; y < to; ++y) {
+        std::uint32_t* drow = target + static_cast<std::size_t>(y) * pitch + x1;
+        const double dy = y + 0.5 - cy;
+        const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - d.X0;
+        const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - d.Y0;
+        double lo = 0, hi = x2 - x1;
+        const auto limit = [&lo, &hi](double start, double step, double len) {
+            // start + step * i within [0, len)
+            if (step == 0) {
+                if (start < 0 || start >= len) hi = -1;
+                return;
+            }
+            double a = (0 - start) / step, b = (len - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(lx0, cs, d.W);
+        limit(ly0, -sn, d.H);
+        if (hi < lo) continue;
+        int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
+        // Each coordinate is a straight line in i, so the pixels inside
+        // make one run: trim the ends the estimate above left out.
+        while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
+        while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
+        if (i1 > i0) SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
+    }
+}
+
+// ---- Draw threads ----
+// One job handed to the threads: its bands are taken in turn by whichever
+// thread comes free. A worker that wakes late, even after the job is done,
+// only finds every band taken: nobody waits for a thread that has not begun.
+struct BandJob {
+    std::function<void(int)> band;
+    int bands = 0;
+    std::atomic<int> next{0}, done{0};
+
+    // Draws bands until none is left to take.
+    void Work() {
+        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            band(b);
+            done.fetch_add(1, std::memory_order_release);
+        }
+    }
+    bool Finished() const { return done.load(std::memory_order_acquire) == bands; }
+};
+
+class DrawPool {
+public:
+    ~DrawPool() { Stop(); }
+
+    void Configure(int threads, std::size_t minPixels) {
+        Stop();
+        asked_ = threads;
+        minPixels_ = minPixels;
+    }
+
+    std::size_t MinPixels() const { return minPixels_; }
+
+    // Threads a batch of this many pixels is drawn on.
+    int ThreadsFor(std::size_t pixels) {
+        if (pixels < minPixels_) return 1;
+        if (wanted_ == 0) wanted_ = Wanted();
+        return wanted_;
+    }
+
+    // Starts band(b) for b in 0..bands-1 on threads - 1 workers and
+    // returns; Finish joins in.
+    void Launch(int threads, int bands, std::function<void(int)> band) {
+        Finish();
+        Spawn(threads - 1);
+        auto job = std::make_shared<BandJob>();
+        job->band = std::move(band);
+        job->bands = bands;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            job_ = job;
+            ++round_;
+        }
+        wake_.notify_all();
+        running_ = std::move(job);
+    }
+
+    // Whether the job launched last is done, without waiting.
+    bool Done() const { return !running_ || running_->Finished(); }
+
+    // Takes the bands of the job launched last still to take, then waits
+    // for those the workers took.
+    void Finish() {
+        if (!running_) return;
+        running_->Work();
+        while (!running_->Finished()) std::this_thread::yield();
+        running_.reset();
+    }
+
+    void Stop() {
+        Finish();
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+            job_.reset();
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+        stop_ = false;
+        wanted_ = 0;
+    }
+
+private:
+    int Wanted() const {
+        int n = asked_;
+        if (n <= 0) {
+            const char* env = std::getenv("GALVORNE_DRAW_THREADS");
+            n = env ? std::atoi(env) : 0;
+        }
+        if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(n, 1, 8);
+    }
+
+    void Spawn(int workers) {
+        if (static_cast<int>(workers_.size()) == workers) return;
+        Stop();
+        wanted_ = workers + 1;
+        // Each starts from the round before the one it is started for.
+        for (int i = 0; i < workers; ++i) workers_.emplace_back([this, seen = round_] { Loop(seen); });
+    }
+
+    void Loop(long seen) {
+        for (;;) {
+            std::shared_ptr<BandJob> job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [this, seen] { return stop_ || round_ != seen; });
+                if (stop_) return;
+                seen = round_;
+                job = job_;
+            }
+            if (job) job->Work();
+        }
+    }
+
+    int asked_ = 0, wanted_ = 0;
+    std::size_t minPixels_ = kThreadedBatchPixels;
+    std::vector<std::thread> workers_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    long round_ = 0;
+    bool stop_ = false;
+    std::shared_ptr<BandJob> job_;     // the workers' latest job
+    std::shared_ptr<BandJob> running_; // the job this thread has not finished
+};
+
+DrawPool& Pool() {
+    static DrawPool pool;
+    return pool;
+}
+
+// Recorded pixels worth handing to the threads while more are recorded:
+// a tenth or so of a frame of particles.
+constexpr std::size_t kSendPixels = std::size_t{1} << 18;
+
+// Rows a band: a few bands a thread, handed out as threads come free, since
+// particles crowd some rows more than others.
+int BandRows(int threads, int height) { return std::max(8, (height + threads * 4 - 1) / (threads * 4)); }
+
+} // namespace
+
+void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint32_t* target, int pitch, int from,
+                  int to) {
+    if (d.turned) {
+        TurnedRows(d, cols, rows, target, pitch, from, to);
+        return;
+    }
+    const int* col = cols + (d.x1 - d.X0);
+    for (int y = from; y < to; ++y) {
+        std::uint32_t* drow = target + static_cast<std::size_t>(y) * pitch + d.x1;
+        const std::size_t r = static_cast<std::size_t>(y - d.Y0);
+        // A copy stretched down the screen repeats the row above, when
+        // that row was drawn here too.
+        if (d.op == SoftOp::Copy && y > from && rows[r] == rows[r - 1])
+            std::copy_n(drow - pitch, d.x2 - d.x1, drow);
+        else
+            SoftPutRow(d.op, drow, d.px + rows[r], col, d.x2 - d.x1);
+    }
+}
+
+void SoftBatch::List::Add(const SoftDraw& d, const int* cols, const int* rows) {
+    const std::size_t at = tables.size();
+    tables.insert(tables.end(), cols, cols + d.W);
+    tables.insert(tables.end(), rows, rows + d.H);
+    draws.push_back(Entry{d, at});
+    spans.push_back(d.y1);
+    spans.push_back(d.y2);
+    pixels += static_cast<std::size_t>(d.x2 - d.x1) * static_cast<std::size_t>(d.y2 - d.y1);
+}
+
+void SoftBatch::List::ReadyParts() {
+    if (madeRoom < parts.size()) {
+        madeRoom = std::max(parts.size(), madeRoom * 2);
+        made = std::make_unique<std::atomic<int>[]>(madeRoom);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) made[i].store(0, std::memory_order_relaxed);
+}
+
+void SoftBatch::List::Make(int part) const {
+    std::atomic<int>& state = made[static_cast<std::size_t>(part)];
+    if (state.load(std::memory_order_acquire) == 2) return;
+    int idle = 0;
+    if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+        const SoftPart& p = parts[static_cast<std::size_t>(part)];
+        for (int v = p.v1; v < p.v2; ++v)
+            SoftSourceRow(p.out + static_cast<std::size_t>(v) * p.w + p.u1, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1,
+                          p.u2 - p.u1, p.op, p.modA, p.mr, p.mg, p.mb, p.useAlpha);
+        state.store(2, std::memory_order_release);
+        return;
+    }
+    // Another thread is making it: a thousand pixels or so.
+    while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+}
+
+void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to) const {
+    const int* span = spans.data();
+    for (std::size_t k = 0, n = draws.size(); k < n; ++k) {
+        const int y1 = std::max(span[2 * k], from), y2 = std::min(span[2 * k + 1], to);
+        if (y1 >= y2) continue;
+        const Entry& e = draws[k];
+        if (e.d.part >= 0) Make(e.d.part);
+        const int* cols = tables.data() + e.tables;
+        DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
+    }
+}
+
+void SoftBatch::List::Clear() {
+    draws.clear();
+    spans.clear();
+    tables.clear();
+    parts.clear();
+    pixels = 0;
+}
+
+SoftBatch::~SoftBatch() { Clear(); }
+
+int SoftBatch::AddPart(const SoftPart& part) {
+    std::vector<SoftPart>& parts = lists_[recording_].parts;
+    parts.push_back(part);
+    return static_cast<int>(parts.size() - 1);
+}
+
+void SoftBatch::Add(const SoftDraw& d, const int* cols, const int* rows) { lists_[recording_].Add(d, cols, rows); }
+
+bool SoftBatch::Empty() const { return !flying_ && lists_[recording_].draws.empty(); }
+
+std::size_t SoftBatch::Bytes() const {
+    std::size_t n = 0;
+    for (const List& l : lists_)
+        n += l.draws.size() * sizeof(Entry) + (l.spans.size() + l.tables.size()) * sizeof(int) + l.parts.size() * sizeof(SoftPart);
+    return n;
+}
+
+void SoftBatch::Land() {
+    if (!flying_) return;
+    Pool().Finish();
+    lists_[1 - recording_].Clear();
+    flying_ = false;
+}
+
+void SoftBatch::Send(std::uint32_t* target, int pitch, int height) {
+    DrawPool& pool = Pool();
+    List& l = lists_[recording_];
+    if (l.pixels < std::max(kSendPixels, pool.MinPixels()) || (flying_ && !pool.Done())) return;
+    Land();
+    const int threads = pool.ThreadsFor(l.pixels);
+    if (threads <= 1) return;
+    const int rowsPer = BandRows(threads - 1, height);
+    l.ReadyParts();
+    pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
+        l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
+    });
+    flying_ = true;
+    recording_ = 1 - recording_;
+    ++recordings_;
+}
+
+void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
+    Land();
+    List& l = lists_[recording_];
+    if (l.draws.empty()) return;
+    ++recordings_;
+    l.ReadyParts();
+    DrawPool& pool = Pool();
+    const int threads = pool.ThreadsFor(l.pixels);
+    if (threads <= 1) {
+        l.DrawBand(target, pitch, 0, height);
+    } else {
+        const int rowsPer = BandRows(threads, height);
+        pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
+            l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
+        });
+        pool.Finish();
+    }
+    l.Clear();
+}
+
+void SoftBatch::Clear() {
+    Land();
+    lists_[recording_].Clear();
+    ++recordings_;
+}
+
+void SetDrawThreads(int threads, std::size_t minPixels) { Pool().Configure(threads, minPixels); }
+
+void StopDrawThreads() { Pool().Stop(); }
+
+} // namespace kit

@@ -1,0 +1,128 @@
+// Turned and stretched pictures for the CPU copy of the target, recorded in
+// draw order and drawn later by a few threads, each over its own bands of
+// rows. Each pixel is still drawn by one thread, picture after picture in
+// draw order, so the pixels are those of one thread drawing each picture
+// as it comes.
+#pragma once
+
+#include "kit/draw/soft_blend.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+// A source part made by the first draw that reads it, on whichever thread
+// draws that: the picture's rows v1..v2 and columns u1..u2 (src, `pitch`
+// pixels a row) made by SoftSourceRow into out, `w` pixels a row. A
+// particle's tint is its own, so its part is seldom kept from another's.
+struct SoftPart {
+    const std::uint32_t* src = nullptr;
+    int pitch = 0;
+    std::uint32_t* out = nullptr;
+    int w = 0;
+    int u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+    SoftOp op = SoftOp::Copy;
+    int modA = 255, mr = 255, mg = 255, mb = 255;
+    bool useAlpha = false;
+};
+
+// One picture as the software renderer's drawing decided it: the target's
+// x1..x2 x y1..y2 drawn from the source part px, stretched over the W x H
+// rectangle at X0, Y0 by its column and row tables (a row's entry is its
+// offset in px). Turned, each pixel centre is turned back by (cs, sn) about
+// (cx, cy) onto that rectangle.
+struct SoftDraw {
+    SoftOp op = SoftOp::Copy;
+    bool turned = false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int X0 = 0, Y0 = 0, W = 0, H = 0;
+    const std::uint32_t* px = nullptr;
+    int part = -1; // the recorded part px is made by, or -1 when made already
+    double cs = 1, sn = 0, cx = 0, cy = 0;
+};
+
+// Draws the draw's rows from..to (inside its y1..y2) into the target,
+// `pitch` pixels a row.
+void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint32_t* target, int pitch, int from,
+                  int to);
+
+// Draws waiting for the CPU copy. While more are recorded, those recorded
+// so far are drawn on the draw threads (Send); their source parts must stay
+// as they are until the batch is drawn.
+class SoftBatch {
+public:
+    SoftBatch() = default;
+    SoftBatch(const SoftBatch&) = delete;
+    SoftBatch& operator=(const SoftBatch&) = delete;
+    ~SoftBatch();
+
+    // Records a part to make; its number for the draws that read it, good
+    // while Recording() stays the same.
+    int AddPart(const SoftPart& part);
+    // Changes whenever the draws recorded so far go to be drawn: a part
+    // recorded under an earlier number is made before any draw recorded now.
+    long Recording() const { return recordings_; }
+    // Keeps the draw and a copy of its tables (W columns, H row offsets).
+    void Add(const SoftDraw& d, const int* cols, const int* rows);
+    // Hands the draws recorded so far to the draw threads, if there are
+    // enough and the threads are done with the ones handed before.
+    void Send(std::uint32_t* target, int pitch, int height);
+    // Nothing is waiting to be drawn.
+    bool Empty() const;
+    // Memory held by the waiting draws.
+    std::size_t Bytes() const;
+    // Draws every waiting draw in order into the target (`pitch` pixels a
+    // row, `height` rows), on the draw threads when it is worth it, and
+    // empties the batch.
+    void Draw(std::uint32_t* target, int pitch, int height);
+    // Forgets the draws not handed to the threads yet.
+    void Clear();
+
+private:
+    struct Entry {
+        SoftDraw d;
+        std::size_t tables; // where its columns start in tables, its rows after them
+    };
+    struct List {
+        std::vector<Entry> draws;
+        std::vector<int> spans; // each draw's y1 and y2, all a band scans
+        std::vector<int> tables;
+        std::vector<SoftPart> parts;
+        // Each part's state: 0 to make, 1 being made, 2 made.
+        std::unique_ptr<std::atomic<int>[]> made;
+        std::size_t madeRoom = 0;
+        std::size_t pixels = 0;
+        void Add(const SoftDraw& d, const int* cols, const int* rows);
+        void ReadyParts();
+        void Make(int part) const;
+        void DrawBand(std::uint32_t* target, int pitch, int from, int to) const;
+        void Clear();
+    };
+    // Waits for the draws handed to the threads.
+    void Land();
+
+    List lists_[2];
+    int recording_ = 0;  // the list Add fills; the other is with the threads while flying_
+    bool flying_ = false;
+    long recordings_ = 0;
+};
+
+// Threads cost CPU of their own (waking, waiting, sharing the memory bus):
+// a scene's batch (a floor's tiles, a battle's particles, about a million
+// pixels or less) is drawn on one core; only batches a core cannot draw
+// within a frame go to the threads.
+inline constexpr std::size_t kThreadedBatchPixels = std::size_t{1} << 21;
+
+// Threads that draw a batch, the caller's included: GALVORNE_DRAW_THREADS
+// when set, else the processor's cores, at most 8. A batch of fewer than
+// minPixels pixels is drawn on the caller's thread alone. Tests set both;
+// threads 0 goes back to the default.
+void SetDrawThreads(int threads, std::size_t minPixels = kThreadedBatchPixels);
+// Ends the draw threads (at shut-down); the next large batch starts them again.
+void StopDrawThreads();
+
+} // namespace kit

@@ -1,0 +1,389 @@
+#include "kit/draw/soft_blend.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+// Four pixels at a step. The premultiplied source never carries a channel
+// over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
+// byte lanes add as the scalar 32-bit sums do.
+// One four-pixel step of a blend or add, as the scalar formula gives it.
+template <SoftOp Op>
+inline __m128i PutStep4(__m128i t, __m128i s) {
+    static_assert(Op == SoftOp::Blend || Op == SoftOp::Add);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+    __m128i out;
+    if constexpr (Op == SoftOp::Blend) {
+        // 255 - alpha in every 16-bit lane of its pixel.
+        __m128i k = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+        const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), klo);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), khi);
+        const __m128i one = _mm_set1_epi16(1);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+        out = _mm_add_epi8(_mm_packus_epi16(lo, hi), s);
+    } else {
+        out = _mm_adds_epu8(t, s);
+    }
+    out = _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm_or_si128(_mm_and_si128(none, t), _mm_andnot_si128(none, out));
+}
+
+// Four pixels at a step. The premultiplied source never carries a channel
+// over 255 when blended (s <= sa and d x (255 - sa) / 255 <= 255 - sa), so
+// byte lanes add as the scalar 32-bit sums do.
+template <SoftOp Op>
+void PutRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    int i = 0;
+    if constexpr (Op == SoftOp::Copy || Op == SoftOp::Mul) {
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
+        return;
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            // A picture stretched up repeats each column, an unscaled one
+            // takes them in a row: one load instead of four.
+            const int c0 = col[i], c3 = col[i + 3];
+            __m128i s;
+            if (c0 == c3)
+                s = _mm_set1_epi32(static_cast<int>(src[c0]));
+            else if (c3 - c0 == 3 && col[i + 1] == c0 + 1 && col[i + 2] == c0 + 2)
+                s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c0));
+            else
+                s = _mm_set_epi32(static_cast<int>(src[c3]), static_cast<int>(src[col[i + 2]]),
+                                  static_cast<int>(src[col[i + 1]]), static_cast<int>(src[c0]));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, s));
+        }
+        for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], src[col[i]]);
+    }
+}
+
+// A turned run four pixels at a step: the four points found one by one.
+template <SoftOp Op>
+void PutTurnedRow(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n, std::int64_t lx,
+                 std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    int i = 0;
+    if constexpr (Op == SoftOp::Blend || Op == SoftOp::Add) {
+        const auto at = [&](int k) {
+            return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]);
+        };
+        for (; i + 4 <= n; i += 4, lx += 4 * stepX, ly += 4 * stepY) {
+            const __m128i s = _mm_set_epi32(at(3), at(2), at(1), at(0));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, s));
+        }
+    }
+    for (; i < n; ++i, lx += stepX, ly += stepY) d[i] = SoftPutAs<Op>(d[i], px[rows[ly >> 32] + col[lx >> 32]]);
+}
+
+// Eight pixels at a step where the processor has AVX2 (the whole-screen
+// pictures the effects stretch over the screen are most of their cost).
+// 256-bit unpacks and packs work within each 128-bit half, so a blend or add
+// step is the four-pixel loop's, twice side by side.
+#define KIT_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// v / 255 rounded down in each 16-bit lane, for v below 65535.
+KIT_AVX2 inline __m256i Div255x8(__m256i v) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_srli_epi16(v, 8)), 8);
+}
+
+// src[col[0..7]]: one load when the columns repeat one pixel or run in a row.
+KIT_AVX2 inline __m256i Gather8(const std::uint32_t* src, const int* col) {
+    const int c0 = col[0], c7 = col[7];
+    if (c0 == c7) return _mm256_set1_epi32(static_cast<int>(src[c0]));
+    // Stretched four times: two pixels, four each.
+    if (col[3] == c0 && col[4] == c7)
+        return _mm256_setr_m128i(_mm_set1_epi32(static_cast<int>(src[c0])), _mm_set1_epi32(static_cast<int>(src[c7])));
+    if (c7 - c0 == 7) {
+        const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(c0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i cols = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cols, run)) == -1)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + c0));
+    }
+    return _mm256_setr_epi32(static_cast<int>(src[c0]), static_cast<int>(src[col[1]]), static_cast<int>(src[col[2]]),
+                             static_cast<int>(src[col[3]]), static_cast<int>(src[col[4]]), static_cast<int>(src[col[5]]),
+                             static_cast<int>(src[col[6]]), static_cast<int>(src[c7]));
+}
+
+// A multiply in 16-bit lanes of target d, source s and 255 - alpha k:
+// d x (s + k) / 255 at most 255. The factor s + k reaches 510; from 255 on
+// the product is d + d x (factor - 255) / 255, so none leaves its lane.
+KIT_AVX2 inline __m256i MulLanes(__m256i d, __m256i s, __m256i k) {
+    const __m256i lane = _mm256_set1_epi16(255);
+    const __m256i f = _mm256_add_epi16(s, k);
+    const __m256i high = _mm256_cmpgt_epi16(f, _mm256_set1_epi16(254));
+    const __m256i part = Div255x8(_mm256_mullo_epi16(d, _mm256_sub_epi16(f, _mm256_and_si256(high, lane))));
+    return _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(high, d), part), lane);
+}
+
+// One eight-pixel step: target t under source s.
+template <SoftOp Op>
+KIT_AVX2 inline __m256i PutStep8(__m256i t, __m256i s) {
+    if constexpr (Op == SoftOp::Copy) {
+        return s;
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i none = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+        __m256i out;
+        if constexpr (Op == SoftOp::Blend) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
+            const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), klo));
+            const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), khi));
+            out = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), s);
+        } else if constexpr (Op == SoftOp::Mul) {
+            __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+            const __m256i lo = MulLanes(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi32(k, k));
+            const __m256i hi = MulLanes(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi32(k, k));
+            out = _mm256_packus_epi16(lo, hi);
+        } else {
+            out = _mm256_adds_epu8(t, s);
+        }
+        out = _mm256_or_si256(out, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+        return _mm256_or_si256(_mm256_and_si256(none, t), _mm256_andnot_si256(none, out));
+    }
+}
+
+template <SoftOp Op>
+KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    static_assert(Op != SoftOp::Copy);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // No skip of a step where nothing is drawn: over a picture with
+        // clear patches (the veils' rays) the skip is mispredicted more
+        // often than the step costs.
+        const __m256i s = Gather8(src, col + i);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
+    }
+    return i;
+}
+
+// A turned run eight pixels at a step. The points are found one by one:
+// gathering the columns, rows and pixels costs more than the loads do.
+template <SoftOp Op>
+KIT_AVX2 int PutTurnedAvx2(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                           std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
+        const auto at = [&](int k) {
+            return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]);
+        };
+        const __m256i s = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
+    }
+    return i;
+}
+
+// Each step is the scalar formula's: a product of two bytes over 255,
+// rounded down; a factor of 255 leaves its byte as it is, so the formula's
+// skipped steps need no test here.
+KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                           bool useAlpha) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA));
+    const __m256i colour = _mm256_set1_epi32(0x00ffffff);
+    const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
+        if (useAlpha) {
+            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+        }
+        alo = Div255x8(_mm256_mullo_epi16(alo, modAlpha));
+        ahi = Div255x8(_mm256_mullo_epi16(ahi, modAlpha));
+        lo = Div255x8(_mm256_mullo_epi16(lo, mod));
+        hi = Div255x8(_mm256_mullo_epi16(hi, mod));
+        if (premultiply) {
+            lo = Div255x8(_mm256_mullo_epi16(lo, alo));
+            hi = Div255x8(_mm256_mullo_epi16(hi, ahi));
+        }
+        __m256i px = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        if (op == SoftOp::Copy) {
+            px = _mm256_or_si256(px, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+        } else {
+            const __m256i a = _mm256_andnot_si256(colour, _mm256_packus_epi16(alo, ahi));
+            px = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), _mm256_or_si256(px, a));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+    }
+    return i;
+}
+
+// The rounded mix in 16-bit lanes: s x a + d x k + 127 stays below 65535,
+// where (v + 1 + (v >> 8)) >> 8 is v / 255.
+KIT_AVX2 int MixRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i av = _mm256_set1_epi16(static_cast<short>(a)), kv = _mm256_set1_epi16(static_cast<short>(255 - a));
+    const __m256i half = _mm256_set1_epi16(127);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_or_si256(Gather8(src, col + i), opaque);
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), av),
+                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), kv)),
+                                            half);
+        const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), av),
+                                                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), kv)),
+                                            half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(Div255x8(lo), Div255x8(hi)));
+    }
+    return i;
+}
+
+} // namespace
+
+void SoftMixRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
+    int i = HasAvx2() ? MixRowAvx2(d, src, col, n, a) : 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i av = _mm_set1_epi16(static_cast<short>(a)), kv = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_set_epi32(static_cast<int>(src[col[i + 3]]), static_cast<int>(src[col[i + 2]]),
+                                                     static_cast<int>(src[col[i + 1]]), static_cast<int>(src[col[i]])),
+                                       opaque);
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), av), _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), kv)), half);
+        const __m128i hi = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), av), _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), kv)), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(div255(lo), div255(hi)));
+    }
+    for (; i < n; ++i) d[i] = SoftMix(d[i], src[col[i]], a);
+}
+
+void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
+                   bool useAlpha) {
+    int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
+    for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
+
+void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    // The source's own alpha lane is multiplied by 255, its colour by alpha.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i lanes = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_srli_epi32(sv, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(none) == 0xffff) continue;
+        const __m128i whole = _mm_cmpeq_epi32(a, full);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out = sv;
+        if (_mm_movemask_epi8(whole) != 0xffff) {
+            // Alpha in every 16-bit lane of its pixel.
+            __m128i k = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+            const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+            const __m128i slo = _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), _mm_or_si128(klo, alphaLane));
+            const __m128i shi = _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), _mm_or_si128(khi, alphaLane));
+            const __m128i dlo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_xor_si128(klo, lanes));
+            const __m128i dhi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_xor_si128(khi, lanes));
+            const __m128i lo = _mm_add_epi16(_mm_srli_epi16(slo, 8), _mm_srli_epi16(dlo, 8));
+            const __m128i hi = _mm_add_epi16(_mm_srli_epi16(shi, 8), _mm_srli_epi16(dhi, 8));
+            out = _mm_packus_epi16(lo, hi);
+            out = _mm_or_si128(_mm_and_si128(whole, sv), _mm_andnot_si128(whole, out));
+        }
+        out = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    for (; i < n; ++i) d[i] = SoftOver(d[i], s[i]);
+}
+
+void SoftKeepHidden(std::uint32_t* out, const std::uint32_t* kept, const std::uint8_t* mask, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        std::int32_t four;
+        std::memcpy(&four, mask + i, 4);
+        // Each mask byte widened to its pixel's 32 bits: all ones where hidden.
+        __m128i m = _mm_cvtsi32_si128(four);
+        m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(m, m), _mm_unpacklo_epi8(m, m));
+        const __m128i hidden = _mm_cmpeq_epi32(m, zero);
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(hidden, k), _mm_andnot_si128(hidden, o)));
+    }
+    for (; i < n; ++i)
+        if (mask[i] == 0) out[i] = kept[i];
+}
+
+void SoftMaskKinds(std::uint8_t* kinds, const std::uint8_t* mask, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i hidden = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero);
+        const __m128i kind = _mm_sub_epi8(two, _mm_and_si128(hidden, one));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + i), _mm_or_si128(k, kind));
+    }
+    for (; i < n; ++i) kinds[i] |= mask[i] != 0 ? 2 : 1;
+}
+
+void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n) {
+    switch (op) {
+    case SoftOp::Copy: PutRow<SoftOp::Copy>(d, src, col, n); break;
+    case SoftOp::Blend: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Blend>(d, src, col, n) : 0;
+        PutRow<SoftOp::Blend>(d + done, src, col + done, n - done);
+        break;
+    }
+    case SoftOp::Add: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Add>(d, src, col, n) : 0;
+        PutRow<SoftOp::Add>(d + done, src, col + done, n - done);
+        break;
+    }
+    case SoftOp::Mul: {
+        const int done = HasAvx2() ? PutRowAvx2<SoftOp::Mul>(d, src, col, n) : 0;
+        PutRow<SoftOp::Mul>(d + done, src, col + done, n - done);
+        break;
+    }
+    }
+}
+
+template <SoftOp Op>
+void PutTurned(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly,
+               std::int64_t stepX, std::int64_t stepY) {
+    const int done = HasAvx2() ? PutTurnedAvx2<Op>(d, px, col, rows, n, lx, ly, stepX, stepY) : 0;
+    PutTurnedRow<Op>(d + done, px, col, rows, n - done, lx + done * stepX, ly + done * stepY, stepX, stepY);
+}
+
+void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                      std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    switch (op) {
+    case SoftOp::Copy: PutTurned<SoftOp::Copy>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Blend: PutTurned<SoftOp::Blend>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Add: PutTurned<SoftOp::Add>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    case SoftOp::Mul: PutTurned<SoftOp::Mul>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,467 @@
+// The software renderer's shortcuts: pictures drawn into the CPU copy of
+// the target by the kit's own loops, with the pixels SDL's blits give (or,
+// for captures, blended with rounding where SDL truncates).
+#include "kit/draw/quad.h"
+
+#include <cmath>
+
+namespace kit::draw {
+namespace {
+
+// src x a + dst x (255 - a), rounded per channel; a on 0..255. The blend of
+// SDL's software blitters truncates twice (the premultiplied source, then the
+// thinned target), so a captured screen blended over itself again and again
+// (the blurred backdrops) drifts darker and towards blue; this does not.
+inline std::uint32_t Mix(std::uint32_t dst, int r, int gr, int b, int a) {
+    const int k = 255 - a;
+    const int dr = (r * a + static_cast<int>((dst >> 16) & 255) * k + 127) / 255;
+    const int dg = (gr * a + static_cast<int>((dst >> 8) & 255) * k + 127) / 255;
+    const int db = (b * a + static_cast<int>(dst & 255) * k + 127) / 255;
+    const int da = a + (static_cast<int>(dst >> 24) * k + 127) / 255;
+    return static_cast<std::uint32_t>(da) << 24 | static_cast<std::uint32_t>(dr) << 16 |
+           static_cast<std::uint32_t>(dg) << 8 | static_cast<std::uint32_t>(db);
+}
+
+// Draws a quad into the CPU copy of the target, each pixel combined by
+// `combine` (Subtract or Mix) with the picture's colour and alpha.
+// With rowMix (the combine is Mix), an opaque untinted picture is mixed a
+// row at a time.
+template <class Combine>
+void DrawQuadCpu(const Quad& q, Combine combine, bool rowMix = false) {
+    Gfx& g = G();
+    const std::uint32_t* px = PixelsOf(q.img, g.readBack);
+    if (!px) return;
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    int p = g.param;
+    int r0 = g.br, g0 = g.bg, b0 = g.bb;
+    bool opaque = !q.trans || !q.img->hasAlpha;
+    if (q.angle == 0.0) {
+        // Unturned (the tile wipe): source columns and rows looked up once.
+        int x1 = std::max(clip.x, static_cast<int>(std::ceil(q.dst.x - 0.5)));
+        int y1 = std::max(clip.y, static_cast<int>(std::ceil(q.dst.y - 0.5)));
+        int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(q.dst.x + q.dst.w - 0.5)));
+        int y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(q.dst.y + q.dst.h - 0.5)));
+        if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+        SettleCpu();
+        auto sourceIndex = [](int i, float start, float len, int srcLen, bool flipped) {
+            double u = (i + 0.5 - start) * srcLen / len;
+            if (flipped) u = srcLen - u;
+            return std::clamp(static_cast<int>(u), 0, srcLen - 1);
+        };
+        static std::vector<int> cols; // kept: no allocation per draw
+        cols.resize(static_cast<std::size_t>(x2 - x1));
+        for (int x = x1; x < x2; ++x)
+            cols[static_cast<std::size_t>(x - x1)] = q.src.x + sourceIndex(x, q.dst.x, q.dst.w, q.src.w, q.flip & SDL_FLIP_HORIZONTAL);
+        const bool rows = rowMix && opaque && r0 == 255 && g0 == 255 && b0 == 255 && p > 0 && p < 255;
+        for (int y = y1; y < y2; ++y) {
+            int v = q.src.y + sourceIndex(y, q.dst.y, q.dst.h, q.src.h, q.flip & SDL_FLIP_VERTICAL);
+            const std::uint32_t* srow = px + static_cast<std::size_t>(v) * q.img->w;
+            std::uint32_t* drow = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+            if (rows) {
+                SoftMixRow(drow + x1, srow, cols.data(), x2 - x1, p);
+                continue;
+            }
+            for (int x = x1; x < x2; ++x) {
+                std::uint32_t s = srow[cols[static_cast<std::size_t>(x - x1)]];
+                int a = ((opaque ? 255 : static_cast<int>(s >> 24)) * p + 127) / 255;
+                if (a == 0) continue;
+                int sr = (static_cast<int>((s >> 16) & 255) * r0 + 127) / 255;
+                int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
+                int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
+                drow[x] = combine(drow[x], sr, sg, sb, a);
+            }
+        }
+        MarkDirty(x1, y1, x2, y2);
+        return;
+    }
+    double rad = q.angle * kPi / 180.0;
+    double cs = std::cos(rad), sn = std::sin(rad);
+    double cx = q.dst.x + q.centre.x, cy = q.dst.y + q.centre.y;
+    // Bounding box of the turned rectangle.
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        double lx = (i & 1 ? q.dst.x + q.dst.w : q.dst.x) - cx;
+        double ly = (i & 2 ? q.dst.y + q.dst.h : q.dst.y) - cy;
+        double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    int x1 = std::max(clip.x, static_cast<int>(std::floor(minX))), y1 = std::max(clip.y, static_cast<int>(std::floor(minY)));
+    int x2 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX))), y2 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)));
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
+    bool any = false;
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            double lx = dx * cs + dy * sn + cx - q.dst.x;
+            double ly = -dx * sn + dy * cs + cy - q.dst.y;
+            if (lx < 0 || ly < 0 || lx >= q.dst.w || ly >= q.dst.h) continue;
+            double u = lx * q.src.w / q.dst.w, v = ly * q.src.h / q.dst.h;
+            if (q.flip & SDL_FLIP_HORIZONTAL) u = q.src.w - u;
+            if (q.flip & SDL_FLIP_VERTICAL) v = q.src.h - v;
+            int iu = std::clamp(static_cast<int>(u), 0, q.src.w - 1);
+            int iv = std::clamp(static_cast<int>(v), 0, q.src.h - 1);
+            std::uint32_t s = px[static_cast<std::size_t>(q.src.y + iv) * q.img->w + q.src.x + iu];
+            int a = opaque ? 255 : static_cast<int>(s >> 24);
+            a = (a * p + 127) / 255;
+            if (a == 0) continue;
+            int sr = (static_cast<int>((s >> 16) & 255) * r0 + 127) / 255;
+            int sg = (static_cast<int>((s >> 8) & 255) * g0 + 127) / 255;
+            int sb = (static_cast<int>(s & 255) * b0 + 127) / 255;
+            auto& d = g.cpu[static_cast<std::size_t>(y) * g.targetW + x];
+            d = combine(d, sr, sg, sb, a);
+            any = true;
+        }
+    }
+    if (any) MarkDirty(x1, y1, x2, y2);
+}
+
+// Source column (or row) for each of n target columns of a stretch of len
+// source pixels, stepped in 16.16 from half a step as SDL's scaled blit does.
+void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
+    out.resize(static_cast<std::size_t>(n));
+    const std::uint64_t inc = (static_cast<std::uint64_t>(len) << 16) / static_cast<std::uint64_t>(n);
+    std::uint64_t pos = inc / 2;
+    for (int i = 0; i < n; ++i, pos += inc) {
+        const int v = std::min(static_cast<int>(pos >> 16), len - 1);
+        out[static_cast<std::size_t>(flipped ? n - 1 - i : i)] = v;
+    }
+}
+
+} // namespace
+
+// Lambdas, not function pointers: each loop gets its own copy with the
+// pixel operation inlined.
+void SubtractQuadCpu(const Quad& q) {
+    DrawQuadCpu(q, [](std::uint32_t d, int r, int g, int b, int a) { return Subtract(d, r, g, b, a); });
+}
+
+void MixQuadCpu(const Quad& q) {
+    DrawQuadCpu(q, [](std::uint32_t d, int r, int g, int b, int a) { return Mix(d, r, g, b, a); }, true);
+}
+
+// Whether a quad can be drawn into the CPU copy of the target with the
+// software renderer's own arithmetic. Turned, stretched and mirrored
+// pictures always are (SDL would build temporary surfaces for each);
+// plain copies only while a batch is open, so an odd picture between
+// GPU draws costs no read-back. The software renderer cuts a rectangle
+// at fractions down to whole pixels, as DrawQuadSoft does.
+bool SoftQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
+    // An unmodulated blend of a picture with transparency takes SDL's own
+    // approximate blitter; leave it to SDL.
+    const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
+    if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
+        g.bg == 255 && g.bb == 255)
+        return false;
+    // A turned multiply goes through SDL's temporary surfaces, which the
+    // kit does not repeat.
+    const bool turned = q.angle != 0.0 || q.flip != 0;
+    if (turned) return g.mode != KitBlendMul;
+    if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
+    return g.cpuActive;
+}
+
+namespace {
+
+// The source part of a quad as SoftSourceRow makes it, over the source
+// columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
+// taken again by a draw of the same picture, tint and strength. It is made
+// by the first recorded draw that reads it (`job`, -1 when made already).
+const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
+                                    int u2, int v1, int v2, int& job) {
+    Gfx& g = G();
+    const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
+    const auto same = [&](const SourcePart& p) {
+        return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
+               p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
+    };
+    Buffer* out = &g.partScratch;
+    bool* pending = &g.scratchPending;
+    if (whole) {
+        for (SourcePart& p : g.parts)
+            if (same(p)) {
+                p.pending = true;
+                job = p.recording == Batch().Recording() ? p.job : -1;
+                return p.px.data();
+            }
+        SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
+        p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
+        p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
+        out = &p.px;
+        pending = &p.pending;
+    }
+    if (*pending) {
+        // A recorded draw still reads the buffer: it keeps it until drawn.
+        Buffer fresh;
+        if (!g.spareParts.empty()) {
+            fresh = std::move(g.spareParts.back());
+            g.spareParts.pop_back();
+        }
+        g.retiredBytes += out->capacity() * sizeof(std::uint32_t);
+        g.retiredParts.push_back(std::move(*out));
+        *out = std::move(fresh);
+    }
+    *pending = true;
+    std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
+    SoftPart made;
+    made.src = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
+    made.pitch = q.img->w;
+    made.out = part;
+    made.w = q.src.w;
+    made.u1 = u1, made.u2 = u2, made.v1 = v1, made.v2 = v2;
+    made.op = op, made.modA = modA, made.mr = mr, made.mg = mg, made.mb = mb, made.useAlpha = useAlpha;
+    job = Batch().AddPart(made);
+    if (whole) {
+        SourcePart& p = g.parts[(g.nextPart - 1) % kKeptParts];
+        p.recording = Batch().Recording();
+        p.job = job;
+    }
+    return part;
+}
+
+// The software blit a quad takes in the current mode: its operation, the
+// strength and tint its source is modulated by, and whether the source's
+// own alpha counts. False when it draws nothing (no strength).
+struct SoftMode {
+    SoftOp op = SoftOp::Blend;
+    int modA = 255, mr = 255, mg = 255, mb = 255;
+    bool useAlpha = false;
+};
+
+bool SoftModeOf(const Quad& q, SoftMode& m) {
+    const Gfx& g = G();
+    m = SoftMode{};
+    m.mr = g.br, m.mg = g.bg, m.mb = g.bb;
+    if (g.mode == KitBlendNone) m.op = q.trans ? SoftOp::Blend : SoftOp::Copy;
+    else if (g.mode == KitBlendAlpha) m.modA = g.param;
+    else if (g.mode == KitBlendAdd) m.op = SoftOp::Add, m.modA = g.param;
+    else m.op = SoftOp::Mul, m.mr = m.mr * g.param / 255, m.mg = m.mg * g.param / 255, m.mb = m.mb * g.param / 255;
+    if (m.op != SoftOp::Copy && m.modA == 0) return false;
+    m.useAlpha = q.trans && q.img->hasAlpha;
+    // Blending at full alpha everywhere gives the source's own pixels.
+    if (m.op == SoftOp::Blend && !m.useAlpha && m.modA == 255) m.op = SoftOp::Copy;
+    return true;
+}
+
+} // namespace
+
+// Draws a picture into the CPU copy of an opaque target as SDL's software
+// blits do: colour and alpha modulated, then premultiplied, blended or
+// added, all in integer steps. The stretch is SDL's 16.16 stepping; a turn
+// samples that stretched picture at each target pixel's centre.
+void DrawQuadSoft(const Quad& q) {
+    Gfx& g = G();
+    // The software renderer places the rectangle on whole pixels.
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
+    if (W <= 0 || H <= 0) return;
+    SoftMode mode;
+    if (!SoftModeOf(q, mode)) return;
+    const SoftOp op = mode.op;
+    const int modA = mode.modA, mr = mode.mr, mg = mode.mg, mb = mode.mb;
+    const bool useAlpha = mode.useAlpha;
+
+    // Bounds on the target.
+    int x1, y1, x2, y2;
+    double cs = 1, sn = 0, cx = 0, cy = 0;
+    const bool turned = q.angle != 0.0;
+    if (!turned) {
+        x1 = X0, y1 = Y0, x2 = X0 + W, y2 = Y0 + H;
+    } else {
+        const double rad = q.angle * kPi / 180.0;
+        cs = std::cos(rad), sn = std::sin(rad);
+        cx = X0 + static_cast<double>(q.centre.x), cy = Y0 + static_cast<double>(q.centre.y);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < 4; ++i) {
+            const double lx = (i & 1 ? X0 + W : X0) - cx, ly = (i & 2 ? Y0 + H : Y0) - cy;
+            const double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+            minX = std::min(minX, X), maxX = std::max(maxX, X);
+            minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+        }
+        x1 = static_cast<int>(std::floor(minX)), y1 = static_cast<int>(std::floor(minY));
+        x2 = static_cast<int>(std::ceil(maxX)), y2 = static_cast<int>(std::ceil(maxY));
+    }
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    // A turned run starts stepping at x1, so a turn is not clipped.
+    BeginCpu(!turned);
+    if (!g.cpuActive) return;
+    if (!turned) {
+        const SDL_Rect clip = CpuClip();
+        x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+        x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+        if (x1 >= x2 || y1 >= y2) return;
+    }
+    if (!CpuNeed(x1, y1, x2, y2)) return;
+
+    static std::vector<int> cols, rows;
+    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
+    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
+    // The source part modulated (and, to blend or add, premultiplied) once
+    // per draw: alpha in the top byte, 0 where nothing is drawn.
+    // Unturned, only the source rows and columns the drawn pixels use.
+    int u1 = 0, u2 = q.src.w, v1 = 0, v2 = q.src.h;
+    if (!turned) {
+        const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
+        const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
+        u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
+    }
+    int job = -1;
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2, job);
+    // Recorded, drawn with the rest of the batch (see SoftBatch).
+    for (int& r : rows) r *= q.src.w;
+    SoftDraw d;
+    d.op = op, d.turned = turned, d.px = px, d.part = job;
+    d.x1 = x1, d.y1 = y1, d.x2 = x2, d.y2 = y2;
+    d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
+    d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
+    Batch().Add(d, cols.data(), rows.data());
+    MarkDirty(x1, y1, x2, y2);
+    if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
+    else Batch().Send(g.cpu.data(), g.targetW, g.targetH);
+}
+
+// An unmodulated picture with transparency drawn unscaled and unturned at
+// whole pixels onto an opaque target, on the software renderer: SDL's
+// per-pixel-alpha blit, which the kit's own loop (SoftOverRow) repeats bit
+// for bit and four pixels at a step.
+bool OverQuad(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !q.img->hasAlpha ||
+        !q.trans)
+        return false;
+    if (!(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)) || g.br != 255 || g.bg != 255 || g.bb != 255)
+        return false;
+    return q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+// Draws an OverQuad into the open CPU batch, over the picture's visible box
+// only. Only while a batch is open: on its own, the read back and upload of
+// the box cost more than SDL's blit saves, the picture's transparent runs
+// included.
+void DrawQuadOver(const Quad& q) {
+    Gfx& g = G();
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&q.src, &q.img->visible, &part)) return;
+    const int X0 = static_cast<int>(q.dst.x) - q.src.x, Y0 = static_cast<int>(q.dst.y) - q.src.y;
+    int x1 = std::max(X0 + part.x, 0), y1 = std::max(Y0 + part.y, 0);
+    int x2 = std::min(X0 + part.x + part.w, g.targetW), y2 = std::min(Y0 + part.y + part.h, g.targetH);
+    if (x1 >= x2 || y1 >= y2) return;
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
+    for (int y = y1; y < y2; ++y)
+        SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
+                    q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
+    MarkDirty(x1, y1, x2, y2);
+}
+
+// A screen picture with its own alpha faded unscaled over an opaque target
+// on the software renderer (a dialog's capture drawn while it closes):
+// SDL's modulated blend, which the kit's row loops repeat bit for bit, from
+// the picture read back once for all the frames it stays as it is.
+bool FadesCaptureSoftly(const Quad& q) {
+    const Gfx& g = G();
+    return g.software && g.shortcuts && g.targetOpaque && q.img->target && q.img->hasAlpha && q.trans &&
+           g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && g.br == 255 && g.bg == 255 && g.bb == 255 &&
+           q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+// An unscaled, unturned picture at whole pixels drawn into the CPU copy a
+// row at a time, each source row modulated as it is drawn: the pixels of
+// DrawQuadSoft, without a modulated copy of the whole picture made first.
+// `px` holds the picture's pixels.
+void DrawQuadRows(const Quad& q, const std::uint32_t* px) {
+    Gfx& g = G();
+    SoftMode m;
+    if (!SoftModeOf(q, m)) return;
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    const int x1 = std::max(X0, clip.x), y1 = std::max(Y0, clip.y);
+    const int x2 = std::min(X0 + q.src.w, clip.x + clip.w), y2 = std::min(Y0 + q.src.h, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
+    const int n = x2 - x1;
+    static std::vector<std::uint32_t> row; // kept: no allocation per draw
+    static std::vector<int> cols;
+    row.resize(static_cast<std::size_t>(n));
+    if (cols.size() < static_cast<std::size_t>(n)) {
+        const std::size_t had = cols.size();
+        cols.resize(static_cast<std::size_t>(n));
+        for (std::size_t i = had; i < cols.size(); ++i) cols[i] = static_cast<int>(i);
+    }
+    for (int y = y1; y < y2; ++y) {
+        const std::uint32_t* from = px + static_cast<std::size_t>(q.src.y + y - Y0) * q.img->w + q.src.x + (x1 - X0);
+        SoftSourceRow(row.data(), from, n, m.op, m.modA, m.mr, m.mg, m.mb, m.useAlpha);
+        SoftPutRow(m.op, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), cols.data(), n);
+    }
+    MarkDirty(x1, y1, x2, y2);
+}
+
+void DrawCaptureSoft(const Quad& q) {
+    if (const std::uint32_t* px = PixelsOf(q.img, G().readBack)) DrawQuadRows(q, px);
+}
+
+// The first draw over the whole of a cleared opaque target, with a
+// strength or a tint (a scene fading in), on the software renderer: the
+// CPU copy starts from the cleared pixels with nothing to read back, and
+// the kit's rows cost less than SDL's blit, which divides at every pixel.
+// A plain copy, and SDL's approximate blend of an unmodulated picture with
+// transparency, stay SDL's.
+bool FadesOverClear(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || g.cpuActive ||
+        !g.clearPending || g.maskTest)
+        return false;
+    if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
+    if (q.angle != 0.0 || q.flip != 0 || q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h) ||
+        !CoversTarget(q))
+        return false;
+    const bool tinted = g.br != 255 || g.bg != 255 || g.bb != 255;
+    const bool full = g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255);
+    return tinted || !full;
+}
+
+// A large unscaled picture blended with a strength or a tint, added or
+// multiplied, on the software renderer: SDL's blit divides at every pixel,
+// and over a quarter of the screen and more reading the target back, the
+// kit's rows and one write cost less. SDL's approximate blend of an
+// unmodulated picture with transparency stays SDL's.
+bool BlendsLargeSoftly(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
+    if (q.angle != 0.0 || q.flip != 0 || q.dst.w != static_cast<float>(q.src.w) ||
+        q.dst.h != static_cast<float>(q.src.h) || q.dst.x != std::floor(q.dst.x) || q.dst.y != std::floor(q.dst.y))
+        return false;
+    if (static_cast<long>(q.src.w) * q.src.h < static_cast<long>(kScreenW) * kScreenH / 4) return false;
+    const bool tinted = g.br != 255 || g.bg != 255 || g.bb != 255;
+    if (g.mode == KitBlendAlpha) return tinted || g.param < 255;
+    return g.mode == KitBlendAdd || g.mode == KitBlendMul || (g.mode == KitBlendNone && tinted);
+}
+
+// A captured screen (a target picture) thinned over the target on the
+// software renderer: blended with rounding instead of SDL's truncation, so
+// that repeated copies keep their colours. GPU renderers blend exactly.
+bool BlendsCaptureSoftly(const Quad& q) {
+    const Gfx& g = G();
+    return g.software && g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && q.img->target && !q.trans;
+}
+
+} // namespace kit::draw

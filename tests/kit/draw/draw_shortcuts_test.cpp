@@ -1,0 +1,809 @@
+// The drawing shortcuts (opaque pictures copied, clears left out under a
+// covering copy, pictures drawn over their visible box, only the letterbox
+// bars cleared) give exactly the pixels of the plain road.
+#include "tests/kit/core_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+namespace {
+
+std::uint32_t Argb(int a, int r, int g, int b) {
+    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+           static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+}
+
+// A full-screen picture with no transparent pixel, like a sky.
+std::vector<std::uint32_t> Sky() {
+    std::vector<std::uint32_t> px(1280 * 720);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            px[static_cast<std::size_t>(y) * 1280 + x] = Argb(255, x * 7 % 256, y * 3 % 256, (x ^ y) % 256);
+    return px;
+}
+
+// A full-screen picture that is transparent but for a soft band, like a logo.
+std::vector<std::uint32_t> Logo() {
+    std::vector<std::uint32_t> px(1280 * 720, 0);
+    for (int y = 250; y < 420; ++y)
+        for (int x = 200; x < 1100; ++x)
+            px[static_cast<std::size_t>(y) * 1280 + x] = Argb((x + y) % 256, 255 - x % 200, y % 256, 90);
+    return px;
+}
+
+struct Pictures {
+    int sky, logo, small, soft, spark, wide, frame;
+};
+
+// A window frame: a border with soft inner edges and scattered specks
+// around a transparent hole, like the field view's frame pictures.
+std::vector<std::uint32_t> Frame() {
+    std::vector<std::uint32_t> px(600 * 400, 0);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const int edge = std::min({x, y, 599 - x, 399 - y});
+            int a = edge < 20 ? 255 : edge < 28 ? 255 - (edge - 19) * 28 : 0;
+            if (a == 0 && (x * 31 + y * 17) % 997 == 0) a = 120;
+            if (a > 0) px[static_cast<std::size_t>(y) * 600 + x] = Argb(a, x % 256, 140, y % 256);
+        }
+    return px;
+}
+
+Pictures MakePictures() {
+    Pictures p;
+    p.sky = kit::CreateImageFromPixels(1280, 720, Sky());
+    p.logo = kit::CreateImageFromPixels(1280, 720, Logo());
+    std::vector<std::uint32_t> small(40 * 30);
+    for (std::size_t i = 0; i < small.size(); ++i) small[i] = Argb(255, static_cast<int>(i % 256), 80, 200);
+    p.small = kit::CreateImageFromPixels(40, 30, std::move(small));
+    std::vector<std::uint32_t> soft(50 * 50, 0);
+    for (int y = 10; y < 40; ++y)
+        for (int x = 5; x < 45; ++x) soft[static_cast<std::size_t>(y) * 50 + x] = Argb(x * 5, 200, y * 6, 30);
+    p.soft = kit::CreateImageFromPixels(50, 50, std::move(soft));
+    // A soft round spark and a wide glow, as the effects draw them.
+    std::vector<std::uint32_t> spark(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int d2 = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+            spark[static_cast<std::size_t>(y) * 32 + x] = Argb(d2 >= 256 ? 0 : 255 - d2, 255 - x * 4, 240 - y * 3, 192);
+        }
+    p.spark = kit::CreateImageFromPixels(32, 32, std::move(spark));
+    std::vector<std::uint32_t> wide(320 * 180);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) wide[static_cast<std::size_t>(y) * 320 + x] = Argb((x + 2 * y) % 256, y, x * 3 % 256, 200);
+    p.wide = kit::CreateImageFromPixels(320, 180, std::move(wide));
+    p.frame = kit::CreateImageFromPixels(600, 400, Frame());
+    return p;
+}
+
+// The back screen after each step of a frame sequence, drawn one way.
+std::vector<std::vector<std::uint32_t>> DrawFrames(bool shortcuts, const std::vector<std::function<void(const Pictures&)>>& steps) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    EXPECT_EQ(KitStartUp(), 0);
+    kit::SetDrawShortcuts(shortcuts);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (const auto& step : steps) {
+        step(p);
+        frames.emplace_back();
+        EXPECT_TRUE(KitReadBackScreen(frames.back()));
+    }
+    KitShutDown();
+    return frames;
+}
+
+void ExpectSameFrames(const std::vector<std::function<void(const Pictures&)>>& steps) {
+    const auto plain = DrawFrames(false, steps);
+    const auto fast = DrawFrames(true, steps);
+    ASSERT_EQ(plain.size(), fast.size());
+    for (std::size_t f = 0; f < plain.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        ASSERT_EQ(plain[f].size(), fast[f].size());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t i = 0; i < plain[f].size(); ++i)
+            if (plain[f][i] != fast[f][i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
+    }
+}
+
+// Turned pictures are sampled at pixel centres by the shortcut and by SDL's
+// own rotation on the plain road: pixels along the edges and where a turned
+// texel boundary falls may take the neighbouring texel. At most maxShare of
+// the drawn pixels may differ by more than maxLevels in a channel, and the
+// frame's mean colour stays within maxMean of a level per channel.
+void ExpectNearFrames(const std::vector<std::function<void(const Pictures&)>>& steps, int maxLevels, double maxShare, double maxMean) {
+    const auto plain = DrawFrames(false, steps);
+    const auto fast = DrawFrames(true, steps);
+    ASSERT_EQ(plain.size(), fast.size());
+    for (std::size_t f = 0; f < plain.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        ASSERT_EQ(plain[f].size(), fast[f].size());
+        std::size_t differ = 0, drawn = 0;
+        double sum[2][3] = {};
+        for (std::size_t i = 0; i < plain[f].size(); ++i) {
+            const std::uint32_t a = plain[f][i], b = fast[f][i];
+            if ((a & 0xffffffu) != 0 || (b & 0xffffffu) != 0) ++drawn;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(static_cast<int>((a >> (8 * c)) & 255) - static_cast<int>((b >> (8 * c)) & 255)));
+            if (most > maxLevels) ++differ;
+            for (int c = 0; c < 3; ++c) {
+                sum[0][c] += (a >> (8 * c)) & 255;
+                sum[1][c] += (b >> (8 * c)) & 255;
+            }
+        }
+        ASSERT_GT(drawn, 0u);
+        EXPECT_LE(static_cast<double>(differ) / static_cast<double>(drawn), maxShare) << differ << " of " << drawn;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(sum[0][c] - sum[1][c]) / static_cast<double>(plain[f].size()), maxMean) << "channel " << c;
+    }
+}
+
+TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
+    ExpectSameFrames({
+        // The title: a clear, the sky over all of it, the logo, a pulsing fade.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.sky, 1);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetBlendMode(KitBlendAlpha, 140);
+            KitDrawImage(600, 100, p.soft, 1);
+        },
+        // The logo fading in and added, the sky at half brightness.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitSetBrightness(128, 200, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAlpha, 77);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitDrawImage(-30, 40, p.logo, 1);
+            KitDrawImage(1260, 700, p.soft, 1);
+        },
+        // A clear that no picture covers, partly covering and moved pictures.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(5, 7, p.sky, 1);
+            KitDrawImage(100, 100, p.small, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(300, 100, p.small, 0);
+            KitDrawImage(400, 100, p.soft, 1);
+            KitDrawImage(500, 100, p.soft, 0);
+        },
+        // Opaque drawing of a picture with transparency, stretched and turned pictures.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.soft, 0);
+            KitDrawImageStretched(100, 100, 260, 200, p.soft, 1);
+            KitDrawImageStretched(400, 300, 300, 200, p.small, 1);
+            KitSetBlendMode(KitBlendMul, 255);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitSetBlendMode(KitBlendSub, 255);
+            KitDrawImage(50, 300, p.soft, 1);
+        },
+        // A covering copy drawn while the mask hides part of the screen.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(100, 100, 300, 300, 0);
+            KitSetMaskTest(1);
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        // A small hole in a hidden screen (a face in its frame): draws over
+        // all of it, a captured screen thinned over it and a subtract batch
+        // (both drawn in the target's pixels), then a draw with the mask off.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            const int screen = KitCreateScreenImage(1280, 720, 0);
+            KitSetDrawTarget(screen);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 150, 360, 330, 1);
+            KitMaskDrawImage(600, 400, p.small);
+            KitSetMaskTest(1);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitDrawImage(150, 100, p.soft, 1);
+            const int cut = KitCreateSubImage(0, 0, 64, 64, screen);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitReleaseHandle(cut);
+            KitSetDrawTarget(KitBackScreen);
+            KitDrawImageStretched(0, 0, 1280, 720, p.soft, 1);
+            KitSetBlendMode(KitBlendAdd, 160);
+            KitDrawImage(580, 380, p.soft, 1);
+            KitSetBlendMode(KitBlendAlpha, 120);
+            KitDrawImage(0, 0, screen, 0);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawImage(180, 120, p.soft, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(250, 200, p.small, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitDrawImage(900, 50, p.small, 1);
+            KitReleaseHandle(screen);
+        },
+        // A window-shaped mask: a hidden frame round a window, a hidden
+        // post in it, a notch in the frame and picture-shaped holes, edges
+        // off the compose's bands of 16 rows; the window filled by pictures
+        // stretched over all of it.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(37, 21, 1243, 699, 1);
+            KitMaskFillRectangle(600, 101, 640, 603, 0); // a wide gap beside the frame's edges
+            KitMaskFillRectangle(80, 40, 90, 333, 0);    // a narrow gap from the left edge
+            KitMaskFillRectangle(1100, 0, 1130, 45, 1);  // a notch through the top edge
+            KitMaskDrawImage(5, 690, p.small);           // pictures show through the frame
+            KitMaskDrawImage(1230, 300, p.small);
+            KitSetMaskTest(1);
+            KitSetBrightness(90, 160, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.sky, 1);
+            KitSetBrightness(255, 255, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetBlendMode(KitBlendAdd, 180);
+            KitDrawImageStretched(500, 200, 900, 520, p.soft, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+        },
+        // Only GPU draws through the hole, and nothing visible at all.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(40, 500, 240, 700, 1);
+            KitSetMaskTest(1);
+            KitDrawImageStretched(0, 0, 1280, 720, p.logo, 1);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitDrawImage(60, 520, p.soft, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitSetMaskTest(1);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(300, 300, p.small, 1);
+        },
+        // A screen picture with alpha: cleared, drawn on, then drawn.
+        [](const Pictures& p) {
+            const int screen = KitCreateScreenImage(1280, 720, 1);
+            KitSetDrawTarget(screen);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.logo, 1);
+            KitDrawImage(200, 200, p.small, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitSetBlendMode(KitBlendAlpha, 180);
+            KitDrawImage(0, 0, screen, 1);
+            KitReleaseHandle(screen);
+        },
+        // A clear then a present, with nothing drawn between.
+        [](const Pictures& p) {
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, p.sky, 1);
+            KitPresent();
+            KitClearDrawTarget(nullptr);
+            KitPresent();
+        },
+    });
+}
+
+// Stretched and plain copies drawn into the target's own pixels on the
+// software renderer give SDL's pixels exactly.
+TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
+    ExpectSameFrames({
+        // Full-screen glows added over a sky, one dimmed and tinted.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetBlendMode(KitBlendAdd, 90);
+            KitSetBrightness(200, 120, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetBrightness(255, 255, 255);
+        },
+        // Stretched part way off every edge, blended and added, then plain
+        // copies drawn while the batch is open, some off the edges too.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAlpha, 170);
+            KitDrawImageStretched(-100, -40, 500, 333, p.soft, 1);
+            KitDrawImageStretched(1100, 600, 1377, 799, p.wide, 1);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImagePartStretched(-7, 300, 93, 345, 5, 10, 40, 30, p.soft, 1);
+            KitDrawImageStretched(600, 200, 603, 211, p.spark, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(-10, -10, p.spark, 1);
+            KitDrawImage(1270, 700, p.small, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitSetBrightness(100, 255, 30);
+            KitDrawImage(700, 500, p.soft, 0);
+            KitDrawImage(760, 500, p.soft, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAlpha, 40);
+            KitDrawImageStretched(0, 0, 1280, 720, p.small, 0);
+        },
+        // A stretched draw under the mask, then a stretch into a screen picture.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(100, 100, 300, 300, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAdd, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            const int screen = KitCreateScreenImage(640, 360, 0);
+            KitSetDrawTarget(screen);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(0, 0, 640, 360, p.wide, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(0, 0, 1280, 720, screen, 0);
+            KitReleaseHandle(screen);
+        },
+    });
+}
+
+// Unscaled pictures with a large transparent hole are drawn only over the
+// parts that hold their pixels, in every mode that leaves a hidden pixel be.
+TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
+    ExpectSameFrames({
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(40, 30, p.frame, 1);
+            KitSetBlendMode(KitBlendAlpha, 150);
+            KitDrawImage(700, 300, p.frame, 1);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitSetBrightness(144, 144, 144);
+            KitDrawImage(-250, 500, p.frame, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImagePartStretched(900, 10, 1150, 160, 10, 5, 250, 150, p.frame, 1);
+        },
+        // A window in the mask: stretched copies, a subtracted rectangle and
+        // a turned subtract crossing its edges, drawn on the CPU in one batch.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 100, 900, 600, 1);
+            KitMaskDrawImage(150, 50, p.spark);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(100, 50, 400, 350, p.small, 0);
+            KitSetBlendMode(KitBlendAlpha, 120);
+            KitDrawImageStretched(700, 400, 1100, 700, p.wide, 1);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawRectangle(850, 80, 950, 200, KitMakeColor(90, 40, 200), 1);
+            KitDrawImageRotated(880, 560, 3.0, 0.7, p.soft, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(880, 300, p.small, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(0, 0, 300, 720, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(100, 100, p.frame, 1);
+            KitDrawImage(100, 100, p.frame, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+    });
+}
+
+// Pictures with transparency blended unmodulated and unscaled while a CPU
+// batch is open (a stretched picture opens one) go through the kit's own
+// loop, which must give SDL's per-pixel-alpha blit exactly:
+// random alpha (0, 255 and all between) over random target pixels, odd
+// widths, every edge clipped, parts of pictures, draws in a row and far
+// apart, and under a mask.
+TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
+    struct Case {
+        int w, h, x, y;            // picture size and place
+        int srcX, srcY, srcW, srcH; // the part drawn; srcW 0 for the whole
+        int mode;                  // KitBlendNone or KitBlendAlpha at 255
+    };
+    const Case cases[] = {
+        {1, 1, 640, 360, 0, 0, 0, 0, KitBlendNone},        {3, 5, 11, 13, 0, 0, 0, 0, KitBlendNone},
+        {37, 19, 101, 57, 0, 0, 0, 0, KitBlendAlpha},      {257, 129, 300, 200, 0, 0, 0, 0, KitBlendNone},
+        {90, 70, -41, -23, 0, 0, 0, 0, KitBlendNone},      {90, 70, 1227, 671, 0, 0, 0, 0, KitBlendAlpha},
+        {333, 41, 1000, -7, 0, 0, 0, 0, KitBlendNone},     {120, 80, 500, 420, 13, 9, 61, 33, KitBlendNone},
+        {64, 64, 1210, 100, 3, 0, 61, 64, KitBlendAlpha},  {1280, 720, 0, 0, 0, 0, 0, 0, KitBlendNone},
+        {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},
+    };
+    const auto picture = [](std::mt19937& rng, int w, int h, bool opaque) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (auto& p : px) {
+            const std::uint32_t v = rng();
+            // Runs of clear and solid pixels beside every level between.
+            const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
+            p = a << 24 | (v & 0x00ffffffu);
+        }
+        return kit::CreateImageFromPixels(w, h, std::move(px));
+    };
+    const auto drawAll = [&](bool masked) {
+        std::mt19937 rng(11);
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, picture(rng, 1280, 720, true), 0);
+        if (masked) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(90, 40, 700, 500, 1);
+            KitSetMaskTest(1);
+        }
+        const int speck = picture(rng, 2, 2, true);
+        for (const Case& c : cases) {
+            const int img = picture(rng, c.w, c.h, false);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
+            KitSetBlendMode(c.mode, 255);
+            if (c.srcW == 0) KitDrawImage(c.x, c.y, img, 1);
+            else KitDrawImagePartStretched(c.x, c.y, c.x + c.srcW, c.y + c.srcH, c.srcX, c.srcY, c.srcW, c.srcH, img, 1);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        if (masked) {
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        }
+    };
+    ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
+}
+
+// The particles' unturned draws on the software renderer (scaled at whole
+// and fractional places, multiplied, tinted, thinned, added, off every
+// edge) join one CPU batch and give SDL's pixels exactly, with the batch
+// opened first by a subtract and without it.
+// A closing dialog's capture faded over the screen, frame after frame and
+// again once drawn anew: a copy of the opaque screen, and a screen picture
+// with soft and clear parts of its own.
+TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
+    int copy = -1, layered = -1;
+    const auto fade = [&](int picture, int strength) {
+        KitSetBlendMode(KitBlendAlpha, strength);
+        KitDrawImageStretched(0, 0, 1280, 720, picture, 1);
+        KitSetBlendMode(KitBlendNone, 255);
+    };
+    ExpectSameFrames({[&](const Pictures& p) {
+                          KitSetBlendMode(KitBlendNone, 255);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          KitDrawImage(300, 200, p.frame, 1);
+                          copy = KitCreateBlankImage(1280, 720);
+                          KitCopyDrawTargetToImage(0, 0, 1280, 720, copy);
+                          layered = KitCreateScreenImage(1280, 720, 1);
+                          KitSetDrawTarget(layered);
+                          KitDrawImage(0, 0, p.logo, 1);
+                          KitDrawImage(500, 100, p.frame, 1);
+                          KitSetDrawTarget(KitBackScreen);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          fade(copy, 230);
+                      },
+                      [&](const Pictures& p) {
+                          KitDrawImage(0, 0, p.wide, 0);
+                          fade(copy, 128);
+                          fade(layered, 200);
+                      },
+                      [&](const Pictures& p) {
+                          KitSetDrawTarget(layered);
+                          KitSetBlendMode(KitBlendAlpha, 255);
+                          KitDrawImageStretched(100, 300, 600, 500, p.small, 1);
+                          KitSetDrawTarget(KitBackScreen);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          fade(layered, 77);
+                          fade(copy, 1);
+                      }});
+}
+
+// A scene fading in: its first picture over the whole cleared screen drawn
+// with a strength, a tint, an add or a multiply, then more pictures over it.
+TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
+    struct Case {
+        int mode, param, r, g, b, trans;
+    };
+    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+                          {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
+                          {KitBlendAdd, 180, 255, 255, 255, 1},   {KitBlendMul, 200, 255, 128, 255, 1}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const Case& c : cases)
+        for (const bool logo : {false, true})
+            frames.push_back([c, logo](const Pictures& p) {
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.wide, 0);
+                KitClearDrawTarget(nullptr);
+                KitSetBlendMode(c.mode, c.param);
+                KitSetBrightness(c.r, c.g, c.b);
+                KitDrawImage(0, 0, logo ? p.logo : p.sky, c.trans);
+                KitDrawImage(300, 200, p.frame, 1);
+                KitSetBrightness(255, 255, 255);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(100, 50, p.soft, 1);
+            });
+    ExpectSameFrames(frames);
+}
+
+// The same large pictures over a screen already drawn on (the title's
+// layers glowing in), at whole pixels and partly off the screen, with and
+// without a CPU copy of the target already open.
+TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
+    struct Case {
+        int mode, param, r, g, b, trans;
+    };
+    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+                          {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
+                          {KitBlendAdd, 255, 255, 255, 255, 1},   {KitBlendAdd, 180, 255, 255, 255, 0},
+                          {KitBlendMul, 200, 255, 128, 255, 1}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const Case& c : cases)
+        for (const bool logo : {false, true})
+            for (const bool open : {false, true})
+                frames.push_back([c, logo, open](const Pictures& p) {
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(0, 0, p.sky, 0);
+                    KitDrawImage(200, 100, p.wide, 1);
+                    if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                    KitSetBlendMode(c.mode, c.param);
+                    KitSetBrightness(c.r, c.g, c.b);
+                    KitDrawImage(0, 0, logo ? p.logo : p.sky, c.trans);
+                    KitDrawImage(-300, 250, logo ? p.sky : p.logo, c.trans);
+                    KitSetBrightness(255, 255, 255);
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(100, 50, p.soft, 1);
+                });
+    ExpectSameFrames(frames);
+}
+
+// A fade's first frames draw at strength 0: the shortcut leaves them out,
+// plain, turned and stretched, over a clear still waiting too; a multiply
+// or a subtract at 0 is still drawn.
+TEST(KitDrawShortcuts, PicturesAtStrengthZeroLeaveTheTargetAsItWas) {
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const int mode : {KitBlendAlpha, KitBlendAdd, KitBlendMul, KitBlendSub})
+        for (const bool cleared : {false, true})
+            frames.push_back([mode, cleared](const Pictures& p) {
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitDrawImage(200, 100, p.wide, 1);
+                if (cleared) KitClearDrawTarget(nullptr);
+                KitSetBlendMode(mode, 0);
+                KitSetBrightness(255, 180, 90);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitDrawImage(0, 0, p.logo, 1);
+                KitDrawImageStretched(100, 80, 700, 500, p.soft, 1);
+                KitDrawImageRotated(640, 360, 1.5, 33.0, p.spark, 1, 0);
+                KitSetBrightness(255, 255, 255);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(900, 500, p.small, 0);
+            });
+    ExpectSameFrames(frames);
+}
+
+TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
+    enum Pic { Spark, Soft, Small, Odd, Wide };
+    struct Case {
+        int mode, param, r, g, b;
+        int x, y;                 // the pivot's place; the pivot is the picture's centre
+        double scaleX, scaleY;
+        Pic pic;
+        int trans;
+    };
+    const Case cases[] = {
+        {KitBlendMul, 255, 255, 255, 255, 100, 100, 1, 1, Spark, 1},
+        {KitBlendMul, 128, 200, 120, 60, 300, 140, 1.37, 1.37, Soft, 1},
+        {KitBlendMul, 255, 255, 255, 255, 340, 150, 1, 1, Soft, 0},
+        {KitBlendMul, 200, 255, 90, 255, 5, 3, 2.5, 2.5, Spark, 1},
+        {KitBlendMul, 230, 140, 255, 200, 1275, 715, 2.5, 1.3, Odd, 1},
+        {KitBlendMul, 255, 40, 40, 40, 700, 400, 0.45, 0.45, Wide, 1},
+        {KitBlendMul, 255, 255, 255, 255, 620, 380, 1, 1, Odd, 1},
+        {KitBlendMul, 0, 255, 255, 255, 660, 380, 1, 1, Small, 1},
+        {KitBlendAlpha, 200, 255, 255, 255, 500, 300, 1.5, 1.5, Odd, 1},
+        {KitBlendAlpha, 255, 180, 255, 220, 520, 310, 1.23, 0.77, Spark, 1},
+        {KitBlendAlpha, 1, 255, 255, 255, 530, 320, 3.1, 3.1, Soft, 1},
+        {KitBlendAlpha, 140, 255, 200, 255, -3, 360, 1.9, 1.9, Small, 0},
+        {KitBlendAdd, 90, 200, 120, 255, 800, 500, 1.1, 1.1, Spark, 1},
+        {KitBlendAdd, 255, 255, 255, 255, 810, 505, 1.5, 2.5, Odd, 1},
+        {KitBlendAdd, 60, 255, 255, 255, 1279, 0, 2.7, 2.7, Soft, 1},
+        {KitBlendNone, 255, 100, 255, 30, 900, 200, 1.7, 1.7, Soft, 1},
+        {KitBlendNone, 255, 255, 255, 255, 950, 220, 1.5, 1.5, Small, 0},
+        {KitBlendMul, 255, 255, 255, 255, 1000, 600, -1.5, 1.5, Spark, 1},
+    };
+    const auto frame = [&](const Pictures& p, bool subtractFirst) {
+        std::mt19937 rng(3);
+        std::vector<std::uint32_t> odd(7 * 5);
+        for (auto& px : odd) {
+            const std::uint32_t v = rng();
+            const std::uint32_t a = v % 4 == 0 ? 0 : v % 4 == 1 ? 255 : (v >> 8) % 256;
+            px = a << 24 | (rng() & 0x00ffffffu);
+        }
+        const int oddPic = kit::CreateImageFromPixels(7, 5, std::move(odd));
+        const int pictures[] = {p.spark, p.soft, p.small, oddPic, p.wide};
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        if (subtractFirst) {
+            KitSetBlendMode(KitBlendSub, 100);
+            KitDrawImage(20, 20, p.spark, 1);
+        }
+        for (const Case& c : cases) {
+            KitSetBlendMode(c.mode, c.param);
+            KitSetBrightness(c.r, c.g, c.b);
+            int w = 0, h = 0;
+            KitQueryImageSize(pictures[c.pic], &w, &h);
+            KitDrawImageRotatedAtPivotXY(c.x, c.y, w / 2, h / 2, c.scaleX, c.scaleY, 0.0, pictures[c.pic], c.trans, 0);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+        KitReleaseHandle(oddPic);
+    };
+    ExpectSameFrames({[&](const Pictures& p) { frame(p, true); }, [&](const Pictures& p) { frame(p, false); }});
+}
+
+// A picture's tinted pixels are kept between draws of the same picture,
+// tint and strength: a picture changed by a copy of the screen, or let go
+// and another made in its place, is drawn with its new pixels.
+TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
+    const auto stretched = [](int img, int x) {
+        KitSetBlendMode(KitBlendAlpha, 180);
+        KitSetBrightness(255, 200, 120);
+        KitDrawImageRotatedAtPivotXY(x, 300, 16, 16, 1.5, 1.5, 0.0, img, 1, 0);
+    };
+    ExpectSameFrames({[&](const Pictures& p) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        std::vector<std::uint32_t> px(32 * 32, 0xc0ff2040u);
+        int img = kit::CreateImageFromPixels(32, 32, std::move(px));
+        stretched(img, 100);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitCopyDrawTargetToImage(0, 0, 16, 16, img); // part of it: it keeps its transparency
+        stretched(img, 200);
+        KitReleaseHandle(img);
+        img = kit::CreateImageFromPixels(32, 32, std::vector<std::uint32_t>(32 * 32, 0x8020ff90u));
+        stretched(img, 300);
+        KitReleaseHandle(img);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+    }});
+}
+
+// A CPU copy started from a waiting clear goes back over what was drawn
+// before the clear, not under it, on every kind of target.
+TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
+    ExpectSameFrames({[](const Pictures& p) {
+        for (const int alpha : {0, 1}) {
+            const int screen = KitCreateScreenImage(1280, 720, alpha);
+            for (const int target : {KitBackScreen, screen}) {
+                KitSetDrawTarget(target);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitClearDrawTarget(nullptr);
+                KitSetBlendMode(KitBlendSub, 120);
+                KitDrawImage(300, 200, p.spark, 1);
+                KitSetBlendMode(KitBlendAdd, 200);
+                KitDrawImageRotatedAtPivotXY(500, 300, 16, 16, 2.5, 2.5, 0.0, p.spark, 1, 0);
+            }
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendAlpha, 128);
+            KitDrawImage(0, 0, screen, 1);
+            KitReleaseHandle(screen);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+    }});
+}
+
+// A frame of particles of every mode, subtract among them, spread over the
+// screen, reads the target back about once.
+TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    KitClearDrawTarget(nullptr);
+    KitDrawImage(0, 0, p.sky, 0);
+    const long before = KitReadBacksSinceStart();
+    const int modes[] = {KitBlendAlpha, KitBlendSub, KitBlendAdd, KitBlendMul};
+    for (int i = 0; i < 200; ++i) {
+        KitSetBlendMode(modes[i % 4], 40 + i);
+        KitSetBrightness(255, 128 + i % 128, 200);
+        KitDrawImageRotatedAtPivotXY(i * 157 % 1280, i * 89 % 720, 16, 16, 1 + i % 3 * 0.35, 1 + i % 3 * 0.35, 0.0, p.spark, 1, 0);
+    }
+    KitPresent();
+    EXPECT_LE(KitReadBacksSinceStart() - before, 2);
+    KitShutDown();
+}
+
+// Hundreds of small turned, scaled and mirrored sparks, as the particles
+// draw them, blended and added at many strengths and tints.
+TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {
+    const auto sparks = [](const Pictures& p, int blend, int seed) {
+        KitClearDrawTarget(nullptr);
+        for (int i = 0; i < 400; ++i) {
+            const int k = i * 7919 + seed;
+            KitSetBlendMode(blend, 60 + k % 196);
+            KitSetBrightness(128 + k % 128, 255 - k % 100, 128 + (k / 3) % 128);
+            const double scale = 0.5 + (k % 31) / 10.0;
+            const double angle = (k % 628) / 100.0;
+            KitDrawImageRotatedAtPivotXY(k % 1400 - 60, (k / 1400) % 800 - 40, 16, 16, scale, scale * (i % 3 ? 1 : 0.7),
+                                         angle, p.spark, 1, i % 5 == 0);
+        }
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitSetBrightness(255, 255, 255);
+        KitDrawImageRotated(700, 400, 1.5, 0.7, p.soft, 1, 0);
+        KitDrawImageRotated(900, 400, 2.0, 0.3, p.small, 1, 1);
+        KitDrawImageRotated(640, 360, 2.8, 0.4, p.soft, 1, 0);
+        KitDrawImageRotated(200, 600, -1.5, 2.0, p.small, 0, 1);
+    };
+    ExpectNearFrames({[&](const Pictures& p) { sparks(p, KitBlendAlpha, 1); },
+                      [&](const Pictures& p) { sparks(p, KitBlendAdd, 5); }},
+                     8, 0.15, 0.5);
+}
+
+// What the window shows, letterbox bars included, after a present.
+std::vector<std::uint32_t> PresentedWindow(bool shortcuts, int w, int h) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    EXPECT_EQ(KitStartUp(), 0);
+    kit::SetDrawShortcuts(shortcuts);
+    SDL_SetWindowSize(kit::Window(), w, h);
+    SDL_PumpEvents();
+    std::vector<std::uint32_t> px;
+    const int sky = kit::CreateImageFromPixels(1280, 720, Sky());
+    for (int frame = 0; frame < 2; ++frame) {
+        KitClearDrawTarget(nullptr);
+        KitSetDrawTarget(KitBackScreen);
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitDrawImage(frame * 10, 0, sky, 1);
+        KitPresent();
+    }
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(kit::Renderer(), &ow, &oh);
+    EXPECT_GT(ow, 0);
+    px.assign(static_cast<std::size_t>(ow) * oh, 0);
+    SDL_SetRenderTarget(kit::Renderer(), nullptr);
+    const SDL_Rect all{0, 0, ow, oh};
+    EXPECT_EQ(SDL_RenderReadPixels(kit::Renderer(), &all, SDL_PIXELFORMAT_ARGB8888, px.data(), ow * 4), 0);
+    KitShutDown();
+    return px;
+}
+
+TEST(KitDrawShortcuts, PresentShowsTheSameWindowWithAndWithoutBars) {
+    for (const auto& size : {std::pair{1280, 720}, std::pair{1400, 720}, std::pair{1280, 900}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        const auto plain = PresentedWindow(false, size.first, size.second);
+        const auto fast = PresentedWindow(true, size.first, size.second);
+        EXPECT_TRUE(plain == fast);
+    }
+}
+
+}  // namespace

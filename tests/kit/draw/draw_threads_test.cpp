@@ -1,0 +1,210 @@
+// Turned and stretched pictures drawn into the CPU copy are recorded and
+// drawn later by several threads, each over its own bands of rows: the
+// pixels are byte for byte those of one thread drawing each as it comes.
+#include "tests/kit/core_fixture.h"
+#include "kit/draw/soft_bands.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+std::uint32_t ThreadArgb(int a, int r, int g, int b) {
+    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+           static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+}
+
+struct ThreadPictures {
+    int sky, spark, block;
+};
+
+ThreadPictures MakeThreadPictures() {
+    std::vector<std::uint32_t> sky(1280 * 720);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) sky[static_cast<std::size_t>(y) * 1280 + x] = ThreadArgb(255, x * 5 % 256, y * 7 % 256, (x + y) % 256);
+    // A soft round spark with uneven colours, and an opaque block whose
+    // every pixel differs, so a wrong source pixel shows.
+    std::vector<std::uint32_t> spark(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int d2 = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+            spark[static_cast<std::size_t>(y) * 32 + x] = ThreadArgb(d2 >= 256 ? 0 : 255 - d2, 255 - x * 4, 240 - y * 3, x * 8);
+        }
+    std::vector<std::uint32_t> block(24 * 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = ThreadArgb(255, static_cast<int>(i * 13 % 256), static_cast<int>(i % 24 * 10), 90);
+    return {kit::CreateImageFromPixels(1280, 720, std::move(sky)), kit::CreateImageFromPixels(32, 32, std::move(spark)),
+            kit::CreateImageFromPixels(24, 20, std::move(block))};
+}
+
+// One kind of draw, repeated a few times around its place so the copies
+// overlap, with the place clipped by every edge of the screen in turn.
+struct ThreadCase {
+    const char* name;
+    int mode, strength, r, g, b;
+    bool spark; // else the opaque block
+    double scaleX, scaleY, angle;
+    int mirror, x, y;
+};
+
+const ThreadCase kThreadCases[] = {
+    {"blend turned", KitBlendAlpha, 255, 255, 255, 255, true, 1.5, 1.5, 0.7, 0, 640, 360},
+    {"blend thinned tinted", KitBlendAlpha, 140, 255, 120, 40, true, 2.0, 1.3, 2.1, 1, 300, 200},
+    {"blend stretched", KitBlendAlpha, 200, 200, 255, 255, true, 3.0, 2.0, 0.0, 0, 900, 500},
+    {"blend mirrored", KitBlendAlpha, 90, 255, 255, 255, true, -1.7, 1.7, 0.0, 1, 100, 650},
+    {"add turned", KitBlendAdd, 180, 255, 200, 120, true, 1.2, 1.9, 4.0, 0, 0, 0},
+    {"add stretched", KitBlendAdd, 255, 255, 255, 255, true, 2.5, 2.5, 0.0, 0, 1280, 720},
+    {"add turned mirrored", KitBlendAdd, 60, 100, 255, 200, true, 1.0, 1.0, 5.5, 1, 1270, 10},
+    {"copy turned", KitBlendNone, 255, 255, 255, 255, false, 2.0, 2.0, 1.0, 0, 10, 710},
+    {"copy stretched", KitBlendNone, 255, 255, 255, 255, false, 3.0, 4.0, 0.0, 0, 10, 360},
+    {"copy stretched tinted", KitBlendNone, 255, 180, 90, 255, false, 1.5, 3.5, 0.0, 1, 640, -15},
+    {"copy shrunk", KitBlendNone, 255, 255, 255, 255, false, 0.5, 0.75, 0.0, 0, 1275, 400},
+    {"multiply stretched", KitBlendMul, 200, 255, 128, 60, true, 2.0, 3.0, 0.0, 0, 640, 715},
+};
+
+void DrawThreadCase(const ThreadCase& c, const ThreadPictures& p) {
+    for (int k = 0; k < 6; ++k) {
+        KitSetBlendMode(c.mode, c.strength);
+        KitSetBrightness(c.r, c.g, c.b);
+        const int trans = c.mode == KitBlendNone && !c.spark ? 0 : 1;
+        KitDrawImageRotatedAtPivotXY(c.x + k * 7 - 18, c.y + k * 5 - 12, 12, 10, c.scaleX, c.scaleY,
+                                     c.angle == 0.0 ? 0.0 : c.angle + k * 0.3, c.spark ? p.spark : p.block, trans, c.mirror);
+    }
+}
+
+// Hundreds of particles of every mode piled over one spot and spread over
+// the screen, tinted, turned and stretched, in one batch.
+void DrawPile(const ThreadPictures& p) {
+    const int modes[] = {KitBlendAlpha, KitBlendAdd, KitBlendNone, KitBlendAlpha, KitBlendMul};
+    for (int i = 0; i < 600; ++i) {
+        const int k = i * 7919 + 3;
+        const int mode = modes[i % 5];
+        KitSetBlendMode(mode, 40 + k % 216);
+        KitSetBrightness(128 + k % 128, 255 - k % 90, 160 + (k / 7) % 96);
+        const double scale = 0.6 + (k % 29) / 10.0;
+        const bool spot = i % 2 == 0;
+        const int x = spot ? 640 + k % 41 - 20 : k % 1400 - 60, y = spot ? 360 + (k / 41) % 31 - 15 : (k / 1400) % 800 - 40;
+        const double angle = mode == KitBlendMul ? 0.0 : (k % 628) / 100.0;
+        KitDrawImageRotatedAtPivotXY(x, y, 16, 16, scale, scale * (i % 3 ? 1.0 : 0.6), angle, i % 4 ? p.spark : p.block,
+                                     mode == KitBlendNone ? i % 3 : 1, i % 7 == 0);
+    }
+}
+
+// The back screen after each step, drawn with `threads` threads, every
+// batch split however small.
+std::vector<std::vector<std::uint32_t>> ThreadedFrames(int threads, const std::vector<std::function<void(const ThreadPictures&)>>& steps) {
+    kit::SetDrawThreads(threads, 0);
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    EXPECT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const ThreadPictures p = MakeThreadPictures();
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (const auto& step : steps) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        step(p);
+        frames.emplace_back();
+        EXPECT_TRUE(KitReadBackScreen(frames.back()));
+    }
+    KitShutDown();
+    kit::SetDrawThreads(0);
+    return frames;
+}
+
+void ExpectSameThreadedFrames(const std::vector<std::vector<std::uint32_t>>& want, const std::vector<std::vector<std::uint32_t>>& got,
+                              const std::vector<std::string>& names) {
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t f = 0; f < want.size(); ++f) {
+        SCOPED_TRACE(names[f]);
+        ASSERT_EQ(want[f].size(), got[f].size());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t i = 0; i < want[f].size(); ++i)
+            if (want[f][i] != got[f][i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
+    }
+}
+
+} // namespace
+
+TEST(KitDrawThreads, BandsOfRowsGiveTheOneThreadPixels) {
+    std::vector<std::function<void(const ThreadPictures&)>> steps;
+    std::vector<std::string> names;
+    for (const ThreadCase& c : kThreadCases) {
+        steps.push_back([&c](const ThreadPictures& p) { DrawThreadCase(c, p); });
+        names.emplace_back(c.name);
+    }
+    steps.push_back([](const ThreadPictures& p) { DrawPile(p); });
+    names.emplace_back("pile");
+    const auto one = ThreadedFrames(1, steps);
+    for (int threads : {3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExpectSameThreadedFrames(one, ThreadedFrames(threads, steps), names);
+    }
+}
+
+// Subtract, a plain picture with transparency and a subtracted rectangle,
+// drawn on the CPU copy between recorded pictures, keep their place, and a
+// picture let go before its recorded draw is drawn still shows: the frame
+// is the one drawn with the screen read back after every draw.
+TEST(KitDrawThreads, OtherCpuDrawsKeepTheirPlaceAmongRecordedOnes) {
+    const auto mixed = [](bool readEach) {
+        return [readEach](const ThreadPictures& p) {
+            std::vector<std::uint32_t> scratch;
+            const std::function<void()> draws[] = {
+                [&] {
+                    KitSetBlendMode(KitBlendAdd, 200);
+                    KitDrawImageRotatedAtPivotXY(600, 300, 16, 16, 3.0, 3.0, 0.5, p.spark, 1, 0);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendSub, 150);
+                    KitDrawImageRotatedAtPivotXY(610, 310, 16, 16, 2.0, 2.0, 0.0, p.spark, 1, 0);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendAlpha, 170);
+                    KitDrawImageRotatedAtPivotXY(590, 290, 16, 16, 2.5, 1.5, 1.2, p.spark, 1, 1);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(585, 280, p.spark, 1);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendAdd, 255);
+                    KitDrawImageStretched(560, 270, 660, 340, p.spark, 1);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendSub, 90);
+                    KitDrawRectangle(580, 260, 640, 330, KitMakeColor(200, 40, 120), 1);
+                },
+                [&] {
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImageRotatedAtPivotXY(620, 320, 12, 10, 2.0, 2.0, 2.5, p.block, 0, 0);
+                },
+                [&] {
+                    // A picture let go right after its draw, and another
+                    // made in its memory.
+                    KitSetBlendMode(KitBlendAlpha, 220);
+                    KitSetBrightness(250, 140, 90);
+                    const int brief = kit::CreateImageFromPixels(40, 40, std::vector<std::uint32_t>(40 * 40, 0xe040c0ffu));
+                    KitDrawImageRotatedAtPivotXY(600, 330, 20, 20, 1.5, 1.5, 0.9, brief, 1, 0);
+                    if (readEach) KitReadBackScreen(scratch);
+                    KitReleaseHandle(brief);
+                    const int next = kit::CreateImageFromPixels(40, 40, std::vector<std::uint32_t>(40 * 40, 0xff102030u));
+                    KitSetBrightness(255, 255, 255);
+                    KitDrawImage(0, 0, next, 0);
+                    KitReleaseHandle(next);
+                },
+            };
+            for (const auto& draw : draws) {
+                draw();
+                if (readEach) KitReadBackScreen(scratch);
+            }
+            KitSetBlendMode(KitBlendNone, 255);
+        };
+    };
+    const std::vector<std::string> names{"mixed draws"};
+    const auto apart = ThreadedFrames(1, {mixed(true)});
+    ExpectSameThreadedFrames(apart, ThreadedFrames(1, {mixed(false)}), names);
+    ExpectSameThreadedFrames(apart, ThreadedFrames(4, {mixed(false)}), names);
+}

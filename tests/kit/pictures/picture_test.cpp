@@ -1,0 +1,229 @@
+// Picture files: PNG and JPEG decoding, damaged files, the file reader.
+#include "tests/kit/core_fixture.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KitPictureTest : public KitCoreTest {
+protected:
+    void SetUp() override {
+        KitCoreTest::SetUp();
+        dir_ = fs::temp_directory_path() / ("kit_picture_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "sub");
+    }
+    void TearDown() override {
+        KitSetFileReader(nullptr);
+        fs::remove_all(dir_);
+        KitCoreTest::TearDown();
+    }
+    static std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteAll(const fs::path& p, const std::vector<std::uint8_t>& b) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    static int Load(const fs::path& p) { return KitLoadImageFile(kit::Utf8ToUtf16(p.string()).c_str(), 0); }
+    // Pixels of a loaded picture, drawn opaque onto black and read back.
+    std::uint32_t PicturePixel(int pic, int x, int y) {
+        Fill(0, 0, 0);
+        KitDrawImage(0, 0, pic, 0);
+        Reread();
+        return Px(x, y);
+    }
+    fs::path dir_;
+};
+
+TEST_F(KitPictureTest, PngRoundTrip) {
+    std::vector<std::uint32_t> px = {0xffff0000, 0x8000ff00, 0x00123456, 0xff0000ff, 0xffffffff, 0xff000000};
+    fs::path file = dir_ / "sub" / "six.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 3, 2, px));
+    // Backslashes in the game's paths reach the plain file.
+    std::string winPath = file.string();
+    std::replace(winPath.begin(), winPath.end(), '/', '\\');
+    int pic = KitLoadImageFile(kit::Utf8ToUtf16(winPath).c_str(), 0);
+    ASSERT_GT(pic, 0);
+    int w = 0, h = 0;
+    KitQueryImageSize(pic, &w, &h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    kit::Image* img = kit::LookupImage(pic);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->pixels[0], 0xffff0000u);
+    EXPECT_EQ(img->pixels[1], 0x8000ff00u);
+    EXPECT_EQ(img->pixels[2], 0u); // hidden pixels lose their colour
+    EXPECT_EQ(img->pixels[5], 0xff000000u);
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 1, 1), 0xffffff, 0));
+    // The tools' reader gives the same pixels back, colour of hidden pixels included.
+    int rw = 0, rh = 0;
+    std::vector<std::uint32_t> back;
+    ASSERT_TRUE(KitReadPngFile(file.string(), &rw, &rh, back));
+    EXPECT_EQ(rw, 3);
+    EXPECT_EQ(rh, 2);
+    EXPECT_EQ(back, px);
+    EXPECT_FALSE(KitReadPngFile((fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg").string(), &rw, &rh, back));
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 0, 1), 0x0000ff, 0));
+}
+
+// Parts cut straight from a file, whether decoded now or ahead, hold the
+// pixels (transparent ones cleared alike) and opacity KitCreateSubImage
+// gives from the loaded picture; a part past an edge is refused alone.
+TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
+    std::vector<std::uint32_t> px(5 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0x00000000u) | (0x010203u * (i + 1));
+    px[7] = 0x80a0b0c0u;
+    const fs::path file = dir_ / "parts.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 5, 4, px));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 5, 4}, {1, 1, 3, 2}, {4, 3, 1, 1}, {3, 0, 3, 1}, {0, 0, 0, 1}};
+    const int whole = Load(file);
+    ASSERT_GT(whole, 0);
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when loaded");
+        if (ahead) KitDecodeImageFileAhead(path.c_str());
+        KitImageHandle cut[5] = {};
+        EXPECT_EQ(KitLoadImageParts(path.c_str(), parts, 5, cut), 1);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE("part " + std::to_string(i));
+            const KitImagePart& p = parts[i];
+            const int sub = KitCreateSubImage(p.x, p.y, p.w, p.h, whole);
+            if (sub == -1) {
+                EXPECT_EQ(cut[i], -1);
+                continue;
+            }
+            ASSERT_GT(cut[i], 0);
+            const kit::Image* a = kit::LookupImage(cut[i]);
+            const kit::Image* b = kit::LookupImage(sub);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->pixels, b->pixels);
+            EXPECT_EQ(a->hasAlpha, b->hasAlpha);
+            KitReleaseHandle(sub, 0);
+            KitReleaseHandle(cut[i], 0);
+        }
+    }
+    KitReleaseHandle(whole, 0);
+    // A missing file refuses every part.
+    KitImageHandle none[2] = {1, 1};
+    EXPECT_EQ(KitLoadImageParts(kit::Utf8ToUtf16((dir_ / "none.png").string()).c_str(), parts, 2, none), 0);
+    EXPECT_EQ(none[0], -1);
+    EXPECT_EQ(none[1], -1);
+    KitDropImagesDecodedAhead();
+}
+
+TEST_F(KitPictureTest, BackScreenSavesAsPng) {
+    Fill(0, 0, 0);
+    KitDrawRectangle(10, 20, 11, 21, KitMakeColor(1, 2, 3), 1);
+    fs::path file = dir_ / "shot.png";
+    ASSERT_TRUE(KitSaveBackScreenPng(file.string()));
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    ASSERT_TRUE(KitReadPngFile(file.string(), &w, &h, px));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    EXPECT_EQ(px[20 * 1280 + 10], 0xff010203u);
+    EXPECT_EQ(px[0], 0xff000000u);
+}
+
+TEST_F(KitPictureTest, JpegFixtureDecodes) {
+    int pic = Load(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    ASSERT_GT(pic, 0);
+    int w = 0, h = 0;
+    KitQueryImageSize(pic, &w, &h);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+    EXPECT_TRUE(NearRgb(PicturePixel(pic, 8, 4), 0xff0000, 6));
+}
+
+TEST_F(KitPictureTest, FileReaderHookServesTheBytes) {
+    std::vector<std::uint8_t> jpeg = ReadAll(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    std::u16string asked;
+    KitSetFileReader([&](const char16_t* path, std::vector<std::uint8_t>& out) {
+        asked = path;
+        if (asked != u"resource\\bg\\bg001.jpg") return false;
+        out = jpeg;
+        return true;
+    });
+    EXPECT_GT(KitLoadImageFile(u"resource\\bg\\bg001.jpg", 0), 0);
+    EXPECT_EQ(KitLoadImageFile(u"resource\\bg\\bg002.jpg", 0), -1);
+    EXPECT_EQ(asked, u"resource\\bg\\bg002.jpg");
+}
+
+// PNG with a valid signature and IHDR claiming w x h, then nothing more.
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    auto be32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    be32(w);
+    be32(h);
+    b.insert(b.end(), {8, 6, 0, 0, 0});
+    be32(static_cast<std::uint32_t>(crc32(0, b.data() + 12, 17)));
+    return b;
+}
+
+TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
+    fs::path good = dir_ / "good.png";
+    std::vector<std::uint32_t> px(64 * 64, 0xff336699);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] ^= static_cast<std::uint32_t>(i * 2654435761u) & 0xffffff;
+    ASSERT_TRUE(KitWritePngFile(good.string(), 64, 64, px));
+    std::vector<std::uint8_t> png = ReadAll(good);
+    std::vector<std::uint8_t> jpeg = ReadAll(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
+    std::vector<std::uint8_t> hugeJpeg = jpeg;
+    std::size_t sof = 0;
+    for (std::size_t i = 0; i + 1 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xff && hugeJpeg[i + 1] == 0xc0) {
+            sof = i;
+            break;
+        }
+    ASSERT_GT(sof, 0u);
+    hugeJpeg[sof + 5] = 0xfd; // height 65000
+    hugeJpeg[sof + 6] = 0xe8;
+    hugeJpeg[sof + 7] = 0xfd; // width 65000
+    hugeJpeg[sof + 8] = 0xe8;
+    // The small file declaring a big picture: its data runs out at once.
+    const auto declaring = [&](int w, int h) {
+        std::vector<std::uint8_t> b = jpeg;
+        b[sof + 5] = static_cast<std::uint8_t>(h >> 8);
+        b[sof + 6] = static_cast<std::uint8_t>(h);
+        b[sof + 7] = static_cast<std::uint8_t>(w >> 8);
+        b[sof + 8] = static_cast<std::uint8_t>(w);
+        return b;
+    };
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"garbage", std::vector<std::uint8_t>(300, 0x5a)},
+        {"png signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
+        {"png cut in half", std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
+        {"png huge", PngHeaderOnly(100000, 100000)},
+        {"png over the cap", PngHeaderOnly(8193, 4)},
+        {"jpeg cut in half", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
+        {"jpeg header only", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+        {"jpeg cut in its picture data", std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 6)},
+        {"jpeg huge", hugeJpeg},
+        {"jpeg past the pixel cap", declaring(5152, 4608)},
+        {"jpeg whose data is corrupt after its first rows", declaring(64, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path f = dir_ / "bad.bin";
+        WriteAll(f, c.bytes);
+        EXPECT_EQ(Load(f), -1);
+    }
+    EXPECT_EQ(Load(dir_ / "missing.png"), -1);
+    EXPECT_GT(Load(good), 0); // and the intact file still loads
+}
+
+} // namespace
