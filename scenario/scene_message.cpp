@@ -73,7 +73,7 @@ void SceneMessage::Open() {
     if (opened && !closingWindow) return;
     largeCuePlayed = 0;
     file->player.gameFlags[kFlagCleared] = 0;
-    record->maxDepth = 1;
+    record->openValue = 1;
     windowShown = 1;
     graphic->LoadCgSheet(kMessageSheet);
     slideLength = kCloseSteps;

@@ -55,7 +55,7 @@ void InterfaceDungeon::Command(int code) {
         request[kEnterFloor] = 1;
         return;
     }
-    if (param.DungeonResume == 0) return;
+    if (param.CoverResume == 0) return;
     // Nothing to walk on until a floor is built.
     if (!Floor().built || Floor().player == nullptr) return;
     if (!request[kTitleShown]) {

@@ -67,9 +67,9 @@ TEST_F(TownEventsTest, BadgesClimbTheParentsAndACycleEnds) {
     w->data.TownPlace.Edit(2)->parent = 3;   // a loop in the tree
     Town().RebuildPlaceEpisodes();
     Town().RebuildPlaceBadges();
-    EXPECT_EQ(w->scenes.param.townPlaces[3].bytes[0], 1);
-    EXPECT_EQ(w->scenes.param.townPlaces[2].bytes[0], 1);
-    EXPECT_EQ(w->scenes.param.townPlaces[2].bytes[1], 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[3].hasNew, 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[2].hasNew, 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[2].hasNewEpisode, 1);
 }
 
 TEST_F(TownEventsTest, AJoiningEventIsAnnouncedOnlyWhenItStarts) {

@@ -29,7 +29,7 @@ protected:
         dungeon_.MoveObjectTo(x, y, *F().player);
         Click(x, y);
         param_->FieldResume = 1;
-        param_->DungeonResume = 1;
+        param_->CoverResume = 1;
         // The floor's title and opening checks are behind it.
         param_->DungeonRequest[InterfaceDungeon::kTitleShown] = 1;
         param_->DungeonRequest[InterfaceDungeon::kStartChecked] = 1;
@@ -174,7 +174,7 @@ TEST_F(DungeonPlay, TheEnterAndLeaveRequestsWaitWhileACoverShows) {
 TEST_F(DungeonPlay, AGameLoadedOnAFloorBuildsTheFloorItStandsOn) {
     // As a load leaves it: the dungeon and floor saved, nothing built, no request.
     param_->FieldResume = 1;
-    param_->DungeonResume = 1;
+    param_->CoverResume = 1;
     F().Clear();
     KitSeedRandom(5);
     Frames(2);
