@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSwitchFastMode = 14;
 constexpr int kFastModeChild = 728;
 constexpr int kOverlayImage = 937;
 constexpr int kOverlayChild = 292;
@@ -76,7 +75,7 @@ void InterfaceDungeon::Draw() {
     DrawFloatingTexts();
     SceneParam& param = *context.sceneParam;
     if (clickTimer == 0) param.controlGuide.SetLine(0, player.GetSystemMessage(84));
-    if (context.file != nullptr && context.file->systemSave.switches[kSwitchFastMode]) {
+    if (context.file != nullptr && context.file->systemSave.dungeonFastMode()) {
         KitSetBlendMode(KitBlendNone, 0);
         g->DrawDesignText({kFastModeChild, player.GetSystemMessage(85), 0, 0, -1, 1, -1, -1});
     }
