@@ -68,20 +68,19 @@ void SceneGadgetEventTown::RebuildPlaceEpisodes() {
     for (int place = 1; place < kPlaces; ++place) {
         for (int r = 0; r < kEpisodeRows; ++r) {
             const ScenarioEpisodeInfoRow& row = data->ScenarioEpisodeInfo[r];
-            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.place != place) continue;
-            if (row.fund != 0) {
-                const int level = row.fund > 0 && row.fund < 20 ? p.funds[row.fund].level : 0;
-                if (row.fund <= 0 || row.fund >= 20 || level < row.fundLevel) continue;
+            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.spare19 != place) continue;
+            if (row.spare11 != 0) {
+                const int level = row.spare11 > 0 && row.spare11 < 20 ? p.funds[row.spare11].level : 0;
+                if (row.spare11 <= 0 || row.spare11 >= 20 || level < row.spare12) continue;
             }
             const bool flag132 = p.gameFlags[kFlag132] != 0;
-            if ((row.flag132Rule == 1 && flag132) || (row.flag132Rule == 2 && !flag132)) continue;
-            const bool here = dungeon == row.dungeon && floor == row.floor;
-            const bool reached = DeepestFloor(p, row.dungeon) >= row.floor;
-            if (row.conditionKind == 2 && !here) continue;
-            if (row.conditionKind == 5 && !(here || (row.orFloorReached && reached))) continue;
-            if (row.conditionKind != 2 && row.conditionKind != 5 && !reached) continue;
-            if (!AllSeen(p, {row.required[0], row.required[1], row.required[2]}) ||
-                !NoneSeen(p, {row.blockedBy[0], row.blockedBy[1], row.blockedBy[2]}))
+            if ((row.spare14 == 1 && flag132) || (row.spare14 == 2 && !flag132)) continue;
+            const bool here = dungeon == row.spare23 && floor == row.spare24;
+            const bool reached = DeepestFloor(p, row.spare23) >= row.spare24;
+            if (row.spare13 == 2 && !here) continue;
+            if (row.spare13 == 5 && !(here || (row.spare4 && reached))) continue;
+            if (row.spare13 != 2 && row.spare13 != 5 && !reached) continue;
+            if (!AllSeen(p, {row.spare16, row.spare17, row.spare18}) || !NoneSeen(p, {row.spare6, row.spare7, row.spare8}))
                 continue;
             param->townPlaces[place].episodes.push_back(r);
             break;
@@ -105,7 +104,7 @@ bool SceneGadgetEventTown::MatchTownUnitEvent(int r, int unit, int place, bool g
     if (row.once && EventSeen(p, row.event)) return false;
     if ((row.noPicture != 0) != guest) return false;
     if (!PlaceTimeRule(row.timeType, place)) return false;
-    return AllSeen(p, {row.required[0], row.required[1], row.required[2]}) &&
+    return AllSeen(p, {row.requires_[0], row.requires_[1], row.requires_[2]}) &&
            NoneSeen(p, {row.blockedBy[0], row.blockedBy[1], row.blockedBy[2]});
 }
 

@@ -185,7 +185,7 @@ void InterfaceBattleChest::TriggerTrap() {
             battle->trapLossTotal = Saturate(static_cast<long long>(battle->trapLossTotal) + loss);
         }
     }
-    if (row->endsExpedition) forcedLeave = 1;
+    if (row->skipsSecondPage) forcedLeave = 1;
     partyWiped = 1;
     for (int k = 0; k < kPartySize; ++k)
         if (MemberInUse(block.roster[k]) && MemberHp(block.roster[k]) > 0) partyWiped = 0;

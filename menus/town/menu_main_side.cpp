@@ -134,7 +134,7 @@ void MenuMainSide::TakeClass(PlayerChara& member, int ginouRow, bool main) const
     const UnitClassRow& cls = data.UnitClass[classId];
     CharaInt(member, main ? CharaField::MainClass : CharaField::SubClass) = classId;
     if (main) {
-        const int items[4] = {cls.startWeapon, cls.startEquip2, cls.startEquip3, cls.startEquip4};
+        const int items[4] = {cls.startWeapon, cls.startEquip1, cls.startEquip3, cls.startEquip4};
         const int slots[4] = {CharaField::WeaponSlot, CharaField::SecondSlot, CharaField::ThirdSlot,
                               CharaField::FourthSlot};
         for (int k = 0; k < 4; ++k)
