@@ -204,7 +204,7 @@ void SceneMessage::Advance() {
 
 std::u16string SceneMessage::SpeakerName(const ManagerEventDetail& line) const {
     if (!line.argument.empty()) return line.argument;
-    if (line.face != 0 && line.chara > 0) return GetCharaNameText(data, line.chara);
+    if (line.face != 0 && line.chara > 0) return GadgetCharacter::GetCharaName(data, line.chara);
     return {};
 }
 

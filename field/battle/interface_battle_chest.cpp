@@ -281,8 +281,8 @@ void InterfaceBattleChest::TakeLoot() {
         MaterialRecord& r = block.materials[d.material];
         ++r.tripCount;
         ++r.totalGathered;
-        ++floor.Counter(DungeonFloor::GatheredCount);
-        if (r.obtained == 0) ++floor.Counter(DungeonFloor::NewMaterialCount);
+        ++floor.gatheredCount;
+        if (r.obtained == 0) ++floor.newMaterialCount;
         r.meanLevel = (d.level + r.meanLevel) / 2 + 1;
         r.obtained = 1;
     }

@@ -112,7 +112,7 @@ void InterfaceDungeon::AfterStep() {
     enemyTurnDone = false;
     OnPlayerStep();
     if (context.sound != nullptr) context.sound->se.Play(41, 1.0);
-    Floor().Counter(DungeonFloor::StepCount) += 1;
+    Floor().stepCount += 1;
 }
 
 void InterfaceDungeon::MovePlayer() {

@@ -68,7 +68,7 @@ TEST_F(DungeonPlay, ThePartyWalksRowsFirstThenColumnsToTheClick) {
     Frames(400);
     EXPECT_EQ(F().player->x, 8);
     EXPECT_EQ(F().player->y, 7);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+    EXPECT_EQ(F().stepCount, 5);
     EXPECT_EQ(F().player->px, DungeonFloor::CellPixelX(8));
     EXPECT_EQ(F().player->py, DungeonFloor::CellPixelY(7));
 }
@@ -82,7 +82,7 @@ TEST_F(DungeonPlay, AWallStopsTheWalkWhereBothStepsAreRefused) {
     // Down the column first; at its foot the row to the right is rock.
     EXPECT_EQ(F().player->x, 5);
     EXPECT_EQ(F().player->y, 10);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+    EXPECT_EQ(F().stepCount, 5);
 }
 
 TEST_F(DungeonPlay, AStrongSymbolChasesFleesOrWandersByTheLeadersLevel) {
@@ -207,7 +207,7 @@ TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
     param_->FieldFade[0] = 30;
     Frames(100);
     EXPECT_EQ(F().player->x, 5);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 0);
+    EXPECT_EQ(F().stepCount, 0);
 }
 
 }  // namespace
