@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "field/battle/battle_unit_store.h"
 #include "framework/gadget_controller.h"
@@ -12,6 +13,10 @@ class ManagerGadgetData;
 class GadgetCharacter : public GadgetBase {
 public:
     void initResource() override {}
+    // The speaker name of a talk line: EventChara row id's name in the current
+    // language, empty without tables. Static: the event manager and the
+    // message scene pass the tables they hold.
+    static std::u16string GetCharaName(const ManagerGadgetData* tables, int id);
 };
 
 class GadgetWait : public GadgetBase {

@@ -257,7 +257,7 @@ void SystemSave::ClearSystemSave() {
     std::memset(achievements, 0, sizeof achievements);
     std::memset(bytes350, 0, sizeof bytes350);
     std::memset(memoRead, 0, sizeof memoRead);
-    std::memset(eventRead, 0, sizeof eventRead);
+    std::memset(eventSeen, 0, sizeof eventSeen);
     std::memset(options, 0, sizeof options);
     std::memset(switches, 0, sizeof switches);
     std::memset(enemyViewed, 0, sizeof enemyViewed);

@@ -386,9 +386,12 @@ void ManagerGraphic::ReleaseMapTipQuarter(int row) {
 }
 
 void ManagerGraphic::ReleaseMapTips() {
-    for (auto& block : mapTips.pieces) ReleaseEach(block);
+    ReleaseEach(mapTips.floorPieces);
+    ReleaseEach(mapTips.wallPieces);
+    ReleaseEach(mapTips.corridorPieces);
     ReleaseImageHandle(&mapTips.extra);
-    ReleaseEach(mapTips.stairs);
+    ReleaseImageHandle(&mapTips.stairsUp);
+    ReleaseImageHandle(&mapTips.stairsDown);
     mapTips.loaded = 0;
     mapTips.design = -1;
 }

@@ -13,12 +13,16 @@ class ManagerGadgetData;
 struct FontRow;
 
 // The current dungeon tile set; field play fills it.
+// The 70 pieces cut from one 72-pixel block of a tile sheet.
+using MapTipPieces = KitImageHandle[70];
+
 struct MapTipSet {
-    // pieces[0] floor, [1] wall, [2] corridor.
-    KitImageHandle pieces[3][70] = {};
+    MapTipPieces floorPieces = {};
+    MapTipPieces wallPieces = {};
+    MapTipPieces corridorPieces = {};
     KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
-    KitImageHandle stairs[2] = {};
+    KitImageHandle stairsUp = 0, stairsDown = 0;
     // StageDungeonMapDesign row loaded; none at start, so design 0 loads too.
     int design = -1;
     int wallShift = 0;
@@ -120,6 +124,11 @@ public:
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
     void ReleaseIdleCharaTatie();
     KitImageHandle GetCharaFace(int chara, int variant);
+    // The small member portrait of the town's member dialogs, loaded once per
+    // index, failures included; -1 for an index outside 0..499 or a picture
+    // that could not be loaded. Static: it keeps its own cache and reads the
+    // tables it is given.
+    static KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
     void LoadEnemyGraph(int id);
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);

@@ -160,7 +160,9 @@ struct SystemSave {
     AchievementState achievements[300];
     std::uint8_t bytes350[350];
     std::uint8_t memoRead[50];
-    std::uint8_t eventRead[3000];         // started in any game: its lines count as read
+    // Not the game's seen flags (Player::eventSeen): the event has started in
+    // some game, so its lines count as already read.
+    std::uint8_t eventSeen[3000];
     std::int32_t options[1000];
     std::uint8_t switches[1000];
     std::uint8_t enemyViewed[200];
@@ -186,6 +188,8 @@ struct SystemSave {
     static constexpr int kSwitchSavedOnce = 8;
     static constexpr int kSwitchMosaicStills = 9;
     static constexpr int kSwitchForcedOff = 10;
+    static constexpr int kSwitchSkipItemConfirm = 13;
+    static constexpr int kSwitchDungeonFastMode = 14;   // the dungeon runs two steps a frame
 
     std::int32_t& bgmVolume() { return options[kOptionVolumeBgm]; }
     std::int32_t& meVolume() { return options[kOptionVolumeMe]; }
@@ -195,6 +199,8 @@ struct SystemSave {
     std::uint8_t& mute() { return switches[kSwitchMute]; }
     std::uint8_t& fullScreen() { return switches[kSwitchFullScreen]; }
     std::uint8_t& savedOnce() { return switches[kSwitchSavedOnce]; }
+    std::uint8_t& skipItemConfirm() { return switches[kSwitchSkipItemConfirm]; }
+    std::uint8_t& dungeonFastMode() { return switches[kSwitchDungeonFastMode]; }
 
     void ClearSystemSave();
     void SetSystemDefaults();
@@ -285,7 +291,7 @@ static_assert(offsetof(SystemSave, roster) == 4);
 static_assert(offsetof(SystemSave, achievements) == 46084);
 static_assert(offsetof(SystemSave, bytes350) == 48484);
 static_assert(offsetof(SystemSave, memoRead) == 48834);
-static_assert(offsetof(SystemSave, eventRead) == 48884);
+static_assert(offsetof(SystemSave, eventSeen) == 48884);
 static_assert(offsetof(SystemSave, options) == 51884);
 static_assert(offsetof(SystemSave, options) + 4 * SystemSave::kOptionLanguage == 52296);
 static_assert(offsetof(SystemSave, options) + 4 * SystemSave::kOptionVolumeBgm == 52192);

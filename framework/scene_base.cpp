@@ -95,7 +95,7 @@ void SceneBase::StartOpen() {
     r.cursor[0][r.menuDepth] = 0;
     r.lastIndex[0][std::clamp(r.menuDepth, 0, 19)] = 0;
     r.menuDepth = 0;
-    r.maxDepth = 9;
+    r.openValue = 9;
     r.backdropCaptured = 0;
     r.captureExtra = 0;
     r.captureTaken = 0;
@@ -283,7 +283,6 @@ void SceneBase::DrawBlurredBackdrop() {
 }
 
 double SceneCoverBase::Opacity() const {
-    const double fadeIn = timers[2], hold = timers[0], fadeOut = timers[1];
     if (fadeIn > 0) return fadeInLength > 0 ? 1.0 - fadeIn / fadeInLength : 1.0;
     if (hold > 0) return 1.0;
     if (fadeOut > 0) return fadeOutLength > 0 ? fadeOut / fadeOutLength : 0.0;
@@ -291,9 +290,9 @@ double SceneCoverBase::Opacity() const {
 }
 
 void SceneCoverBase::UpdateTimers() {
-    for (int i : {2, 0, 1})
-        if (timers[i] > 0) {
-            timers[i] -= 1.0;
+    for (double* timer : {&fadeIn, &hold, &fadeOut})
+        if (*timer > 0) {
+            *timer -= 1.0;
             return;
         }
 }

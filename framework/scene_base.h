@@ -99,17 +99,17 @@ protected:
 // Full-screen covers: three transition timers.
 class SceneCoverBase : public SceneBase {
 public:
-    // Counts down the first running timer, in the order third, first, second.
+    // Counts down the first running timer: fade-in, then hold, then fade-out.
     virtual void UpdateTimers();
 
     // The timers by role: the fade-in runs first, then the hold, then the fade-out.
-    double& FadeIn() { return timers[2]; }
-    double& Hold() { return timers[0]; }
-    double& FadeOut() { return timers[1]; }
+    double& FadeIn() { return fadeIn; }
+    double& Hold() { return hold; }
+    double& FadeOut() { return fadeOut; }
     // Opacity of the cover's picture: rising, full, falling, then none.
     double Opacity() const;
 
-    double timers[3] = {};
+    double fadeIn = 0, hold = 0, fadeOut = 0;
     double fadeInLength = 0, holdLength = 0, fadeOutLength = 0;
 };
 

@@ -111,7 +111,7 @@ void SceneGadgetScene::MoveCursor(SceneRecord& r, int cursorDelta, int extraDelt
     r.menuDepth += depthDelta;
     r.listId += listDelta;
     if (depthDelta > 0 && inside(r.listId, r.menuDepth)) r.cursor[r.listId][r.menuDepth] = 0;
-    const int deepest = std::min(r.maxDepth, kDepths - 1);
+    const int deepest = std::min(r.openValue, kDepths - 1);
     if (r.menuDepth < 0) r.menuDepth = deepest;
     if (r.menuDepth > deepest) r.menuDepth = 0;
     if (!inside(r.listId, r.menuDepth)) return;

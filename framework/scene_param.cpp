@@ -18,10 +18,12 @@ void BattleRequest::Reset() {
 }
 
 void TownPlaceState::Reset() {
-    first = 0;
+    placeId = 0;
     featuredUnit = -1;
-    for (std::list<int>& l : lists) l.clear();
-    for (std::uint8_t& b : bytes) b = 0;
+    units.clear();
+    guestUnits.clear();
+    episodes.clear();
+    hasNew = hasNewEpisode = hasNewExtra = 0;
     last = 0;
 }
 

@@ -30,7 +30,9 @@ struct SceneRecord {
     int listId = 0;
     int listExtra = 0;
     int menuDepth = 0;
-    int maxDepth = 0;   // the deepest menu depth; stepping past either end wraps
+    // The deepest menu depth (9 at every open, 1 for the message scene);
+    // stepping the depth past either end wraps.
+    int openValue = 0;
     int cursor[80][20] = {};
     int lastIndex[80][20] = {};
     int inputFrames = 0;
@@ -80,10 +82,14 @@ struct BattleRequest {
 
 // A town place's pending episodes.
 struct TownPlaceState {
-    int first = 0;
+    int placeId = 0;
     int featuredUnit = -1;   // the place's one unit when exactly one remains
-    std::list<int> lists[3];
-    std::uint8_t bytes[3] = {};
+    std::list<int> units;        // TownUnit ids whose character has a standing picture
+    std::list<int> guestUnits;   // TownUnit ids whose character has none
+    std::list<int> episodes;     // ScenarioEpisodeInfo ids, at most one after a rebuild
+    std::uint8_t hasNew = 0;          // something unseen here
+    std::uint8_t hasNewEpisode = 0;   // an unseen episode here
+    std::uint8_t hasNewExtra = 0;     // carried up the tree only
     int last = 0;
     void Reset();
 };
@@ -119,7 +125,9 @@ public:
     std::uint8_t DungeonRequest[9] = {};
     int dungeonValue = 0;
     std::uint8_t FieldResume = 0;
-    std::uint8_t DungeonResume = 0;   // the dungeon acts only while set; the result cover clears it
+    // The dungeon acts only while set: the covers set it as they close, the
+    // result cover clears it while it shows.
+    std::uint8_t CoverResume = 0;
     std::list<int> resumeList;
     std::list<DirectRequest> directRequests;
     std::uint8_t directStop = 0;

@@ -200,6 +200,6 @@ void SceneSet::KeepOverlaysOpen() {
     for (SceneBase* overlay : {static_cast<SceneBase*>(&upperLog), static_cast<SceneBase*>(&upperControl),
                                static_cast<SceneBase*>(&upperCommonDirect)})
         if (!overlay->Record().isOpen) overlay->Open();
-    param.DungeonResume = 1;
+    param.CoverResume = 1;
     param.FieldResume = 1;
 }

@@ -195,7 +195,7 @@ bool ManagerEvent::StartEvent(int eventId, bool setSeen, bool applyReadFlag, boo
     if (stored.empty()) return false;
     if (!force && (file->player.eventSeen[eventId] & 1)) return false;
 
-    std::uint8_t& readByte = file->systemSave.eventRead[eventId];
+    std::uint8_t& readByte = file->systemSave.eventSeen[eventId];
     for (ManagerEventDetail& line : stored) line.read = readByte;
     const EventRow& event = data->Event[eventId];
     const std::u16string playerName = PlayerName();

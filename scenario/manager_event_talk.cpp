@@ -1,6 +1,7 @@
 // The talk composer: a talk text with its tags becomes message lines.
 #include <vector>
 
+#include "framework/gadget_set.h"
 #include "framework/helpers.h"
 #include "kit/kit.h"
 #include "scenario/manager_event.h"
@@ -27,7 +28,7 @@ void ManagerEvent::QueueTalk(TalkRequest request) {
         line.face = request.face;
         line.read = 1;
         line.chara = speaker;
-        line.argument = request.name.empty() && speaker != 0 ? GetCharaNameText(data, speaker) : request.name;
+        line.argument = request.name.empty() && speaker != 0 ? GadgetCharacter::GetCharaName(data, speaker) : request.name;
         line.large = 0;
         line.parenthesised = request.parenthesised;
         line.fileLine = KitRandom(1000);

@@ -1,9 +1,9 @@
 // Town units and episodes: what each town place offers, the NEW badges of
 // the places, and the queue of episodes waiting to start.
 //
-// A place's record: `first` its id, `featuredUnit` its one unit (-1 none),
-// lists 0, 1 and 2 its units, guest units and episodes, bytes 0, 1 and 2
-// its NEW, NEW episode and extra badges, `last` the int cleared with the units.
+// A place's record: its id, its one unit (-1 none), its units, guest units
+// and episodes, its NEW, NEW episode and extra badges, and `last`, the int
+// cleared with the units.
 #include <algorithm>
 #include <vector>
 
@@ -25,8 +25,6 @@ constexpr int kMaxUnitsPerPlace = 5;
 constexpr int kFlagNoEpisodes = 8;
 constexpr int kFlag132 = 132;
 
-enum { kUnits = 0, kGuests = 1, kEpisodes = 2 };
-enum { kHasNew = 0, kHasNewEpisode = 1, kHasNewExtra = 2 };
 
 bool AllSeen(const Player& p, std::initializer_list<int> events) {
     for (int e : events)
@@ -61,8 +59,8 @@ bool SceneGadgetEventTown::PlaceTimeRule(int kind, int place) const {
 void SceneGadgetEventTown::RebuildPlaceEpisodes() {
     const Player& p = file->player;
     for (TownPlaceState& place : param->townPlaces) {
-        place.lists[kEpisodes].clear();
-        place.bytes[kHasNewExtra] = 0;
+        place.episodes.clear();
+        place.hasNewExtra = 0;
     }
     if (p.gameFlags[kFlagNoEpisodes]) return;
     const int dungeon = p.counters[PlayerCounter::CurrentDungeon];
@@ -70,22 +68,21 @@ void SceneGadgetEventTown::RebuildPlaceEpisodes() {
     for (int place = 1; place < kPlaces; ++place) {
         for (int r = 0; r < kEpisodeRows; ++r) {
             const ScenarioEpisodeInfoRow& row = data->ScenarioEpisodeInfo[r];
-            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.place != place) continue;
-            if (row.fund != 0) {
-                const int level = row.fund > 0 && row.fund < 20 ? p.funds[row.fund].level : 0;
-                if (row.fund <= 0 || row.fund >= 20 || level < row.fundLevel) continue;
+            if (!row.valid || row.event == 0 || EventSeen(p, row.event) || row.spare19 != place) continue;
+            if (row.spare11 != 0) {
+                const int level = row.spare11 > 0 && row.spare11 < 20 ? p.funds[row.spare11].level : 0;
+                if (row.spare11 <= 0 || row.spare11 >= 20 || level < row.spare12) continue;
             }
             const bool flag132 = p.gameFlags[kFlag132] != 0;
-            if ((row.flag132Rule == 1 && flag132) || (row.flag132Rule == 2 && !flag132)) continue;
-            const bool here = dungeon == row.dungeon && floor == row.floor;
-            const bool reached = DeepestFloor(p, row.dungeon) >= row.floor;
-            if (row.conditionKind == 2 && !here) continue;
-            if (row.conditionKind == 5 && !(here || (row.orFloorReached && reached))) continue;
-            if (row.conditionKind != 2 && row.conditionKind != 5 && !reached) continue;
-            if (!AllSeen(p, {row.required[0], row.required[1], row.required[2]}) ||
-                !NoneSeen(p, {row.blockedBy[0], row.blockedBy[1], row.blockedBy[2]}))
+            if ((row.spare14 == 1 && flag132) || (row.spare14 == 2 && !flag132)) continue;
+            const bool here = dungeon == row.spare23 && floor == row.spare24;
+            const bool reached = DeepestFloor(p, row.spare23) >= row.spare24;
+            if (row.spare13 == 2 && !here) continue;
+            if (row.spare13 == 5 && !(here || (row.spare4 && reached))) continue;
+            if (row.spare13 != 2 && row.spare13 != 5 && !reached) continue;
+            if (!AllSeen(p, {row.spare16, row.spare17, row.spare18}) || !NoneSeen(p, {row.spare6, row.spare7, row.spare8}))
                 continue;
-            param->townPlaces[place].lists[kEpisodes].push_back(r);
+            param->townPlaces[place].episodes.push_back(r);
             break;
         }
     }
@@ -107,7 +104,7 @@ bool SceneGadgetEventTown::MatchTownUnitEvent(int r, int unit, int place, bool g
     if (row.once && EventSeen(p, row.event)) return false;
     if ((row.noPicture != 0) != guest) return false;
     if (!PlaceTimeRule(row.timeType, place)) return false;
-    return AllSeen(p, {row.required[0], row.required[1], row.required[2]}) &&
+    return AllSeen(p, {row.requires_[0], row.requires_[1], row.requires_[2]}) &&
            NoneSeen(p, {row.blockedBy[0], row.blockedBy[1], row.blockedBy[2]});
 }
 
@@ -127,8 +124,8 @@ void SceneGadgetEventTown::PlaceTownUnits() {
     for (TownPlaceState& place : param->townPlaces) {
         place.featuredUnit = -1;
         place.last = 0;
-        place.lists[kUnits].clear();
-        place.lists[kGuests].clear();
+        place.units.clear();
+        place.guestUnits.clear();
     }
     if (file->player.counters[PlayerCounter::Chapter] == 7) return;
     for (int u = 1; u < kTownUnitRows; ++u) {
@@ -139,7 +136,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
             if (d <= 0 || d >= kPlaces || !PlaceTimeRule(row.timeTypes[k], d)) continue;
             const bool guest = data->EventChara[row.chara].picture == 0;
             if (FindTownUnitEvent(u, d, guest) == -1) continue;
-            std::list<int>& list = param->townPlaces[d].lists[guest ? kGuests : kUnits];
+            std::list<int>& list = guest ? param->townPlaces[d].guestUnits : param->townPlaces[d].units;
             if (!InList(list, u)) list.push_back(u);
         }
     }
@@ -148,7 +145,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
     while (!order.empty()) {
         const int i = PickRandomInt(order, true);
         if (i < 0 || i >= kPlaces) break;
-        std::list<int>& units = param->townPlaces[i].lists[kUnits];
+        std::list<int>& units = param->townPlaces[i].units;
         const std::size_t keep = data->TownPlace[i].singleUnit ? 1 : kMaxUnitsPerPlace;
         while (units.size() > keep) {
             std::vector<int> pool(units.begin(), units.end());
@@ -158,7 +155,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
         if (units.size() == 1) param->townPlaces[i].featuredUnit = units.front();
         for (int other = 0; other < kPlaces; ++other)
             if (other != i)
-                for (int u : units) param->townPlaces[other].lists[kUnits].remove(u);
+                for (int u : units) param->townPlaces[other].units.remove(u);
     }
 }
 
@@ -168,26 +165,28 @@ void SceneGadgetEventTown::PropagateBadges(int place) {
     int parent = data->TownPlace[place].parent;
     for (int steps = 0; steps < kPlaces && parent > 0 && parent < kPlaces; ++steps) {
         TownPlaceState& up = param->townPlaces[parent];
-        for (int b = 0; b < 3; ++b) up.bytes[b] |= child.bytes[b];
+        up.hasNew |= child.hasNew;
+        up.hasNewEpisode |= child.hasNewEpisode;
+        up.hasNewExtra |= child.hasNewExtra;
         parent = data->TownPlace[parent].parent;
     }
 }
 
 void SceneGadgetEventTown::RebuildPlaceBadges() {
     const Player& p = file->player;
-    for (TownPlaceState& place : param->townPlaces) place.bytes[kHasNew] = place.bytes[kHasNewEpisode] = 0;
+    for (TownPlaceState& place : param->townPlaces) place.hasNew = place.hasNewEpisode = 0;
     for (int i = 0; i < kPlaces; ++i) {
         TownPlaceState& place = param->townPlaces[i];
-        place.first = i;
-        for (int e : place.lists[kEpisodes]) {
+        place.placeId = i;
+        for (int e : place.episodes) {
             if (EventSeen(p, data->ScenarioEpisodeInfo[e].event)) continue;
-            place.bytes[kHasNew] = place.bytes[kHasNewEpisode] = 1;
-            if (p.placeVisited[i].visited) place.bytes[kHasNew] = place.bytes[kHasNewEpisode] = 0;
+            place.hasNew = place.hasNewEpisode = 1;
+            if (p.placeVisited[i].visited) place.hasNew = place.hasNewEpisode = 0;
         }
-        for (int list = kUnits; list <= kGuests; ++list)
-            for (int u : place.lists[list]) {
-                const int e = FindTownUnitEvent(u, i, list == kGuests);
-                if (e != -1 && !EventSeen(p, e)) place.bytes[kHasNew] = 1;
+        for (const bool guest : {false, true})
+            for (int u : guest ? place.guestUnits : place.units) {
+                const int e = FindTownUnitEvent(u, i, guest);
+                if (e != -1 && !EventSeen(p, e)) place.hasNew = 1;
             }
     }
     for (int i = 1; i < kPlaces; ++i) PropagateBadges(i);
@@ -197,7 +196,7 @@ bool SceneGadgetEventTown::QueuePlaceEpisodes(int place, bool force) {
     if (place <= 0 || place >= kPlaces) return false;
     if (file->player.placeVisited[place].visited && !force) return false;
     RebuildPlaceEpisodes();
-    std::list<int>& episodes = param->townPlaces[place].lists[kEpisodes];
+    std::list<int>& episodes = param->townPlaces[place].episodes;
     if (episodes.empty()) return false;
     int e = episodes.front();
     episodes.pop_front();

@@ -73,7 +73,7 @@ void SceneMessage::Open() {
     if (opened && !closingWindow) return;
     largeCuePlayed = 0;
     file->player.gameFlags[kFlagCleared] = 0;
-    record->maxDepth = 1;
+    record->openValue = 1;
     windowShown = 1;
     graphic->LoadCgSheet(kMessageSheet);
     slideLength = kCloseSteps;
@@ -204,7 +204,7 @@ void SceneMessage::Advance() {
 
 std::u16string SceneMessage::SpeakerName(const ManagerEventDetail& line) const {
     if (!line.argument.empty()) return line.argument;
-    if (line.face != 0 && line.chara > 0) return GetCharaNameText(data, line.chara);
+    if (line.face != 0 && line.chara > 0) return GadgetCharacter::GetCharaName(data, line.chara);
     return {};
 }
 

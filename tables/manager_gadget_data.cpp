@@ -43,7 +43,3 @@ std::u16string ManagerGadgetData::SystemMessageText(int id) const {
 std::u16string GetSystemMessageText(const ManagerGadgetData* data, int id) {
     return data == nullptr ? std::u16string() : data->SystemMessageText(id);
 }
-
-std::u16string GetCharaNameText(const ManagerGadgetData* data, int id) {
-    return data == nullptr ? std::u16string() : data->CharaName(id);
-}

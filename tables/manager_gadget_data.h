@@ -120,6 +120,6 @@ public:
     std::u16string CharaName(int id) const { return EventChara[id].GetName(); }
 };
 
-// For the rule objects and the character gadget: null-safe forms of the above.
+// For the rule objects: a null-safe form of the above (the character
+// gadget's GadgetCharacter::GetCharaName is the other).
 std::u16string GetSystemMessageText(const ManagerGadgetData* data, int id);
-std::u16string GetCharaNameText(const ManagerGadgetData* data, int id);

@@ -243,13 +243,17 @@ bool EffectParticleEmitterRow::CheckRow(const TableLineOrigin& origin) {
 
 bool ScenarioEpisodeInfoRow::CheckRow(const TableLineOrigin& origin) {
     return CheckColumns(*this, origin, {
-        {Cells<&ScenarioEpisodeInfoRow::blockedBy>, 6, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare6>, 6, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare7>, 7, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare8>, 8, InTable(kEvents)},
         {Cells<&ScenarioEpisodeInfoRow::event>, 10, InTable(kEvents)},
-        {Cells<&ScenarioEpisodeInfoRow::fund>, 11, InTable(kAchivementFunds)},
+        {Cells<&ScenarioEpisodeInfoRow::spare11>, 11, InTable(kAchivementFunds)},
         {Cells<&ScenarioEpisodeInfoRow::next>, 15, Id(kEpisodes)},
-        {Cells<&ScenarioEpisodeInfoRow::required>, 16, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare16>, 16, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare17>, 17, InTable(kEvents)},
+        {Cells<&ScenarioEpisodeInfoRow::spare18>, 18, InTable(kEvents)},
         {Cells<&ScenarioEpisodeInfoRow::progressSlot>, 20, Id(kProgressCounters)},
-        {Cells<&ScenarioEpisodeInfoRow::dungeon>, 23, InTable(kStageDungeons)},
+        {Cells<&ScenarioEpisodeInfoRow::spare23>, 23, InTable(kStageDungeons)},
     });
 }
 
@@ -288,7 +292,7 @@ bool TownUnitEventRow::CheckRow(const TableLineOrigin& origin) {
     return CheckColumns(*this, origin, {
         {Cells<&TownUnitEventRow::blockedBy>, 5, InTable(kEvents)},
         {Cells<&TownUnitEventRow::event>, 9, InTable(kEvents)},
-        {Cells<&TownUnitEventRow::required>, 11, InTable(kEvents)},
+        {Cells<&TownUnitEventRow::requires_>, 11, InTable(kEvents)},
         {Cells<&TownUnitEventRow::place>, 15, Id(kTownPlaces)},
         {Cells<&TownUnitEventRow::unit>, 20, Id(kTownUnits)},
     });
@@ -328,7 +332,7 @@ bool UnitCharaStatusRow::CheckRow(const TableLineOrigin& origin) {
 bool UnitClassRow::CheckRow(const TableLineOrigin& origin) {
     return CheckColumns(*this, origin, {
         {Cells<&UnitClassRow::startWeapon>, 3, Id(kUnitItems)},
-        {Cells<&UnitClassRow::startEquip2>, 4, Id(kUnitItems)},
+        {Cells<&UnitClassRow::startEquip1>, 4, Id(kUnitItems)},
         {Cells<&UnitClassRow::startEquip3>, 5, Id(kUnitItems)},
         {Cells<&UnitClassRow::startEquip4>, 6, Id(kUnitItems)},
         {Cells<&UnitClassRow::ginou>, 7, Id(kUnitCharaGinous)},

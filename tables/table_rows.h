@@ -295,7 +295,7 @@ struct EventCharaRow : TableRowHead {
     TableInt spare12 = 0, spare13 = 0, spare14 = 0, spare15 = 0;
     TableInt overlayFrame = 0;   // counts up while the game runs
     TableInt overlayFrames = 0;
-    std::u16string plainName;   // one text for every language: the class dialog's guide name
+    std::u16string spareText18;   // read: one text for every language, the class dialog's guide name
     TextGroup name;
     std::u16string spareText23, spareText24;
     std::u16string GetName() const { return PickLanguageText(language, name); }
@@ -305,7 +305,7 @@ struct EventCharaRow : TableRowHead {
         v.Int(altPicture); v.Int(picture);
         v.Int(spare12); v.Int(spare13); v.Int(spare14); v.Int(spare15);
         v.Int(overlayFrame); v.Int(overlayFrames);
-        v.Text(plainName);
+        v.Text(spareText18);
         v.Group(name);
         v.Text(spareText23); v.Text(spareText24);
     }
@@ -540,36 +540,38 @@ struct MapRow : TableRowHead {
 
 struct ScenarioEpisodeInfoRow : TableRowHead {
     TableFlag presetScene = 0, battleEpisode = 0, eventInBattle = 0;
-    TableFlag orFloorReached = 0;   // condition kind 5 also holds once the floor has been reached
+    // The columns named spare are read by the town's episode rules, as noted.
+    TableFlag spare4 = 0;   // condition kind 5 also holds once the floor has been reached
     TableFlag spare5 = 0;
-    std::array<TableInt, 3> blockedBy{};   // seen events that withhold the episode
+    TableInt spare6 = 0, spare7 = 0, spare8 = 0;   // seen events that withhold the episode
     TableInt spare9 = 0;
     TableInt event = 0;
-    TableInt fund = 0;        // AchivementFund id, 0 none
-    TableInt fundLevel = 0;   // the lowest level of that fund
-    // 2: only on the floor; 5: on it, or past it with orFloorReached; else past it.
-    TableInt conditionKind = 0;
-    TableInt flag132Rule = 0;   // 1 only while game flag 132 is clear, 2 only while set
+    TableInt spare11 = 0;   // AchivementFund id, 0 none
+    TableInt spare12 = 0;   // the lowest level of that fund
+    // spare13, the condition kind: 2 only on the floor; 5 on it, or past it
+    // with spare4; else past it.
+    TableInt spare13 = 0;
+    TableInt spare14 = 0;   // 1 only while game flag 132 is clear, 2 only while set
     TableInt next = 0;
-    std::array<TableInt, 3> required{};   // events that must have been seen
-    TableInt place = 0;   // the town place that offers the episode
+    TableInt spare16 = 0, spare17 = 0, spare18 = 0;   // events that must have been seen
+    TableInt spare19 = 0;   // the town place that offers the episode
     // Episode table: a story progress counter and the value it reaches.
     // Progress rules: the dungeon whose open floors rise, and to how many.
     TableInt progressSlot = 0;
     TableInt progressValue = 0;
     TableInt spare22 = 0;
-    TableInt dungeon = 0, floor = 0;   // where the condition kind looks
+    TableInt spare23 = 0, spare24 = 0;   // the dungeon and floor the condition kind looks at
     bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(presetScene); v.Flag(battleEpisode); v.Flag(eventInBattle);
-        v.Flag(orFloorReached); v.Flag(spare5);
-        IntRange(v, blockedBy, 0, 2); v.Int(spare9);
+        v.Flag(spare4); v.Flag(spare5);
+        v.Int(spare6); v.Int(spare7); v.Int(spare8); v.Int(spare9);
         v.Int(event);
-        v.Int(fund); v.Int(fundLevel); v.Int(conditionKind); v.Int(flag132Rule);
+        v.Int(spare11); v.Int(spare12); v.Int(spare13); v.Int(spare14);
         v.Int(next);
-        IntRange(v, required, 0, 2); v.Int(place);
+        v.Int(spare16); v.Int(spare17); v.Int(spare18); v.Int(spare19);
         v.Int(progressSlot); v.Int(progressValue);
-        v.Int(spare22); v.Int(dungeon); v.Int(floor);
+        v.Int(spare22); v.Int(spare23); v.Int(spare24);
     }
 };
 
@@ -867,7 +869,7 @@ struct TownUnitEventRow : TableRowHead {
     TableInt spare8 = 0;
     TableInt event = 0;
     TableInt spare10 = 0;
-    std::array<TableInt, 3> required{};
+    std::array<TableInt, 3> requires_{};   // events that must all have been seen
     TableInt spare14 = 0;
     TableInt place = 0;
     TableInt spare16 = 0, spare17 = 0;
@@ -882,7 +884,7 @@ struct TownUnitEventRow : TableRowHead {
         v.Int(spare8);
         v.Int(event);
         v.Int(spare10);
-        IntRange(v, required, 0, 2);
+        IntRange(v, requires_, 0, 2);
         v.Int(spare14);
         v.Int(place);
         v.Int(spare16); v.Int(spare17);
@@ -956,8 +958,9 @@ struct UnitCharaStatusRow : TableRowHead {
 
 struct UnitClassRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0;
-    // Starting items: the weapon, then the second to fourth slots.
-    TableInt startWeapon = 0, startEquip2 = 0, startEquip3 = 0, startEquip4 = 0;
+    // Starting items: the weapon, then the second to fourth slots (startEquip1
+    // fills the second).
+    TableInt startWeapon = 0, startEquip1 = 0, startEquip3 = 0, startEquip4 = 0;
     TableInt ginou = 0;
     TableInt growth13 = 0, growth15 = 0, growth11 = 0, growth16 = 0, growth12 = 0;
     TableInt unlockKind = 0;
@@ -971,7 +974,7 @@ struct UnitClassRow : TableRowHead {
     bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
-        v.Int(startWeapon); v.Int(startEquip2); v.Int(startEquip3); v.Int(startEquip4);
+        v.Int(startWeapon); v.Int(startEquip1); v.Int(startEquip3); v.Int(startEquip4);
         v.Int(ginou);
         v.Int(growth13); v.Int(growth15); v.Int(growth11); v.Int(growth16); v.Int(growth12);
         v.Int(unlockKind);
@@ -1001,7 +1004,7 @@ struct UnitEnemyIndividRow : TableRowHead {
     TableInt rank = 0, spare4 = 0, objectKind = 0, libraryGroup = 0, pose = 0, image = 0;
     TableInt groupMax = 0, groupMin = 0, targetWeight = 0, attackRate = 0, evasion = 0;
     TableInt criticalRate = 0, agility = 0, defenceRate = 0, spare17 = 0, hpRate = 0;
-    TableInt speed = 0;   // the battle unit's speed is (speed + 5) x 10
+    TableInt spare19 = 0;   // read: the battle unit's speed is (value + 5) x 10
     TableInt spare20 = 0;
     std::array<TableInt, 7> resist{};
     std::array<TableInt, 5> skills{};
@@ -1015,7 +1018,7 @@ struct UnitEnemyIndividRow : TableRowHead {
         v.Int(rank); v.Int(spare4); v.Int(objectKind); v.Int(libraryGroup); v.Int(pose);
         v.Int(image); v.Int(groupMax); v.Int(groupMin); v.Int(targetWeight);
         v.Int(attackRate); v.Int(evasion); v.Int(criticalRate); v.Int(agility);
-        v.Int(defenceRate); v.Int(spare17); v.Int(hpRate); v.Int(speed); v.Int(spare20);
+        v.Int(defenceRate); v.Int(spare17); v.Int(hpRate); v.Int(spare19); v.Int(spare20);
         IntRange(v, resist, 0, 6);
         IntRange(v, skills, 0, 4);
         v.Group(description); v.Group(name);
@@ -1023,21 +1026,22 @@ struct UnitEnemyIndividRow : TableRowHead {
 };
 
 struct UnitTrapRow : TableRowHead {
-    TableFlag seen = 0, showNotice = 0, detectByPassive86 = 0, endsExpedition = 0;
+    TableFlag seen = 0, showNotice = 0, detectByPassive86 = 0;
+    TableFlag skipsSecondPage = 0;   // once it has gone off the party leaves the dungeon
     TableInt damage = 0, detectDifficulty = 0, disarmDifficulty = 0, sound = 0, status = 0;
     TableInt targets = 0;
-    TextGroup description;   // the chest list's line under the trap's name
-    TextGroup outcome;       // the result line once it has gone off; may format the loss
-    TextGroup name;          // the trap's name in the chest list
-    std::u16string GetName() const { return PickLanguageText(language, description); }
-    std::u16string GetText2() const { return PickLanguageText(language, outcome); }
-    std::u16string GetText3() const { return PickLanguageText(language, name); }
+    TextGroup name;          // the chest list's line under the trap's label
+    TextGroup description;   // the result line once it has gone off; may format the loss
+    TextGroup label;         // the trap's name in the chest list
+    std::u16string GetName() const { return PickLanguageText(language, name); }
+    std::u16string GetText2() const { return PickLanguageText(language, description); }
+    std::u16string GetText3() const { return PickLanguageText(language, label); }
     bool CheckRow(const TableLineOrigin& origin);
     template <class V> void Columns(V& v) {
-        v.Flag(seen); v.Flag(showNotice); v.Flag(detectByPassive86); v.Flag(endsExpedition);
+        v.Flag(seen); v.Flag(showNotice); v.Flag(detectByPassive86); v.Flag(skipsSecondPage);
         v.Int(damage); v.Int(detectDifficulty); v.Int(disarmDifficulty); v.Int(sound);
         v.Int(status); v.Int(targets);
-        v.Group(description); v.Group(outcome); v.Group(name);
+        v.Group(name); v.Group(description); v.Group(label);
     }
 };
 
@@ -1134,7 +1138,7 @@ struct UnitSkillRow : TableRowHead {
     TableInt action = 0, kind = 0, power = 0, evasionBonus = 0, criticalRate = 0;
     TableInt coolDown = 0, defenceBonus = 0, attackClass = 0, family = 0, accuracyClass = 0;
     TableInt icon = 0;
-    TableInt connectorPicture = 0;   // the skill screen's connector cells: Image id, -1 the layout's default
+    TableInt spare15 = 0;   // read: the skill screen's connector cells, Image id, -1 the layout's default
     TableInt category = 0;
     TableInt maxLevel = 0;   // the skill screen raises a value below 1 to 1
     TableInt prerequisite1 = 0, prerequisite2 = 0, prerequisite3 = 0;
@@ -1162,7 +1166,7 @@ struct UnitSkillRow : TableRowHead {
         v.Flag(spare1); v.Flag(spare2); v.Flag(statusOnSelf);
         v.Int(action); v.Int(kind); v.Int(power); v.Int(evasionBonus); v.Int(criticalRate);
         v.Int(coolDown); v.Int(defenceBonus); v.Int(attackClass); v.Int(family);
-        v.Int(accuracyClass); v.Int(icon); v.Int(connectorPicture); v.Int(category); v.Int(maxLevel);
+        v.Int(accuracyClass); v.Int(icon); v.Int(spare15); v.Int(category); v.Int(maxLevel);
         v.Int(prerequisite1); v.Int(prerequisite2); v.Int(prerequisite3);
         v.Int(prerequisiteLevel1); v.Int(prerequisiteLevel2); v.Int(prerequisiteLevel3);
         v.Int(passive); v.Int(valueMax); v.Int(valueMin); v.Int(grade); v.Int(specialHitRate);

@@ -159,7 +159,7 @@ void InterfaceBattle::BuildEnemyBattleUnit(BattleUnit& unit, bool reset, int ene
     unit.damageTakenFactor = 1.0 / (Divisor(row.defenceRate, 100) / 100.0);
     unit.crit = row.criticalRate;
     unit.agility = row.agility;
-    unit.speed = Saturate((static_cast<long long>(row.speed) + 5) * 10);
+    unit.speed = Saturate((static_cast<long long>(row.spare19) + 5) * 10);
     unit.rangeType = row.targetWeight;
     for (int i = 0; i < kUnitResists; ++i)
         unit.resist[static_cast<std::size_t>(i)] = row.resist[static_cast<std::size_t>(i)];

@@ -14,6 +14,10 @@ class InterfaceBattleCalc : public InterfaceUnitBase {
 public:
     void Reset() override;
 
+    // Experience for one member (or one family's points) a against an enemy of
+    // level b, scaled by factor x: none at 255 and above, at least 1 otherwise.
+    static int CalcExp(int a, int b, double x);
+
     // The damage before the final roll, at least 1; may change hitKind.
     int CalcDamage(const BattleUnit& actor, const BattleUnit& target, int& hitKind) const;
     double CalcAttack(const BattleUnit& actor, const BattleUnit& target) const;

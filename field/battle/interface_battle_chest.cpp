@@ -183,7 +183,7 @@ void InterfaceBattleChest::TriggerTrap() {
             battle->trapLossTotal = Saturate(static_cast<long long>(battle->trapLossTotal) + loss);
         }
     }
-    if (row->endsExpedition) forcedLeave = 1;
+    if (row->skipsSecondPage) forcedLeave = 1;
     partyWiped = 1;
     for (int k = 0; k < kPartySize; ++k)
         if (MemberInUse(block.roster[k]) && MemberHp(block.roster[k]) > 0) partyWiped = 0;
@@ -279,8 +279,8 @@ void InterfaceBattleChest::TakeLoot() {
         MaterialRecord& r = block.materials[d.material];
         ++r.tripCount;
         ++r.totalGathered;
-        ++floor.Counter(DungeonFloor::GatheredCount);
-        if (r.obtained == 0) ++floor.Counter(DungeonFloor::NewMaterialCount);
+        ++floor.gatheredCount;
+        if (r.obtained == 0) ++floor.newMaterialCount;
         r.meanLevel = (d.level + r.meanLevel) / 2 + 1;
         r.obtained = 1;
     }

@@ -28,7 +28,7 @@ constexpr int kMKeyEncounter = 8;
 constexpr int kCounterEncounterGrace = 192;   // Player 188,592
 }  // namespace
 
-int CalcExp(int a, int b, double x) {
+int InterfaceBattleCalc::CalcExp(int a, int b, double x) {
     if (a >= 255) return 0;
     double c = (100 * b) / 3;
     if (a > b) c *= std::max(0.1, 1.0 / (a - b + 1));
@@ -110,13 +110,13 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
                         passive->seen = 1;
             }
             const double h = row.hpRate / 100.0 * (x * (p + 100) / 100) / 3;
-            const int e = CalcExp(CharaInt(m, CharaField::Level), level, h);
+            const int e = InterfaceBattleCalc::CalcExp(CharaInt(m, CharaField::Level), level, h);
             pending = Saturate(static_cast<long long>(std::min(pending, e)) + e);
             for (int c : {CharaInt(m, CharaField::MainClass), CharaInt(m, CharaField::SubClass)}) {
                 const int family = data.UnitClass[c].ginou;
                 if (family < 0 || family >= kFamilyCount) continue;   // a family outside the record is skipped
                 const int points = FamilyPoints(m, family);
-                const int fe = CalcExp(points, level, h);
+                const int fe = InterfaceBattleCalc::CalcExp(points, level, h);
                 std::int32_t& familyPending = m.families[4 * family + 1];
                 familyPending = Saturate(std::min<long long>(familyPending, (points + 1LL) * 100) + fe);
             }
@@ -131,7 +131,7 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
         for (int j = 0; j < 8; ++j) {
             if (!battle->Unit(8 + 8 * g + j)->present) continue;
             if (r >= 0 && r < 200) block.kills[r] = Saturate(block.kills[r] + 1LL);
-            ++floor.Counter(DungeonFloor::BattleTally);
+            ++floor.battleTally;
         }
         if (r >= 0 && r < 200) block.kills[r] = std::min(block.kills[r], kKillCap);
     }

@@ -3,13 +3,10 @@
 // battle shares (the symbol on the floor, the losses of a defeat).
 #pragma once
 
+#include "field/battle/interface_battle_calc.h"
 #include "field/party/interface_player.h"
 
 class InterfaceBattle;
-
-// Experience for one member (or one family's points) a against an enemy of
-// level b, scaled by factor x: none at 255 and above, at least 1 otherwise.
-int CalcExp(int a, int b, double x);
 
 class InterfaceBattleEnd : public InterfaceBase {
 public:

@@ -92,9 +92,6 @@ public:
     static constexpr int kCellSize = 72;
     static constexpr int kOriginX = 100;
 
-    // Expedition counters.
-    enum Counter { StepCount = 1, BattleTally = 2, GatheredCount = 3, NewMaterialCount = 4, HarvestedCount = 5 };
-
     DungeonFloor() { Clear(); }
 
     // A new run: nothing built, no floating texts, counters 0, every cell
@@ -102,7 +99,7 @@ public:
     void Clear() {
         built = 0;
         floatingTexts.clear();
-        counters.fill(0);
+        ClearCounters();
         for (MapCell& c : cells) c.Reset();
         enemySpawnRequest = 0;
         player = nullptr;
@@ -134,7 +131,18 @@ public:
         if (id < 0 || id >= kObjects) return nullptr;
         return &fixtures[static_cast<std::size_t>(id)];
     }
-    int& Counter(int i) { return counters[static_cast<std::size_t>(i)]; }
+    // Expedition counter i (0..9), in the order they are declared: the result
+    // cover shows 1..9 as its lines.
+    int& Counter(int i) {
+        int* const all[] = {&counter0,         &stepCount,      &battleTally, &gatheredCount,
+                            &newMaterialCount, &harvestedCount, &counter6,    &counter7,
+                            &counter8,         &counter9};
+        return *all[i];
+    }
+    // A new expedition: every counter 0.
+    void ClearCounters() {
+        for (int i = 0; i < 10; ++i) Counter(i) = 0;
+    }
 
     static int CellPixelX(int x) { return x * kCellSize + kOriginX; }
     static int CellPixelY(int y) { return y * kCellSize; }
@@ -148,7 +156,14 @@ public:
     std::list<int> episodeFoes;
     std::list<FloatingText> floatingTexts;
     std::uint8_t built = 0;
-    std::array<int, 10> counters{};
+    // The expedition counters, one expedition's worth.
+    int counter0 = 0;   // nothing raises it
+    int stepCount = 0;
+    int battleTally = 0;   // kept by the battle's reward step
+    int gatheredCount = 0;
+    int newMaterialCount = 0;   // materials gathered for the first time
+    int harvestedCount = 0;     // gathering nodes used up
+    int counter6 = 0, counter7 = 0, counter8 = 0, counter9 = 0;   // nothing raises them
     std::array<MapCell, kCells> cells{};
     int enemySpawnRequest = 0;
 };

@@ -20,7 +20,6 @@ namespace {
 constexpr int kFloorTitleScene = 61;
 constexpr int kMapDialogScene = 62;
 constexpr int kFloorStartEvent = 2341;
-constexpr int kSwitchFastMode = 14;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -55,7 +54,7 @@ void InterfaceDungeon::Command(int code) {
         request[kEnterFloor] = 1;
         return;
     }
-    if (param.DungeonResume == 0) return;
+    if (param.CoverResume == 0) return;
     if (Floor().player == nullptr) return;
     if (!request[kTitleShown]) {
         request[kTitleShown] = 1;
@@ -73,13 +72,13 @@ void InterfaceDungeon::Command(int code) {
         case InputCode::WheelUp:
         case InputCode::WheelDown:
             if (context.sound != nullptr) context.sound->se.Play(16, 1.0);
-            context.file->systemSave.switches[kSwitchFastMode] ^= 1;
+            context.file->systemSave.dungeonFastMode() ^= 1;
             return;
         case InputCode::None: break;
         default: return;
     }
     MovePlayer();
-    if (context.file->systemSave.switches[kSwitchFastMode]) MovePlayer();
+    if (context.file->systemSave.dungeonFastMode()) MovePlayer();
     MoveEnemies();
     if (!param.battle.BattleActive && CheckEncounter()) return;
     if (!request[kPromptAnswered] && CheckPrompts()) return;
@@ -112,7 +111,7 @@ void InterfaceDungeon::AfterStep() {
     enemyTurnDone = false;
     OnPlayerStep();
     if (context.sound != nullptr) context.sound->se.Play(41, 1.0);
-    Floor().Counter(DungeonFloor::StepCount) += 1;
+    Floor().stepCount += 1;
 }
 
 void InterfaceDungeon::MovePlayer() {

@@ -143,7 +143,7 @@ bool InterfaceDungeon::GatherAround() {
             f.Cell(cx, cy).fixtureId = -1;
             if (context.sound != nullptr) context.sound->se.Play(kHarvestSound, 1.0);
             direct.effect.Start(kHarvestEffect, 30, cx * 72 + 136, cy * 72 - 36, 0, nullptr, nullptr, -1);
-            f.Counter(DungeonFloor::HarvestedCount) += 1;
+            f.harvestedCount += 1;
             const int individ = o->groups[0].individ, level = o->groups[0].level;
             bool ended = false;
             for (int ny = cy - 2; ny <= cy + 1 && !ended; ++ny) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSwitchFastMode = 14;
 constexpr int kFastModeChild = 728;
 constexpr int kOverlayImage = 937;
 constexpr int kOverlayChild = 292;
@@ -76,7 +75,7 @@ void InterfaceDungeon::Draw() {
     DrawFloatingTexts();
     SceneParam& param = *context.sceneParam;
     if (clickTimer == 0) param.controlGuide.SetLine(0, player.GetSystemMessage(84));
-    if (context.file != nullptr && context.file->systemSave.switches[kSwitchFastMode]) {
+    if (context.file != nullptr && context.file->systemSave.dungeonFastMode()) {
         KitSetBlendMode(KitBlendNone, 0);
         g->DrawDesignText({kFastModeChild, player.GetSystemMessage(85), 0, 0, -1, 1, -1, -1});
     }
@@ -172,15 +171,15 @@ void InterfaceDungeon::DrawDungeonMap() {
                     return m;
                 };
                 if (pass == 0 && IsCorridorLayer(col, row) == 1) {
-                    if (tips.loaded) AutoTile::Draw(mask(), x, y, tips.pieces[MapTips::kCorridor], renderer);
+                    if (tips.loaded) AutoTile::Draw(mask(), x, y, tips.corridorPieces, renderer);
                     ShadeHiddenCell(col, row, x, y);
                 } else if (pass == 1 && IsPassLayer(col, row) == 1) {
-                    if (tips.loaded) AutoTile::Draw(mask(), x, y, tips.pieces[MapTips::kFloor], renderer);
+                    if (tips.loaded) AutoTile::Draw(mask(), x, y, tips.floorPieces, renderer);
                     ShadeHiddenCell(col, row, x, y);
                 } else if (pass == 2) {
                     if (IsWallLayer(col, row) == 1) {
                         const int wy = (tips.wallShift == 1 || tips.wallShift == 4) ? y - 72 : y;
-                        if (tips.loaded) AutoTile::Draw(mask(), x, wy, tips.pieces[MapTips::kWall], renderer);
+                        if (tips.loaded) AutoTile::Draw(mask(), x, wy, tips.wallPieces, renderer);
                         DrawWallEdge(col, row, x, y);
                     }
                     KitSetBlendMode(KitBlendAlpha, 255);
@@ -203,7 +202,7 @@ void InterfaceDungeon::ShadeHiddenCell(int x, int y, int sx, int sy) {
     const MapTipSet& tips = context.graphic->mapTips;
     if (!Floor().Cell(x, y).hidden || !tips.loaded) return;
     KitSetBlendMode(KitBlendAlpha, 200);
-    KitDrawImageStretched(sx, sy, sx + 72, sy + 72, tips.pieces[MapTips::kWall][16], 1);
+    KitDrawImageStretched(sx, sy, sx + 72, sy + 72, tips.wallPieces[16], 1);
     KitSetBlendMode(KitBlendAlpha, 255);
 }
 
@@ -215,7 +214,7 @@ void InterfaceDungeon::DrawWallEdge(int x, int y, int sx, int sy) {
     if (!left) piece = 66;
     if (!right) piece = 68;
     if (!left && !right) piece = 69;
-    if (IsWallLayer(x, y + 1) == 0) KitDrawImageStretched(sx, sy, sx + 72, sy + 72, tips.pieces[MapTips::kWall][piece], 1);
+    if (IsWallLayer(x, y + 1) == 0) KitDrawImageStretched(sx, sy, sx + 72, sy + 72, tips.wallPieces[piece], 1);
 }
 
 void InterfaceDungeon::DrawMapObjects(int x, int y) {
@@ -251,9 +250,9 @@ void InterfaceDungeon::DrawObject(MapObject& o, int x, int y, bool fixture) {
     int sprite = data.UnitEnemy[enemy].dot;
     if (individ == kExitPoint && player.skill.MaxPartyPassive(49) == 0) sprite = 395;
     if (individ == kUpStairs) {
-        KitDrawImageStretched(sx, sy + 48, sx + 72, sy + 120, g.mapTips.stairs[0], 1);
+        KitDrawImageStretched(sx, sy + 48, sx + 72, sy + 120, g.mapTips.stairsUp, 1);
     } else if (individ == kDownStairs) {
-        if (Floor().episodeFoes.empty()) KitDrawImageStretched(sx, sy + 48, sx + 72, sy + 120, g.mapTips.stairs[1], 1);
+        if (Floor().episodeFoes.empty()) KitDrawImageStretched(sx, sy + 48, sx + 72, sy + 120, g.mapTips.stairsDown, 1);
     } else {
         sy += o.bob;
         if (o.bob > 0) --o.bob;

@@ -27,7 +27,7 @@ void InterfaceMap::EnterDungeon(int dungeon, int floor) {
     // The enemies met count one expedition.
     std::fill(std::begin(context.file->playerCache.met), std::end(context.file->playerCache.met), 0);
     param.floor.built = 0;
-    param.floor.counters.fill(0);
+    param.floor.ClearCounters();
     param.DungeonRequest[InterfaceDungeon::kArrivedUp] = 0;
     param.DungeonRequest[InterfaceDungeon::kEnterFloor] = 1;
     if (context.record != nullptr) context.record->takesInput = 1;

@@ -65,16 +65,16 @@ bool Load(ManagerGraphic& graphic, ManagerGadgetData& data, int design) {
         return false;
     }
     const int by = row.band * 192;
-    CutPieces(set.pieces[kWall], sheet, 0, by);
-    CutPieces(set.pieces[kCorridor], sheet, 72, by);
-    CutPieces(set.pieces[kFloor], sheet, 144, by);
+    CutPieces(set.wallPieces, sheet, 0, by);
+    CutPieces(set.corridorPieces, sheet, 72, by);
+    CutPieces(set.floorPieces, sheet, 144, by);
     for (ImageMapTipObjectRow& node : data.ImageMapTipObject) {
         if (!node.valid || node.design != design) continue;
         ReleaseImageHandle(&node.graph);
         node.graph = KitCreateSubImage(node.sourceX, node.sourceY, node.width, node.height, sheet);
     }
-    set.stairs[0] = KitCreateSubImage(96, by + 96, 24, 24, sheet);
-    set.stairs[1] = KitCreateSubImage(120, by + 96, 24, 24, sheet);
+    set.stairsUp = KitCreateSubImage(96, by + 96, 24, 24, sheet);
+    set.stairsDown = KitCreateSubImage(120, by + 96, 24, 24, sheet);
     set.loaded = 1;
     // Every piece is a copy: the sheet is not kept.
     KitReleaseHandle(sheet);

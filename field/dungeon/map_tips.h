@@ -10,9 +10,6 @@ class ManagerGadgetData;
 
 namespace MapTips {
 
-inline constexpr int kFloor = 0;
-inline constexpr int kWall = 1;
-inline constexpr int kCorridor = 2;
 inline constexpr int kPieces = 70;
 
 // Makes design the loaded set; the same design again loads nothing. The

@@ -109,7 +109,7 @@ void InterfacePlayer::Refresh() {
     UpdateOpenFloors();
     SystemSave& system = context.file->systemSave;
     for (int id = 1; id < kEventCount; ++id)
-        system.eventRead[id] = (system.eventRead[id] || player.eventSeen[id]) ? 1 : 0;
+        system.eventSeen[id] = (system.eventSeen[id] || player.eventSeen[id]) ? 1 : 0;
 
     // 10. to 13. A fund record out of range would never reach its threshold.
     ClampFundRecords();

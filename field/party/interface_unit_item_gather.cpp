@@ -48,10 +48,10 @@ int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unus
     const bool first = rec.obtained == 0;
     std::vector<int> voices;
     if (first) {
-        floor.Counter(DungeonFloor::NewMaterialCount) += 1;
+        floor.newMaterialCount += 1;
     } else {
         voices.push_back(13);
-        const int gathered = floor.Counter(DungeonFloor::GatheredCount);
+        const int gathered = floor.gatheredCount;
         if (gathered > 60) voices.push_back(15);
         else if (gathered > 30) voices.push_back(14);
     }
@@ -79,6 +79,6 @@ int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unus
     rec.tripCount = Saturate(1LL * rec.tripCount + 1);
     rec.totalGathered = Saturate(1LL * rec.totalGathered + 1);
     rec.meanLevel = static_cast<std::int32_t>((1LL * level + rec.meanLevel) / 2);
-    floor.Counter(DungeonFloor::GatheredCount) += 1;
+    floor.gatheredCount += 1;
     return m;
 }

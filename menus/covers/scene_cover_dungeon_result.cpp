@@ -77,8 +77,8 @@ int SceneCoverDungeonResult::CountStep(int shown, int target) {
 void SceneCoverDungeonResult::Open() {
     StartOpen();
     param->FieldResume = 0;
-    param->DungeonResume = 0;
-    for (double& t : timers) t = 0;
+    param->CoverResume = 0;
+    fadeIn = hold = fadeOut = 0;
     fadeInLength = holdLength = fadeOutLength = 0;
     transition.Start(u"", kFadeFrames, kHoldFrames, kFadeFrames);
     for (int k = 0; k < kLines; ++k) {
@@ -136,7 +136,7 @@ bool SceneCoverDungeonResult::Command(int code) {
 
 void SceneCoverDungeonResult::Close() {
     StartClose();
-    param->DungeonResume = 1;
+    param->CoverResume = 1;
     Player& block = file->player;
     block.gameFlags[kTownGreetingFlag] = 1;
     block.gameFlags[GameFlag::MaterialGiftTaken] = 0;

@@ -47,7 +47,7 @@ bool SceneCoverTitle::Command(int code) {
 
 void SceneCoverTitle::Close() {
     StartClose();
-    param->DungeonResume = 1;
+    param->CoverResume = 1;
 }
 
 void SceneCoverTitle::DrawPicture(int child, int imageId, int column) {

@@ -30,10 +30,6 @@ constexpr int kLastRowIndex = 14;
 constexpr int kJingleStopped = 10;
 constexpr const char16_t* kVoiceSample = u"voice\\sample.wav";
 
-// Switch bytes of the system save.
-constexpr int kSwitchSkipConfirm = 13;
-constexpr int kSwitchFastDungeon = 14;
-
 // Descriptions shown while the mouse is on a row (0: none).
 constexpr int kRowText[SceneDialogOption::kRows] = {282, 284, 283, 277, 278, 280, 0, 0, 0, 279, 0, 0, 0, 0, 0};
 
@@ -132,9 +128,9 @@ void SceneDialogOption::DecideRow(int row, int mouseX) {
             Volume(row) = SliderValue(mouseX, rows[row].x1, rows[row].x2);
             if (row == kRowBgm && sound) sound->bgm.ApplyVolume();
             break;
-        case kRowSkipConfirm: s.switches[kSwitchSkipConfirm] ^= 1; break;
+        case kRowSkipConfirm: s.skipItemConfirm() ^= 1; break;
         case kRowSkipUnread: s.switches[SystemSave::kSwitchSkipUnread] ^= 1; break;
-        case kRowFastDungeon: s.switches[kSwitchFastDungeon] ^= 1; break;
+        case kRowFastDungeon: s.dungeonFastMode() ^= 1; break;
         case kRowLanguage:
             s.language() = NextLanguage(s.language());
             ApplyLanguage();
@@ -173,9 +169,9 @@ void SceneDialogOption::Draw() {
     }
 
     SystemSave& s = System();
-    DrawSwitch(kRowSkipConfirm, 1, 0, s.switches[kSwitchSkipConfirm] != 0, 285);
+    DrawSwitch(kRowSkipConfirm, 1, 0, s.skipItemConfirm() != 0, 285);
     DrawSwitch(kRowSkipUnread, 0, 0, s.switches[SystemSave::kSwitchSkipUnread] != 0, 286);
-    DrawSwitch(kRowFastDungeon, 0, 1, s.switches[kSwitchFastDungeon] != 0, 287);
+    DrawSwitch(kRowFastDungeon, 0, 1, s.dungeonFastMode() != 0, 287);
     DrawSwitch(kRowLanguage, 1, 1, true, 0);
     rows[kRowDefaults].Place(graphic, kChildDefaults, rows[kRowDefaults].focused ? kImageDefaultsFocused : kImageDefaults,
                              0, 0, true, -1, -1);

@@ -10,12 +10,12 @@ namespace {
 constexpr int kPortraits = 500;
 }  // namespace
 
-KitImageHandle CharaPortrait(const ManagerGadgetData& data, int portraitIndex) {
+KitImageHandle ManagerGraphic::GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex) {
     static std::array<KitImageHandle, kPortraits> cache{};
     if (portraitIndex < 0 || portraitIndex >= kPortraits) return -1;
     KitImageHandle& h = cache[static_cast<std::size_t>(portraitIndex)];
     if (h != 0) return h;
-    const ImageCharaTatieRow& row = data.ImageCharaTatie[portraitIndex];
+    const ImageCharaTatieRow& row = tables.ImageCharaTatie[portraitIndex];
     const std::u16string path = row.custom ? FormatText(u"custom\\chara_s\\%03d.jpg", {row.customNumber})
                                            : FormatText(u"resource\\chara_s\\i%03d_%02d.png", {portraitIndex, 1});
     h = KitLoadImageFile(path.c_str(), 0);

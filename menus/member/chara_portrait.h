@@ -1,13 +1,13 @@
 // The small member portraits of the town's member dialogs, loaded once per
-// index, failures included, through the kit's checked picture loading.
+// index, failures included, through the kit's checked picture loading
+// (ManagerGraphic::GetCharaPortrait).
 #pragma once
 
+#include "framework/manager_graphic.h"
 #include "kit/kit.h"
 
 class ManagerGadgetData;
 struct PlayerChara;
 
-// -1 for an index outside 0..499 or a picture that could not be loaded.
-KitImageHandle CharaPortrait(const ManagerGadgetData& data, int portraitIndex);
 // The portrait index of a member: the picture of its appearance's speaker row.
 int MemberPortraitIndex(const ManagerGadgetData& data, const PlayerChara& member);

@@ -100,7 +100,7 @@ void MenuDialogClass::Draw() {
         if (cell.hovered && !entry.masked && guided == -1) guided = cell.entry;
     });
     if (guided >= 0) {
-        const std::u16string name = data.EventChara[kGuideChara].plainName;
+        const std::u16string name = data.EventChara[kGuideChara].spareText18;
         DialogGuidePanel::Draw(g, &name, items[guided].details, 2);
     } else {
         DialogGuidePanel::Draw(g, nullptr, nullptr, 0);

@@ -115,7 +115,7 @@ void MenuDialogSkill::Draw() {
             const int column = k % kColumns, gridRow = k / kColumns;
             const UnitSkillRow& skill = data.UnitSkill[row.index];
             if (category == kCategoryPlain || category == kCategoryConnector) {
-                g->DrawDesignImage(kChildCell, column, gridRow, skill.connectorPicture, true, -1, -1, -1);
+                g->DrawDesignImage(kChildCell, column, gridRow, skill.spare15, true, -1, -1, -1);
                 continue;
             }
             const int level = member ? SkillLevel(*member, row.index) : 0;

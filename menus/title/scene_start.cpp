@@ -69,7 +69,7 @@ void SceneStart::StepClearAndAsk() {
     SceneDialogInputName::CopyName(file->player.playerName(), Player::kPlayerNameUnits,
                                    player.GetSystemMessage(kTextPlayerName));
     file->player.gameFlags[kFlagEventRunning] = 1;
-    if (file->systemSave.eventRead[kPrologue]) {
+    if (file->systemSave.eventSeen[kPrologue]) {
         const int answer = sceneGadget->selecterMenu.AskYesNo(
             *record, player, {.text = player.GetSystemMessage(kTextSkip), .cancelAllowed = false});
         if (answer == 0) return;  // the question is open: this step runs again

@@ -25,7 +25,6 @@ constexpr int kSellIdleVoice = 39;
 constexpr int kNoticeSound = 61;
 constexpr int kMoneySound = 49;
 constexpr int kDecideSound = 16;
-constexpr int kSkipConfirmSwitch = 13;   // options row 3: no questions before a deal
 constexpr int kTabCounter = 222;         // 188,712
 constexpr int kSortCounter = 223;        // 188,716
 constexpr int kSortRankUp = 914, kSortKindFirst = 916;
@@ -400,7 +399,7 @@ ItemListRow* MenuMainItemList::FocusedRow() {
     return nullptr;
 }
 
-bool MenuMainItemList::SkipConfirm() const { return context.file->systemSave.switches[kSkipConfirmSwitch] != 0; }
+bool MenuMainItemList::SkipConfirm() const { return context.file->systemSave.skipItemConfirm() != 0; }
 
 void MenuMainItemList::Alert(int text) {
     context.sceneGadget->selecterAlert.AddText(player.GetSystemMessage(text), kNoticeSound, -1);

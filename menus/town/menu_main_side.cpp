@@ -134,7 +134,7 @@ void MenuMainSide::TakeClass(PlayerChara& member, int ginouRow, bool main) const
     const UnitClassRow& cls = data.UnitClass[classId];
     CharaInt(member, main ? CharaField::MainClass : CharaField::SubClass) = classId;
     if (main) {
-        const int items[4] = {cls.startWeapon, cls.startEquip2, cls.startEquip3, cls.startEquip4};
+        const int items[4] = {cls.startWeapon, cls.startEquip1, cls.startEquip3, cls.startEquip4};
         const int slots[4] = {CharaField::WeaponSlot, CharaField::SecondSlot, CharaField::ThirdSlot,
                               CharaField::FourthSlot};
         for (int k = 0; k < 4; ++k)
@@ -306,7 +306,7 @@ void MenuMainSide::DrawSlot(int i, int slot) {
 
 void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     ManagerGraphic& graphic = *context.graphic;
-    const KitImageHandle portrait = CharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
+    const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
     if (portrait <= 0) return;
     int w = 0, h = 0;
     if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;

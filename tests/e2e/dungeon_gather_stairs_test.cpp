@@ -42,7 +42,7 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     MapObject* point = PlaceGatheringPoint(tx, ty);
     ASSERT_NE(point, nullptr);
     MapObject& moss = *point;
-    const int gathered = Floor().counters[DungeonFloor::GatheredCount];
+    const int gathered = Floor().gatheredCount;
     ClickCell(tx, ty);
     const std::vector<std::uint32_t> shown = RunFrames(60);
     if (const char* folder = std::getenv("GALVORNE_SHOTS"))
@@ -51,7 +51,7 @@ TEST_F(DungeonRoad, ThePartyWalksOntoAGatheringPointAndGathersIt) {
     EXPECT_EQ(Floor().player->y, ty);
     EXPECT_EQ(moss.active, 0);
     EXPECT_EQ(Floor().Cell(tx, ty).fixtureId, -1);
-    EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
+    EXPECT_EQ(Floor().gatheredCount, gathered + 1);
     const Player& p = g_managerFile.player;
     // One find, of whichever gatherable material the draw chose.
     int obtained = 0;
@@ -99,7 +99,7 @@ TEST_F(DungeonRoad, TheDownStairsLeadToFloorTwoWhereTheMapOpens) {
     EXPECT_EQ(p.dungeons[1].deepestFloor, 2);
     EXPECT_EQ(g_sceneSet.param.DungeonRequest[InterfaceDungeon::kArrivedUp], 0);
     EXPECT_EQ(Floor().built, 1);
-    EXPECT_EQ(Floor().counters[DungeonFloor::StepCount], 1);
+    EXPECT_EQ(Floor().stepCount, 1);
     // A fresh floor: the party stands on no stairs, and its own room is seen.
     ASSERT_NE(Floor().player, nullptr);
     EXPECT_EQ(Floor().Cell(Floor().player->x, Floor().player->y).hidden, 0);

@@ -40,12 +40,12 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     // bare: stairs or a gathering point would be drawn over the floor.
     int tx = 0, ty = 0;
     ASSERT_TRUE(sample_game::FreeCellBesideParty(&tx, &ty)) << "no floor next to the party";
-    const int steps = Floor().counters[DungeonFloor::StepCount];
+    const int steps = Floor().stepCount;
     sample_game::ClickCell(tx, ty);
     const std::vector<std::uint32_t> after = RunFrames(60);
     EXPECT_EQ(Floor().player->x, tx);
     EXPECT_EQ(Floor().player->y, ty);
-    EXPECT_EQ(Floor().counters[DungeonFloor::StepCount], steps + 1);
+    EXPECT_EQ(Floor().stepCount, steps + 1);
     // The middle of the party's new cell, under the cursor: its lower edge may
     // show the shading of the tile below.
     EXPECT_TRUE(IsFloorColour(At(after, 536, 336))) << std::hex << At(after, 536, 336);

@@ -106,19 +106,19 @@ TEST_F(SaveCrashTest, AWriteCutAtEveryByteKeepsThePreviousSave) {
 // The system file itself: every header byte, then a spread over the block.
 TEST_F(SaveCrashTest, TheSystemSaveCutAnywhereKeepsThePreviousOne) {
     files->systemSave.SetSystemDefaults();
-    files->systemSave.eventRead[7] = 1;
+    files->systemSave.eventSeen[7] = 1;
     ASSERT_TRUE(files->SaveSystem());
     const std::string good = ReadFile("save/savesys.dat");
     ASSERT_EQ(good.size(), kSystemFileBytes);
 
-    files->systemSave.eventRead[7] = 0;
+    files->systemSave.eventSeen[7] = 0;
     files->systemSave.language() = 3;
     auto loaded = std::make_unique<ManagerFile>();
     for (std::size_t cut = 0; cut < kSystemFileBytes; cut += cut <= kSaveHeaderBytes ? 1 : 509) {
         ASSERT_FALSE(WithFileLimit(cut, [&] { return files->SaveSystem(); })) << "cut at " << cut;
         ASSERT_TRUE(ReadFile("save/savesys.dat") == good) << "cut at " << cut;
         ASSERT_TRUE(loaded->LoadSystem()) << "cut at " << cut;
-        ASSERT_EQ(loaded->systemSave.eventRead[7], 1) << "cut at " << cut;
+        ASSERT_EQ(loaded->systemSave.eventSeen[7], 1) << "cut at " << cut;
         ASSERT_EQ(loaded->systemSave.language(), 1) << "cut at " << cut;
     }
     ASSERT_FALSE(WithFileLimit(kSystemFileBytes - 1, [&] { return files->SaveSystem(); }));

@@ -220,7 +220,7 @@ TEST_F(SaveFileTest, FirstStartWritesTheDefaults) {
 }
 
 TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
-    files->systemSave.eventRead[42] = 1;
+    files->systemSave.eventSeen[42] = 1;
     ASSERT_TRUE(files->SaveSystem());
     std::string bad = ReadFile("save/savesys.dat");
     bad[82 + 48884 + 42] = 0;   // progress damaged on disk
@@ -238,7 +238,7 @@ TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
     SystemSave& s = files->systemSave;
     s.options[12] = 1000;
     s.options[92] = 2000;
-    s.eventRead[5] = 1;
+    s.eventSeen[5] = 1;
     s.switches[14] = 1;
     s.switches[13] = 1;
     s.switches[4] = 1;
@@ -246,7 +246,7 @@ TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
     s.SetSystemDefaults();
     EXPECT_EQ(s.options[12], 1000);
     EXPECT_EQ(s.options[92], 2000);
-    EXPECT_EQ(s.eventRead[5], 1);
+    EXPECT_EQ(s.eventSeen[5], 1);
     EXPECT_EQ(s.switches[14], 1);
     EXPECT_EQ(s.switches[13], 0);
     EXPECT_EQ(s.switches[4], 0);

@@ -208,23 +208,23 @@ TEST_F(SceneBaseTest, OpeningResetsCursorsButKeepsOtherLastIndexes) {
     EXPECT_EQ(Rec().lastIndex[3][2], 9);
     EXPECT_EQ(Rec().listId, 0);
     EXPECT_EQ(Rec().menuDepth, 0);
-    EXPECT_EQ(Rec().maxDepth, 9);
+    EXPECT_EQ(Rec().openValue, 9);
 }
 
-TEST(SceneCoverBase, TimersCountDownThirdFirstSecond) {
+TEST(SceneCoverBase, TimersCountDownFadeInHoldFadeOut) {
     SceneCoverBase cover;
-    cover.timers[0] = 2;
-    cover.timers[1] = 1;
-    cover.timers[2] = 1;
+    cover.hold = 2;
+    cover.fadeOut = 1;
+    cover.fadeIn = 1;
     cover.UpdateTimers();
-    EXPECT_EQ(cover.timers[2], 0);
-    EXPECT_EQ(cover.timers[0], 2);
+    EXPECT_EQ(cover.fadeIn, 0);
+    EXPECT_EQ(cover.hold, 2);
     cover.UpdateTimers();
     cover.UpdateTimers();
-    EXPECT_EQ(cover.timers[0], 0);
-    EXPECT_EQ(cover.timers[1], 1);
+    EXPECT_EQ(cover.hold, 0);
+    EXPECT_EQ(cover.fadeOut, 1);
     cover.UpdateTimers();
-    EXPECT_EQ(cover.timers[1], 0);
+    EXPECT_EQ(cover.fadeOut, 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(SceneParam, DirectRequestsStandForTheCentre) {
 TEST(SceneParam, ResetClearsTheHandOverButKeepsTheDungeonRequests) {
     auto param = std::make_unique<SceneParam>();
     param->FieldResume = 1;
-    param->DungeonResume = 1;
+    param->CoverResume = 1;
     param->DungeonRequest[4] = 1;
     param->dungeonValue = 7;
     param->handover.fourth = 9;
@@ -34,7 +34,7 @@ TEST(SceneParam, ResetClearsTheHandOverButKeepsTheDungeonRequests) {
     param->records[10].cursor[1][1] = 4;
     param->Reset();
     EXPECT_EQ(param->FieldResume, 0);
-    EXPECT_EQ(param->DungeonResume, 1);
+    EXPECT_EQ(param->CoverResume, 1);
     EXPECT_EQ(param->DungeonRequest[4], 1);
     EXPECT_EQ(param->dungeonValue, 7);
     EXPECT_EQ(param->handover.fourth, 9);

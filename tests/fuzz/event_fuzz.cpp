@@ -44,7 +44,7 @@ void ResetWorld(SceneWorld& w) {
     w.scenes.param.Reset();
     w.file.player.ResetPlayer();
     // Every event counts as read before, so no start writes the system save.
-    for (std::uint8_t& read : w.file.systemSave.eventRead) read = 1;
+    for (std::uint8_t& read : w.file.systemSave.eventSeen) read = 1;
 }
 
 SceneWorld& TheWorld() {

@@ -47,7 +47,7 @@ const GoodFiles& Good() {
         auto files = std::make_unique<ManagerFile>();
         files->systemSave.SetSystemDefaults();
         files->systemSave.options[SystemSave::kOptionTotalPlayTime] = 123456;
-        files->systemSave.eventRead[12] = 1;
+        files->systemSave.eventSeen[12] = 1;
         files->player.counters[Player::kPlayFrames] = 4321;
         files->player.roster[0].name[0] = u'A';
         if (!files->SaveSystem() || !files->SaveSlot(kSlot)) std::abort();

@@ -505,11 +505,11 @@ inline Stage Walk() {
     return {"walk", [](Road&) {
                 int tx = 0, ty = 0;
                 ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
-                const int steps = Floor().counters[DungeonFloor::StepCount];
+                const int steps = Floor().stepCount;
                 WalkTo(tx, ty);
                 EXPECT_EQ(Floor().player->x, tx);
                 EXPECT_EQ(Floor().player->y, ty);
-                EXPECT_EQ(Floor().counters[DungeonFloor::StepCount], steps + 1);
+                EXPECT_EQ(Floor().stepCount, steps + 1);
             }};
 }
 
@@ -567,7 +567,7 @@ inline Stage Gather() {
     return {"gather", [](Road& road) {
                 // The nearest of the floor's own gathering points, walked to by mouse past
                 // the symbols; it is gathered from its cell or the cells right and below it.
-                const int gathered = Floor().counters[DungeonFloor::GatheredCount];
+                const int gathered = Floor().gatheredCount;
                 // The battle's chest may have filled the bag already: the find is what grows.
                 std::vector<std::int32_t> carried;
                 for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
@@ -594,11 +594,11 @@ inline Stage Gather() {
                     return way;
                 };
                 const bool done =
-                    WalkOverStairs(plan, [&] { return Floor().counters[DungeonFloor::GatheredCount] > gathered; });
+                    WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered; });
                 ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
                 const Picture shown = RunFrames(30);
                 LookShot(road, "shown", shown);
-                EXPECT_EQ(Floor().counters[DungeonFloor::GatheredCount], gathered + 1);
+                EXPECT_EQ(Floor().gatheredCount, gathered + 1);
                 int obtained = 0;
                 for (int m = 0; m < 500; ++m)
                     if (Block().materials[m].tripCount > carried[static_cast<std::size_t>(m)]) {

@@ -80,7 +80,7 @@ TEST_F(EventStartTest, SeenAndReadFlagsAndTheSystemSaveOnTheFirstStart) {
     EXPECT_EQ(std::next(w->event.EventCommandQueue.begin())->read, 0);   // new to the player
     EXPECT_EQ(std::next(w->event.EventCommandQueue.begin())->lines[0], u"Hello Ren");
     EXPECT_EQ(w->file.player.eventSeen[30], 1);
-    EXPECT_EQ(w->file.systemSave.eventRead[30], 1);
+    EXPECT_EQ(w->file.systemSave.eventSeen[30], 1);
     EXPECT_TRUE(std::filesystem::exists(Folder() / "save" / "savesys.dat"));
     std::filesystem::remove(Folder() / "save" / "savesys.dat");
 

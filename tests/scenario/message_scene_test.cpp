@@ -59,7 +59,7 @@ TEST_F(MessageSceneTest, GoldenRunOfEveryCommand) {
     EXPECT_EQ(Message().fadeColour, 0);   // the white cover has been lifted again
     EXPECT_EQ(w->file.player.eventSeen[2991], 1);
     EXPECT_EQ(w->file.player.eventSeen[2992], 1);
-    EXPECT_EQ(w->file.systemSave.eventRead[2991], 1);
+    EXPECT_EQ(w->file.systemSave.eventSeen[2991], 1);
     // The nested event ran before the rest of the outer one; MSG_PARTNER was dropped.
     EXPECT_EQ(LogTexts(), (std::vector<std::u16string>{u"", u"Guest", u"\u3000nested line", u"", u"Host",
                                                        u"\u3000outer line", u"", u"system line"}));

@@ -19,7 +19,7 @@ protected:
         row.id = id;
         row.event = event;
         row.next = next;
-        row.place = 1;
+        row.spare19 = 1;
         return row;
     }
     SceneGadgetEventTown& Town() { return w->scenes.sceneGadget.eventTown; }
@@ -28,8 +28,8 @@ protected:
 
 TEST_F(TownEventsTest, AChainThatLoopsIsQueuedOnceAndNotAgain) {
     Episode(4, 40, 5);
-    Episode(5, 50, 6).place = 2;
-    Episode(6, 60, 4).place = 2;
+    Episode(5, 50, 6).spare19 = 2;
+    Episode(6, 60, 4).spare19 = 2;
     EXPECT_TRUE(Town().QueuePlaceEpisodes(1, false));
     EXPECT_EQ(Queue(), (std::vector<int>{4, 5, 6}));
     EXPECT_TRUE(Town().QueuePlaceEpisodes(1, false));
@@ -58,7 +58,7 @@ TEST_F(TownEventsTest, AnEpisodeWhoseEventCannotStartLeavesTheQueueAndTheMusic) 
 }
 
 TEST_F(TownEventsTest, BadgesClimbTheParentsAndACycleEnds) {
-    Episode(4, 40, 0).place = 3;
+    Episode(4, 40, 0).spare19 = 3;
     for (int p : {2, 3}) {
         w->data.TownPlace.Edit(p)->valid = 1;
         w->data.TownPlace.Edit(p)->anyTime = 1;
@@ -67,9 +67,9 @@ TEST_F(TownEventsTest, BadgesClimbTheParentsAndACycleEnds) {
     w->data.TownPlace.Edit(2)->parent = 3;   // a loop in the tree
     Town().RebuildPlaceEpisodes();
     Town().RebuildPlaceBadges();
-    EXPECT_EQ(w->scenes.param.townPlaces[3].bytes[0], 1);
-    EXPECT_EQ(w->scenes.param.townPlaces[2].bytes[0], 1);
-    EXPECT_EQ(w->scenes.param.townPlaces[2].bytes[1], 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[3].hasNew, 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[2].hasNew, 1);
+    EXPECT_EQ(w->scenes.param.townPlaces[2].hasNewEpisode, 1);
 }
 
 TEST_F(TownEventsTest, AJoiningEventIsAnnouncedOnlyWhenItStarts) {

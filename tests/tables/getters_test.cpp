@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/gadget_set.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
 #include "table_test_util.h"
@@ -85,7 +86,7 @@ TEST_F(GettersTest, EveryGetterPicksItsColumnsByLanguage) {
         {"VoiceCommonGroupInfo GetText", [](const ManagerGadgetData& d) { return d.VoiceCommonGroupInfo[1].GetText(); }, 8, 9, 10, 11},
         {"SystemMessageText", [](const ManagerGadgetData& d) { return d.SystemMessageText(1); }, 2, 3, 4, 5},
         {"GetSystemMessageText", [](const ManagerGadgetData& d) { return GetSystemMessageText(&d, 1); }, 2, 3, 4, 5},
-        {"GetCharaNameText", [](const ManagerGadgetData& d) { return GetCharaNameText(&d, 1); }, 19, 20, 21, 22},
+        {"GadgetCharacter::GetCharaName", [](const ManagerGadgetData& d) { return GadgetCharacter::GetCharaName(&d, 1); }, 19, 20, 21, 22},
     };
     for (const Getter& g : getters) {
         for (std::int32_t language : {-1, 0, 1, 2, 3, 4, INT32_MIN}) {
@@ -110,10 +111,10 @@ TEST_F(GettersTest, AccessorsOutsideTheirTablesGiveEmptyTexts) {
     }
     for (int id : {-1, 400, INT32_MAX}) {
         EXPECT_EQ(data_->CharaName(id), u"") << id;
-        EXPECT_EQ(GetCharaNameText(data_.get(), id), u"") << id;
+        EXPECT_EQ(GadgetCharacter::GetCharaName(data_.get(), id), u"") << id;
     }
     EXPECT_EQ(GetSystemMessageText(nullptr, 1), u"");
-    EXPECT_EQ(GetCharaNameText(nullptr, 1), u"");
+    EXPECT_EQ(GadgetCharacter::GetCharaName(nullptr, 1), u"");
 }
 
 TEST_F(GettersTest, RowsNeverLoadedOrWithoutALanguageAreEmpty) {

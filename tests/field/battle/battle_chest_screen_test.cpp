@@ -57,7 +57,7 @@ protected:
         UnitTrapRow& row = *data_->UnitTrap.Edit(id);
         row.valid = 1;
         row.id = id;
-        row.outcome.english = result;
+        row.description.english = result;
         return row;
     }
     // The chest screen's layout as the sample data gives it.
@@ -334,7 +334,7 @@ TEST_F(ChestScreenTest, ASprungTrapAndALookSayWhatTheyFound) {
     Message(498, u" Debt +%d, now %d.");
     Message(499, u"%d suspects.");
     UnitTrapRow& debtTrap = Trap(12, u"The debt grows!");
-    debtTrap.name.english = u"Debt Pin";
+    debtTrap.label.english = u"Debt Pin";
     InterfaceBattleChest& box = Chest();
     box.chestTrap = 12;
     EXPECT_EQ(box.HeaderLine(1), u"row 27");   // not looked at, not sprung

@@ -31,7 +31,7 @@ TEST(BattleExperienceTest, CalcExpFollowsItsSteps) {
         {10, 1, 0.0, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CalcExp(c.a, c.b, c.x), c.expected) << c.a << " vs " << c.b << " x " << c.x;
+        EXPECT_EQ(InterfaceBattleCalc::CalcExp(c.a, c.b, c.x), c.expected) << c.a << " vs " << c.b << " x " << c.x;
 }
 
 class BattleEndTest : public RulesTest {
@@ -156,8 +156,8 @@ TEST_F(BattleEndTest, TakingTheLootCountsEachObtainedDrop) {
     EXPECT_EQ(fresh.meanLevel, 2);
     EXPECT_EQ(file_->player.materials[8].tripCount, 0);
     EXPECT_EQ(file_->player.materials[9].tripCount, 0);
-    EXPECT_EQ(param_->floor.Counter(DungeonFloor::GatheredCount), 2);
-    EXPECT_EQ(param_->floor.Counter(DungeonFloor::NewMaterialCount), 1);
+    EXPECT_EQ(param_->floor.gatheredCount, 2);
+    EXPECT_EQ(param_->floor.newMaterialCount, 1);
 }
 
 TEST_F(BattleEndTest, DropsComeFromNamedMaterialsAtOrBelowTheLevelLimit) {

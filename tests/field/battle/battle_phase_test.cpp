@@ -362,7 +362,7 @@ protected:
         line.command = u"MSG";
         line.language = &language_;
         events_.eventLines[static_cast<std::size_t>(id)] = {line};
-        file_->systemSave.eventRead[id] = 1;   // read in an earlier game: no system save is written
+        file_->systemSave.eventSeen[id] = 1;   // read in an earlier game: no system save is written
     }
     // The talk plays out at once: what an event queued is counted, then gone.
     void AfterTick() override {

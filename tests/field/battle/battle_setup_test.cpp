@@ -79,7 +79,7 @@ TEST_F(BattleSetup, EnemyRowColumnsReachTheUnit) {
     row.attackRate = 120;
     row.criticalRate = 7;
     row.agility = 9;
-    row.speed = 3;
+    row.spare19 = 3;
     row.targetWeight = 2;
     row.resist = {1, 2, 0, 0, 0, 0, 1};
     row.objectKind = 6;

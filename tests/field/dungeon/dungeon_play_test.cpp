@@ -29,7 +29,7 @@ protected:
         dungeon_.MoveObjectTo(x, y, *F().player);
         Click(x, y);
         param_->FieldResume = 1;
-        param_->DungeonResume = 1;
+        param_->CoverResume = 1;
         // The floor's title and opening checks are behind it.
         param_->DungeonRequest[InterfaceDungeon::kTitleShown] = 1;
         param_->DungeonRequest[InterfaceDungeon::kStartChecked] = 1;
@@ -68,7 +68,7 @@ TEST_F(DungeonPlay, ThePartyWalksRowsFirstThenColumnsToTheClick) {
     Frames(400);
     EXPECT_EQ(F().player->x, 8);
     EXPECT_EQ(F().player->y, 7);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+    EXPECT_EQ(F().stepCount, 5);
     EXPECT_EQ(F().player->px, DungeonFloor::CellPixelX(8));
     EXPECT_EQ(F().player->py, DungeonFloor::CellPixelY(7));
 }
@@ -82,7 +82,7 @@ TEST_F(DungeonPlay, AWallStopsTheWalkWhereBothStepsAreRefused) {
     // Down the column first; at its foot the row to the right is rock.
     EXPECT_EQ(F().player->x, 5);
     EXPECT_EQ(F().player->y, 10);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 5);
+    EXPECT_EQ(F().stepCount, 5);
 }
 
 TEST_F(DungeonPlay, AStrongSymbolChasesFleesOrWandersByTheLeadersLevel) {
@@ -174,7 +174,7 @@ TEST_F(DungeonPlay, TheEnterAndLeaveRequestsWaitWhileACoverShows) {
 TEST_F(DungeonPlay, AGameLoadedOnAFloorBuildsTheFloorItStandsOn) {
     // As a load leaves it: the dungeon and floor saved, nothing built, no request.
     param_->FieldResume = 1;
-    param_->DungeonResume = 1;
+    param_->CoverResume = 1;
     F().Clear();
     KitSeedRandom(5);
     Frames(2);
@@ -207,7 +207,7 @@ TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
     param_->FieldFade[0] = 30;
     Frames(100);
     EXPECT_EQ(F().player->x, 5);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 0);
+    EXPECT_EQ(F().stepCount, 0);
 }
 
 }  // namespace

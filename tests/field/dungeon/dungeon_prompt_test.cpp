@@ -138,10 +138,10 @@ void AddEpisode(ManagerGadgetData& data) {
     ScenarioEpisodeInfoRow& row = *data.ScenarioEpisodeInfo.Edit(10);
     row.valid = 1;
     row.event = 500;
-    row.place = 16;
-    row.conditionKind = 2;
-    row.dungeon = 1;
-    row.floor = 1;
+    row.spare19 = 16;
+    row.spare13 = 2;
+    row.spare23 = 1;
+    row.spare24 = 1;
     ScenarioEpisodeInfoBattleRow& battle = *data.ScenarioEpisodeInfoBattle.Edit(10);
     battle.valid = 1;
     battle.bgm = 3;

@@ -113,11 +113,11 @@ TEST_F(DungeonStep, PlainPointsAreGatheredUpAndLeftOfTheParty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
         MapObject& o = Point(10 + c.dx, 10 + c.dy);
-        const int before = F().Counter(DungeonFloor::GatheredCount);
+        const int before = F().gatheredCount;
         dungeon_.GatherAround();
         EXPECT_EQ(o.active == 0, c.gathered);
         EXPECT_EQ(F().Cell(10 + c.dx, 10 + c.dy).fixtureId == -1, c.gathered);
-        EXPECT_EQ(F().Counter(DungeonFloor::GatheredCount), before + (c.gathered ? 1 : 0));
+        EXPECT_EQ(F().gatheredCount, before + (c.gathered ? 1 : 0));
         o.active = 0;
         F().Cell(10 + c.dx, 10 + c.dy).fixtureId = -1;
     }
@@ -133,8 +133,8 @@ TEST_F(DungeonStep, AGatheredMaterialIsRecordedAndFloatsUp) {
     EXPECT_EQ(rec.totalGathered, 2);
     // Left to right: level 3 gives (3 + 0) / 2 = 1, then level 7 gives (7 + 1) / 2.
     EXPECT_EQ(rec.meanLevel, 4);
-    EXPECT_EQ(F().Counter(DungeonFloor::NewMaterialCount), 1);
-    EXPECT_EQ(F().Counter(DungeonFloor::GatheredCount), 2);
+    EXPECT_EQ(F().newMaterialCount, 1);
+    EXPECT_EQ(F().gatheredCount, 2);
     // Two names of one row float on two rows.
     ASSERT_EQ(F().floatingTexts.size(), 2u);
     EXPECT_EQ(F().floatingTexts.front().text, u"Moss");
@@ -149,7 +149,7 @@ TEST_F(DungeonStep, ALimitBelowEveryMaterialYieldsNone) {
     dungeon_.GatherAround();
     EXPECT_EQ(o.active, 0);
     EXPECT_EQ(Block().materials[4].obtained, 0);
-    EXPECT_EQ(F().Counter(DungeonFloor::GatheredCount), 0);
+    EXPECT_EQ(F().gatheredCount, 0);
     ASSERT_EQ(F().floatingTexts.size(), 1u);
     EXPECT_EQ(F().floatingTexts.front().text, u"None");
 }
@@ -161,7 +161,7 @@ TEST_F(DungeonStep, ANodeBesideThePartyIsUsedUpAndScattersPoints) {
     dungeon_.GatherAround();
     EXPECT_EQ(node.active, 0);
     EXPECT_EQ(right.active, 1);
-    EXPECT_EQ(F().Counter(DungeonFloor::HarvestedCount), 1);
+    EXPECT_EQ(F().harvestedCount, 1);
     int scattered = 0;
     for (int id : dungeon_.fixturePool.Used()) {
         const MapObject& o = F().fixtures[static_cast<std::size_t>(id)];

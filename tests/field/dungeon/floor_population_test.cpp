@@ -149,12 +149,12 @@ TEST_F(FloorPopulation, ZeroFloorsInTheRowStillGivesALevel) {
 
 TEST_F(FloorPopulation, StartingFromTheTownClearsTheWayUpAndTheCounts) {
     param_->DungeonRequest[InterfaceDungeon::kArrivedUp] = 1;
-    F().Counter(DungeonFloor::StepCount) = 12;
+    F().stepCount = 12;
     F().built = 1;
     dungeon_.player.map.EnterDungeon(1, 1);
     EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kArrivedUp], 0);
     EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 1);
-    EXPECT_EQ(F().Counter(DungeonFloor::StepCount), 0);
+    EXPECT_EQ(F().stepCount, 0);
     EXPECT_EQ(F().built, 0);
 }
 

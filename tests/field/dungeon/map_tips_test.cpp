@@ -35,17 +35,17 @@ TEST_F(MapTipsTest, DesignZeroLoadsOnTheFirstFloor) {
     EXPECT_EQ(set.wallShift, 4);
     EXPECT_EQ(set.keepCorridors, 1);
     EXPECT_EQ(set.background, 7);
-    for (int block = 0; block < 3; ++block) {
-        EXPECT_EQ(Width(set.pieces[block][0]), 24024);
-        EXPECT_EQ(Width(set.pieces[block][9]), 12012);
-        EXPECT_EQ(Width(set.pieces[block][45]), 24024);
-        EXPECT_EQ(Width(set.pieces[block][46]), 12024);
-        EXPECT_EQ(Width(set.pieces[block][48]), 24012);
-        EXPECT_EQ(Width(set.pieces[block][65]), 12012);
-        EXPECT_EQ(Width(set.pieces[block][69]), 24048);
+    for (const MapTipPieces* block : {&set.floorPieces, &set.wallPieces, &set.corridorPieces}) {
+        EXPECT_EQ(Width((*block)[0]), 24024);
+        EXPECT_EQ(Width((*block)[9]), 12012);
+        EXPECT_EQ(Width((*block)[45]), 24024);
+        EXPECT_EQ(Width((*block)[46]), 12024);
+        EXPECT_EQ(Width((*block)[48]), 24012);
+        EXPECT_EQ(Width((*block)[65]), 12012);
+        EXPECT_EQ(Width((*block)[69]), 24048);
     }
-    EXPECT_EQ(Width(set.stairs[0]), 24024);
-    EXPECT_EQ(Width(set.stairs[1]), 24024);
+    EXPECT_EQ(Width(set.stairsUp), 24024);
+    EXPECT_EQ(Width(set.stairsDown), 24024);
 }
 
 TEST_F(MapTipsTest, TheSameDesignKeepsItsSetAndAnotherReplacesIt) {
@@ -55,9 +55,9 @@ TEST_F(MapTipsTest, TheSameDesignKeepsItsSetAndAnotherReplacesIt) {
     Design(1, 1, 0);
     Design(2, 2, 0);
     ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 1));
-    const KitImageHandle first = graphic_->mapTips.pieces[0][45];
+    const KitImageHandle first = graphic_->mapTips.floorPieces[45];
     ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 1));
-    EXPECT_EQ(graphic_->mapTips.pieces[0][45], first);
+    EXPECT_EQ(graphic_->mapTips.floorPieces[45], first);
     ASSERT_TRUE(MapTips::Load(*graphic_, *data_, 2));
     EXPECT_EQ(graphic_->mapTips.design, 2);
     // The first set's pieces were released.

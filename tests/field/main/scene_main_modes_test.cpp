@@ -14,7 +14,7 @@ protected:
         ScenarioTest::SetUp();
         ClearEveryTable(w->data, &w->file.systemSave.language());
         w->scenes.param.FieldResume = 1;
-        w->scenes.param.DungeonResume = 1;
+        w->scenes.param.CoverResume = 1;
         SceneRecord& rec = Main().Record();
         rec.isOpen = 1;
         rec.takesInput = 1;

@@ -149,7 +149,7 @@ TEST_F(RulesTest, RefreshKeepsFundsDebtAndProgressInRange) {
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Funds), kFundsCap);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Debt), 0);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::Chapter), 3);
-    EXPECT_EQ(file_->systemSave.eventRead[77], 1);
+    EXPECT_EQ(file_->systemSave.eventSeen[77], 1);
     EXPECT_EQ(Block().dungeons[1].storyFloors, 1);
     EXPECT_EQ(Block().memoUnlocked[1], 1);
     EXPECT_DOUBLE_EQ(Block().funds[4].accruedIncome, 99999999.0);

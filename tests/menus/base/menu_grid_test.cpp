@@ -155,7 +155,7 @@ TEST(RecordCursor, WrapsOverTheWholeList) {
     };
     for (const auto& c : cases) {
         SceneRecord r;
-        r.maxDepth = 9;  // the deepest depth, as opening sets it
+        r.openValue = 9;  // the deepest depth, as opening sets it
         r.menuDepth = c.depth;
         r.cursor[0][c.depth] = c.cursor;
         r.cursor[0][1] = 7;

@@ -27,7 +27,7 @@ TEST_F(CoverTest, TitleKeysActOnlyAfterTheFadeInAndSkipTheHold) {
     EXPECT_EQ(cover.Hold(), 0);
     Frames(30);
     EXPECT_EQ(Rec(SceneId::BattleTitle).isOpen, 0);
-    EXPECT_EQ(w->scenes.param.DungeonResume, 1);
+    EXPECT_EQ(w->scenes.param.CoverResume, 1);
 }
 
 TEST_F(CoverTest, FloorTitleRunsItsFullTimeWithoutKeys) {

@@ -238,7 +238,7 @@ TEST_F(DungeonListTest, AYesWaitsThroughTheFadeThenEntersTheChosenFloor) {
     Counter(List::kChosenFloorCounter) = 3;
     file->playerCache.met[11] = 1;
     param->floor.built = 1;
-    param->floor.counters.fill(4);
+    for (int i = 0; i < 10; ++i) param->floor.Counter(i) = 4;
     Rec().menuDepth = 1;
     Rec().takesInput = 1;
     list.Decide();   // the question opens
@@ -268,7 +268,7 @@ TEST_F(DungeonListTest, AYesWaitsThroughTheFadeThenEntersTheChosenFloor) {
     EXPECT_EQ(file->player.counters[PlayerCounter::CurrentFloor], 3);
     EXPECT_EQ(file->playerCache.met[11], 0);
     EXPECT_EQ(param->floor.built, 0);
-    EXPECT_EQ(param->floor.counters[1], 0);
+    EXPECT_EQ(param->floor.stepCount, 0);
     EXPECT_EQ(param->DungeonRequest[InterfaceDungeon::kEnterFloor], 1);
     EXPECT_EQ(Rec().takesInput, 1);
 }
