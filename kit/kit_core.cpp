@@ -4,6 +4,7 @@
 #include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
 #include "kit/fresh_memory.h"
+#include "kit/soft_bands.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -810,6 +811,22 @@ void KitEnableHeadless(const KitHeadlessOptions& options) {
 }
 
 bool KitIsHeadless() { return Set().headless; }
+
+void KitResetToLaunch() {
+    KitShutDown();
+    Set() = Settings{};
+    St() = State{};
+    // Fresh slots number handles as a new process does; a picture or sound
+    // made without a start-up goes too.
+    ReleaseAllHandles(HandleKind::None);
+    Reg() = Registry{};
+    Rng().seed(5489u);
+    KitSetFileReader(nullptr);
+    KitSetTextWatch(nullptr);
+    KitDropImagesDecodedAhead();
+    KitDropSoundsDecodedAhead();
+    SetDrawThreads(0);
+}
 
 namespace kit {
 bool SkipsWindowCopy() {
