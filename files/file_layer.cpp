@@ -412,6 +412,13 @@ int Terminate() {
     return 0;
 }
 
+void ResetToLaunch() {
+    LayerState& s = State();
+    for (Slot& slot : s.slots)
+        if (slot.record) slot.record->ops.close(slot.record->stream);
+    s = LayerState{};
+}
+
 FileHandle Open(const char16_t* path, int asyncFlag) {
     LayerState& s = State();
     if (!s.initialized) Initialize();

@@ -43,5 +43,9 @@ bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out);
 // Each returns 0, or -1 when already in that state.
 int Initialize();
 int Terminate();
+// Closes what is open and puts back the settings a process starts with
+// (extension, key, archives on, the default stream functions), for test
+// processes that run many tests one after another.
+void ResetToLaunch();
 
 }  // namespace FileLayer

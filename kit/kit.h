@@ -227,6 +227,11 @@ struct KitHeadlessOptions {
 // software renderer, a virtual clock and a fixed seed.
 void KitEnableHeadless(const KitHeadlessOptions& options);
 bool KitIsHeadless();
+// Shuts the kit down if it is started and puts back what a process has
+// before its first KitStartUp: the settings, handle numbering, random
+// numbers, file reader, text watch, draw threads and whatever was decoded
+// ahead. For test processes that run many tests one after another.
+void KitResetToLaunch();
 // The name of the renderer drawing the frames ("software", "opengl", ...),
 // empty before KitStartUp.
 std::string KitRendererName();

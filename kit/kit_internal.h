@@ -38,6 +38,8 @@ HandleKind KindOfHandle(int handle);
 bool ReleaseHandleOf(int handle, HandleKind kind);
 // Destroys every live handle of the kind (None: every kind).
 void ReleaseAllHandles(HandleKind kind);
+// Destroys every handle and numbers the next ones as a new process does.
+void ForgetAllHandles();
 int LiveHandleCount(HandleKind kind);
 
 // ---- Renderer and draw target ----

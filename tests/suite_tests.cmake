@@ -1,7 +1,9 @@
 # Run after a test executable is built: lists its tests and writes one ctest
 # test a suite (`--gtest_filter=Suite.*`) into CTEST_FILE. A sanitized test
 # process spends about half a second starting and checking for leaks at its
-# exit; a process a suite, not a test, saves most of that.
+# exit; a process a suite, not a test, saves most of that. The suite's tests
+# run shuffled, in an order of gtest's choosing each run (it prints the seed,
+# which --gtest_random_seed takes again): each test must stand alone.
 # In: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_COST, CTEST_FILE.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${TEST_WORKING_DIR}"
@@ -18,7 +20,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #]+)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
     string(APPEND script
-           "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+           "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_shuffle)\n"
            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
            " TIMEOUT 900 COST ${TEST_COST})\n")
   endif()

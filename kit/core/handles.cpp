@@ -97,6 +97,11 @@ void ReleaseAllHandles(HandleKind kind) {
     }
 }
 
+void ForgetAllHandles() {
+    ReleaseAllHandles(HandleKind::None);
+    Reg() = Registry{};
+}
+
 int LiveHandleCount(HandleKind kind) {
     int n = 0;
     for (const Slot& s : Reg().slots)

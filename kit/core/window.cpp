@@ -5,6 +5,7 @@
 #include "kit/kit_internal.h"
 #include "kit/core/core_state.h"
 #include "kit/core/fresh_memory.h"
+#include "kit/draw/soft_bands.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -253,6 +254,20 @@ void KitEnableHeadless(const KitHeadlessOptions& options) {
 }
 
 bool KitIsHeadless() { return Set().headless; }
+
+void KitResetToLaunch() {
+    KitShutDown();
+    Set() = Settings{};
+    St() = State{};
+    // A picture or sound made without a start-up goes too.
+    kit::ForgetAllHandles();
+    Rng().seed(5489u);
+    KitSetFileReader(nullptr);
+    KitSetTextWatch(nullptr);
+    KitDropImagesDecodedAhead();
+    KitDropSoundsDecodedAhead();
+    kit::SetDrawThreads(0);
+}
 
 namespace kit {
 bool SkipsWindowCopy() {

@@ -8,10 +8,17 @@
 
 namespace {
 constexpr int kPortraits = 500;
+
+std::array<KitImageHandle, kPortraits>& Cache() {
+    static std::array<KitImageHandle, kPortraits> cache{};
+    return cache;
+}
 }  // namespace
 
+void ForgetCharaPortraits() { Cache().fill(0); }
+
 KitImageHandle ManagerGraphic::GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex) {
-    static std::array<KitImageHandle, kPortraits> cache{};
+    std::array<KitImageHandle, kPortraits>& cache = Cache();
     if (portraitIndex < 0 || portraitIndex >= kPortraits) return -1;
     KitImageHandle& h = cache[static_cast<std::size_t>(portraitIndex)];
     if (h != 0) return h;

@@ -9,5 +9,8 @@
 class ManagerGadgetData;
 struct PlayerChara;
 
+// Forgets the portraits loaded, as a new process starts: their handles died
+// with the kit's shut-down.
+void ForgetCharaPortraits();
 // The portrait index of a member: the picture of its appearance's speaker row.
 int MemberPortraitIndex(const ManagerGadgetData& data, const PlayerChara& member);
