@@ -7,6 +7,7 @@
 
 #include "field/party/interface_player.h"
 #include "framework/game_context.h"
+#include "framework/interface_transition.h"
 #include "framework/scene_param.h"
 
 class UIButton;
@@ -102,15 +103,14 @@ public:
     // Counts down the first running timer: fade-in, then hold, then fade-out.
     virtual void UpdateTimers();
 
-    // The timers by role: the fade-in runs first, then the hold, then the fade-out.
-    double& FadeIn() { return fadeIn; }
-    double& Hold() { return hold; }
-    double& FadeOut() { return fadeOut; }
     // Opacity of the cover's picture: rising, full, falling, then none.
     double Opacity() const;
 
+    // The timers by role: the fade-in runs first, then the hold, then the fade-out.
     double fadeIn = 0, hold = 0, fadeOut = 0;
     double fadeInLength = 0, holdLength = 0, fadeOutLength = 0;
+    // The dungeon result times itself by this instead of the timers above.
+    InterfaceTransition transition;
 };
 
 class MenuBaseProject;

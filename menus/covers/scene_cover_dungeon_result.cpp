@@ -128,7 +128,7 @@ bool SceneCoverDungeonResult::Command(int code) {
             if (--t.fadeOut == 0) Close();
         }
     } else if (code == InputCode::Decide || code == InputCode::Cancel) {
-        Hold() = 0;   // the base hold is already 0: the tally cannot be skipped
+        hold = 0;   // the base hold is already 0: the tally cannot be skipped
     }
     if (param->FieldResume == 0) return true;
     return code != InputCode::None;

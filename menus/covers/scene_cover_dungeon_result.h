@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "framework/scene_base.h"
-#include "menus/covers/interface_transition.h"
 
 class ManagerGadgetData;
 struct Player;
@@ -40,7 +39,6 @@ public:
     static int CountStep(int shown, int target);
     void DrawBand(int imageId, int child);
 
-    InterfaceTransition transition;
     ResultLine lines[kLines];
     int bandCounter = 0, bandLength = 10, bandHeight = 0;
     std::uint8_t countingStarted = 0;

@@ -28,20 +28,20 @@ constexpr int kDigitImages[10] = {235, 236, 237, 238, 239, 240, 242, 243, 244, 2
 void SceneCoverTitle::OpenFor(int holdFrames) {
     StartOpen();
     param->FieldResume = 0;
-    FadeIn() = fadeInLength = kFadeFrames;
-    Hold() = holdLength = holdFrames;
-    FadeOut() = fadeOutLength = kFadeFrames;
+    fadeIn = fadeInLength = kFadeFrames;
+    hold = holdLength = holdFrames;
+    fadeOut = fadeOutLength = kFadeFrames;
 }
 
 bool SceneCoverTitle::Command(int code) {
     if (!record->isOpen) return false;
     UpdateTimers();
     if (code == InputCode::None) {
-        if (!(FadeOut() > 0)) Close();
+        if (!(fadeOut > 0)) Close();
     } else if (code == InputCode::Decide || code == InputCode::Cancel) {
-        if (!(FadeIn() > 0)) Hold() = 0;
+        if (!(fadeIn > 0)) hold = 0;
     }
-    param->FieldResume = FadeIn() < 1 ? 1 : 0;
+    param->FieldResume = fadeIn < 1 ? 1 : 0;
     return true;
 }
 

@@ -13,18 +13,18 @@ TEST_F(CoverTest, TitleKeysActOnlyAfterTheFadeInAndSkipTheHold) {
     SceneCoverBattleTitle& cover = w->scenes.coverBattleTitle;
     OpenScene(SceneId::BattleTitle, 2);
     ASSERT_EQ(Rec(SceneId::BattleTitle).isOpen, 1);
-    EXPECT_GT(cover.FadeIn(), 0);
-    const double hold = cover.Hold();
+    EXPECT_GT(cover.fadeIn, 0);
+    const double hold = cover.hold;
     KitInjectKey(KitKey::Return, true);
     Frame();
     KitInjectKey(KitKey::Return, false);
     // During the fade-in a key does nothing to the hold.
-    EXPECT_EQ(cover.Hold(), hold);
+    EXPECT_EQ(cover.hold, hold);
     Frames(25);
-    ASSERT_EQ(cover.FadeIn(), 0);
-    EXPECT_GT(cover.Hold(), 0);
+    ASSERT_EQ(cover.fadeIn, 0);
+    EXPECT_GT(cover.hold, 0);
     Tap(KitKey::Return);
-    EXPECT_EQ(cover.Hold(), 0);
+    EXPECT_EQ(cover.hold, 0);
     Frames(30);
     EXPECT_EQ(Rec(SceneId::BattleTitle).isOpen, 0);
     EXPECT_EQ(w->scenes.param.CoverResume, 1);
