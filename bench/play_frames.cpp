@@ -1,11 +1,17 @@
 // CPU time of real play frames on the software renderer: the soak's random
 // player with aims plays the sample game headless from the title through the
 // town, its dialogs, a dungeon floor, a talk and a battle. Each presented
-// frame's CPU time (this process, user plus system) is filed under the scene
-// state it showed, and each state's median and 99th percentile printed. The
-// frames that open a dialog, where its backdrop is captured and blurred, are
-// filed on their own, and the logo's, among which the start-up steps run,
-// under other. Virtual clock and fixed seeds, so runs are comparable.
+// frame's CPU time (this process, all its threads, user plus system) is
+// filed under the scene state it showed, and each state's median, 99th
+// percentile and worst printed against the goals. The frames that open a
+// dialog, where its backdrop is captured and blurred, are filed on their
+// own, and the logo's, among which the start-up steps run, under logo.
+// Virtual clock and fixed seeds, so runs are comparable.
+// With --window the same game is drawn in a real window on $DISPLAY by the
+// renderer a player gets: the kit's pick, or the one SDL_RENDER_DRIVER
+// names. There the worst frame is held to a goal too; an accelerated
+// renderer forced onto a rasterizer on the CPU (Mesa's llvmpipe), which the
+// kit would not pick, is held to the frame period alone.
 // With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed;
 // with GALVORNE_BENCH_MARK, each frame's end on the monotonic clock and its
 // state, to cut a profile taken with `perf record -k CLOCK_MONOTONIC` frame
@@ -25,14 +31,14 @@
 
 namespace {
 
-constexpr double kGoalMs = 16.7, kMedianGoalMs = 8.0;
+constexpr double kGoalMs = 16.7, kMedianGoalMs = 8.0, kWorstGoalMs = 33.0;
 constexpr long kFrames = 3200;
 // The soak's seed that reaches a floor, a talk and a battle.
 constexpr std::uint32_t kSeed = 3;
 
-enum State { Title, Town, Dialog, Floor, Battle, Talk, Blur, Other, StateCount };
-constexpr std::array<const char*, StateCount> kNames = {"title", "town",   "dialog_open", "floor",
-                                                        "battle", "talk", "dialog_blur", "other"};
+enum State { Title, Town, Dialog, Floor, Battle, Talk, Blur, Other, Logo, StateCount };
+constexpr std::array<const char*, StateCount> kNames = {"title", "town",        "dialog_open", "floor", "battle",
+                                                        "talk",  "dialog_blur", "other",       "logo"};
 
 double CpuMs() {
     timespec t{};
@@ -53,7 +59,7 @@ constexpr int kLogoFrames = 131;
 // What the frame just drawn showed, the most specific first.
 State StateShown(int frame, bool blurred) {
     const SceneParam& param = g_sceneSet.param;
-    if (frame < kLogoFrames) return Other;
+    if (frame < kLogoFrames) return Logo;
     if (blurred) return Blur;
     if (param.records[SceneId::Message].isOpen) return Talk;
     const SceneBase* top = random_play::TopScene();
@@ -71,9 +77,35 @@ double Percentile(std::vector<double> v, double p) {
     return v[at];
 }
 
+// What a state's frames are held to; a limit of 0 holds nothing.
+struct Goals {
+    double median = kMedianGoalMs, p99 = kGoalMs, worst = 0;
+    const char* what = "median <= 8.0 ms and p99 <= 16.7 ms";
+};
+
+Goals GoalsFor(bool window, const std::string& renderer, const std::string& device) {
+    if (!window) return {};
+    if (renderer != "software" && KitPickRenderer(renderer, device) == KitRendererPick::Software)
+        return {kGoalMs, 0, 0, "median <= 16.7 ms, forced onto a rasterizer on the CPU"};
+    return {kMedianGoalMs, kGoalMs, kWorstGoalMs, "median <= 8.0 ms, p99 <= 16.7 ms and worst <= 33.0 ms"};
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--window") {
+            window = true;
+        } else {
+            std::printf("usage: bench_play_frames [--window]\n"
+                        "  --window  draw in a real window on $DISPLAY with the renderer the kit picks,\n"
+                        "            or the one SDL_RENDER_DRIVER names\n");
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    std::string renderer, device;
     const std::filesystem::path folder = random_play::EnterPrivateGameFolder(GALVORNE_GAME_DIR, "galvorne-bench");
     if (folder.empty() || !random_play::WriteTownSaves()) {
         std::fprintf(stderr, "bench_play_frames: no game folder at %s\n", GALVORNE_GAME_DIR);
@@ -82,12 +114,16 @@ int main() {
     std::array<std::vector<double>, StateCount> times;
     long total = 0;
     for (int run = 0; total < kFrames; ++run) {
-        random_play::RandomPlayer player(random_play::BeginHeadlessRun(kSeed, run));
+        random_play::RandomPlayer player(random_play::BeginHeadlessRun(kSeed, run, window));
         bool ending = false;
         double last = -1;
         int captured = 0;
         KitSetPresentHook([&](int frame) {
             const double now = CpuMs();
+            if (renderer.empty()) {
+                renderer = KitRendererName();
+                device = KitRendererDevice();
+            }
             const int nowCaptured = Captured();
             State shown = Other;
             if (last >= 0) {
@@ -119,20 +155,22 @@ int main() {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 
+    const Goals goals = GoalsFor(window, renderer, device);
     bool met = true;
-    std::printf("CPU a presented frame by scene state, %ld frames of seed %u (goal: median <= %.1f ms and p99 <= %.1f ms "
-                "in each)\n",
-                total, kSeed, kMedianGoalMs, kGoalMs);
+    std::printf("CPU a presented frame by scene state, %ld frames of seed %u, %s, renderer %s%s%s (goal: %s in each)\n",
+                total, kSeed, window ? "in a window" : "headless", renderer.c_str(), device.empty() ? "" : " on ",
+                device.c_str(), goals.what);
     for (int s = 0; s < StateCount; ++s) {
         if (times[s].empty()) continue;
-        const double median = Percentile(times[s], 0.5), p99 = Percentile(times[s], 0.99);
+        const double median = Percentile(times[s], 0.5), p99 = Percentile(times[s], 0.99), worst = Percentile(times[s], 1.0);
         // A dialog's first frames, which blur its backdrop, are held to the
         // frame like the rest; the logo's are not play.
-        const bool counted = s != Other;
-        const bool over = counted && (p99 > kGoalMs || median > kMedianGoalMs);
+        const bool counted = s != Logo;
+        const bool over = counted && ((goals.median > 0 && median > goals.median) || (goals.p99 > 0 && p99 > goals.p99) ||
+                                      (goals.worst > 0 && worst > goals.worst));
         if (over) met = false;
-        std::printf("play_frames/%-12s %7.2f ms median  p99 %7.2f ms  max %7.2f ms  %5zu frames%s\n", kNames[s], median,
-                    p99, Percentile(times[s], 1.0), times[s].size(), over ? "  over the goal" : "");
+        std::printf("play_frames/%-12s %7.2f ms median  p99 %7.2f ms  max %7.2f ms  %5zu frames  %s\n", kNames[s], median,
+                    p99, worst, times[s].size(), !counted ? "start-up, no goal" : over ? "missed" : "met");
     }
     std::printf("play_frames goal: %s\n", met ? "met" : "missed");
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using KitImageHandle = int;
@@ -218,6 +219,10 @@ struct KitHeadlessOptions {
     // a GPU sees it (a virtual display will do), to check that renderer
     // against the software one; input and clock stay the headless ones.
     bool accelerated = false;
+    // Drawn in a real window by the renderer a player gets (the kit's pick,
+    // or the one SDL_RENDER_DRIVER names), for benchmarks of what a player
+    // pays; input and clock stay the headless ones.
+    bool window = false;
     // Off: the software renderer's frames reach the present hook only, not
     // the dummy window nobody sees. For tests that read frames back; the
     // benchmarks keep the copy a real window costs.
@@ -235,6 +240,15 @@ void KitResetToLaunch();
 // The name of the renderer drawing the frames ("software", "opengl", ...),
 // empty before KitStartUp.
 std::string KitRendererName();
+// The OpenGL renderer string of the device behind it ("llvmpipe (LLVM 15.0.6,
+// 256 bits)"), empty for a renderer that is not OpenGL.
+std::string KitRendererDevice();
+// What the kit draws with where SDL's accelerated renderer is `accelerated`
+// ("opengl", "direct3d11", ...) on the OpenGL device `device` (empty when it
+// is not OpenGL): a GPU keeps it, a rasterizer on the CPU gives way to the
+// software renderer, whose own loops and draw threads are faster there.
+enum class KitRendererPick { Accelerated, Software };
+KitRendererPick KitPickRenderer(std::string_view accelerated, std::string_view device);
 void KitAdvanceClock(int ms);
 void KitInjectKey(KitKeyCode code, bool down);
 void KitInjectMouseMove(int x, int y);

@@ -32,6 +32,12 @@ inline Settings& Set() {
     return s;
 }
 
+// A headless run drawn in a real window, by the renderer it asked for.
+inline bool HeadlessInWindow() {
+    const Settings& set = Set();
+    return set.headless && (set.headlessOptions.accelerated || set.headlessOptions.window);
+}
+
 // Buttons as the game sees them. A press stays down until a read or the end
 // of a frame has seen it, so a tap whose press and release both land between
 // two frames still counts once.
@@ -89,6 +95,7 @@ struct State {
     bool started = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    std::string device;   // the renderer's OpenGL device, if it has one
     bool quit = false;
     bool active = true;
     int frames = 0;
@@ -118,5 +125,9 @@ inline std::mt19937& Rng() {
 
 // Opens the first game controller found, unless one is open (input.cpp).
 void OpenFirstPad();
+
+// The device string of an OpenGL renderer ("llvmpipe (LLVM ...)"), empty
+// for any other renderer.
+std::string OpenGlDevice(SDL_Renderer* renderer);
 
 } // namespace kit::core

@@ -201,7 +201,7 @@ void PumpEvents() {
     SDL_Event e;
     // A headless run drawn in a real window takes only the input it is
     // given, or the display's pointer would count as a mouse move.
-    const bool injectedOnly = Set().headless && Set().headlessOptions.accelerated;
+    const bool injectedOnly = HeadlessInWindow();
     while (SDL_PollEvent(&e))
         if (!injectedOnly || !IsWindowInput(e)) HandleEvent(e);
 }

@@ -53,6 +53,7 @@ void CloseDown() {
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s.renderer = nullptr;
+    s.device.clear();
     s.window = nullptr;
     SDL_Quit();
 }
@@ -136,9 +137,9 @@ int KitStartUp() {
 #endif
     MapSdlBlocksInBulk();
     Settings& set = Set();
-    const bool accelerated = set.headless && set.headlessOptions.accelerated;
+    const bool inWindow = HeadlessInWindow();
     if (set.headless) {
-        if (!accelerated) {
+        if (!inWindow) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -162,7 +163,7 @@ int KitStartUp() {
     // would run unseen. Say so and stop, unless those drivers were asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((!set.headless || accelerated) && driver && !asked &&
+    if ((!set.headless || inWindow) && driver && !asked &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         std::fprintf(stderr, "galvorne: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start the game from a desktop session\n");
@@ -182,10 +183,24 @@ int KitStartUp() {
         CloseDown();
         return -1;
     }
-    if (!set.headless || accelerated) {
+    std::string replaced;   // the accelerated renderer given up, named on the renderer's line
+    if (!set.headless || inWindow) {
+        // A driver the player names is kept, and so is the accelerated
+        // renderer a headless run asks for (the road drawn by the GPU's path).
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool keep = (named != nullptr && *named != '\0') || (set.headless && set.headlessOptions.accelerated);
         Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (set.vsync && !set.headless) rf |= SDL_RENDERER_PRESENTVSYNC;
         s.renderer = SDL_CreateRenderer(s.window, -1, rf);
+        s.device = OpenGlDevice(s.renderer);
+        SDL_RendererInfo info{};
+        if (s.renderer && !keep && SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr &&
+            !(info.flags & SDL_RENDERER_SOFTWARE) && KitPickRenderer(info.name, s.device) == KitRendererPick::Software) {
+            replaced = std::string(info.name) + " on " + s.device;
+            SDL_DestroyRenderer(s.renderer);
+            s.renderer = nullptr;
+            s.device.clear();
+        }
     }
     if (!s.renderer)
         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -193,6 +208,16 @@ int KitStartUp() {
         std::fprintf(stderr, "kit: cannot create the renderer: %s\n", SDL_GetError());
         CloseDown();
         return -1;
+    }
+    if (!set.headless || inWindow) {
+        // Among the start-up lines: what a player's frames cost depends on it.
+        const std::string name = KitRendererName();
+        if (!replaced.empty())
+            std::fprintf(stderr, "Renderer\t%s, in place of %s\n", name.c_str(), replaced.c_str());
+        else if (!s.device.empty())
+            std::fprintf(stderr, "Renderer\t%s on %s\n", name.c_str(), s.device.c_str());
+        else
+            std::fprintf(stderr, "Renderer\t%s\n", name.c_str());
     }
     MakeIcon();
     s.started = true;
@@ -272,7 +297,7 @@ void KitResetToLaunch() {
 namespace kit {
 bool SkipsWindowCopy() {
     const auto& set = Set();
-    return set.headless && !set.headlessOptions.accelerated && !set.headlessOptions.copyToWindow;
+    return set.headless && !HeadlessInWindow() && !set.headlessOptions.copyToWindow;
 }
 } // namespace kit
 
@@ -281,6 +306,8 @@ std::string KitRendererName() {
     if (!St().renderer || SDL_GetRendererInfo(St().renderer, &info) != 0 || info.name == nullptr) return {};
     return info.name;
 }
+
+std::string KitRendererDevice() { return St().device; }
 
 void KitSetPresentHook(std::function<void(int frame)> hook) { St().presentHook = std::move(hook); }
 

@@ -342,11 +342,13 @@ inline std::filesystem::path EnterPrivateGameFolder(const char* gameDir, const c
 
 // Run `run` of a game played from `seed` (random input may quit the game,
 // which is then started again): the headless kit set to run's own seed,
-// which it returns for the player.
-inline std::uint32_t BeginHeadlessRun(std::uint32_t seed, int run) {
+// which it returns for the player. `window`: drawn in a real window by the
+// renderer a player gets.
+inline std::uint32_t BeginHeadlessRun(std::uint32_t seed, int run, bool window = false) {
     const std::uint32_t runSeed = seed + static_cast<std::uint32_t>(run) * 7919u;
     KitHeadlessOptions options;
     options.seed = runSeed;
+    options.window = window;
     KitEnableHeadless(options);
     return runSeed;
 }
