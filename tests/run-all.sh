@@ -39,7 +39,7 @@ finish() {
 # sanitized.
 cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_road benchmarks \
+cmake --build build -j"$jobs" --target galvorne galvorne-replay galvorne-pack test_road test_kit benchmarks \
     galvorne-soak
 
 # Outside input (data files, archives, saves, pictures, sounds) is read
@@ -56,8 +56,9 @@ start sanitized cmake --build build-asan -j"$jobs"
 # which takes its CJK texts through the font code, and here in the other
 # three languages; the same-seed road twice checks determinism. The
 # accelerated road's time goes to the virtual display's GL rasteriser, which
-# the sanitizers do not see into. Every other test runs sanitized.
-optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad'
+# the sanitizers do not see into. The heap's settings are glibc's, which the
+# sanitizers replace. Every other test runs sanitized.
+optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|^KitHeap$'
 ctest --test-dir build --output-on-failure -j"$jobs" -R "$optimized"
 finish sanitized
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E "$optimized"

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +15,7 @@ namespace {
 
 // The fixed mmap threshold set at start-up: a block this large is a mapping
 // of its own, fresh from the system.
-constexpr std::size_t kFreshBytes = 256 * 1024;
+constexpr std::size_t kFreshBytes = kMappedBlockBytes;
 constexpr std::uintptr_t kPage = 4096;
 
 void* MappedMalloc(std::size_t n) {
@@ -48,6 +51,23 @@ void MapFreshPages(void* p, std::size_t bytes) {
 #endif
 #ifdef MADV_POPULATE_WRITE
     madvise(at, end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+void SetAllocatorForPictures() {
+#if defined(__GLIBC__)
+    // glibc would raise its mmap threshold to the size of the first large
+    // block freed and keep the later ones on its heap, which it seldom gives
+    // back: a fixed threshold maps each large picture of its own, so memory
+    // let go returns to the system. Fixing it also fixes the trim threshold
+    // at its default (128 KB), and then every 64 KB block freed at the top
+    // of the heap (OpenGL drivers free such blocks many times a frame)
+    // hands pages back that the next one takes again, two system calls a
+    // block. The heap keeps what it has up to a ceiling well above a frame's
+    // blocks, and grows in steps that a frame's blocks fit in.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapKeptBytes));
+    mallopt(M_TOP_PAD, static_cast<int>(kHeapGrowthBytes));
 #endif
 }
 

@@ -30,4 +30,13 @@ void ReserveMapped(std::vector<T, A>& v, std::size_t n) {
 // SDL's large blocks (the software renderer's textures) mapped the same way.
 void MapSdlBlocksInBulk();
 
+// The allocator's settings for a game whose pictures come and go by the
+// megabyte while its frames free and take back smaller blocks all the time.
+void SetAllocatorForPictures();
+
+// Above this a block is a mapping of its own, returned to the system when
+// freed; the heap below it is kept, not given back a frame at a time.
+constexpr std::size_t kMappedBlockBytes = 256 * 1024;
+constexpr std::size_t kHeapKeptBytes = 32u << 20, kHeapGrowthBytes = 8u << 20;
+
 } // namespace kit

@@ -7,10 +7,6 @@
 #include "kit/core/fresh_memory.h"
 #include "kit/draw/soft_bands.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -128,13 +124,7 @@ int KitSetWaitForVSync(int on) {
 int KitStartUp() {
     State& s = St();
     if (s.started) return 0;
-#if defined(__GLIBC__)
-    // Pictures come and go by the megabyte. glibc would raise its mmap
-    // threshold to the size of the first one freed and keep the later ones
-    // on its heap, which it seldom gives back: a fixed threshold maps each
-    // large picture of its own, so memory let go returns to the system.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+    SetAllocatorForPictures();
     MapSdlBlocksInBulk();
     Settings& set = Set();
     const bool inWindow = HeadlessInWindow();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -45,6 +47,54 @@ TEST(KitFreshMemory, SdlBlocksComeZeroedAndResize) {
     EXPECT_EQ(grown[n - 1], 9);
     SDL_free(grown);
     KitShutDown();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_HEAP_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_HEAP_IS_SANITIZERS 1
+#endif
+#endif
+
+// OpenGL drivers (Mesa's llvmpipe) take and free blocks of 64 KB at the top
+// of the heap many times a frame. Once the kit has started, the heap keeps
+// them: the allocator's count of what it holds from the system never falls
+// between two rounds, as it would if each free handed pages back that the
+// next round takes again.
+TEST(KitHeap, BlocksFreedAtTheTopAreKeptForTheNextFrame) {
+#ifdef KIT_HEAP_IS_SANITIZERS
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#else
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<void*> blocks;
+    blocks.reserve(16);
+    // Sampled with the blocks taken and again once they are freed.
+    int shrinks = 0;
+    std::size_t held = mallinfo2().arena;
+    const auto sample = [&] {
+        const std::size_t now = mallinfo2().arena;
+        shrinks += now < held;
+        held = now;
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (int i = 0; i < 16; ++i) {
+            void* block = std::malloc(kBlock);
+            ASSERT_NE(block, nullptr);
+            static_cast<volatile std::uint8_t*>(block)[kBlock - 1] = 1;
+            blocks.push_back(block);
+        }
+        sample();
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+        blocks.clear();
+        sample();
+    }
+    EXPECT_EQ(shrinks, 0) << "the heap gave pages back and took them again";
+    KitShutDown();
+#endif
 }
 
 } // namespace
