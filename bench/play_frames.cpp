@@ -99,9 +99,10 @@ int main(int argc, char** argv) {
         if (arg == "--window") {
             window = true;
         } else {
-            std::printf("usage: bench_play_frames [--window]\n"
-                        "  --window  draw in a real window on $DISPLAY with the renderer the kit picks,\n"
-                        "            or the one SDL_RENDER_DRIVER names\n");
+            std::fprintf(arg == "--help" ? stdout : stderr,
+                         "usage: bench_play_frames [--window]\n"
+                         "  --window  draw in a real window on $DISPLAY with the renderer the kit picks,\n"
+                         "            or the one SDL_RENDER_DRIVER names\n");
             return arg == "--help" ? 0 : 2;
         }
     }
