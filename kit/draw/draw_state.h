@@ -177,6 +177,11 @@ struct Gfx {
     bool snapOnGpu = false;         // the snapshot taken is in snapTex
     SDL_Texture* snapTex = nullptr; // screen size, target
     SDL_Texture* maskAlpha = nullptr; // screen size, streaming
+    // What maskAlpha holds: the recipe of the mask sent and the box it was
+    // sent for. A mask used again on the same box is not sent again; each
+    // upload makes the driver finish the drawing that reads the texture.
+    std::vector<MaskStep> maskAlphaRecipe;
+    SDL_Rect maskAlphaBox{0, 0, 0, 0};
     // On a GPU subtract is a blend of its own (target minus source times
     // alpha, the target's alpha kept), not a CPU batch read back: the
     // effects' turned particles would each read back their box.

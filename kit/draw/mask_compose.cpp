@@ -23,14 +23,22 @@ void SnapOnGpu(const SDL_Rect& r) {
 // snapTex's alpha (255 hidden, 0 shown), and snapTex is blended over the target.
 void ComposeMaskOnGpu(const SDL_Rect& r) {
     Gfx& g = G();
-    std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
-    for (int y = 0; y < r.h; ++y) {
-        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
-        for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
-    }
     const SDL_Rect part{0, 0, r.w, r.h};
-    SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4);
+    if (!g.appliedValid || g.maskAlphaRecipe != g.applied || !SDL_RectEquals(&g.maskAlphaBox, &r)) {
+        std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+        for (int y = 0; y < r.h; ++y) {
+            const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+            std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
+            for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
+        }
+        if (SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4) == 0 && g.appliedValid) {
+            g.maskAlphaRecipe.assign(g.applied.begin(), g.applied.end());
+            g.maskAlphaBox = r;
+        } else {
+            g.maskAlphaRecipe.clear();
+            g.maskAlphaBox = SDL_Rect{0, 0, 0, 0};
+        }
+    }
     SDL_SetRenderTarget(Renderer(), g.snapTex);
     SDL_RenderCopy(Renderer(), g.maskAlpha, &part, &r);
     SetTarget(g.targetTex);
