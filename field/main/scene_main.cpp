@@ -128,9 +128,12 @@ bool SceneMain::Command(int code) {
 }
 
 bool SceneMain::PointerOnButton() const {
+    // Where the pointer is now, as the walk reads it, not at the last hover.
+    int x = 0, y = 0;
+    KitGetMousePosition(&x, &y);
     for (const auto& [buttons, count] : buttonGroups) {
         for (int i = 0; i < count; ++i)
-            if (buttons[i].focused) return true;
+            if (buttons[i].Covers(x, y)) return true;
     }
     return false;
 }

@@ -83,7 +83,7 @@ private:
     void PortraitStep(int code);
     // A side member's formation button: true when one was focused.
     bool SideMemberDecide();
-    // The pointer rests on one of the scene's buttons (the side panel's among them).
+    // The pointer is on one of the scene's buttons (the side panel's among them).
     bool PointerOnButton() const;
     // Town mode: the tick, Decide, Cancel and the wheel.
     void TownInput(int code);

@@ -63,6 +63,16 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) dungeon_.Command(0);
     }
+    // A symbol standing still one cell right of the party at (5, 5), walked
+    // into until the encounter is armed.
+    void MeetStillSymbol() {
+        CarveRow(5, 5, 6);
+        MapObject& foe = Foe(6, 5, false, 4);
+        foe.behaviourTimer = 1000;   // stands still
+        foe.behaviour = 2;
+        Click(6, 5);
+        for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
+    }
 };
 
 TEST_F(DungeonPlay, ThePartyWalksRowsFirstThenColumnsToTheClick) {
@@ -189,12 +199,7 @@ TEST_F(DungeonPlay, AGameLoadedOnAFloorBuildsTheFloorItStandsOn) {
 
 TEST_F(DungeonPlay, ARestartBetweenTheTwoFramesOfAnEncounterDisarmsIt) {
     BlankFloor(5, 5);
-    CarveRow(5, 5, 6);
-    MapObject& foe = Foe(6, 5, false, 4);
-    foe.behaviourTimer = 1000;   // stands still
-    foe.behaviour = 2;
-    Click(6, 5);
-    for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
+    MeetStillSymbol();
     ASSERT_EQ(param_->battle.encounterArmed, 1);
     // Escape: the scene parameters start over, and a new expedition meets no symbol.
     param_->Reset();
@@ -301,12 +306,7 @@ TEST_F(DungeonPlay, AFloorKeepsTheEnemyPicturesItsSymbolsAndEncountersAskedFor) 
     EXPECT_EQ(slots[9].loaded, 1);
     EXPECT_EQ(slots[6].loaded, 0);
 
-    CarveRow(5, 5, 6);
-    MapObject& foe = Foe(6, 5, false, 4);
-    foe.behaviourTimer = 1000;   // stands still
-    foe.behaviour = 2;
-    Click(6, 5);
-    for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
+    MeetStillSymbol();
     ASSERT_EQ(param_->battle.encounterArmed, 1);
     EXPECT_EQ(slots[6].loaded, 1) << "decoded before the battle's first frame";
     // A symbol placed later on the floor sweeps again and keeps both.
