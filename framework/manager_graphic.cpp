@@ -260,6 +260,12 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
     }
 }
 
+void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
+    if (!data) return;
+    const UnitEnemyIndividRow& row = data->UnitEnemyIndivid[n];
+    if (row.valid && data->ImageEnemy[row.image].valid) LoadEnemyGraph(row.image);
+}
+
 KitImageHandle ManagerGraphic::GetCapture(int index) {
     if (index < 0 || index >= kCaptures) return -1;
     if (captures[index] == 0) captures[index] = KitCreateBlankImage(1280, 720);

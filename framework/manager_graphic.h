@@ -130,6 +130,9 @@ public:
     // tables it is given.
     static KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
     void LoadEnemyGraph(int id);
+    // The picture set of UnitEnemyIndivid row n; nothing for a row that is
+    // not loaded or names no ImageEnemy row.
+    void LoadEnemyGraphForIndivid(int n);
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);

@@ -44,7 +44,10 @@ void SceneParam::Reset() {
     talkClosing = 0;
     dungeonListFresh = 1;
     for (int& v : FieldFade) v = 0;
+    // The floor's request bytes go with it: a loaded game must not act on a
+    // leave or enter request of the game before.
     floor.Clear();
+    for (std::uint8_t& b : DungeonRequest) b = 0;
     FieldResume = 0;
     resumeList.clear();
     directRequests.clear();

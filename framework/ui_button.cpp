@@ -80,8 +80,7 @@ void UIButton::UpdateHover(GadgetController* controller, bool& hovered, bool cou
     }
     const int mx = controller->mouseX, my = controller->mouseY;
     if (mx < 0 || mx > 1280 || my > 720) return;
-    const bool over = visible && enabled && placed && !stale && x1 <= mx && mx <= x2 && y1 <= my &&
-                      my <= y2;
+    const bool over = Covers(mx, my);
     if (over) {
         if (ripplesOn && !focused) AddRipple();
         hovered = true;

@@ -21,6 +21,10 @@ public:
     // picture -1: the child row's own Image; pageX/pageY -1: no paging.
     void Place(ManagerGraphic* graphic, int child, int picture, int column, int row, bool enabled,
                int pageX, int pageY);
+    // Whether the point lies on the button as last placed, where it answers.
+    bool Covers(int x, int y) const {
+        return visible && enabled && placed && !stale && x1 <= x && x <= x2 && y1 <= y && y <= y2;
+    }
     // Once a frame; hovered is only ever set here, never cleared.
     void UpdateHover(GadgetController* controller, bool& hovered, bool countHold);
     void AddRipple();

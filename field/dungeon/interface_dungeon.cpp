@@ -118,14 +118,6 @@ bool InterfaceDungeon::InitFloor() {
     return true;
 }
 
-void InterfaceDungeon::StopWalk() {
-    const MapObject* p = Floor().player;
-    if (p == nullptr || !p->Placed()) return;
-    clickPx = DungeonFloor::CellPixelX(p->x);
-    clickPy = DungeonFloor::CellPixelY(p->y);
-    clickTimer = 0;
-}
-
 // Saved with the game, so a load knows the party's room.
 void InterfaceDungeon::SetCurrentRoom(int area) { PlayerInt(context.file->player, PlayerCounter::CurrentRoom) = area; }
 
@@ -170,6 +162,8 @@ int InterfaceDungeon::SpawnFoe(int individ, int pool, int level) {
     o->active = 1;
     o->tip = 0;
     if (pool != 1) o->bob = 30 - KitRandom(60);
+    // Asked for while the floor is built, so the floor's sweep keeps it.
+    if (context.graphic != nullptr) context.graphic->LoadEnemyGraphForIndivid(o->groups[0].enemy);
     return id;
 }
 

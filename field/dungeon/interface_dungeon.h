@@ -40,6 +40,7 @@ public:
     static constexpr int kEnterFloor = 5;
     static constexpr int kLeave = 6;
     static constexpr int kArrivedUp = 7;
+    static constexpr int kKeyEncounter = 8;
 
     void Reset() override {
         mapMini.SetContext(context);
@@ -66,13 +67,13 @@ public:
     // What every step of the party brings: the prompts and the gathering may
     // run again, the roster's turn, the reveal and the poison's bite.
     void OnPlayerStep();
-    // The party stops on the cell it is bound for (a click meant for the panel).
-    void StopWalk();
     // Gathers the points around the party and uses up the nodes beside it.
     bool GatherAround();
     // The stairs or exit under the party asks where to go; true when an
     // answer was acted on.
     bool CheckPrompts();
+    // The M key: a wandering symbol of the floor on the party's own cell.
+    void CallUpEncounter();
     // The floor's opening events; true while one was started.
     bool CheckFloorStart();
     void PlayDungeonBgm();
@@ -130,6 +131,9 @@ public:
     int clickPy = 0, clickPx = 0;
     int cursorPy = 0, cursorPx = 0;
     int clickTimer = 0;
+    // Whether a held button steers the party: not while the pointer rests on
+    // a button of the main scene. Set by the main scene before each code.
+    bool pressTaken = true;
     bool enemyTurnDone = false;
     // Map-design flags copied when the floor's tiles are loaded.
     bool keepCorridors = true;

@@ -8,6 +8,7 @@
 #include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
@@ -28,9 +29,9 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 void InterfaceDungeon::Command(int code) {
     SceneParam& param = *context.sceneParam;
     std::uint8_t* request = param.DungeonRequest;
-    for (int counter : param.FieldFade) {
-        if (counter > 0) return;
-    }
+    // The screen goes black over the fade-out: a new floor is built under
+    // the hold and shows with the fade-in.
+    if (param.FieldFade[0] > 0) return;
     if (param.FieldResume == 0) return;
     if (request[kEnterFloor]) {
         request[kEnterFloor] = 0;
@@ -66,6 +67,7 @@ void InterfaceDungeon::Command(int code) {
         return;
     }
     if (context.event != nullptr && !context.event->EventCommandQueue.empty()) return;
+    if (KitIsKeyDown(KitKey::M)) CallUpEncounter();
     PlayDungeonBgm();
     switch (code) {
         case InputCode::Cancel: param.records[kMapDialogScene].openRequest = 1; return;
@@ -86,6 +88,19 @@ void InterfaceDungeon::Command(int code) {
         request[kGatherDone] = 1;
         GatherAround();
     }
+}
+
+void InterfaceDungeon::CallUpEncounter() {
+    MapCell* cell = Floor().PlayerCell();
+    if (cell == nullptr || cell->actorId != -1) return;
+    std::vector<int> candidates;
+    CollectFoeCandidates(candidates);
+    const int id = SpawnFoeGroup(candidates, false);
+    if (id < 0) return;
+    // The symbol stands on the party's cell without a cell of its own: the
+    // encounter check meets it, and the battle's end puts no other in its place.
+    cell->actorId = id;
+    context.sceneParam->DungeonRequest[kKeyEncounter] = 1;
 }
 
 bool InterfaceDungeon::CheckFloorStart() {
@@ -118,7 +133,7 @@ void InterfaceDungeon::MovePlayer() {
     DungeonFloor& f = Floor();
     MapObject* p = f.player;
     if (p == nullptr || !p->Placed()) return;
-    if (KitReadMouseButtons() & 0x1) {
+    if (pressTaken && (KitReadMouseButtons() & 0x1)) {
         int mx = 0, my = 0;
         KitGetMousePosition(&mx, &my);
         clickPy = static_cast<int>(my + scrollY) / DungeonFloor::kCellSize * DungeonFloor::kCellSize;
@@ -301,6 +316,10 @@ bool InterfaceDungeon::CheckEncounter() {
         battle.titleKind = 2;
     }
     if (foe->strong) battle.titleKind = 1;
+    // The battle's pictures are decoded now, a frame before the battle draws them.
+    if (context.graphic != nullptr) {
+        for (const EnemyGroup& g : foe->groups) context.graphic->LoadEnemyGraphForIndivid(g.individ);
+    }
     // The expedition remembers whom it met.
     const int met = foe->groups[0].individ;
     auto& metList = context.file->playerCache.met;

@@ -42,9 +42,10 @@ bool InterfaceDungeon::CheckPrompts() {
     if (cell == nullptr) return false;
     MapObject* fixture = FixtureAt(cell->fixtureId);
     if (fixture == nullptr || !fixture->active) return false;
+    // Any fixture under the party counts its floor as reached, a gathering point too.
+    player.UpdateOpenFloors();
     const int individ = fixture->groups[0].individ;
     if (individ != kUpStairs && individ != kDownStairs && individ != kExitPoint) return false;
-    player.UpdateOpenFloors();
     SceneParam& param = *context.sceneParam;
     std::uint8_t* request = param.DungeonRequest;
     Player& block = context.file->player;

@@ -108,11 +108,9 @@ bool SceneMain::Command(int code) {
         case Mode::Dungeon:
             // Away from town the panel shows the walking party, so its first page.
             side.page = 0;
-            if (code == InputCode::Decide && SideMemberDecide()) {
-                // The press that chose the member was not meant for the floor.
-                dungeon.StopWalk();
-                break;
-            }
+            if (code == InputCode::Decide && SideMemberDecide()) break;
+            // A press on the panel or another of the scene's buttons is theirs, not a step.
+            dungeon.pressTaken = !PointerOnButton();
             dungeon.Command(code);
             break;
         case Mode::Battle:
@@ -127,6 +125,17 @@ bool SceneMain::Command(int code) {
         case Mode::Town: TownInput(code); break;
     }
     return true;
+}
+
+bool SceneMain::PointerOnButton() const {
+    // Where the pointer is now, as the walk reads it, not at the last hover.
+    int x = 0, y = 0;
+    KitGetMousePosition(&x, &y);
+    for (const auto& [buttons, count] : buttonGroups) {
+        for (int i = 0; i < count; ++i)
+            if (buttons[i].Covers(x, y)) return true;
+    }
+    return false;
 }
 
 bool SceneMain::SideMemberDecide() {

@@ -83,6 +83,8 @@ private:
     void PortraitStep(int code);
     // A side member's formation button: true when one was focused.
     bool SideMemberDecide();
+    // The pointer is on one of the scene's buttons (the side panel's among them).
+    bool PointerOnButton() const;
     // Town mode: the tick, Decide, Cancel and the wheel.
     void TownInput(int code);
     void TownTick();

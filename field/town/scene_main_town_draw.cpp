@@ -92,8 +92,9 @@ void SceneMain::DrawTownPictures() {
             picture.x = picture.y = 1000;
             picture.alpha = std::max(0, picture.alpha - 10);
         } else {
-            Approach(&picture.x, data->DesignScreenChild[child].x + dx, 3.0);
-            Approach(&picture.y, data->DesignScreenChild[child].y + dy, 3.0);
+            // The layout position: the child's place inside its screen.
+            Approach(&picture.x, graphic->PlaceChildX(child, 0, -1) + dx, 3.0);
+            Approach(&picture.y, graphic->PlaceChildY(child, 0, -1) + dy, 3.0);
             picture.alpha = std::min(255, picture.alpha + 10);
         }
         graph.level = picture.alpha;

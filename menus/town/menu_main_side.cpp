@@ -263,6 +263,7 @@ void MenuMainSide::DrawSlot(int i, int slot) {
             DrawSlotText(i, 325, player.GetSystemMessage(166), KitMakeColor(144, 144, 144), false);
             break;
         case 1:
+            graphic.DrawDesignImage(321, 0, i, -1, true, -1, -1, -1);
             DrawSlotText(i, 325, player.GetSystemMessage(167), -1, false);
             if (focused) param.upperLog.Set(player.GetSystemMessage(168));
             break;

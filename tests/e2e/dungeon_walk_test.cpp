@@ -8,6 +8,7 @@
 #include "field/dungeon/dungeon_floor.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "framework/globals.h"
+#include "menus/base/dialog_exchange.h"
 #include "tests/e2e/sample_game.h"
 
 using sample_game::At;
@@ -49,6 +50,29 @@ TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {
     // The middle of the party's new cell, under the cursor: its lower edge may
     // show the shading of the tile below.
     EXPECT_TRUE(IsFloorColour(At(after, 536, 336))) << std::hex << At(after, 536, 336);
+}
+
+TEST(DungeonWalk, APressOnASideMembersFormationButtonOpensTheFormationAndTakesNoStep) {
+    sample_game::HeadlessGame game;
+    game.Start();
+    ASSERT_NO_FATAL_FAILURE(sample_game::WriteGameInTheCellar(kWalkerSlot));
+    ASSERT_NO_FATAL_FAILURE(sample_game::EnterTheCellar());
+    const int x = Floor().player->x, y = Floor().player->y;
+    const int steps = Floor().stepCount;
+    // The first member's formation button shows on its focused slot.
+    const DesignScreenChildRow& button = g_managerGadgetData.DesignScreenChild[711];
+    KitInjectMouseMove(button.x + 20, button.y + 20);
+    sample_game::StepFrames(3);
+    ASSERT_EQ(g_sceneSet.main.side.positionButtons[0].focused, 1);
+    KitInjectMouseButton(1, true);
+    sample_game::StepFrames(2);
+    KitInjectMouseButton(1, false);
+    sample_game::StepFrames(30);
+    EXPECT_EQ(g_sceneSet.param.records[SceneId::Position].isOpen, 1);
+    EXPECT_EQ(SelectedMember(g_sceneSet.param), 0);
+    EXPECT_EQ(Floor().stepCount, steps);
+    EXPECT_EQ(Floor().player->x, x);
+    EXPECT_EQ(Floor().player->y, y);
 }
 
 }  // namespace

@@ -52,4 +52,23 @@ TEST(SidePanel, StatusLinesFollowTheirSlotByTheSlotRowsStep) {
     EXPECT_GT(BrightRows(town, lineY, lineY + 16), 10) << "the poison line in the second slot";
 }
 
+TEST(SidePanel, AnOpenSlotIsDrawnInItsSlotFrame) {
+    HeadlessGame game;
+    game.Start();
+    WriteSampleGame();
+    Player& p = g_managerFile.player;
+    KitInjectMouseMove(640, 700);
+    EnterTheTown(60);
+    CharaInt(p.roster[1], CharaField::Status) = 1;
+    // The slot's frame in a picture that shows: the open slot stands on it.
+    DesignScreenChildRow& slot = *g_managerGadgetData.DesignScreenChild.Edit(321);
+    const std::vector<std::uint32_t> bare = RunFrames(2);
+    const int kept = slot.image;
+    slot.image = 1203;
+    const std::vector<std::uint32_t> framed = RunFrames(2);
+    slot.image = kept;
+    const int x = slot.x, y = slot.y + slot.stepY;
+    EXPECT_TRUE(BoxChanged(bare, framed, x, y, x + 40, y + 40));
+}
+
 }  // namespace

@@ -20,11 +20,12 @@ TEST(SceneParam, DirectRequestsStandForTheCentre) {
     EXPECT_EQ(b.y, 360);
 }
 
-TEST(SceneParam, ResetClearsTheHandOverButKeepsTheDungeonRequests) {
+TEST(SceneParam, ResetClearsTheHandOverAndTheDungeonRequests) {
     auto param = std::make_unique<SceneParam>();
     param->FieldResume = 1;
     param->CoverResume = 1;
-    param->DungeonRequest[4] = 1;
+    for (std::uint8_t& b : param->DungeonRequest) b = 1;
+    param->floor.enemySpawnRequest = 2;
     param->dungeonValue = 7;
     param->handover.fourth = 9;
     param->handover.PartyChanged = 1;
@@ -35,7 +36,8 @@ TEST(SceneParam, ResetClearsTheHandOverButKeepsTheDungeonRequests) {
     param->Reset();
     EXPECT_EQ(param->FieldResume, 0);
     EXPECT_EQ(param->CoverResume, 1);
-    EXPECT_EQ(param->DungeonRequest[4], 1);
+    for (std::uint8_t b : param->DungeonRequest) EXPECT_EQ(b, 0);
+    EXPECT_EQ(param->floor.enemySpawnRequest, 0);
     EXPECT_EQ(param->dungeonValue, 7);
     EXPECT_EQ(param->handover.fourth, 9);
     EXPECT_EQ(param->handover.PartyChanged, 0);

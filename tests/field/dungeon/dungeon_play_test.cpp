@@ -4,7 +4,11 @@
 
 #include <initializer_list>
 #include <list>
+#include <memory>
 
+#include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_end.h"
+#include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 
 #include "tests/field/dungeon/dungeon_fixture.h"
@@ -58,6 +62,16 @@ protected:
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) dungeon_.Command(0);
+    }
+    // A symbol standing still one cell right of the party at (5, 5), walked
+    // into until the encounter is armed.
+    void MeetStillSymbol() {
+        CarveRow(5, 5, 6);
+        MapObject& foe = Foe(6, 5, false, 4);
+        foe.behaviourTimer = 1000;   // stands still
+        foe.behaviour = 2;
+        Click(6, 5);
+        for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
     }
 };
 
@@ -185,12 +199,7 @@ TEST_F(DungeonPlay, AGameLoadedOnAFloorBuildsTheFloorItStandsOn) {
 
 TEST_F(DungeonPlay, ARestartBetweenTheTwoFramesOfAnEncounterDisarmsIt) {
     BlankFloor(5, 5);
-    CarveRow(5, 5, 6);
-    MapObject& foe = Foe(6, 5, false, 4);
-    foe.behaviourTimer = 1000;   // stands still
-    foe.behaviour = 2;
-    Click(6, 5);
-    for (int frame = 0; frame < 400 && !param_->battle.encounterArmed; ++frame) dungeon_.Command(0);
+    MeetStillSymbol();
     ASSERT_EQ(param_->battle.encounterArmed, 1);
     // Escape: the scene parameters start over, and a new expedition meets no symbol.
     param_->Reset();
@@ -208,6 +217,103 @@ TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
     Frames(100);
     EXPECT_EQ(F().player->x, 5);
     EXPECT_EQ(F().stepCount, 0);
+}
+
+TEST_F(DungeonPlay, ANewFloorIsBuiltOnceTheFadeOutEndsNotAfterTheWholeFade) {
+    param_->FieldResume = 1;
+    dungeon_.player.map.EnterDungeon(1, 1);
+    KitSeedRandom(2);
+    const int fade[3] = {1, 30, 30};
+    std::copy(std::begin(fade), std::end(fade), param_->FieldFade);
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 0);
+    // Black from here on: the floor is built under the hold and fades in.
+    param_->FieldFade[0] = 0;
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 1);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 0);
+}
+
+// Counts the wandering symbols handed out on the floor.
+int SymbolCount(InterfaceDungeon& d, DungeonFloor& f) {
+    int n = 0;
+    for (int id : d.actorPool.Used())
+        if (&f.actors[static_cast<std::size_t>(id)] != f.player) ++n;
+    return n;
+}
+
+TEST_F(DungeonPlay, TheMKeyCallsUpOneBattleOnThePartysCellThatLeavesNoSymbolBehind) {
+    BlankFloor(5, 5);
+    CarveRow(5, 5, 6);
+    const int before = SymbolCount(dungeon_, F());
+    KitInjectKey(KitKey::M, true);
+    for (int frame = 0; frame < 5 && !param_->battle.BattleActive; ++frame) dungeon_.Command(0);
+    KitInjectKey(KitKey::M, false);
+    ASSERT_EQ(param_->battle.BattleActive, 1);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kKeyEncounter], 1);
+    // One symbol, on the party's cell, with no cell of its own; held M makes no second.
+    EXPECT_EQ(SymbolCount(dungeon_, F()), before + 1);
+    MapObject* foe = dungeon_.ActorAt(F().PlayerCell()->actorId);
+    ASSERT_NE(foe, nullptr);
+    EXPECT_FALSE(foe->Placed());
+    EXPECT_EQ(param_->battle.groupEnemy[0], 5);
+
+    // The party runs: the symbol goes and none comes in its place.
+    auto battle = std::make_unique<InterfaceBattle>();
+    battle->SetContext(Context());
+    battle->Reset();
+    InterfaceBattleEnd end;
+    end.SetContext(Context());
+    end.Reset();
+    end.Bind(battle.get());
+    param_->battle.escaped = 1;
+    end.FinishBattle();
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kKeyEncounter], 0);
+    EXPECT_EQ(F().PlayerCell()->actorId, -1);
+    EXPECT_EQ(foe->active, 0);
+    dungeon_.enemyTurnDone = false;
+    dungeon_.MoveEnemies();
+    EXPECT_EQ(SymbolCount(dungeon_, F()), before + 1);
+}
+
+TEST_F(DungeonPlay, TheMKeyWaitsWhileASymbolStandsOnThePartysCell) {
+    BlankFloor(5, 5);
+    MapObject& foe = Foe(5, 5, false, 4);
+    foe.active = 0;   // stands there, but meets nobody
+    const int before = SymbolCount(dungeon_, F());
+    KitInjectKey(KitKey::M, true);
+    dungeon_.Command(0);
+    KitInjectKey(KitKey::M, false);
+    EXPECT_EQ(SymbolCount(dungeon_, F()), before);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kKeyEncounter], 0);
+    EXPECT_EQ(param_->battle.encounterArmed, 0);
+}
+
+TEST_F(DungeonPlay, AFloorKeepsTheEnemyPicturesItsSymbolsAndEncountersAskedFor) {
+    // Symbols of UnitEnemy row 4 ask for the picture of individual 4; the
+    // candidate (individual 5) is drawn in battle from picture 6.
+    Individ(4, 2);
+    for (int picture : {3, 6, 9}) data_->ImageEnemy.Edit(picture)->valid = 1;
+    data_->UnitEnemyIndivid.Edit(4)->image = 9;
+    data_->UnitEnemyIndivid.Edit(5)->image = 6;
+    auto graphic = std::make_unique<ManagerGraphic>();
+    graphic->data = data_.get();
+    dungeon_.context.graphic = graphic.get();
+    graphic->LoadEnemyGraph(3);   // met on an earlier floor
+    BlankFloor(5, 5);
+    const EnemySlot* slots = graphic->enemySlots;
+    EXPECT_EQ(slots[3].loaded, 0);
+    EXPECT_EQ(slots[9].loaded, 1);
+    EXPECT_EQ(slots[6].loaded, 0);
+
+    MeetStillSymbol();
+    ASSERT_EQ(param_->battle.encounterArmed, 1);
+    EXPECT_EQ(slots[6].loaded, 1) << "decoded before the battle's first frame";
+    // A symbol placed later on the floor sweeps again and keeps both.
+    dungeon_.PlaceEnemies(1);
+    EXPECT_EQ(slots[6].loaded, 1);
+    EXPECT_EQ(slots[9].loaded, 1);
+    dungeon_.context.graphic = nullptr;
 }
 
 }  // namespace

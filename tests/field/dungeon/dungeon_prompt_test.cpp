@@ -133,6 +133,15 @@ TEST_F(DungeonPrompt, AnExitWithoutTheSkillTellsSoOncePerArrival) {
     EXPECT_TRUE(Ask().choices.empty());
 }
 
+TEST_F(DungeonPrompt, AGatheringPointUnderThePartyRecountsTheOpenFloorsAndAsksNothing) {
+    StandOn(6);
+    D().OnPlayerStep();
+    Block().dungeons[1].storyFloors = 0;
+    EXPECT_FALSE(D().CheckPrompts());
+    EXPECT_EQ(Block().dungeons[1].storyFloors, 1);
+    EXPECT_TRUE(Ask().choices.empty());
+}
+
 // Episode 10 waits in the dungeon on floor 1 with a boss of individual 5.
 void AddEpisode(ManagerGadgetData& data) {
     ScenarioEpisodeInfoRow& row = *data.ScenarioEpisodeInfo.Edit(10);

@@ -50,6 +50,28 @@ TEST_F(TownDrawTest, TheSecondCommandWaitsForTheFirst) {
     EXPECT_EQ(Main().commandSlide[6], 1000);
 }
 
+TEST_F(TownDrawTest, AHostStandsAtItsLayoutPlaceInsideItsScreen) {
+    TownPlaceRow& place = *w->data.TownPlace.Edit(1);
+    place.valid = 1;
+    DesignScreenChildRow& child = *w->data.DesignScreenChild.Edit(395);
+    child.valid = 1;
+    child.screen = 29;
+    child.x = -185;
+    child.y = 100;
+    DesignScreenRow& screen = *w->data.DesignScreen.Edit(29);
+    screen.valid = 1;
+    screen.x = 40;
+    screen.y = -20;
+    Player& p = w->file.player;
+    CharaInt(p.roster[0], CharaField::PortraitX) = 7;
+    CharaInt(p.roster[0], CharaField::PortraitY) = 3;
+    StatusValue(p.roster[0], kStatusHp, StatusField::Current) = 10;
+    for (int frame = 0; frame < 60; ++frame) Main().Draw();
+    ASSERT_EQ(Main().placeButtons[0].userValue, 1);
+    EXPECT_EQ(Main().townPictures[0].x, -185 + 40 + 7);
+    EXPECT_EQ(Main().townPictures[0].y, 100 - 20 + 3);
+}
+
 }  // namespace
 
 namespace {
