@@ -78,8 +78,6 @@ public:
     std::uint8_t partyWiped = 0;
     std::uint8_t forcedLeave = 0;
     std::uint8_t trapShown = 0;
-    std::uint8_t trapSprung = 0;   // the trap went off, by opening or a wrong guess
-    int debtRaised = 0;            // what the debt trap added
 
     TrapCandidate candidates[kCandidates];
     BattleDrop drops[kDrops];
