@@ -222,6 +222,7 @@ void InterfaceBattle::Setup() {
     panelsLeaving = 0;
     battleEnded = 0;
     trapLossTotal = 0;
+    defeatLossTaken = 0;
     autoRequested = 0;
     selectedGroup = 0;
     unitsOffset = infoOffset = logOffset = -1000;

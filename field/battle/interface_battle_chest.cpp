@@ -6,6 +6,7 @@
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_end.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "field/party/roster_cache.h"
@@ -319,6 +320,9 @@ void InterfaceBattleChest::PressTrapButton(int j) {
 
 void InterfaceBattleChest::EndAsDefeat() {
     context.sceneParam->battle.outcome = 2;
+    // The result cover sells every carried material as it opens, before the
+    // battle closes: the defeat's share is taken first.
+    if (end != nullptr) end->TakeDefeatLoss();
     context.sceneParam->DungeonRequest[InterfaceDungeon::kLeave] = 1;
     player.map.RequestScene(kDungeonResultCover);
 }

@@ -10,6 +10,7 @@
 #include "field/party/interface_player.h"
 
 class InterfaceBattle;
+class InterfaceBattleEnd;
 struct UnitTrapRow;
 
 // One of the nine traps the player may name.
@@ -35,7 +36,10 @@ public:
     static constexpr int kTrapIds = 20;   // UnitTrap ids 1..19 may be drawn
 
     void Reset() override;
-    void Bind(InterfaceBattle* owner) { battle = owner; }
+    void Bind(InterfaceBattle* owner, InterfaceBattleEnd* ending) {
+        battle = owner;
+        end = ending;
+    }
 
     // After the experience of a won battle: the chest's trap, the nine
     // candidates and the drops.
@@ -83,6 +87,7 @@ public:
     BattleDrop drops[kDrops];
     InterfacePlayer player;
     InterfaceBattle* battle = nullptr;
+    InterfaceBattleEnd* end = nullptr;
 
 private:
     // Party units 0..7 that are present and not down.

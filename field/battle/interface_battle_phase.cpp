@@ -33,7 +33,7 @@ void InterfaceBattlePhase::Reset() {
 void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     battle = owner;
     battle->phaseMachine = this;
-    chest.Bind(owner);
+    chest.Bind(owner, &end);
     owner->chest = &chest;
     end.Bind(owner);
     battle->script.direct = &battle->direct;

@@ -267,6 +267,37 @@ TEST_F(BattlePhaseTest, ADefeatReopensTheEpisodesEventOnlyInsideTheEventTable) {
     ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(3);
     episode.valid = 1;
     param_->battle.episode = 3;
+// A trap that fells the party turns the won battle into a defeat; the
+// result cover that follows sells every carried material as it opens, so
+// the defeat's share is gone before it is asked for, and only once.
+TEST_F(BattlePhaseTest, AWipeAtTheChestLosesTheDefeatsShareBeforeTheResultCover) {
+    Fighter(0);
+    Request(0, 1, 10, 1);
+    UnitTrapRow& row = *data_->UnitTrap.Edit(7);
+    row.valid = 1;
+    row.id = 7;
+    row.damage = 3;    // HP 0
+    row.targets = 3;   // the whole party
+    Start(0);
+    Run(2);
+    MaterialRecord& moss = file_->player.materials[4];
+    moss.tripCount = 10;
+    phase_.chest.chestTrap = 7;
+    record_.listId = BattlePhase::Results;
+    record_.menuDepth = 0;
+    phase_.chest.PressChestButton(0);   // open: the trap goes off
+    ASSERT_EQ(phase_.chest.partyWiped, 1);
+    phase_.chest.Confirm();   // what the trap did
+    ASSERT_EQ(record_.menuDepth, 2);
+    phase_.chest.Confirm();   // the party has fallen
+    EXPECT_EQ(param_->battle.outcome, kBattleDefeat);
+    EXPECT_EQ(param_->records[26].openRequest, 1);
+    EXPECT_EQ(moss.tripCount, 7) << "trunc(10 x 30 %) lost before the cover";
+    phase_.end.FinishBattle();
+    EXPECT_EQ(moss.tripCount, 7) << "the closing took a second share";
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kLeave], 1);
+}
+
     for (int event : {-1, 3000, 1 << 30}) {
         episode.event = event;
         phase_.end.PushDefeatLines();   // no write outside the seen bytes
