@@ -355,6 +355,9 @@ int InterfaceBattlePhase::LevelGap() const {
 void InterfaceBattlePhase::EndCheckAndFinish() {
     BattleRequest& request = context.sceneParam->battle;
     battle->battleEnded = 1;
+    // Actions a turn left queued never run now; kept, they would hold the
+    // formation locked through the result screen.
+    battle->actionQueue.clear();
     request.outcome = battle->CheckBattleEnd();
     if (request.outcome == kBattleVictory) end.VictoryLines();
     if (request.outcome == kBattleDefeat) end.PushDefeatLines();

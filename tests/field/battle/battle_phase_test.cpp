@@ -227,6 +227,28 @@ TEST_F(BattlePhaseTest, TheFormationWaitsWhileQueuedEntriesNameTheParty) {
     EXPECT_EQ(param_->battle.partyBusy, 1);
 }
 
+// The last enemy fell with a party member's action still queued: the action
+// never runs, and the formation is free again on the result screen.
+TEST_F(BattlePhaseTest, ActionsLeftQueuedAtTheEndDoNotLockTheFormation) {
+    Fighter(0);
+    Fighter(1);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    ASSERT_EQ(record_.listId, BattlePhase::TurnRunning);
+    BattleUnit& rat = *battle_->Unit(8);
+    rat.hp = 0;
+    rat.down = 1;
+    ActionEntry left;
+    left.actor = battle_->Unit(1);
+    battle_->actionQueue.push_back(left);
+    param_->battle.turnReady = 1;
+    const std::vector<int> trace = Run(2000, BattlePhase::Results);
+    ASSERT_EQ(record_.listId, BattlePhase::Results) << ::testing::PrintToString(trace);
+    EXPECT_TRUE(battle_->actionQueue.empty());
+    EXPECT_EQ(param_->battle.partyBusy, 0);
+}
+
 TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) {
     StatusValue(Fighter(0), kStatusHp, StatusField::Current) = 0;   // down from the start
     Fighter(1);
@@ -245,28 +267,6 @@ TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) 
     EXPECT_TRUE(queued) << "the reserve's action was chosen before it stepped in";
 }
 
-TEST_F(BattlePhaseTest, TheLevelGapCountsOnlyTheGroupsThatStand) {
-    Fighter(0, 10);
-    Request(0, 1, 10, 1);
-    Start(0);
-    Run(2);
-    EXPECT_EQ(phase_.LevelGap(), 0);
-    // A group left over from an earlier build, absent now, does not count.
-    battle_->Unit(16)->present = 0;
-    battle_->Unit(16)->level = 90;
-    EXPECT_EQ(phase_.LevelGap(), 0);
-    battle_->Unit(16)->present = 1;
-    EXPECT_EQ(phase_.LevelGap(), 1);
-}
-
-TEST_F(BattlePhaseTest, ADefeatReopensTheEpisodesEventOnlyInsideTheEventTable) {
-    Fighter(0);
-    Request(0, 1, 1, 1);
-    Start(0);
-    Run(2);
-    ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(3);
-    episode.valid = 1;
-    param_->battle.episode = 3;
 // A trap that fells the party turns the won battle into a defeat; the
 // result cover that follows sells every carried material as it opens, so
 // the defeat's share is gone before it is asked for, and only once.
@@ -298,6 +298,28 @@ TEST_F(BattlePhaseTest, AWipeAtTheChestLosesTheDefeatsShareBeforeTheResultCover)
     EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kLeave], 1);
 }
 
+TEST_F(BattlePhaseTest, TheLevelGapCountsOnlyTheGroupsThatStand) {
+    Fighter(0, 10);
+    Request(0, 1, 10, 1);
+    Start(0);
+    Run(2);
+    EXPECT_EQ(phase_.LevelGap(), 0);
+    // A group left over from an earlier build, absent now, does not count.
+    battle_->Unit(16)->present = 0;
+    battle_->Unit(16)->level = 90;
+    EXPECT_EQ(phase_.LevelGap(), 0);
+    battle_->Unit(16)->present = 1;
+    EXPECT_EQ(phase_.LevelGap(), 1);
+}
+
+TEST_F(BattlePhaseTest, ADefeatReopensTheEpisodesEventOnlyInsideTheEventTable) {
+    Fighter(0);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    ScenarioEpisodeInfoRow& episode = *data_->ScenarioEpisodeInfo.Edit(3);
+    episode.valid = 1;
+    param_->battle.episode = 3;
     for (int event : {-1, 3000, 1 << 30}) {
         episode.event = event;
         phase_.end.PushDefeatLines();   // no write outside the seen bytes
