@@ -237,7 +237,7 @@ void InterfaceBattle::Setup() {
 
     if (context.sound != nullptr) {
         context.sound->me.Stop(-1);
-        context.sound->bgm.StopTrack(-1, true);
+        context.sound->bgm.Play(0);
     }
 
     BuildEnemyUnits(true);
