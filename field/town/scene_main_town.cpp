@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMemberPanelList = 58;
 constexpr int kNoticeSound = 61;
-constexpr int kTextNobodyFallen = 496;
 constexpr int kPlaceCount = 80;
 constexpr int kDungeonListCommand = 5;
 
@@ -217,7 +216,6 @@ void SceneMain::InnStep() {
             const int cost = player.CalcReviveCost();
             if (cost == 0) {
                 sceneGadget->voiceCommon.Play(24);
-                Alert(kTextNobodyFallen);  // the voice alone is easy to miss
                 record->menuDepth = 0;
                 return;
             }
