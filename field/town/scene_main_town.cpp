@@ -36,15 +36,6 @@ void SceneMain::TownInput(int code) {
         case InputCode::Cancel: TownCancel(); break;
         case InputCode::WheelUp:
         case InputCode::WheelDown: TownWheel(code); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right:
-            // The open list's rows by the arrows, as by the mouse.
-            if (record->menuDepth <= 0) break;
-            if (TownCommand() == kDungeonListCommand) dungeonList.Keys(code);
-            else if (IsItemListCommand(TownCommand())) itemList.Keys(code);
-            break;
         default: break;
     }
 }
