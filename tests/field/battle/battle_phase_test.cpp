@@ -61,6 +61,14 @@ protected:
         return trace;
     }
     virtual void AfterTick() {}
+    // A chest trap that takes every party member's HP to 0.
+    void FellingTrap(int id) {
+        UnitTrapRow& row = *data_->UnitTrap.Edit(id);
+        row.valid = 1;
+        row.id = id;
+        row.damage = 3;    // HP 0
+        row.targets = 3;   // the whole party
+    }
     static bool VictoryShape(const std::vector<int>& trace) {
         // 23, (24, 23)*, 26, 27, 28 ...
         if (trace.size() < 4 || trace[0] != 23) return false;
@@ -191,11 +199,7 @@ TEST_F(BattlePhaseTest, AnEpisodeChestHasNoTrapButStillNineCandidatesAndFewTraps
 TEST_F(BattlePhaseTest, NamingTheWrongTrapSetsItOff) {
     PlayerChara& m = Fighter(0);
     Request(0, 1, 10, 1);
-    UnitTrapRow& row = *data_->UnitTrap.Edit(3);
-    row.valid = 1;
-    row.id = 3;
-    row.damage = 3;    // HP 0
-    row.targets = 3;   // the whole party
+    FellingTrap(3);
     Start(0);
     Run(2);
     phase_.chest.chestTrap = 3;
@@ -273,11 +277,7 @@ TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) 
 TEST_F(BattlePhaseTest, AWipeAtTheChestLosesTheDefeatsShareBeforeTheResultCover) {
     Fighter(0);
     Request(0, 1, 10, 1);
-    UnitTrapRow& row = *data_->UnitTrap.Edit(7);
-    row.valid = 1;
-    row.id = 7;
-    row.damage = 3;    // HP 0
-    row.targets = 3;   // the whole party
+    FellingTrap(7);
     Start(0);
     Run(2);
     MaterialRecord& moss = file_->player.materials[4];
