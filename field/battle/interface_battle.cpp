@@ -222,6 +222,7 @@ void InterfaceBattle::Setup() {
     panelsLeaving = 0;
     battleEnded = 0;
     trapLossTotal = 0;
+    defeatLossTaken = 0;
     autoRequested = 0;
     selectedGroup = 0;
     unitsOffset = infoOffset = logOffset = -1000;
@@ -236,7 +237,7 @@ void InterfaceBattle::Setup() {
 
     if (context.sound != nullptr) {
         context.sound->me.Stop(-1);
-        context.sound->bgm.StopTrack(-1, true);
+        context.sound->bgm.Play(0);
     }
 
     BuildEnemyUnits(true);

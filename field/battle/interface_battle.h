@@ -142,6 +142,7 @@ public:
     std::uint8_t panelsLeaving = 0;
     std::uint8_t battleEnded = 0;
     int trapLossTotal = 0;
+    std::uint8_t defeatLossTaken = 0;   // the defeat's share of the materials is gone
     double chestReveal = 0;            // characters of the chest message shown
     std::uint8_t chestTextDone = 0;
     InterfaceBattleChest* chest = nullptr;   // the chest rules, bound by the phase machine

@@ -6,6 +6,7 @@
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_end.h"
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "field/party/roster_cache.h"
@@ -30,7 +31,6 @@ constexpr int kTrapSpawns = 8;
 constexpr int kTrapLoss = 11;
 constexpr int kTrapDebt = 12;
 constexpr int kChildMessage = 607;
-constexpr int kTextSprung = 497, kTextDebtRaised = 498, kTextLookFound = 499;
 constexpr int kChildTrapText = 610;
 }  // namespace
 
@@ -63,8 +63,6 @@ void InterfaceBattleChest::PrepareRewards() {
     chestLevel = battle->Unit(8)->level;
     chestChance = 0;
     trapDisarmed = wrongGuess = disarmFailed = chestOpened = chestInspected = partyWiped = forcedLeave = trapShown = 0;
-    trapSprung = 0;
-    debtRaised = 0;
 
     std::vector<int> slots;
     for (int s = 0; s < kCandidates; ++s) slots.push_back(s);
@@ -144,7 +142,6 @@ void InterfaceBattleChest::TriggerTrap() {
     UnitTrapRow* row = data.UnitTrap.Edit(chestTrap);
     if (row == nullptr) return;
     row->seen = 1;
-    trapSprung = 1;
     trapShown = row->showNotice;
     if (context.sound != nullptr) context.sound->se.Play(row->sound, 1.0);
 
@@ -171,9 +168,7 @@ void InterfaceBattleChest::TriggerTrap() {
     if (chestTrap == kTrapSpawns) context.sceneParam->floor.enemySpawnRequest += 5;
     if (chestTrap == kTrapDebt) {
         std::int32_t& debt = PlayerInt(block, PlayerCounter::Debt);
-        const std::int32_t before = debt;
         debt = Saturate(static_cast<long long>(debt) + player.CalcLoanAmount() / 5);
-        debtRaised = debt - before;
     }
     if (chestTrap == kTrapLoss) {
         for (MaterialRecord& r : block.materials) {
@@ -325,6 +320,9 @@ void InterfaceBattleChest::PressTrapButton(int j) {
 
 void InterfaceBattleChest::EndAsDefeat() {
     context.sceneParam->battle.outcome = 2;
+    // The result cover sells every carried material as it opens, before the
+    // battle closes: the defeat's share is taken first.
+    if (end != nullptr) end->TakeDefeatLoss();
     context.sceneParam->DungeonRequest[InterfaceDungeon::kLeave] = 1;
     player.map.RequestScene(kDungeonResultCover);
 }
@@ -353,9 +351,6 @@ void InterfaceBattleChest::Confirm() {
 
 std::u16string InterfaceBattleChest::HeaderLine(int line) const {
     if (trapDisarmed) return player.GetSystemMessage(line == 0 ? 26 : 30);
-    // A trap that went off is known for what it is, looked at or not.
-    if (trapSprung && line == 1)
-        return FormatText(player.GetSystemMessage(kTextSprung), {context.data->UnitTrap[chestTrap].GetText3()});
     if (!chestInspected) return player.GetSystemMessage(line == 0 ? 26 : 27);
     return line == 0 ? player.GetSystemMessage(28) : FormatText(u"%d%%", {chestChance});
 }
@@ -364,11 +359,7 @@ std::u16string InterfaceBattleChest::TrapMessage() const {
     const UnitTrapRow& row = context.data->UnitTrap[chestTrap];
     // Data texts are formats only through the checked formatter: a stray
     // conversion prints as written.
-    std::u16string effect = FormatText(row.GetText2(), {battle != nullptr ? battle->trapLossTotal : 0});
-    // The trap's own text cannot say by how much the debt grew.
-    if (debtRaised > 0)
-        effect += FormatText(player.GetSystemMessage(kTextDebtRaised),
-                             {debtRaised, PlayerInt(context.file->player, PlayerCounter::Debt)});
+    const std::u16string effect = FormatText(row.GetText2(), {battle != nullptr ? battle->trapLossTotal : 0});
     if (!wrongGuess) return FormatText(player.GetSystemMessage(39), {effect});
     if (!disarmFailed) return FormatText(player.GetSystemMessage(40), {effect});
     return effect;
@@ -376,12 +367,6 @@ std::u16string InterfaceBattleChest::TrapMessage() const {
 
 InterfaceBattleChest::StepText InterfaceBattleChest::StepMessage(int depth, int cursor) const {
     auto message = [this](int id) { return StepText{kChildMessage, player.GetSystemMessage(id)}; };
-    if (depth == 0 && cursor == 1 && chestInspected) {
-        // Say what the look found: how many of the traps it points at.
-        int suspects = 0;
-        for (const TrapCandidate& c : candidates) suspects += c.suspected ? 1 : 0;
-        return StepText{kChildMessage, FormatText(player.GetSystemMessage(kTextLookFound), {suspects})};
-    }
     if (depth == 0) return message(cursor == 1 ? 31 : 32);
     if (depth == 1) {
         switch (cursor) {

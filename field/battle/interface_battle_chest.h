@@ -10,6 +10,7 @@
 #include "field/party/interface_player.h"
 
 class InterfaceBattle;
+class InterfaceBattleEnd;
 struct UnitTrapRow;
 
 // One of the nine traps the player may name.
@@ -35,7 +36,10 @@ public:
     static constexpr int kTrapIds = 20;   // UnitTrap ids 1..19 may be drawn
 
     void Reset() override;
-    void Bind(InterfaceBattle* owner) { battle = owner; }
+    void Bind(InterfaceBattle* owner, InterfaceBattleEnd* ending) {
+        battle = owner;
+        end = ending;
+    }
 
     // After the experience of a won battle: the chest's trap, the nine
     // candidates and the drops.
@@ -78,13 +82,12 @@ public:
     std::uint8_t partyWiped = 0;
     std::uint8_t forcedLeave = 0;
     std::uint8_t trapShown = 0;
-    std::uint8_t trapSprung = 0;   // the trap went off, by opening or a wrong guess
-    int debtRaised = 0;            // what the debt trap added
 
     TrapCandidate candidates[kCandidates];
     BattleDrop drops[kDrops];
     InterfacePlayer player;
     InterfaceBattle* battle = nullptr;
+    InterfaceBattleEnd* end = nullptr;
 
 private:
     // Party units 0..7 that are present and not down.

@@ -20,8 +20,6 @@ constexpr int kChildChestButton = 606;
 constexpr int kChildTrapButton = 608;
 constexpr int kChildTrapName = 609;
 constexpr int kChildDrop = 611;
-constexpr int kChildGoOn = 492;
-constexpr int kTextGoOn = 482;
 constexpr int kImageChestClosed = 1080;
 constexpr int kImageChestOpen = 1081;
 constexpr int kImageButton = 1083;
@@ -78,10 +76,6 @@ void InterfaceBattle::DrawChest() {
     if (message.child != 0) {
         DrawFrame(g, kChildMessageFrame);
         g.DrawDesignText({message.child, TypeText(message.text, chestReveal, &chestTextDone), 0, 0, -1, 1, -1, -1});
-        // A result waits for a click or a key: say so, blinking, once it is all typed.
-        const bool waits = depth == 2 || (depth == 1 && (cursor == 0 || cursor == 3));
-        if (waits && chestTextDone && g.animationCounter % 60 < 40)
-            g.DrawDesignText({kChildGoOn, player.GetSystemMessage(kTextGoOn), 0, 0, -1, 1, -1, -1});
     }
 
     if (depth == 0) {

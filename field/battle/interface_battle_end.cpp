@@ -169,6 +169,12 @@ void InterfaceBattleEnd::LoseMaterials() {
     }
 }
 
+void InterfaceBattleEnd::TakeDefeatLoss() {
+    if (battle->defeatLossTaken) return;
+    battle->defeatLossTaken = 1;
+    LoseMaterials();
+}
+
 void InterfaceBattleEnd::FinishBattle() {
     SceneParam& param = *context.sceneParam;
     BattleRequest& request = param.battle;
@@ -200,7 +206,7 @@ void InterfaceBattleEnd::FinishBattle() {
     }
     if (request.outcome == 2) {
         param.DungeonRequest[InterfaceDungeon::kLeave] = 1;
-        LoseMaterials();
+        TakeDefeatLoss();
     }
     if (request.outcome == 1) {
         removeSymbol();

@@ -25,6 +25,9 @@ public:
     void FinishBattle();
     // After a defeat: trunc(30 %) of the carried material units are lost.
     void LoseMaterials();
+    // The defeat's material loss, once per battle: a defeat at the chest takes
+    // it before the result cover opens, and the closing then takes no more.
+    void TakeDefeatLoss();
 
     InterfacePlayer player;
     InterfaceBattle* battle = nullptr;

@@ -33,7 +33,7 @@ void InterfaceBattlePhase::Reset() {
 void InterfaceBattlePhase::Bind(InterfaceBattle* owner) {
     battle = owner;
     battle->phaseMachine = this;
-    chest.Bind(owner);
+    chest.Bind(owner, &end);
     owner->chest = &chest;
     end.Bind(owner);
     battle->script.direct = &battle->direct;
@@ -355,6 +355,9 @@ int InterfaceBattlePhase::LevelGap() const {
 void InterfaceBattlePhase::EndCheckAndFinish() {
     BattleRequest& request = context.sceneParam->battle;
     battle->battleEnded = 1;
+    // Actions a turn left queued never run now; kept, they would hold the
+    // formation locked through the result screen.
+    battle->actionQueue.clear();
     request.outcome = battle->CheckBattleEnd();
     if (request.outcome == kBattleVictory) end.VictoryLines();
     if (request.outcome == kBattleDefeat) end.PushDefeatLines();

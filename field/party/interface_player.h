@@ -60,8 +60,9 @@ public:
     bool CollectFundIncome();
     // The fund step of a won battle.
     void AdvanceFunds();
-    // Hands out the gift items of the levels reached, as inventory room allows.
-    void CollectFundGifts();
+    // Hands out the gift items of the levels reached, as inventory room allows;
+    // true when one was handed out with its notice.
+    bool CollectFundGifts();
     // Level 0..10, points 0..threshold, invested and accrued income capped.
     void ClampFundRecords();
     // Points needed for the next level of a fund at this level.

@@ -133,18 +133,19 @@ bool InterfacePlayer::CollectFundRewards() {
     }
     if (!rose) {
         // A gift that waited for room goes out as soon as there is room,
-        // also once no fund can rise any more.
-        CollectFundGifts();
-        return false;
+        // also once no fund can rise any more. Its notice counts as this
+        // check's announcement, so the income waits for the next one.
+        return CollectFundGifts();
     }
     if (context.file) context.file->SaveSystem();
     CollectFundGifts();
     return true;
 }
 
-void InterfacePlayer::CollectFundGifts() {
+bool InterfacePlayer::CollectFundGifts() {
     const ManagerGadgetData& data = *context.data;
     Player& player = PlayerBlock();
+    bool announced = false;
     for (int j = 1; j < kGiftRows; ++j) {
         const AchivementFundGiftRow& gift = data.AchivementFundGift[j];
         if (!gift.valid) continue;
@@ -157,9 +158,11 @@ void InterfacePlayer::CollectFundGifts() {
             // A full inventory keeps the gift waiting for a later check.
             if (item.AddItem(gift.item, true) == -1) continue;
             Notice(context.event, FormatText(GetSystemMessage(97), {data.UnitItem[gift.item].GetName()}));
+            announced = true;
         }
         granted = 1;
     }
+    return announced;
 }
 
 bool InterfacePlayer::CollectFundIncome() {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMemberPanelList = 58;
 constexpr int kNoticeSound = 61;
-constexpr int kTextNobodyFallen = 496;
 constexpr int kPlaceCount = 80;
 constexpr int kDungeonListCommand = 5;
 
@@ -37,15 +36,6 @@ void SceneMain::TownInput(int code) {
         case InputCode::Cancel: TownCancel(); break;
         case InputCode::WheelUp:
         case InputCode::WheelDown: TownWheel(code); break;
-        case InputCode::Up:
-        case InputCode::Down:
-        case InputCode::Left:
-        case InputCode::Right:
-            // The open list's rows by the arrows, as by the mouse.
-            if (record->menuDepth <= 0) break;
-            if (TownCommand() == kDungeonListCommand) dungeonList.Keys(code);
-            else if (IsItemListCommand(TownCommand())) itemList.Keys(code);
-            break;
         default: break;
     }
 }
@@ -217,7 +207,6 @@ void SceneMain::InnStep() {
             const int cost = player.CalcReviveCost();
             if (cost == 0) {
                 sceneGadget->voiceCommon.Play(24);
-                Alert(kTextNobodyFallen);  // the voice alone is easy to miss
                 record->menuDepth = 0;
                 return;
             }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kMemberPanelList = 58;
-constexpr int kTextTownMenuGuide = 491;  // "X: Save, Load, Options"
 constexpr int kAbilityRecords[6] = {11, 13, 15, 12, 16, 14};
 constexpr int kAbilityLabels[6] = {799, 796, 797, 801, 800, 816};
 constexpr int kPlacePictures[5][2] = {{824, 828}, {824, 828}, {825, 829}, {827, 831}, {826, 830}};
@@ -258,10 +257,4 @@ void SceneMain::DrawPlacesAndCommands() {
         ++e;
     }
     graphic->offsetX = 0;
-    // Save, load and the options hide behind X; new players look for them
-    // here. Not under a dialog: X then answers the dialog. Not while the
-    // pointer is on the side panel, drawn before the town, whose page change
-    // the line would hide.
-    if (!away && record->hasInput && !side.panelButton.focused)
-        param->controlGuide.SetLine(0, player.GetSystemMessage(kTextTownMenuGuide));
 }

@@ -1,9 +1,6 @@
 #include "menus/base/menu_base_project.h"
 
-#include <algorithm>
-
 #include "framework/gadget_controller.h"
-#include "framework/gadget_set.h"
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
@@ -40,28 +37,6 @@ void MenuBaseProject::BindGrid(int gridColumns, int gridRows) {
     columns = gridColumns;
     rows = gridRows;
     idleVoiceCountdown = kIdleVoiceFirst;
-}
-
-void MenuBaseProject::MoveKeyRow(int code, int count) {
-    const int step = code == InputCode::Up ? -1 : code == InputCode::Down ? 1 : 0;
-    if (count < 1 || step == 0) return;
-    keyRow = keyRow < 0 ? 0 : (keyRow + step + count) % count;
-    if (context.gadget) {
-        keyMouseX = context.gadget->controller.mouseX;
-        keyMouseY = context.gadget->controller.mouseY;
-    }
-    PlaySe(kCursorSound);
-}
-
-void MenuBaseProject::FocusKeyRow(UIButton* pageButtons, int count) {
-    if (keyRow < 0) return;
-    const GadgetController* pad = context.gadget ? &context.gadget->controller : nullptr;
-    if (count < 1 || (pad && (pad->mouseX != keyMouseX || pad->mouseY != keyMouseY))) {
-        keyRow = -1;
-        return;
-    }
-    keyRow = std::min(keyRow, count - 1);
-    for (int i = 0; i < count; ++i) pageButtons[i].focused = i == keyRow ? 1 : 0;
 }
 
 int* MenuBaseProject::CursorCell(int list, int depth) const {

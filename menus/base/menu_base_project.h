@@ -58,11 +58,6 @@ public:
     void CountDownIdleVoice(int situation);
 
     // The owning record's cursor of a list and depth; null outside the tables.
-    // The town's lists act on the focused button: the arrows move a key row
-    // over the page's first `count` buttons, and that button counts as
-    // focused until the mouse moves.
-    void MoveKeyRow(int code, int count);
-    void FocusKeyRow(UIButton* pageButtons, int count);
     int* CursorCell(int list, int depth) const;
     int* LastIndexCell(int list, int depth) const;
     int CellsPerPage() const { return rows * columns; }
@@ -78,8 +73,6 @@ public:
     int spareB = 0;
     int slideOffset = 0;          // the main scene's menus slide in from it
     int idleVoiceCountdown = 0;
-    int keyRow = -1;              // -1: the mouse chooses
-    int keyMouseX = 0, keyMouseY = 0;
 
 protected:
     void PlaySe(int id) const;

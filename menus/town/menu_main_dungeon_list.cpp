@@ -4,7 +4,6 @@
 
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
-#include "framework/gadget_controller.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -129,29 +128,7 @@ int MenuMainDungeonList::OfferedFloor(int dungeon, int floor) const {
     return offered;
 }
 
-int MenuMainDungeonList::ShownDungeons() const {
-    int shown = 0;
-    while (shown < kButtons && shown + kButtons * page < kDungeons && dungeonRows[shown + kButtons * page].used) ++shown;
-    return shown;
-}
-
-void MenuMainDungeonList::Keys(int code) {
-    if (code == InputCode::Up || code == InputCode::Down) {
-        MoveKeyRow(code, ShownDungeons());
-        return;
-    }
-    const int step = code == InputCode::Left ? -1 : code == InputCode::Right ? 1 : 0;
-    int at = 0;
-    for (int i = 0; i < kFloorRows; ++i)
-        if (floorRows[i].used && floorRows[i].index == Counter(kChosenFloorCounter)) at = i;
-    const int next = at + step;
-    if (step == 0 || next < 0 || next >= kFloorRows || !floorRows[next].used) return;
-    Counter(kChosenFloorCounter) = floorRows[next].index;
-    PlaySe(62);
-}
-
 void MenuMainDungeonList::UpdateTabs() {
-    FocusKeyRow(dungeonButtons, ShownDungeons());
     for (const UIButton& b : tabButtons)
         if (b.focused && b.userValue != 0 && b.userValue != Counter(kTabFilterCounter)) {
             Counter(kTabFilterCounter) = b.userValue;

@@ -29,8 +29,6 @@ public:
     void Decide() override;
     // Once a frame while the list is open: the buttons act on hovering.
     void UpdateTabs();
-    // The arrows: up and down over the dungeons, left and right over the floors.
-    void Keys(int code);
 
     // The floors a dungeon offers to start at: every step-th floor below the
     // deepest reached (at most ten), then that floor itself. Reached is held
@@ -51,8 +49,6 @@ public:
 
 private:
     std::int32_t& Counter(int index) const;
-    // The dungeon rows on this page.
-    int ShownDungeons() const;
     // The start floors offered for a dungeon, {1} for none or a closed one.
     std::vector<int> FloorsOf(int dungeon) const;
     void Ask(int dungeon);

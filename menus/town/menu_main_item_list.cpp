@@ -520,18 +520,7 @@ void MenuMainItemList::Equip(ItemListRow& row) {
     Build(listId, false);
 }
 
-void MenuMainItemList::Keys(int code) { MoveKeyRow(code, ShownRows()); }
-
-int MenuMainItemList::ShownRows() const {
-    const int cells = std::min(CellsPerPage(), 18);
-    int shown = 0;
-    while (shown < cells && page * CellsPerPage() + shown < kRowCount && entries[page * CellsPerPage() + shown].used)
-        ++shown;
-    return shown;
-}
-
 void MenuMainItemList::UpdateTabs() {
-    FocusKeyRow(listButtons, ShownRows());
     Player& p = context.file->player;
     if (TakeHoveredTab(tabButtons, p)) Build(listId, false);
     for (const UIButton& b : categoryButtons)

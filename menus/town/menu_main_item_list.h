@@ -71,8 +71,6 @@ public:
     void Build(int list, bool resetCursor) override;
     void Draw() override;
     void Decide() override;
-    // The arrows: up and down over the rows of the page.
-    void Keys(int code);
     // Buttons act on hovering: tabs, categories and sort orders, once a frame.
     void UpdateTabs();
 
@@ -99,8 +97,6 @@ public:
     int lastEquipKind = 1;   // picks the first two stat cells while no row is focused
 
 private:
-    // The used rows on this page, at most the 18 with buttons.
-    int ShownRows() const;
     bool PassesCategory(const UnitItemKbRow& kind) const;
     bool PassesTab(const UnitItemKbRow& kind) const;
     // Adds one candidate; false once the rows are full.

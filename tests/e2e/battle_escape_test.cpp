@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_chest.h"
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
@@ -24,6 +25,7 @@ using namespace sample_game;
 constexpr int kFallenSlot = 7;
 constexpr int kEscapeRat = 11;
 constexpr int kMoss = 1;   // a material the party carries into the defeat
+constexpr int kBomb = 7;   // the sample chest trap that fells one member
 
 PlayerChara& Member() { return Block().roster[0]; }
 
@@ -210,6 +212,41 @@ TEST_F(BattleEscape, AFallenPartyLosesAThirdOfItsCarriedMaterialsAndIsSentHome) 
     const Seen home = Watch([] { return Block().counters[PlayerCounter::CurrentDungeon] == 0; }, 1200);
     EXPECT_EQ(Block().counters[PlayerCounter::CurrentDungeon], 0) << "the party never left the floor";
     EXPECT_TRUE(seen.gameOver || home.gameOver) << "no game-over cover";
+}
+
+// A won battle turned into a defeat by the chest: a bomb fells the only
+// member. The defeat's third of the carried materials is lost before the
+// result cover opens, and the cover takes the rest into the town's store.
+TEST_F(BattleEscape, AWipeAtTheChestLosesAThirdBeforeTheCoverStoresTheRest) {
+    ASSERT_NO_FATAL_FAILURE(Enter(5, 8, 9999));
+    System().options[SystemSave::kOptionBattleAuto] = 2;
+    ASSERT_GE(WalkIntoEnemySymbol({{kEscapeRat, 1, 1}}), 0);
+    UntilBattleDrawn();
+    ASSERT_TRUE(RunUntil([] { return Battle().Phase() == BattlePhase::Results; }, 3000)) << Battle().Phase();
+    ASSERT_TRUE(RunUntil([] { return !Record(SceneId::LvUp).isOpen && Battle().resultOffset == 0; }, 2000));
+    // What the trip carries, whatever the walk gathered.
+    MaterialRecord& moss = Block().materials[kMoss];
+    for (MaterialRecord& r : Block().materials) r.tripCount = 0;
+    moss.tripCount = 10;
+    const int stored = moss.storedCount;
+    InterfaceBattleChest& chest = *Battle().chest;
+    chest.chestTrap = kBomb;
+    chest.trapDisarmed = 0;
+    const UIButton& open = Battle().buttons5[0];
+    ASSERT_TRUE(RunUntil([&] { return open.placed != 0; }, 200));
+    PumpedClick((open.x1 + open.x2) / 2, (open.y1 + open.y2) / 2);
+    PumpedSteps(12);
+    ASSERT_EQ(chest.partyWiped, 1) << "the bomb left the member standing";
+    for (int i = 0; i < 4 && !Record(SceneId::DungeonResult).isOpen; ++i) {
+        PumpedClick(600, 620);   // no button there: go on
+        PumpedSteps(12);
+    }
+    ASSERT_TRUE(RunUntil([] { return Record(SceneId::DungeonResult).isOpen != 0; }, 300)) << "no result cover";
+    EXPECT_EQ(Request().outcome, kBattleDefeat);
+    EXPECT_EQ(moss.tripCount, 0) << "the cover stores what is carried";
+    EXPECT_EQ(moss.storedCount, stored + 7) << "trunc(10 x 30 %) lost first";
+    ASSERT_TRUE(RunUntil([] { return !Request().BattleActive; }, 300));
+    EXPECT_EQ(moss.storedCount, stored + 7);
 }
 
 }  // namespace

@@ -325,32 +325,4 @@ TEST_F(ChestScreenTest, TrapTextsAreNeverPrintfFormats) {
     EXPECT_EQ(Chest().TrapMessage(), u"%s: 3 verloren");
 }
 
-// What the player learns: a sprung trap names itself in the header, the debt
-// trap says by how much the debt grew, and a look says how many traps it
-// points at.
-TEST_F(ChestScreenTest, ASprungTrapAndALookSayWhatTheyFound) {
-    Fighter();
-    Message(497, u"It was: %s");
-    Message(498, u" Debt +%d, now %d.");
-    Message(499, u"%d suspects.");
-    UnitTrapRow& debtTrap = Trap(12, u"The debt grows!");
-    debtTrap.label.english = u"Debt Pin";
-    InterfaceBattleChest& box = Chest();
-    box.chestTrap = 12;
-    EXPECT_EQ(box.HeaderLine(1), u"row 27");   // not looked at, not sprung
-    std::int32_t& debt = PlayerInt(file_->player, PlayerCounter::Debt);
-    debt = 100;
-    box.TriggerTrap();
-    EXPECT_EQ(box.HeaderLine(1), u"It was: Debt Pin");
-    ASSERT_GT(box.debtRaised, 0);
-    EXPECT_EQ(debt, 100 + box.debtRaised);
-    EXPECT_EQ(box.TrapMessage(), u"A trap! The debt grows! Debt +" + Number(box.debtRaised) + u", now " +
-                                     Number(debt) + u".");
-
-    box.chestInspected = 1;
-    for (int j = 0; j < InterfaceBattleChest::kCandidates; ++j) box.candidates[j].suspected = j < 3 ? 1 : 0;
-    EXPECT_EQ(box.StepMessage(0, 1).text, u"3 suspects.");
-    EXPECT_EQ(box.StepMessage(0, 0).text, u"A chest.");
-}
-
 }  // namespace

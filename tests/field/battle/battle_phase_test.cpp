@@ -61,6 +61,14 @@ protected:
         return trace;
     }
     virtual void AfterTick() {}
+    // A chest trap that takes every party member's HP to 0.
+    void FellingTrap(int id) {
+        UnitTrapRow& row = *data_->UnitTrap.Edit(id);
+        row.valid = 1;
+        row.id = id;
+        row.damage = 3;    // HP 0
+        row.targets = 3;   // the whole party
+    }
     static bool VictoryShape(const std::vector<int>& trace) {
         // 23, (24, 23)*, 26, 27, 28 ...
         if (trace.size() < 4 || trace[0] != 23) return false;
@@ -191,11 +199,7 @@ TEST_F(BattlePhaseTest, AnEpisodeChestHasNoTrapButStillNineCandidatesAndFewTraps
 TEST_F(BattlePhaseTest, NamingTheWrongTrapSetsItOff) {
     PlayerChara& m = Fighter(0);
     Request(0, 1, 10, 1);
-    UnitTrapRow& row = *data_->UnitTrap.Edit(3);
-    row.valid = 1;
-    row.id = 3;
-    row.damage = 3;    // HP 0
-    row.targets = 3;   // the whole party
+    FellingTrap(3);
     Start(0);
     Run(2);
     phase_.chest.chestTrap = 3;
@@ -227,6 +231,28 @@ TEST_F(BattlePhaseTest, TheFormationWaitsWhileQueuedEntriesNameTheParty) {
     EXPECT_EQ(param_->battle.partyBusy, 1);
 }
 
+// The last enemy fell with a party member's action still queued: the action
+// never runs, and the formation is free again on the result screen.
+TEST_F(BattlePhaseTest, ActionsLeftQueuedAtTheEndDoNotLockTheFormation) {
+    Fighter(0);
+    Fighter(1);
+    Request(0, 1, 1, 1);
+    Start(0);
+    Run(2);
+    ASSERT_EQ(record_.listId, BattlePhase::TurnRunning);
+    BattleUnit& rat = *battle_->Unit(8);
+    rat.hp = 0;
+    rat.down = 1;
+    ActionEntry left;
+    left.actor = battle_->Unit(1);
+    battle_->actionQueue.push_back(left);
+    param_->battle.turnReady = 1;
+    const std::vector<int> trace = Run(2000, BattlePhase::Results);
+    ASSERT_EQ(record_.listId, BattlePhase::Results) << ::testing::PrintToString(trace);
+    EXPECT_TRUE(battle_->actionQueue.empty());
+    EXPECT_EQ(param_->battle.partyBusy, 0);
+}
+
 TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) {
     StatusValue(Fighter(0), kStatusHp, StatusField::Current) = 0;   // down from the start
     Fighter(1);
@@ -243,6 +269,33 @@ TEST_F(BattlePhaseTest, AReserveStepsInBeforeTheAutomaticChoiceAndActsThisTurn) 
     bool queued = false;
     for (const ActionEntry& a : battle_->actionQueue) queued = queued || a.actor == battle_->Unit(0);
     EXPECT_TRUE(queued) << "the reserve's action was chosen before it stepped in";
+}
+
+// A trap that fells the party turns the won battle into a defeat; the
+// result cover that follows sells every carried material as it opens, so
+// the defeat's share is gone before it is asked for, and only once.
+TEST_F(BattlePhaseTest, AWipeAtTheChestLosesTheDefeatsShareBeforeTheResultCover) {
+    Fighter(0);
+    Request(0, 1, 10, 1);
+    FellingTrap(7);
+    Start(0);
+    Run(2);
+    MaterialRecord& moss = file_->player.materials[4];
+    moss.tripCount = 10;
+    phase_.chest.chestTrap = 7;
+    record_.listId = BattlePhase::Results;
+    record_.menuDepth = 0;
+    phase_.chest.PressChestButton(0);   // open: the trap goes off
+    ASSERT_EQ(phase_.chest.partyWiped, 1);
+    phase_.chest.Confirm();   // what the trap did
+    ASSERT_EQ(record_.menuDepth, 2);
+    phase_.chest.Confirm();   // the party has fallen
+    EXPECT_EQ(param_->battle.outcome, kBattleDefeat);
+    EXPECT_EQ(param_->records[26].openRequest, 1);
+    EXPECT_EQ(moss.tripCount, 7) << "trunc(10 x 30 %) lost before the cover";
+    phase_.end.FinishBattle();
+    EXPECT_EQ(moss.tripCount, 7) << "the closing took a second share";
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kLeave], 1);
 }
 
 TEST_F(BattlePhaseTest, TheLevelGapCountsOnlyTheGroupsThatStand) {

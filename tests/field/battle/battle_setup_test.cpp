@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "battle_fixture.h"
+#include "framework/sound_set.h"
 
 namespace {
 
@@ -237,6 +238,33 @@ TEST_F(BattleSetup, SetupStartsTheTurnPhaseAndCountsTheBattle) {
     EXPECT_EQ(battle_->Unit(10)->present, 1);
     EXPECT_EQ(battle_->Unit(11)->present, 0);
     EXPECT_EQ(battle_->Unit(0)->present, 1);
+}
+
+// The field's music is silenced as music id 0 silences it: its place is kept
+// and it fades out over 100 frames instead of stopping dead.
+TEST_F(BattleSetup, TheFieldMusicFadesOutKeepingItsPlace) {
+    Enemy(5);
+    Request(0, 5, 1, 1);
+    InUse(0);
+    SoundSet sound;
+    sound.Setup(file_.get(), data_.get());
+    SoundBgmRow& field = *data_->SoundBgm.Edit(3);
+    field.valid = 1;
+    field.id = 3;
+    field.handle = 77;   // loaded and playing, as far as the player knows
+    field.playing = 1;
+    field.fadeLevel = 100;
+    sound.bgm.currentId = 3;
+    GameContext context = battle_->context;
+    context.sound = &sound;
+    battle_->SetContext(context);
+    battle_->Setup();
+    EXPECT_EQ(sound.bgm.currentId, 0);
+    EXPECT_EQ(field.playing, 0);
+    EXPECT_EQ(field.fadeLevel, 100) << "the music was cut";
+    for (int frame = 0; frame < 50; ++frame) sound.bgm.Update();
+    EXPECT_EQ(field.fadeLevel, 50);
+    EXPECT_EQ(field.handle, 77) << "released while still fading";
 }
 
 TEST_F(BattleSetup, AFoeBattleLowersAlwaysAutomaticToOnce) {

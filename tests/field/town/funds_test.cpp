@@ -117,7 +117,9 @@ TEST_F(FundsTest, RewardsRaiseOneLevelAndGiftsWaitForRoom) {
     EXPECT_FALSE(player_.CollectFundRewards());
 }
 
-TEST_F(FundsTest, AWaitingGiftGoesOutWithRoomThoughNoFundRises) {
+// The gift's notice is the check's one announcement: the income, collected
+// only after a false, waits for the next check.
+TEST_F(FundsTest, AWaitingGiftGoesOutWithRoomThoughNoFundRisesAndAnnouncesAlone) {
     Kind(1, 1);
     Item(5, 1);
     GiftRow(1, 2, 10, 5);
@@ -126,12 +128,12 @@ TEST_F(FundsTest, AWaitingGiftGoesOutWithRoomThoughNoFundRises) {
     EXPECT_FALSE(player_.CollectFundRewards());
     EXPECT_EQ(Gift(Fund(2), 10), 0);
     Block().inventory[9].item = -1;
-    EXPECT_FALSE(player_.CollectFundRewards());
+    EXPECT_TRUE(player_.CollectFundRewards());
     EXPECT_EQ(Gift(Fund(2), 10), 1);
     EXPECT_EQ(Block().inventory[9].item, 5);
-    // Given once.
+    // Given once, and nothing more to announce.
     Block().inventory[11].item = -1;
-    player_.CollectFundRewards();
+    EXPECT_FALSE(player_.CollectFundRewards());
     EXPECT_EQ(Block().inventory[11].item, -1);
 }
 

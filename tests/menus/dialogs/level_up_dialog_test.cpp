@@ -57,6 +57,22 @@ TEST_F(LevelUpTest, CountsToLevelTwoAndClosesByItself) {
     EXPECT_EQ(Rec(SceneId::LvUp).isOpen, 0);
 }
 
+// The dialog takes no keys, so it names none: the menu dialogs' key line
+// stays off it.
+TEST_F(LevelUpTest, ShowsNoKeyGuide) {
+    SystemMessageRow& keys = *w->data.SystemMessage.Edit(289);
+    keys.valid = 1;
+    keys.language = &w->file.systemSave.language();
+    keys.text.english = u"Arrows: choose";
+    PlayerChara& m = Member(0, 1, 10);
+    CharaInt(m, CharaField::PendingExperience) = 250;
+    Open();
+    Frames(20);
+    ASSERT_EQ(Dialog().inputLockout, 0);
+    ASSERT_EQ(Rec(SceneId::LvUp).isOpen, 1);
+    EXPECT_TRUE(w->scenes.param.controlGuide.GetLine(1).empty()) << "a key guide on a dialog that takes no keys";
+}
+
 TEST_F(LevelUpTest, ExactlyTheThresholdDoesNotRaiseTheLevel) {
     PlayerChara& m = Member(0, 1, 10);
     CharaInt(m, CharaField::Experience) = 200;

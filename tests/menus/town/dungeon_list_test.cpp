@@ -192,34 +192,6 @@ TEST_F(DungeonListTest, SettingOutIsRefusedWithoutADungeonOrAStandingParty) {
     }
 }
 
-// Keys alone: up and down choose the dungeon, left and right its floor.
-TEST_F(DungeonListTest, DungeonAndFloorAreChosenByKeysAlone) {
-    Open(2, 7, 7);
-    Open(3, 3);
-    Build();
-    // Group 1 first: dungeons 2 and 3.
-    ASSERT_GE(Listed().size(), 2u);
-    ASSERT_EQ(Listed()[0], 2);
-    ASSERT_EQ(Listed()[1], 3);
-    list.Keys(InputCode::Down);
-    list.UpdateTabs();
-    EXPECT_EQ(list.ChosenDungeon(), 2);
-    EXPECT_EQ(Floors(), (std::vector<int>{1, 3, 5, 7}));
-    list.Keys(InputCode::Right);
-    list.Keys(InputCode::Right);
-    EXPECT_EQ(Counter(List::kChosenFloorCounter), 5);
-    list.Keys(InputCode::Left);
-    EXPECT_EQ(Counter(List::kChosenFloorCounter), 3);
-    list.Keys(InputCode::Down);
-    list.UpdateTabs();
-    EXPECT_EQ(list.ChosenDungeon(), 3);
-    EXPECT_EQ(Counter(List::kChosenFloorCounter), 1) << "another dungeon starts at its first floor";
-    // Decide then asks about the dungeon the keys chose.
-    Rec().menuDepth = 1;
-    list.Decide();
-    EXPECT_EQ(param->records[SceneIdMenuSelecter].openRequest, 1);
-}
-
 TEST_F(DungeonListTest, ASavedFloorIsHeldToTheFloorsOffered) {
     Open(1, 7, 7);   // offered: 1, 3, 5, 7
     struct Case { int saved, offered; } cases[] = {{-3, 1}, {4, 3}, {7, 7}, {50, 7}, {2147483647, 7}};

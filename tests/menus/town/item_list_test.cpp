@@ -156,25 +156,6 @@ TEST_F(ItemListTest, CraftingListsWhatTheShopSellsAndLocksWhatCannotBePaid) {
     EXPECT_EQ(ItemSortOrder(P()), 915);
 }
 
-// The shop by keys alone: the arrows reach each row, which the list then
-// takes as the focused one, and Decide crafts it.
-TEST_F(ItemListTest, ShopRowsAreReachedAndCraftedByKeysAlone) {
-    Funds() = 1500;
-    Stored(1) = 10;
-    Stored(2) = 3;
-    L().Build(ItemList::kCraftList, true);
-    for (UIButton& b : L().listButtons) b.focused = 0;
-    ASSERT_EQ(Listed(), (std::vector<int>{3, 4}));
-    L().Keys(InputCode::Down);   // the first row
-    L().Keys(InputCode::Down);   // the second
-    L().Keys(InputCode::Down);   // round to the first again
-    L().UpdateTabs();
-    EXPECT_EQ(L().FocusedRow(), RowOf(3));
-    EXPECT_EQ(L().listButtons[1].focused, 0);
-    L().Decide();
-    EXPECT_EQ(P().inventory[1].item, 3);
-}
-
 TEST_F(ItemListTest, CraftingPaysMoneyAndMaterialsAndFillsASlot) {
     Funds() = 1500;
     Stored(1) = 10;
