@@ -158,7 +158,9 @@ bool SceneMessage::Command(int code) {
         RunScript();
         if (advanceTimer > 0) --advanceTimer;
         if (sound->voice.current == -1) {
-            if (advanceTimer < 1) Advance();
+            // With no line left (a choice waits) nothing advances: an advance
+            // drops the pad's held buttons, which would then press anew every frame.
+            if (advanceTimer < 1 && !event->EventMessageList.empty()) Advance();
         } else if (KitIsSoundPlaying(sound->voice.current) != 1) {
             Advance();
         }
