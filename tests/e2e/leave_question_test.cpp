@@ -138,4 +138,29 @@ TEST_P(LeaveQuestion, StandsOnTopAndTakesTheKeys) {
 INSTANTIATE_TEST_SUITE_P(OverEachScene, LeaveQuestion, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<LeaveCase>& param) { return std::string(param.param.name); });
 
+// Return held for 120 ms (seven frames) on a question's text passes the text
+// only: its answers then wait for a press of their own.
+TEST(ReturnOnATextSign, HeldAFewFramesPassesOnlyTheText) {
+    ReplayFolder game;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.path());
+    const int result = WholeGame::Play(7, [] {
+        StepFrames(140);
+        StartNewGame();
+        if (testing::Test::HasFatalFailure()) return;
+        (void)AskToLeave();
+        const SceneGadgetSelecterFlex& ask = g_sceneSet.sceneGadget.selecterMenu;
+        ASSERT_FALSE(ask.pages.empty()) << "no text before the answers";
+        KitInjectKey(KitKey::Return, true);
+        StepFrames(7);
+        KitInjectKey(KitKey::Return, false);
+        StepFrames(40);
+        EXPECT_TRUE(ask.pages.empty()) << "the text was not passed";
+        EXPECT_EQ(Record(SceneIdMenuSelecter).isOpen, 1) << "the same press answered the question";
+        EXPECT_EQ(Record(SceneId::Main).isOpen, 1);
+    });
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(result, 0);
+}
+
 }  // namespace
