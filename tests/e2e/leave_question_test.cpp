@@ -4,9 +4,10 @@
 // loop's Escape included, into the prologue of a new game.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "framework/globals.h"
 #include "kit/kit.h"
@@ -20,13 +21,10 @@ namespace {
 
 using namespace road;
 
-void StartNewGame() {
-    ASSERT_EQ(Record(SceneIdTitle).isOpen, 1) << "not on the title";
-    Record(SceneId::Start).openRequest = 1;
-    ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen || Record(SceneId::Message).isOpen; }, 200));
-    if (Record(SceneIdMenuSelecter).isOpen) {
-        ASSERT_TRUE(Choose(2)) << "the skip question";
-    }
+// A new game's prologue, its talk running.
+void IntoThePrologue() {
+    StartNewGame();
+    if (testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(RunUntil([] { return Record(SceneId::Message).isOpen != 0; }, 200)) << "no talk";
     StepFrames(60);
 }
@@ -117,13 +115,10 @@ void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
 class LeaveQuestion : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeaveQuestion, StandsOnTopAndTakesTheKeys) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
     const LeaveCase& c = GetParam();
-    const int result = WholeGame::Play(7, [&c] {
+    const int result = WholeGame::PlayInAFreshFolder(7, [&c] {
         StepFrames(140);
-        StartNewGame();
+        IntoThePrologue();
         if (testing::Test::HasFatalFailure()) return;
         c.reach();
         if (testing::Test::HasFatalFailure()) return;
@@ -131,7 +126,6 @@ TEST_P(LeaveQuestion, StandsOnTopAndTakesTheKeys) {
         if (testing::Test::HasFatalFailure()) return;
         c.answer();
     });
-    std::filesystem::current_path(previous);
     EXPECT_EQ(result, 0);
 }
 
@@ -141,12 +135,9 @@ INSTANTIATE_TEST_SUITE_P(OverEachScene, LeaveQuestion, testing::ValuesIn(Cases()
 // Return held for 120 ms (seven frames) on a question's text passes the text
 // only: its answers then wait for a press of their own.
 TEST(ReturnOnATextSign, HeldAFewFramesPassesOnlyTheText) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
-    const int result = WholeGame::Play(7, [] {
+    const int result = WholeGame::PlayInAFreshFolder(7, [] {
         StepFrames(140);
-        StartNewGame();
+        IntoThePrologue();
         if (testing::Test::HasFatalFailure()) return;
         (void)AskToLeave();
         const SceneGadgetSelecterFlex& ask = g_sceneSet.sceneGadget.selecterMenu;
@@ -159,7 +150,6 @@ TEST(ReturnOnATextSign, HeldAFewFramesPassesOnlyTheText) {
         EXPECT_EQ(Record(SceneIdMenuSelecter).isOpen, 1) << "the same press answered the question";
         EXPECT_EQ(Record(SceneId::Main).isOpen, 1);
     });
-    std::filesystem::current_path(previous);
     EXPECT_EQ(result, 0);
 }
 
