@@ -140,8 +140,6 @@ bool SceneMessage::Command(int code) {
     const ManagerEventDetail* shown = ShownLine();
     // Between lines the talk holds the scenes below, but not a choice it waits on.
     const bool busy = shown ? shown->holdInput != 0 : event->currentSelecterId == 0;
-    // A question over the talk (Escape's) is answered first; the talk waits.
-    if (param->records[SceneIdMenuSelecter].isOpen) return false;
     if (TalkClosing()) return busy;
     if (inputCooldown > 0) --inputCooldown;
     if (windowButton.focused && gadget->controller.IsAction(code, 5)) {

@@ -270,4 +270,17 @@ TEST_F(MessageSceneTest, APadButtonHeldOverAChoiceRepeatsOnlyAtItsHoldRate) {
     EXPECT_EQ(w->event.currentSelecterId, 2941);
 }
 
+// A remark (composed talk) runs on while a menu question is open: it does
+// not wait for the question, and the question keeps its keys.
+TEST_F(MessageSceneTest, ARemarkRunsOnUnderAMenuQuestion) {
+    w->event.QueueTalk(TalkRequest{u"a remark", -1, 0, u"", 0, 0, 0, 0, u""});
+    ASSERT_EQ(w->event.EventCommandQueue.size(), 1u);
+    ASSERT_EQ(w->event.EventCommandQueue.front().holdInput, 0);
+    auto& ask = w->scenes.sceneGadget.selecterMenu;
+    ask.AskYesNo(Rec(SceneId::Main), w->scenes.player, {.text = u"a question"});
+    Frames(300);
+    EXPECT_EQ(Rec(SceneIdMenuSelecter).isOpen, 1);
+    EXPECT_TRUE(w->event.EventMessageList.empty()) << "the remark waited for the question";
+}
+
 }  // namespace
