@@ -390,22 +390,19 @@ bool SceneDialogBase::Command(int code) {
 
 void SceneDialogBase::Tick() {
     if (menuButtons == nullptr || info == nullptr) return;
-    int* cell = menu->CursorCell(menu->listId, info->cursorDepth);
+    int* cell = menu->CursorCell(menu->listId, 0);
     if (cell == nullptr) return;
-    // The mouse takes the cursor back only by moving: a pointer left resting
-    // on a button does not undo what the keys chose.
-    bool mouseMoved = true;
+    // The mouse takes the cursor back by moving, wherever it goes: a pointer
+    // left resting on a button does not undo what the keys chose.
     if (gadget != nullptr) {
         const GadgetController& pad = gadget->controller;
-        mouseMoved = pad.mouseX != lastMouseX || pad.mouseY != lastMouseY;
+        if (pad.mouseX != lastMouseX || pad.mouseY != lastMouseY) keyCursor = false;
         lastMouseX = pad.mouseX;
         lastMouseY = pad.mouseY;
     }
-    for (int i = 0; i < menuButtonCount; ++i)
-        if (menuButtons[i].focused && (mouseMoved || !keyCursor)) {
-            *cell = i;
-            keyCursor = false;
-        }
+    if (!keyCursor)
+        for (int i = 0; i < menuButtonCount; ++i)
+            if (menuButtons[i].focused) *cell = i;
     FocusKeyCursor();
 }
 

@@ -1,5 +1,8 @@
 #include "framework/scene_set.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/gadget_set.h"
 #include "framework/manager_graphic.h"
 #include "framework/sound_set.h"
@@ -84,6 +87,8 @@ void SceneSet::Reset() {
     graphic->LoadCgSheet(kTitleSheet);
     title.Open();
     askingToLeave_ = false;
+    leaveOnTop_ = false;
+    leaveAsker_ = SceneRecord{};
 }
 
 void SceneSet::EscapeKey(bool down) {
@@ -101,11 +106,12 @@ void SceneSet::EscapeKey(bool down) {
     }
     // A question already in front is answered first.
     const SceneRecord& dialog = param.records[SceneIdMenuSelecter];
-    if (!pressed || dialog.isOpen || dialog.openRequest) return;
+    if (!pressed || dialog.isOpen || dialog.openRequest || dialog.isVisible || dialog.closeStarted) return;
+    askingToLeave_ = true;
+    leaveOnTop_ = true;
+    AskToLeave();
     // Dropping the game loses everything since the last save: "No" comes first.
     sceneGadget.selecterMenu.answerIndex = 1;
-    askingToLeave_ = true;
-    AskToLeave();
 }
 
 void SceneSet::AskToLeave() {
@@ -113,10 +119,31 @@ void SceneSet::AskToLeave() {
     question.text = player.GetSystemMessage(kLeaveGameText);
     question.townLook = false;
     question.keepOpenQuestion = true;
-    const int answer = sceneGadget.selecterMenu.AskYesNo(param.records[SceneId::Main], player, question);
+    // Asked for no scene: whatever step a scene is in waits under the
+    // question with its input as it was.
+    const int answer = sceneGadget.selecterMenu.AskYesNo(leaveAsker_, player, question);
     if (answer == 0) return;
     askingToLeave_ = false;
     if (answer == 1) gadget->RestartRequest = 1;
+}
+
+bool SceneSet::LeaveQuestionOnTop() {
+    // It stays on top through its closing fade too.
+    if (leaveOnTop_ && !askingToLeave_ && !param.records[SceneIdMenuSelecter].isVisible) leaveOnTop_ = false;
+    return leaveOnTop_;
+}
+
+std::array<SceneBase*, SceneCount> SceneSet::FrameOrder() {
+    if (!LeaveQuestionOnTop()) return order_;
+    // Escape's question over every scene and cover, under only the key
+    // guide and description it sets and the effects.
+    SceneBase* const lifted[] = {&dialogMenuChoice, &upperLog, &upperControl, &upperCommonDirect};
+    std::array<SceneBase*, SceneCount> order{};
+    std::size_t n = 0;
+    for (SceneBase* scene : order_)
+        if (std::find(std::begin(lifted), std::end(lifted), scene) == std::end(lifted)) order[n++] = scene;
+    for (SceneBase* scene : lifted) order[n++] = scene;
+    return order;
 }
 
 void SceneSet::Frame() {
@@ -165,33 +192,36 @@ void SceneSet::RunScenes() {
 }
 
 bool SceneSet::UpdateScenes() {
+    const std::array<SceneBase*, SceneCount> order = FrameOrder();
     bool blocked = false;
-    for (int position = SceneCount; position >= 1; --position)
-        blocked = ScenesInDrawOrder(position)->UpdateInOrder(blocked);
+    for (auto scene = order.rbegin(); scene != order.rend(); ++scene) blocked = (*scene)->UpdateInOrder(blocked);
     return blocked;
 }
 
-int SceneSet::CoveringPosition() const {
+int SceneSet::CoveringPosition(const std::array<SceneBase*, SceneCount>& order) {
     int cover = 0;
     for (int position = SceneCount; position >= 1 && cover == 0; --position)
-        if (ScenesInDrawOrder(position)->HidesScenesBelow()) cover = position;
+        if (order[static_cast<std::size_t>(position - 1)]->HidesScenesBelow()) cover = position;
     // The cover itself too: its backdrop may be taken of the screen drawn so far.
     for (int position = 1; position <= cover; ++position)
-        if (ScenesInDrawOrder(position)->ReadsScreen()) return 0;
+        if (order[static_cast<std::size_t>(position - 1)]->ReadsScreen()) return 0;
     return cover;
 }
+
+int SceneSet::CoveringPosition() const { return CoveringPosition(order_); }
 
 void SceneSet::DrawScenes() {
     // The scenes under a dialog's backdrop draw as ever, so their state moves
     // on, but none of it reaches the screen: the backdrop hides it all.
-    const int cover = CoveringPosition();
+    const std::array<SceneBase*, SceneCount> order = FrameOrder();
+    const int cover = CoveringPosition(order);
     if (cover > 1) KitHideBackScreenDraws(1);
     for (int position = 1; position <= SceneCount; ++position) {
         if (position == cover) KitHideBackScreenDraws(0);
-        ScenesInDrawOrder(position)->DrawInSet();
+        SceneBase* scene = order[static_cast<std::size_t>(position - 1)];
+        scene->DrawInSet();
         // An event's still lies over the field and under every dialog and the talk.
-        if (SceneIdAt(position) == SceneId::Main && param.records[SceneId::Message].isVisible)
-            sceneGadget.eventCg[1].Update();
+        if (scene == &main && param.records[SceneId::Message].isVisible) sceneGadget.eventCg[1].Update();
     }
     dialogInputName.RunDueEntry();
 }

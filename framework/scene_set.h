@@ -80,6 +80,7 @@ public:
     // The position of the top scene whose backdrop hides the scenes under it
     // this frame, when neither it nor those read the screen; else 0.
     int CoveringPosition() const;
+    static int CoveringPosition(const std::array<SceneBase*, SceneCount>& order);
     void KeepOverlaysOpen();
 
     // Position 1 (drawn first, updated last) .. position 32.
@@ -136,8 +137,15 @@ public:
 
 private:
     void AskToLeave();
+    // True from Escape until its question has faded out.
+    bool LeaveQuestionOnTop();
+    // The scenes of this frame, bottom first: the fixed order, but with
+    // Escape's question lifted over the rest while it stands.
+    std::array<SceneBase*, SceneCount> FrameOrder();
 
     std::array<SceneBase*, SceneCount> order_{};
     bool escapeHeld_ = false;
     bool askingToLeave_ = false;
+    bool leaveOnTop_ = false;
+    SceneRecord leaveAsker_{};
 };

@@ -140,8 +140,6 @@ bool SceneMessage::Command(int code) {
     const ManagerEventDetail* shown = ShownLine();
     // Between lines the talk holds the scenes below, but not a choice it waits on.
     const bool busy = shown ? shown->holdInput != 0 : event->currentSelecterId == 0;
-    // A question over the talk (Escape's) is answered first; the talk waits.
-    if (param->records[SceneIdMenuSelecter].isOpen) return false;
     if (TalkClosing()) return busy;
     if (inputCooldown > 0) --inputCooldown;
     if (windowButton.focused && gadget->controller.IsAction(code, 5)) {
@@ -158,7 +156,9 @@ bool SceneMessage::Command(int code) {
         RunScript();
         if (advanceTimer > 0) --advanceTimer;
         if (sound->voice.current == -1) {
-            if (advanceTimer < 1) Advance();
+            // With no line left (a choice waits) nothing advances: an advance
+            // drops the pad's held buttons, which would then press anew every frame.
+            if (advanceTimer < 1 && !event->EventMessageList.empty()) Advance();
         } else if (KitIsSoundPlaying(sound->voice.current) != 1) {
             Advance();
         }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -30,17 +29,6 @@ struct PrologueLook {
     std::u16string firstLine;
     int fadeColour = -1;
 };
-
-// A new game from the title; the skip question, once the prologue has been
-// read, is answered "play it".
-void StartNewGame() {
-    ASSERT_EQ(Record(SceneIdTitle).isOpen, 1) << "not on the title";
-    Record(SceneId::Start).openRequest = 1;
-    ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen || Record(SceneId::Message).isOpen; }, 200));
-    if (Record(SceneIdMenuSelecter).isOpen) {
-        ASSERT_TRUE(Choose(2)) << "the skip question";
-    }
-}
 
 PrologueLook SeePrologue() {
     PrologueLook look;
@@ -164,11 +152,8 @@ void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
 class RestartMatrix : public testing::TestWithParam<RestartCase> {};
 
 TEST_P(RestartMatrix, TheNextNewGameStartsAsAFreshOne) {
-    ReplayFolder game;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
     const RestartCase& c = GetParam();
-    const int result = WholeGame::Play(7, [&c] {
+    const int result = WholeGame::PlayInAFreshFolder(7, [&c] {
         StepFrames(140);
         StartNewGame();
         if (testing::Test::HasFatalFailure()) return;
@@ -189,7 +174,6 @@ TEST_P(RestartMatrix, TheNextNewGameStartsAsAFreshOne) {
         EXPECT_EQ(g_sceneSet.param.battle.BattleActive, 0);
         EXPECT_EQ(g_sceneSet.param.floor.built, 0);
     });
-    std::filesystem::current_path(previous);
     EXPECT_EQ(result, 0);
 }
 

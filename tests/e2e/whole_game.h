@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,16 @@ public:
         player.join();
         sample_game::FrameRunner() = nullptr;
         sample_game::FrameStepper() = nullptr;
+        return result;
+    }
+
+    // Play, in a fresh copy of the game folder made the working folder.
+    static int PlayInAFreshFolder(std::uint32_t seed, const std::function<void()>& road) {
+        ReplayFolder game;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(game.path());
+        const int result = Play(seed, road);
+        std::filesystem::current_path(previous);
         return result;
     }
 

@@ -10,8 +10,8 @@
 // into a fund, the cellar again for the boss the fund office told of, home to
 // the fund's payout, and a sword made in the workshop. Each stage plays
 // as a player would, with keys and clicks on drawn buttons, waiting on what
-// the game shows rather than on frame counts, and probes what it shows. The way back to the title and the load of the
-// saved cell are here too, for the roads that load a game.
+// the game shows rather than on frame counts, and probes what it shows. The way back to the title, a new game from it
+// and the load of the saved cell are here too, for the roads that load a game.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -223,6 +223,17 @@ inline void LoadTheSavedCell() {
     ASSERT_TRUE(DecideSavedCell(SceneId::FileLoad));
     ASSERT_TRUE(Choose(1)) << "loading was not asked about";
     ASSERT_TRUE(WaitForTown(300)) << "the loaded town never took input";
+}
+
+// From the title standing still, a new game; the skip question, once the
+// prologue has been read, is answered "play it".
+inline void StartNewGame() {
+    ASSERT_EQ(Record(SceneIdTitle).isOpen, 1) << "not on the title";
+    Record(SceneId::Start).openRequest = 1;
+    ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen || Record(SceneId::Message).isOpen; }, 200));
+    if (Record(SceneIdMenuSelecter).isOpen) {
+        ASSERT_TRUE(Choose(2)) << "the skip question";
+    }
 }
 
 // ---- The town: a member made ----

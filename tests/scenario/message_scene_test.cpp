@@ -2,6 +2,9 @@
 // commands that end or leave the road, the advance rules and the choice flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
+
 #include "framework/scene_gadget_set.h"
 #include "tests/scenario/scenario_world.h"
 
@@ -234,6 +237,50 @@ TEST_F(MessageSceneTest, ChoiceStartsTheAnswersEventAndCancelStartsNone) {
     EXPECT_EQ(w->event.currentSelecterId, 0);
     EXPECT_TRUE(w->event.IsIdle());
     EXPECT_EQ(Flags()[602], 0);
+}
+
+// A pad button held while an event's choice waits under the talk presses
+// once and then repeats at its hold rate: with no line left the talk does
+// not let go of the pad's buttons, which would press them anew every frame.
+TEST_F(MessageSceneTest, APadButtonHeldOverAChoiceRepeatsOnlyAtItsHoldRate) {
+    WriteScript(294, {Line(2941, 1, u"MSG", u"Host", u"the question"), Line(2942, 1, u"SETFLG", u"-", u"-", 0, 0, 604, 1)});
+    EventSelecterRow& row = *w->data.EventSelecter.Edit(2941);
+    row.valid = 1;
+    row.choiceEvent1 = 2942;
+    ASSERT_TRUE(w->event.StartEvent(2941, true, true, false));
+    for (int i = 0; i < 400 && w->event.currentSelecterId == 0; ++i) Frame();
+    ASSERT_EQ(w->event.currentSelecterId, 2941) << "no choice";
+    ASSERT_TRUE(w->event.EventMessageList.empty());
+    ASSERT_TRUE(Rec(SceneId::Message).isOpen);
+    // C is the third pad button, Extra1, on the keyboard.
+    KitInjectKey(KitKey::C, true);
+    int presses = 0, inARow = 0, mostInARow = 0;
+    for (int i = 0; i < 300; ++i) {
+        Frame();
+        const std::list<int>& codes = w->gadget.controller.codes;
+        const bool pressed = std::find(codes.begin(), codes.end(), InputCode::Extra1) != codes.end();
+        presses += pressed;
+        inARow = pressed ? inARow + 1 : 0;
+        mostInARow = std::max(mostInARow, inARow);
+    }
+    KitInjectKey(KitKey::C, false);
+    Frame();
+    EXPECT_EQ(mostInARow, 1) << "a held button pressed every frame";
+    EXPECT_GT(presses, 50);   // the first press, then every third frame
+    EXPECT_EQ(w->event.currentSelecterId, 2941);
+}
+
+// A remark (composed talk) runs on while a menu question is open: it does
+// not wait for the question, and the question keeps its keys.
+TEST_F(MessageSceneTest, ARemarkRunsOnUnderAMenuQuestion) {
+    w->event.QueueTalk(TalkRequest{u"a remark", -1, 0, u"", 0, 0, 0, 0, u""});
+    ASSERT_EQ(w->event.EventCommandQueue.size(), 1u);
+    ASSERT_EQ(w->event.EventCommandQueue.front().holdInput, 0);
+    auto& ask = w->scenes.sceneGadget.selecterMenu;
+    ask.AskYesNo(Rec(SceneId::Main), w->scenes.player, {.text = u"a question"});
+    Frames(300);
+    EXPECT_EQ(Rec(SceneIdMenuSelecter).isOpen, 1);
+    EXPECT_TRUE(w->event.EventMessageList.empty()) << "the remark waited for the question";
 }
 
 }  // namespace

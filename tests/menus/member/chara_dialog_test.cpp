@@ -87,4 +87,27 @@ TEST_F(CharaDialog, ChosenByKeysAlone) {
     EXPECT_EQ(param->records[kCharaScene].closeStarted, 1);
 }
 
+// The character under the mouse is the cursor the arrows move on from.
+TEST_F(CharaDialog, TheArrowsMoveOnFromTheCharacterUnderTheMouse) {
+    for (int id = 1; id <= 9; ++id) {
+        UnitCharaRow* row = data->UnitChara.Edit(id);
+        row->valid = 1;
+        row->unlocked = 1;
+    }
+    auto dialog = MakeScene<SceneDialogChara>(kCharaScene);
+    SceneRecord& rec = param->records[kCharaScene];
+    rec.isOpen = 1;
+    dialog->Open();
+    rec.isOpen = 1;
+    for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
+    gadget->controller.mouseX += 40;
+    dialog->grid.buttons[4].focused = 1;
+    dialog->Command(InputCode::None);
+    EXPECT_EQ(rec.cursor[0][0], 4);
+    dialog->grid.buttons[4].focused = 0;
+    dialog->Command(InputCode::Right);
+    EXPECT_EQ(rec.cursor[0][0], 5);
+    EXPECT_EQ(dialog->grid.HoveredItem(), 5);
+}
+
 }  // namespace

@@ -169,4 +169,17 @@ TEST_F(SkillDialogTest, AMemberOutsideTheRosterShowsAnEmptyTree) {
     for (const SkillRow& row : dialog->grid.cells) EXPECT_FALSE(row.used);
 }
 
+// Once the mouse moves, wherever to, the wheel off every skill flips the
+// family page again instead of changing the skill the arrows last reached.
+TEST_F(SkillDialogTest, AfterTheArrowsAMouseMoveGivesTheWheelBackItsPage) {
+    CharaInt(Member(), CharaField::SubClass) = 2;
+    OpenDialog();
+    OnCell(-1, {InputCode::Right, InputCode::Left});
+    ASSERT_EQ(dialog->grid.HoveredSkillCell(), Cell(0, 0)) << "the arrows reached the first skill";
+    gadget->controller.mouseX += 50;
+    OnCell(-1, {InputCode::None, InputCode::WheelUp});
+    EXPECT_EQ(dialog->grid.page, 1);
+    EXPECT_EQ(Level(kSlash), 0);
+}
+
 }  // namespace
