@@ -102,10 +102,11 @@ void SceneSet::EscapeKey(bool down) {
     // A question already in front is answered first.
     const SceneRecord& dialog = param.records[SceneIdMenuSelecter];
     if (!pressed || dialog.isOpen || dialog.openRequest) return;
-    // Dropping the game loses everything since the last save: "No" comes first.
-    sceneGadget.selecterMenu.answerIndex = 1;
     askingToLeave_ = true;
     AskToLeave();
+    // Dropping the game loses everything since the last save: the question,
+    // just asked, opens on "No".
+    sceneGadget.selecterMenu.answerIndex = 1;
 }
 
 void SceneSet::AskToLeave() {
