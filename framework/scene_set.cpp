@@ -4,6 +4,7 @@
 #include "framework/manager_graphic.h"
 #include "framework/sound_set.h"
 #include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ void SceneSet::PumpEventQueue() {
     }
     while (!event->EventCommandQueue.empty()) {
         const ManagerEventDetail& line = event->EventCommandQueue.front();
-        if (line.chara > 0) graphic->LoadCharaTatie(line.chara);
+        // The slot is the speaker's standing picture, not the speaker's id.
+        if (line.chara > 0) graphic->LoadCharaTatie(data->EventChara[line.chara].picture);
         event->EventMessageList.splice(event->EventMessageList.end(), event->EventCommandQueue,
                                        event->EventCommandQueue.begin());
         message.Open();
