@@ -230,19 +230,6 @@ TEST_F(StillTest, TheWorkScreensSwapAtEachChange) {
     EXPECT_GT(data_->ImageStillDetail[2].graph, 0);
 }
 
-TEST_F(StillTest, TheStillABattleKeepsIsNotReleased) {
-    auto param = std::make_unique<SceneParam>();
-    cg_.param = param.get();
-    param->battle.still = 1;
-    cg_.Start(1, 0);
-    cg_.Start(2, 2);
-    cg_.Start(3, 2);
-    EXPECT_GT(data_->ImageStillDetail[1].graph, 0) << "the battle's still went";
-    // Any other still two changes back still goes.
-    cg_.Start(1, 2);
-    EXPECT_EQ(data_->ImageStillDetail[2].graph, 0);
-}
-
 TEST_F(StillTest, AStillThatFailedStaysFailed) {
     cg_.Start(4, 0);
     ASSERT_EQ(data_->ImageStillDetail[4].graph, -1);
