@@ -372,11 +372,7 @@ bool SceneDialogBase::Command(int code) {
         case InputCode::Up:
         case InputCode::Down:
         case InputCode::Left:
-        case InputCode::Right:
-            menu->MoveCursor(code, 0);
-            keyCursor = true;
-            FocusKeyCursor();
-            break;
+        case InputCode::Right: ArrowKey(code); break;
         case InputCode::Decide: DecideEntry(); break;
         case InputCode::Cancel: CancelDialog(); break;
         case InputCode::Alt1:
@@ -406,6 +402,12 @@ void SceneDialogBase::Tick() {
             *cell = i;
             keyCursor = false;
         }
+    FocusKeyCursor();
+}
+
+void SceneDialogBase::ArrowKey(int code) {
+    menu->MoveCursor(code, 0);
+    keyCursor = true;
     FocusKeyCursor();
 }
 
