@@ -326,10 +326,6 @@ const MenuDialogInfo* FindMenuDialog(int sceneId) {
     return nullptr;
 }
 
-namespace {
-constexpr int kTextKeysGuide = 289;
-}  // namespace
-
 void SceneDialogBase::Reset() {
     if (menu == nullptr) return;
     menu->SetContext(Context());
@@ -433,8 +429,6 @@ void SceneDialogBase::Draw() {
     DrawFrame(info->frameImage, info->frameLayout);
     if (inputLockout != 0) return;
     menu->Draw();
-    // The keys that reach every entry, beside the mouse.
-    param->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 }
 
 void SceneDialogBase::DrawFrame(int imageId, int layoutId) {
