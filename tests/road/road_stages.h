@@ -47,7 +47,6 @@ struct Language {
     const char* name;
     int code;        // the options' language value
     int clicks;      // clicks on the language row from English
-    std::u16string playerName;   // the scenario's name for the player
     std::u16string memberName;   // typed for the first member, who then names the player
 };
 
