@@ -326,10 +326,6 @@ const MenuDialogInfo* FindMenuDialog(int sceneId) {
     return nullptr;
 }
 
-namespace {
-constexpr int kTextKeysGuide = 289;
-}  // namespace
-
 void SceneDialogBase::Reset() {
     if (menu == nullptr) return;
     menu->SetContext(Context());
@@ -372,11 +368,7 @@ bool SceneDialogBase::Command(int code) {
         case InputCode::Up:
         case InputCode::Down:
         case InputCode::Left:
-        case InputCode::Right:
-            menu->MoveCursor(code, 0);
-            keyCursor = true;
-            FocusKeyCursor();
-            break;
+        case InputCode::Right: ArrowKey(code); break;
         case InputCode::Decide: DecideEntry(); break;
         case InputCode::Cancel: CancelDialog(); break;
         case InputCode::Alt1:
@@ -406,6 +398,12 @@ void SceneDialogBase::Tick() {
     FocusKeyCursor();
 }
 
+void SceneDialogBase::ArrowKey(int code) {
+    menu->MoveCursor(code, 0);
+    keyCursor = true;
+    FocusKeyCursor();
+}
+
 void SceneDialogBase::FocusKeyCursor() {
     if (!keyCursor || menuButtons == nullptr) return;
     const int* keyCell = menu->CursorCell(menu->listId, 0);
@@ -428,8 +426,6 @@ void SceneDialogBase::Draw() {
     DrawFrame(info->frameImage, info->frameLayout);
     if (inputLockout != 0) return;
     menu->Draw();
-    // The keys that reach every entry, beside the mouse.
-    param->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 }
 
 void SceneDialogBase::DrawFrame(int imageId, int layoutId) {

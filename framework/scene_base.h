@@ -168,6 +168,9 @@ protected:
     virtual void CancelDialog();
     // Alt keys and the wheel: the menu turns a page.
     virtual void PageKey(int code);
+    // Up, Down, Left, Right: the menu moves its cursor, and the cell under it
+    // counts as focused.
+    virtual void ArrowKey(int code);
 
     // Once the arrows moved the cursor, the button under it counts as the
     // focused one, so keys and the pad choose what the mouse would.

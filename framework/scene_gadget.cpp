@@ -31,8 +31,9 @@ void SceneGadgetFps::Update() {
     if (frameCount == kWindowFrames - 1) {
         end = KitNowMilliseconds();
         frameCount = 0;
-        // The window holds 49 frame intervals; an unmoving clock gives no rate.
-        if (end > start) fps = 1000.0 / (static_cast<double>(end - start) / (kWindowFrames - 1));
+        // The window holds 49 frame intervals but is divided by 50: at the
+        // 17 ms pace the display reads 60. An unmoving clock gives no rate.
+        if (end > start) fps = 1000.0 / (static_cast<double>(end - start) / kWindowFrames);
     } else {
         ++frameCount;
     }

@@ -5,7 +5,6 @@
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
-#include "framework/scene_param.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -136,9 +135,7 @@ void SceneGadgetBackgroundEventCg::Reset() {
 void SceneGadgetBackgroundEventCg::Clear() {
     // Its ids are stills, not backgrounds; 0 must not release every still.
     if (graphic) {
-        // The still a battle keeps on screen stays loaded for it.
-    const int keptByBattle = param ? param->battle.still : 0;
-    if (previousStill > 0 && previousStill != keptByBattle) graphic->UnloadStill(previousStill);
+        if (previousStill > 0) graphic->UnloadStill(previousStill);
         if (shownStill > 0) graphic->UnloadStill(shownStill);
     }
     previousStill = 0;
@@ -164,9 +161,7 @@ void SceneGadgetBackgroundEventCg::Start(int still, int newMode) {
     mode = newMode;
     tileSize = 32;
     tileRows = 22;
-    // The still a battle keeps on screen stays loaded for it.
-    const int keptByBattle = param ? param->battle.still : 0;
-    if (previousStill > 0 && previousStill != keptByBattle) graphic->UnloadStill(previousStill);
+    if (previousStill > 0) graphic->UnloadStill(previousStill);
     graphic->GetMakeScreen(2);
     graphic->GetMakeScreen(3);
     previousStill = shownStill;

@@ -116,8 +116,8 @@ int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {
     askerTakesInput = &asking.takesInput;
     asking.askAnswer = 0;
     asking.takesInput = 0;
-    // answerIndex is kept: it is the cursor the dialog starts on when the
-    // question remembers its cursor.
+    // Every question starts on its first answer.
+    answerIndex = 0;
     answer = 0;
     return 0;
 }

@@ -14,7 +14,6 @@ void BattleRequest::Reset() {
     title.assign(1, u'-');  // assigning the literal trips a false -Wrestrict in GCC 12
     encounterArmed = turnReady = 0;
     outcome = titleKind = 0;
-    still = 0;
 }
 
 void TownPlaceState::Reset() {

@@ -74,7 +74,6 @@ struct BattleRequest {
     int outcome = 0;                     // 0 running, 1 victory, 2 defeat
     int titleKind = 0;                   // 0 normal, 1 FOE battle, 2 episode battle
     std::uint8_t partyBusy = 0;          // queued entries still name the party: the formation waits
-    int still = 0;                       // the event still the battle shows over its field, 0 none
 
     // Leaves byte 0, the setup request and the draw byte as they are.
     void Reset();

@@ -7,6 +7,7 @@
 #include "framework/manager_graphic.h"
 #include "framework/sound_set.h"
 #include "scenario/manager_event.h"
+#include "tables/manager_gadget_data.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ void SceneSet::EscapeKey(bool down) {
     askingToLeave_ = true;
     leaveOnTop_ = true;
     AskToLeave();
-    // Dropping the game loses everything since the last save: "No" comes first.
+    // Dropping the game loses everything since the last save: the question,
+    // just asked, opens on "No".
     sceneGadget.selecterMenu.answerIndex = 1;
 }
 
@@ -173,7 +175,8 @@ void SceneSet::PumpEventQueue() {
     }
     while (!event->EventCommandQueue.empty()) {
         const ManagerEventDetail& line = event->EventCommandQueue.front();
-        if (line.chara > 0) graphic->LoadCharaTatie(line.chara);
+        // The slot is the speaker's standing picture, not the speaker's id.
+        if (line.chara > 0) graphic->LoadCharaTatie(data->EventChara[line.chara].picture);
         event->EventMessageList.splice(event->EventMessageList.end(), event->EventCommandQueue,
                                        event->EventCommandQueue.begin());
         message.Open();

@@ -21,7 +21,7 @@ constexpr int kChildCell = 306, kChildSlotZeroText = 639;
 constexpr int kImageCellLatest = 728, kImageCellSaved = 727, kImageCellFocused = 715, kImageCell = 726;
 constexpr int kImageLatestBadge = 729;
 constexpr int kTextTotalTime = 201, kTextSlotZero = 202, kTextReading = 203, kTextEmpty = 204;
-constexpr int kTextPower = 206, kTextFunds = 207, kTextSaveFailed = 205;
+constexpr int kTextPower = 206, kTextFunds = 207, kTextSaveFailed = 205, kTextDamaged = 483;
 constexpr int kTextAskSave = 198, kTextAskLoad = 199;
 constexpr int kQuestionSound = 61, kYesSound = 46, kNoSound = 16;
 constexpr int kCaptionFont = 5;
@@ -133,9 +133,7 @@ void MenuSaveFile::MakeCaption(int slot) {
     if (!row.loaded) {
         row.details[1] = player.GetSystemMessage(kTextReading);
     } else if (row.damaged) {
-        // No table text says it: the four languages are kept here.
-        row.details[1] = PickLanguageText(&System().language(), u"Damaged save", u"破損したセーブ",
-                                          u"存档已损坏", u"存檔已損壞");
+        row.details[1] = player.GetSystemMessage(kTextDamaged);
     } else if (!ShowsGame(slot)) {
         row.details[1] = player.GetSystemMessage(kTextEmpty);
     } else {

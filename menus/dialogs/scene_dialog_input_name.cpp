@@ -16,8 +16,8 @@ namespace {
 constexpr int kImageFrame = 748, kLayoutFrame = 336;
 constexpr int kEntryX = 340, kEntryY = 143;
 constexpr int kTextHint = 268, kTextAsk = 267;
-constexpr int kTextLabel = 492, kTextLength = 493, kTextEmpty = 494;
-constexpr int kChildLabel = 489, kChildLength = 490, kChildEmpty = 491;
+constexpr int kTextLabel = 492, kTextLength = 493;
+constexpr int kChildLabel = 489, kChildLength = 490;
 // The box the typed name sits in: seven wide letters of the entry font.
 constexpr int kBoxLeft = 328, kBoxTop = 136, kBoxRight = 528, kBoxBottom = 178;
 constexpr KitColor kBoxFill = 0x101018, kBoxEdge = 0xC8A050;
@@ -38,7 +38,6 @@ void SceneDialogInputName::Open() {
     lockedThisFrame = true;
     entered = 0;
     entryDue = false;
-    emptyTried = false;
     std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
     ClearButtonGroups();
 }
@@ -88,7 +87,6 @@ void SceneDialogInputName::Draw() {
     graphic->InitColors();
     graphic->DrawDesignText({kChildLabel, player.GetSystemMessage(kTextLabel)});
     graphic->DrawDesignText({kChildLength, FormatText(player.GetSystemMessage(kTextLength), {kEntryMaxChars})});
-    if (emptyTried) graphic->DrawDesignText({kChildEmpty, player.GetSystemMessage(kTextEmpty)});
     param->upperLog.Set(player.GetSystemMessage(kTextHint));
     param->controlGuide.locked = 1;
     // The entry freezes the picture it starts on: it waits for the frame's
@@ -103,12 +101,5 @@ void SceneDialogInputName::RunDueEntry() {
     // Runs its own frames until the player confirms; it cannot be cancelled.
     KitInputTextModal(kEntryX, kEntryY, kEntryMaxChars, nameBuffer, 0);
     nameBuffer[kBufferUnits - 1] = u'\0';
-    // A blank name would leave a member nobody can tell apart: ask again.
-    const std::u16string typed = TypedName();
-    emptyTried = typed.find_first_not_of(u" \u3000") == std::u16string::npos;
-    if (emptyTried) {
-        std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
-        return;
-    }
     entered = 1;
 }

@@ -61,6 +61,5 @@ public:
     char16_t nameBuffer[kBufferUnits] = {};
     std::uint8_t entered = 0;
     bool entryDue = false;     // Draw asked for the entry this frame
-    bool emptyTried = false;   // the last entry was blank: say so and ask again
     int entriesRun = 0;        // entries started since the game began
 };

@@ -238,6 +238,7 @@ void MenuDialogLibraryEnemy::Draw() {
     SystemSave& system = context.file->systemSave;
     SceneParam& param = *context.sceneParam;
     param.controlGuide.SetPageChange(page, lastPage);
+    g.DrawDesignImage(kChildEnemyPanel, 0, 0, -1, true, -1, -1, -1);
     param.upperLog.Set(player.GetSystemMessage(kTextEnemyHelp));
     int focused = -1;
     for (int row = 0; row < kRows; ++row) {

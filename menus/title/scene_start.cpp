@@ -4,14 +4,11 @@
 #include "framework/manager_file.h"
 #include "framework/scene_gadget_selecter.h"
 #include "framework/scene_gadget_set.h"
-#include "menus/dialogs/scene_dialog_input_name.h"
 #include "scenario/manager_event.h"
 
 namespace {
 
 constexpr int kTextSkip = 344;
-// The name the scenario calls the player until the first member is named.
-constexpr int kTextPlayerName = 490;
 constexpr int kSkip = 1;   // Yes: the prologue is skipped
 constexpr int kSceneTitle = 4, kSceneStart = 10, kSceneMain = 29;
 
@@ -66,8 +63,6 @@ bool SceneStart::Command(int code) {
 
 void SceneStart::StepClearAndAsk() {
     file->player.ResetPlayer();
-    SceneDialogInputName::CopyName(file->player.playerName(), Player::kPlayerNameUnits,
-                                   player.GetSystemMessage(kTextPlayerName));
     file->player.gameFlags[kFlagEventRunning] = 1;
     if (file->systemSave.eventSeen[kPrologue]) {
         const int answer = sceneGadget->selecterMenu.AskYesNo(

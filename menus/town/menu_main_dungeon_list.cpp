@@ -34,7 +34,6 @@ constexpr int kImageFloor = 942, kImageFloorChosen = 943, kImageFloorHovered = 9
 // Texts.
 constexpr int kTextNoDungeon = 124, kTextRosterOpen = 125, kTextNobodyStanding = 126;
 constexpr int kTextQuestion = 127, kTextYes = 128, kTextNo = 129;
-constexpr int kTextKeysGuide = 289;
 // Common voice situations.
 constexpr int kVoiceSetOutSeven = 47, kVoiceSetOut = 20, kVoiceStay = 25;
 
@@ -248,7 +247,6 @@ void MenuMainDungeonList::Draw() {
     Approach(&slideOffset, 0, 3.0);
     g.offsetX = slideOffset;
     param.controlGuide.SetPageChange(page, lastPage);
-    param.controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
 
     // Dark panes behind the dungeon and floor columns.
     DrawListBacking(kChildDungeon, kImageDungeon, 0, kButtons - 1);

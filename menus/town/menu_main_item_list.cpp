@@ -37,7 +37,6 @@ constexpr int kChildTab = 427, kChildCategory = 428, kChildRow = 433, kChildIcon
               kChildPrice = 436, kChildTitle = 437, kChildMaterialName = 438, kChildStatCell = 439,
               kChildMaterialPicture = 440;
 constexpr int kRowFocused = 885, kRowUnowned = 883, kRowWornHere = 884, kRowWornElsewhere = 926;
-constexpr int kTextKeysGuide = 289;
 constexpr int kTabCurrent = 865, kTabHovered = 866, kTabPlain = 864;
 constexpr int kCategoryCurrent = 849, kCategoryHovered = 850, kCategoryPlain = 848;
 constexpr int kFontZero = 12, kFontUp = 13, kFontDown = 14, kFontLabel = 5;
@@ -46,7 +45,7 @@ constexpr int kMaterialCountShift = 250;
 // Texts.
 constexpr int kAskCraft = 146, kYesCraft = 147, kNo = 148, kInventoryFull = 149, kAskSell = 150, kYesSell = 151,
               kAskRefine = 152, kYesRefine = 153, kMayNotChange = 154, kAskEquip = 155, kYesEquip = 156,
-              kNoEquip = 157, kWornBy = 158, kMade = 495;
+              kNoEquip = 157, kWornBy = 158;
 
 constexpr int kTabs[7] = {867, 877, 876, 875, 868, 870, 869};
 constexpr int kShopCategories[3] = {858, 859, 861};
@@ -448,8 +447,6 @@ void MenuMainItemList::Craft(ItemListRow& row) {
     std::int32_t& funds = context.file->player.counters[PlayerCounter::Funds];
     funds = Saturate(1LL * funds - row.price);
     context.sceneGadget->voiceCommon.Play(2);
-    // Say what was made and where it went: the list alone does not show it.
-    context.sceneGadget->selecterAlert.AddText(FormatText(player.GetSystemMessage(kMade), {row.label}), kNoticeSound, -1);
     player.Refresh();
     Build(listId, false);
 }
@@ -556,7 +553,6 @@ void MenuMainItemList::Draw() {
     Approach(&slideOffset, 0, 3.0);
     g.offsetX = slideOffset;
     context.sceneParam->controlGuide.SetPageChange(page, lastPage);
-    context.sceneParam->controlGuide.SetLine(1, player.GetSystemMessage(kTextKeysGuide));
     g.DrawDesignImage(kChildTitle, 0, 0, TitlePicture(listId), true, -1, -1, -1);
     const int cells = std::min(CellsPerPage(), 18);
     if (columns > 0 && cells > 0) DrawListBacking(kChildRow, kRowUnowned, columns - 1, (cells - 1) / columns);

@@ -112,49 +112,4 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
 
 }
 
-// A blank name (nothing, or only spaces) is no name: the entry runs again
-// with a notice, and no question about it is asked.
-TEST(MemberCreation, ABlankNameIsAskedForAgain) {
-    sample_game::HeadlessGame game;
-    game.Start();
-    static int entries = 0, firstEntry = 0;
-    static bool askedAboutBlank = false, noticeShown = false;
-    entries = 0;
-    firstEntry = g_sceneSet.dialogInputName.entriesRun;
-    askedAboutBlank = noticeShown = false;
-    KitSetPresentHook([](int) {
-        const SceneDialogInputName& d = g_sceneSet.dialogInputName;
-        // The first frame of each new entry types into it.
-        if (d.entriesRun - firstEntry == entries) return;
-        entries = d.entriesRun - firstEntry;
-        if (entries > 1) noticeShown = noticeShown || d.emptyTried;
-        if (Record(SceneIdMenuSelecter).isOpen) askedAboutBlank = true;
-        const char16_t* typed[] = {u"", u"  ", u"Kaia"};
-        KitInjectText(typed[std::min(entries, 3) - 1]);
-        KitInjectKey(KitKey::Return, true);
-        KitInjectKey(KitKey::Return, false);
-    });
-    // From the town, as the roster opens it.
-    Player& p = g_managerFile.player;
-    p.ResetPlayer();
-    p.eventSeen[1644] = 1;
-    p.eventSeen[1645] = 1;
-    Record(SceneIdTitle).closeRequest = 1;
-    Record(SceneId::Main).openRequest = 1;
-    Frames(150);
-    DismissNotices();
-    Record(SceneId::InputName).openRequest = 1;
-    ASSERT_TRUE(WaitOpen(SceneId::InputName));
-    DismissNotices();
-    for (int i = 0; i < 120 && !g_sceneSet.dialogInputName.entered; ++i) Frames(1);
-    KitSetPresentHook(nullptr);
-    ASSERT_EQ(g_sceneSet.dialogInputName.entered, 1);
-    EXPECT_EQ(entries, 3);
-    EXPECT_TRUE(noticeShown);
-    EXPECT_FALSE(askedAboutBlank);
-    EXPECT_EQ(g_sceneSet.dialogInputName.TypedName(), u"Kaia");
-    AnswerWhenOpen(1);
-    EXPECT_EQ(NameEntryText(g_sceneSet.param), u"Kaia");
-}
-
 }  // namespace

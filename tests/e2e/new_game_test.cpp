@@ -56,12 +56,12 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     s.At(1490, "open 5").Tap(1532, kDown).Tap(1542, kDown).Tap(1552, kRight).Tap(1564, kReturn);
     s.Tap(1592, kReturn).Tap(1606, kReturn);
     // Escape: asked first (its text, then up from "No" to "Yes"), back to
-    // the title; "load", cell 7, text, then yes (the
-    // question starts on the answer the title menu last took).
+    // the title; "load", cell 7, text, then yes (every question starts on
+    // its first answer).
     s.Tap(1640, kEscape).Tap(1660, kReturn).Tap(1672, kUp).Tap(1684, kReturn);
     s.Tap(1740, kReturn).Tap(1755, kReturn).Tap(1785, kDown).Tap(1798, kDown);
     s.Tap(1812, kReturn).Tap(1882, kDown).Tap(1894, kDown).Tap(1906, kRight).Tap(1918, kReturn);
-    s.Tap(1945, kReturn).Tap(1957, kUp).Tap(1970, kReturn);
+    s.Tap(1945, kReturn).Tap(1970, kReturn);
     s.At(2010, "shot loaded.png");
     // The loaded game saved again, in slot 3.
     s.At(2020, "open 5").Tap(2065, kDown).Tap(2077, kReturn).Tap(2102, kReturn).Tap(2117, kReturn);

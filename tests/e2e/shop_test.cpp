@@ -77,11 +77,8 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     EXPECT_EQ(p.inventory[2].item, kIronSword);
     EXPECT_EQ(PlayerInt(p, PlayerCounter::Funds), 700);
     EXPECT_EQ(p.materials[kIronOre].storedCount, 3);
-    // A notice says what was made and where it went; a click closes it.
     StepFrames(20);
-    EXPECT_EQ(param.records[SceneId::Alert].isOpen, 1);
-    sample_game::DismissNotices();
-    EXPECT_EQ(param.records[SceneId::Alert].isOpen, 0);
+    EXPECT_EQ(param.records[SceneId::Alert].isOpen, 0) << "a craft raises no notice";
 
     // A right click closes the list; the member's slot opens the member panel.
     Click(640, 700, 2);

@@ -8,6 +8,7 @@
 
 #include "field/dungeon/dungeon_floor.h"
 #include "menus/base/dialog_exchange.h"
+#include "menus/dialogs/scene_dialog_library.h"
 #include "menus/town/menu_main_dungeon_list.h"
 #include "kit/kit.h"
 #include "tests/e2e/sample_game.h"
@@ -104,6 +105,37 @@ TEST_F(TownLists, TheHistoryOpensFromItsCommandAndCloses) {
     StepFrames(30);
     EXPECT_EQ(history.isOpen, 0);
     EXPECT_EQ(param.records[SceneId::Main].menuDepth, 0);
+}
+
+// The materials library over the sample data: its cells lie below the help
+// band, and the pointer resting on an obtained material shows it in the
+// panel and marks it viewed.
+TEST_F(TownLists, TheMaterialsLibraryAnswersThePointer) {
+    const ManagerGadgetData& data = g_managerGadgetData;
+    Player& p = g_managerFile.player;
+    const MenuDialogLibraryItem& list = g_sceneSet.dialogLibraryItem.list;
+    g_sceneSet.param.records[SceneId::LibraryItem].openRequest = 1;
+    KitInjectMouseMove(1270, 715);
+    StepFrames(40);
+    ASSERT_EQ(g_sceneSet.param.records[SceneId::LibraryItem].isOpen, 1);
+    const int material = list.entries[0].index;
+    ASSERT_GT(material, 0);
+    p.materials[material].obtained = 1;
+    // Reopened, the material is listed as obtained.
+    Press(KitKey::X);
+    StepFrames(30);
+    g_sceneSet.param.records[SceneId::LibraryItem].openRequest = 1;
+    const std::vector<std::uint32_t> idle = RunFrames(40);
+    ASSERT_FALSE(list.entries[0].masked);
+    const UIButton& cell = list.buttons[0];
+    const int helpBottom = data.DesignScreenChild[280].y + data.Image[data.DesignScreenChild[280].image].height;
+    EXPECT_GE(cell.y1, helpBottom) << "the first row lies under the help band";
+
+    KitInjectMouseMove((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2);
+    const std::vector<std::uint32_t> shown = RunFrames(5);
+    EXPECT_EQ(g_managerFile.systemSave.materialViewed[material], 1);
+    // The panel's text line under the window's speaker plate.
+    EXPECT_TRUE(BoxChanged(idle, shown, 240, 585, 900, 660));
 }
 
 }  // namespace

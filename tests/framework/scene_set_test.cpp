@@ -212,4 +212,22 @@ TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen)
     EXPECT_EQ(w->scenes.CoveringPosition(), 0);
 }
 
+// A queued line's speaker is an EventChara row; the standing picture the
+// talk will draw is the one that row names.
+class SceneSetPumpTest : public SceneWorldTest {};
+
+TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
+    w->ClearEventTables();
+    w->data.EventChara.Edit(7)->picture = 42;
+    w->Wire();
+    ManagerEventDetail line;
+    line.command = u"MSG";
+    line.chara = 7;
+    w->event.EventCommandQueue.push_back(line);
+    w->scenes.PumpEventQueue();
+    EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 1);
+    EXPECT_EQ(w->graphic.tatieSlots[7].loaded, 0);
+    EXPECT_EQ(w->event.EventMessageList.size(), 1u);
+}
+
 }  // namespace

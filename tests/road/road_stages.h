@@ -47,7 +47,6 @@ struct Language {
     const char* name;
     int code;        // the options' language value
     int clicks;      // clicks on the language row from English
-    std::u16string playerName;   // the scenario's name for the player
     std::u16string memberName;   // typed for the first member, who then names the player
 };
 
@@ -1199,10 +1198,8 @@ inline Stage Shop() {
                         if (road.itemSlot == 0) road.itemSlot = s;
                     }
                 EXPECT_EQ(now, owned + 1) << "one sword more";
-                // The notice of what was made closes on a click.
                 StepFrames(20);
-                EXPECT_EQ(g_sceneSet.param.records[SceneId::Alert].isOpen, 1) << "crafting says what it made";
-                DismissNotices();
+                EXPECT_EQ(g_sceneSet.param.records[SceneId::Alert].isOpen, 0) << "a craft raises no notice";
                 // A right click closes the list.
                 Click(1270, 715, 2);
                 ASSERT_TRUE(WaitForTown(120)) << "the town never took input after the workshop";

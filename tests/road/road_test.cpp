@@ -41,10 +41,10 @@ constexpr std::uint32_t kRoadSeed = 7;
 constexpr int kLatest = 0;      // slot 0 keeps a copy of the latest save
 
 const Language kLanguages[] = {
-    {"Japanese", 0, 3, u"ギルドマスター", u"カイア"},
-    {"English", 1, 0, u"Guildmaster", u"Kaia"},
-    {"SimplifiedChinese", 3, 1, u"会长", u"凯娅"},
-    {"TraditionalChinese", 2, 2, u"會長", u"凱婭"},
+    {"Japanese", 0, 3, u"カイア"},
+    {"English", 1, 0, u"Kaia"},
+    {"SimplifiedChinese", 3, 1, u"凯娅"},
+    {"TraditionalChinese", 2, 2, u"凱婭"},
 };
 
 }  // namespace
@@ -115,7 +115,8 @@ Stage Prologue() {
                 // The talk window across the bottom with the first line's text.
                 EXPECT_TRUE(Near(Pixel(talk, 1100, 700), 0x182038, 40)) << std::hex << Pixel(talk, 1100, 700);
                 EXPECT_GT(BrightPixels(talk, 240, 585, 900, 660), 150);
-                EXPECT_EQ(std::u16string(Block().playerName()), road.language.playerName);
+                // No name yet: the first member names the player.
+                EXPECT_EQ(std::u16string(Block().playerName()), u"");
                 // The window hides the roster panel's rows, funds and play time
                 // beneath its right end: each of its rows is one colour there.
                 for (int y : {612, 640, 672}) {

@@ -197,7 +197,9 @@ TEST_F(ChoiceDialogTest, TheMouseWinsOverTheCursorEveryFrame) {
     EXPECT_EQ(Selecter().answer, 3);
 }
 
-TEST_F(ChoiceDialogTest, CursorMemoryStartsOnTheChoiceTakenLastTime) {
+// The cursor taken is handed back to the asker, but asking again starts
+// the question on its first answer.
+TEST_F(ChoiceDialogTest, AnAskedQuestionStartsOnItsFirstAnswer) {
     Frames(30);
     Prepare(2, 0, 1);
     Selecter().Ask(Rec(kNoScene), 0);
@@ -215,9 +217,9 @@ TEST_F(ChoiceDialogTest, CursorMemoryStartsOnTheChoiceTakenLastTime) {
     Selecter().Ask(Rec(kNoScene), 0);
     Frames(25);
     ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
-    EXPECT_EQ(Dialog().Cursor(), 1);
+    EXPECT_EQ(Dialog().Cursor(), 0);
     Tap(KitKey::Return);
-    EXPECT_EQ(AskUntilAnswered(30), 2);
+    EXPECT_EQ(AskUntilAnswered(30), 1);
 }
 
 TEST_F(ChoiceDialogTest, ARememberedCursorPastAShorterQuestionPointsAtNoChoice) {

@@ -193,4 +193,60 @@ TEST_F(LibraryDialogTest, TheEnemyListStopsAtTwoHundredEntries) {
     EXPECT_EQ(*enemies->list.LastIndexCell(46, 0), 199);
 }
 
+// The arrow keys move a cursor nobody sees: no cell lights up for the frame,
+// and no entry is shown or marked viewed without the mouse.
+TEST_F(LibraryDialogTest, ArrowKeysFocusNoMaterial) {
+    for (int id : {1, 2, 3}) {
+        Material(id, 0);
+        file->player.materials[id].obtained = 1;
+    }
+    items->Open();
+    items->inputLockout = 0;
+    items->Command(InputCode::None);
+    for (int code : {InputCode::Right, InputCode::Down, InputCode::Left}) {
+        items->Command(code);
+        items->list.Draw();
+        for (const UIButton& b : items->list.buttons) EXPECT_EQ(b.focused, 0) << code;
+    }
+    for (int id : {1, 2, 3}) {
+        EXPECT_EQ(file->systemSave.materialViewed[id], 0) << id;
+        EXPECT_TRUE(items->list.entries[id - 1].isNew) << id;
+    }
+}
+
+// The enemy library draws its panel picture (layout 543) under the list.
+TEST_F(LibraryDialogTest, TheEnemyLibraryDrawsItsPanel) {
+    const KitScreenHandle panel = KitCreateScreenImage(20, 20, 0);
+    KitSetDrawTarget(panel);
+    KitDrawRectangle(0, 0, 20, 20, KitMakeColor(250, 250, 250), 1);
+    KitSetDrawTarget(KitBackScreen);
+    ImageRow* image = data->Image.Edit(412);
+    image->valid = 1;
+    image->graph = panel;
+    image->width = 20;
+    image->height = 20;
+    DesignScreenChildRow* child = data->DesignScreenChild.Edit(543);
+    child->valid = 1;
+    child->image = 412;
+    child->x = 100;
+    child->y = 100;
+    KitClearDrawTarget(nullptr);
+    enemies->list.Build(46, true);
+    enemies->list.Draw();
+    std::vector<std::uint32_t> screen;
+    ASSERT_TRUE(KitReadBackScreen(screen));
+    EXPECT_EQ(screen[110 * 1280 + 110] & 0xFFFFFF, 0xFAFAFAu);
+}
+
+// A menu dialog draws its menu and no key line of its own: the question
+// above it sets the only one.
+TEST_F(LibraryDialogTest, TheDialogSetsNoSecondGuideLine) {
+    Message(289, u"keys");
+    Material(1, 0);
+    items->Open();
+    items->inputLockout = 0;
+    items->Draw();
+    EXPECT_TRUE(param->controlGuide.GetLine(1).empty());
+}
+
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(NameInputTest, TheEntryStopsAtSevenUnitsWithoutSplittingAPair) {
         std::u16string typed;
         std::u16string name;
     } cases[] = {
-        // A blank entry is asked again (MemberCreation.ABlankNameIsAskedForAgain).
+        {u"", u""},  // an empty entry is asked about, and yes stores it
         {Units(7), Units(7)},
         {Units(15), Units(7)},
         {Units(16), Units(7)},

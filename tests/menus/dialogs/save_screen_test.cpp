@@ -96,6 +96,11 @@ TEST_F(SaveScreenTest, SlotsThatFailTheirChecksShowAsEmptyAndCannotBeLoaded) {
 
 // A cut file is told apart from a missing one in the cell's caption.
 TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
+    // The caption is the message table's, in the language chosen.
+    SystemMessageRow& text = *w->data.SystemMessage.Edit(483);
+    text.valid = 1;
+    text.language = &w->file.systemSave.language();
+    text.text = {u"Broken slot", u"Broken slot", u"Broken slot", u"Broken slot"};
     auto game = std::make_unique<Player>();
     MakeGame(*game, 500);
     WriteSlot(3, *game);
@@ -106,7 +111,7 @@ TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
     LoadMenu().MakeCaption(5);
     const std::u16string damaged = LoadMenu().slots[3].details[1];
     const std::u16string empty = LoadMenu().slots[5].details[1];
-    EXPECT_FALSE(damaged.empty());
+    EXPECT_EQ(damaged, u"Broken slot");
     EXPECT_NE(damaged, empty);
     EXPECT_FALSE(LoadMenu().Loadable(3));
 }

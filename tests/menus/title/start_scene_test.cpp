@@ -1,4 +1,6 @@
 // The start of a new game: nothing of the game before it is carried in.
+#include <string>
+
 #include "field/party/player_fields.h"
 #include "tests/menus/title_world.h"
 
@@ -28,6 +30,20 @@ TEST_F(StartSceneTest, ANewGameDropsTheAchievementsAndSkillPointsOfTheGameBefore
     EXPECT_EQ(state.achieved, 0);
     EXPECT_GT(state.progress, 0);
     EXPECT_EQ(PlayerInt(w->file.player, PlayerCounter::SkillPointsTotal), 5) << "the five every game starts with";
+}
+
+// A new game writes no name of its own: the name lies outside what the
+// game block's reset clears, and the first member made names the player.
+TEST_F(StartSceneTest, ANewGameWritesNoPlayerName) {
+    SystemMessageRow& text = *w->data.SystemMessage.Edit(490);
+    text.valid = 1;
+    text.language = &w->file.systemSave.language();
+    text.text = {u"Guildmaster", u"Guildmaster", u"Guildmaster", u"Guildmaster"};
+    w->file.player.playerName()[0] = u'O';
+    Rec(SceneId::Start).openRequest = 1;
+    Frames(20);
+    ASSERT_EQ(Rec(SceneId::Main).isOpen, 1);
+    EXPECT_EQ(std::u16string(w->file.player.playerName()), u"O");
 }
 
 }  // namespace

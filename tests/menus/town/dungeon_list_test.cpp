@@ -245,4 +245,13 @@ TEST_F(DungeonListTest, AYesWaitsThroughTheFadeThenEntersTheChosenFloor) {
     EXPECT_EQ(Rec().takesInput, 1);
 }
 
+// The list sets the page line only; no key line of its own.
+TEST_F(DungeonListTest, TheListSetsNoSecondGuideLine) {
+    Message(289, u"keys");
+    Open(1, 5);
+    Build();
+    list.Draw();
+    EXPECT_TRUE(param->controlGuide.GetLine(1).empty());
+}
+
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(ItemListTest, CraftingPaysMoneyAndMaterialsAndFillsASlot) {
     EXPECT_EQ(Stored(2), 0);
     EXPECT_EQ(P().inventory[1].item, 3);
     EXPECT_EQ(P().inventory[1].flag, 1);
+    EXPECT_TRUE(w->scenes.sceneGadget.selecterAlert.pages.empty()) << "a craft raises no notice";
     // The row is locked now: a second Decide changes nothing.
     DecideOn(3);
     EXPECT_EQ(Funds(), 500);
@@ -355,6 +356,16 @@ TEST_F(ItemListTest, TabsCategoriesAndSortOrdersRebuildOnHover) {
     L().categoryButtons[2].focused = 0;
     EXPECT_EQ(L().listId, ItemList::kSellList);
     EXPECT_EQ(Main().Record().cursor[59][0], 13);
+}
+
+// The list sets the page line only; no key line of its own.
+TEST_F(ItemListTest, TheListSetsNoSecondGuideLine) {
+    SystemMessageRow& keys = *w->data.SystemMessage.Edit(289);
+    keys.valid = 1;
+    keys.text = {u"keys", u"keys", u"keys", u"keys"};
+    L().Build(ItemList::kCraftList, true);
+    L().Draw();
+    EXPECT_TRUE(w->scenes.param.controlGuide.GetLine(1).empty());
 }
 
 }  // namespace
