@@ -123,6 +123,9 @@ public:
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
     void ReleaseIdleCharaTatie();
+    // The files of a standing picture not loaded yet, decoded on the kit's
+    // loading thread for LoadCharaTatie on a later frame to take.
+    void DecodeCharaTatieAhead(int chara);
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per
     // index, failures included; -1 for an index outside 0..499 or a picture
@@ -130,6 +133,8 @@ public:
     // tables it is given.
     static KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
     void LoadEnemyGraph(int id);
+    // The same for an enemy's picture set, while a battle opens.
+    void DecodeEnemyGraphAhead(int id);
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);

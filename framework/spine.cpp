@@ -64,6 +64,11 @@ void StartUpSteps() {
         // The load screen's pictures are cut now, from the sheet decoded
         // ahead, not on the frame that first blurs the title behind it.
         g_managerGraphic.LoadCgSheet(kFileSheet);
+        // So are the sheets of the title's first frame and the town's
+        // frame, decoded ahead too: a frame that cuts tens of megabytes
+        // into pictures takes several frames' time.
+        g_managerGraphic.LoadCgSheet(kCommonSheet);
+        g_managerGraphic.LoadCgSheet(SceneMain::kFrameSheet);
         DebugTimingLine(u"Graphics", elapsed);
     }
     TimedStep(u"Event", [] {
