@@ -186,8 +186,9 @@ int GameMain() {
     KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     KitPrepareFrameBuffers();
-    // While the logo plays, a worker reads the font file and decodes the
-    // first sheets; nothing else reads files until it is done.
+    // While the logo plays, a worker reads the font file and asks for the
+    // first sheets, which the kit's loading thread decodes; the start-up
+    // steps take them (the file layer's archives are locked).
     // The first frame also opens the overlays, on the common sheet; the
     // field's frame sheet is the largest load of the first field frame.
     // The title's music is decoded too: the title opens in the start-up steps.
