@@ -107,6 +107,21 @@ TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
     }
 }
 
+// The pixels of a turned run from (lx, ly) that stay inside the stretched
+// picture, at most 300.
+int RunInside(std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY, std::int64_t limX, std::int64_t limY) {
+    int n = 0;
+    while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+    return n;
+}
+
+// A target of n pixels and one past them, every byte random.
+std::vector<std::uint32_t> RandomTarget(std::mt19937_64& rng, int n) {
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
+    for (auto& t : target) t = static_cast<std::uint32_t>(rng());
+    return target;
+}
+
 // A turned picture's runs: stretched column and row tables, points that
 // step any way across the picture (straight, steep, backwards, along one
 // edge), every mode, and runs that leave tails after the eight- and
@@ -132,12 +147,10 @@ TEST(KitSoftBlend, TurnedRowsMatchTheScalarFormula) {
                 return static_cast<std::int64_t>(rng() % (3 * kOne)) - 3 * kOne / 2;
             };
             const std::int64_t stepX = step(0), stepY = step(1);
-            int n = 0;
-            while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+            const int n = RunInside(lx, ly, stepX, stepY, limX, limY);
             SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(n));
-            std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
-            for (auto& t : target) t = static_cast<std::uint32_t>(rng());
-            std::vector<std::uint32_t> want = target;
+            const std::vector<std::uint32_t> start = RandomTarget(rng, n);
+            std::vector<std::uint32_t> target = start, want = start;
             for (int i = 0; i < n; ++i) {
                 const std::uint32_t s = px[static_cast<std::size_t>(rows[static_cast<std::size_t>((ly + i * stepY) >> 32)] +
                                                                     col[static_cast<std::size_t>((lx + i * stepX) >> 32)])];
@@ -174,12 +187,9 @@ TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
                 const std::int64_t ly = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(limY));
                 const std::int64_t stepX = static_cast<std::int64_t>(rng() % (2 * kOne)) - kOne;
                 const std::int64_t stepY = static_cast<std::int64_t>(rng() % (2 * kOne)) - kOne;
-                int n = 0;
-                while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+                const int n = RunInside(lx, ly, stepX, stepY, limX, limY);
                 SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(n));
-                std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
-                for (auto& t : target) t = static_cast<std::uint32_t>(rng());
-                std::vector<std::uint32_t> want = target;
+                std::vector<std::uint32_t> target = RandomTarget(rng, n), want = target;
                 kit::SoftPutTurnedRow(a.op, want.data(), px.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
                 kit::SoftPutTurnedRow(b.op, want.data(), px2.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
                 kit::SoftPutTurnedRowTwice(a.op, b.op, target.data(), px.data(), px2.data(), col.data(), rows.data(), n, lx,
