@@ -21,6 +21,16 @@ std::u16string PathOf(const char16_t* format, std::initializer_list<FormatArg> a
     return FormatText(format, args);
 }
 
+std::u16string TatiePath(int chara) { return PathOf(u"resource\\chara_t\\t%03d.png", {chara}); }
+std::u16string TatieAltPath(int chara) { return PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}); }
+std::u16string TatieCustomPath(const ImageCharaTatieRow& row) {
+    return PathOf(u"custom\\chara_t\\%03d.png", {row.customNumber});
+}
+std::u16string EnemyShadowPath(int id) { return PathOf(u"resource\\enemy\\shadow_%03d.png", {id}); }
+std::u16string EnemyPosePath(int id, int set, int pose) {
+    return PathOf(u"resource\\enemy\\%03d_%02d_%02d.png", {id, set, pose});
+}
+
 KitImageHandle Load(const std::u16string& path) { return KitLoadImageFile(path.c_str(), 0); }
 
 // A cut from a sheet that failed to load is a failed picture too.
@@ -187,7 +197,7 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
     if (slot.loaded || !data) return &slot;
     const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
     if (row.custom) {
-        slot.body = Load(PathOf(u"custom\\chara_t\\%03d.png", {row.customNumber}));
+        slot.body = Load(TatieCustomPath(row));
     } else {
         const int w = row.partWidth, h = row.partHeight;
         slot.partWidth = w;
@@ -212,13 +222,13 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
                 into.push_back(&slot.eyes[(c - 2) * 6 + r]);
             }
         std::vector<KitImageHandle> cuts(parts.size(), -1);
-        KitLoadImageParts(PathOf(u"resource\\chara_t\\t%03d.png", {chara}).c_str(), parts.data(),
+        KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
                           static_cast<int>(parts.size()), cuts.data());
         for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
         // The alternative body is kept only when its file was read.
         const KitImagePart whole{0, 0, kBodyWidth, kBodyHeight};
         KitImageHandle alt = -1;
-        if (KitLoadImageParts(PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}).c_str(), &whole, 1, &alt))
+        if (KitLoadImageParts(TatieAltPath(chara).c_str(), &whole, 1, &alt))
             slot.bodyAlt = alt;
     }
     int w = 0, h = 0;
@@ -228,6 +238,17 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
     }
     slot.loaded = 1;
     return &slot;
+}
+
+void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
+    if (chara <= 0 || chara >= kTatieSlots || tatieSlots[chara].loaded || !data) return;
+    const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
+    if (row.custom) {
+        KitDecodeImageFileAhead(TatieCustomPath(row).c_str());
+        return;
+    }
+    KitDecodeImageFileAhead(TatiePath(chara).c_str());
+    KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
 }
 
 KitImageHandle ManagerGraphic::GetCharaFace(int chara, int variant) {
@@ -243,14 +264,14 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
     slot.requested = 1;
     if (slot.loaded || !data) return;
     slot.loaded = 1;
-    slot.shadow = Load(PathOf(u"resource\\enemy\\shadow_%03d.png", {id}));
+    slot.shadow = Load(EnemyShadowPath(id));
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s) {
         for (int k = 1; k <= 6; ++k) {
             if (!poses[k - 1]) continue;
             KitImageHandle& h = slot.poses[s - 1][k - 1];
-            h = Load(PathOf(u"resource\\enemy\\%03d_%02d_%02d.png", {id, s, k}));
+            h = Load(EnemyPosePath(id, s, k));
             int w = 0, ht = 0;
             if (h != -1 && KitQueryImageSize(h, &w, &ht) == 0) {
                 slot.width = w;
@@ -264,6 +285,16 @@ void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
     if (!data) return;
     const UnitEnemyIndividRow& row = data->UnitEnemyIndivid[n];
     if (row.valid && data->ImageEnemy[row.image].valid) LoadEnemyGraph(row.image);
+}
+
+void ManagerGraphic::DecodeEnemyGraphAhead(int id) {
+    if (id < 0 || id >= kEnemySlots || enemySlots[id].loaded || !data) return;
+    KitDecodeImageFileAhead(EnemyShadowPath(id).c_str());
+    const ImageEnemyRow& row = data->ImageEnemy[id];
+    const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
+    for (int s = 1; s <= 10; ++s)
+        for (int k = 1; k <= 6; ++k)
+            if (poses[k - 1]) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
 }
 
 KitImageHandle ManagerGraphic::GetCapture(int index) {

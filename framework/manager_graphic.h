@@ -123,6 +123,9 @@ public:
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
     void ReleaseIdleCharaTatie();
+    // The files of a standing picture not loaded yet, decoded on the kit's
+    // loading thread for LoadCharaTatie on a later frame to take.
+    void DecodeCharaTatieAhead(int chara);
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per
     // index, failures included; -1 for an index outside 0..499 or a picture
@@ -133,6 +136,8 @@ public:
     // The picture set of UnitEnemyIndivid row n; nothing for a row that is
     // not loaded or names no ImageEnemy row.
     void LoadEnemyGraphForIndivid(int n);
+    // Decodes ahead, off the frame, an enemy's picture set, while a battle opens.
+    void DecodeEnemyGraphAhead(int id);
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);

@@ -154,6 +154,9 @@ void SceneSet::Frame() {
     PumpEventQueue();
     RunScenes();
     KeepOverlaysOpen();
+    // The standing pictures of talks queued this frame decode while it ends.
+    for (const ManagerEventDetail& line : event->EventCommandQueue)
+        if (line.chara > 0) graphic->DecodeCharaTatieAhead(line.chara);
     sceneGadget.charaGraph.TickFades();
     sound->bgm.Update();
     sound->me.Update();

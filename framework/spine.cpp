@@ -64,6 +64,11 @@ void StartUpSteps() {
         // The load screen's pictures are cut now, from the sheet decoded
         // ahead, not on the frame that first blurs the title behind it.
         g_managerGraphic.LoadCgSheet(kFileSheet);
+        // So are the sheets of the title's first frame and the town's
+        // frame, decoded ahead too: a frame that cuts tens of megabytes
+        // into pictures takes several frames' time.
+        g_managerGraphic.LoadCgSheet(kCommonSheet);
+        g_managerGraphic.LoadCgSheet(SceneMain::kFrameSheet);
         DebugTimingLine(u"Graphics", elapsed);
     }
     TimedStep(u"Event", [] {
@@ -181,8 +186,9 @@ int GameMain() {
     KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
     KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
     KitPrepareFrameBuffers();
-    // While the logo plays, a worker reads the font file and decodes the
-    // first sheets; nothing else reads files until it is done.
+    // While the logo plays, a worker reads the font file and asks for the
+    // first sheets, which the kit's loading thread decodes; the start-up
+    // steps take them (the file layer's archives are locked).
     // The first frame also opens the overlays, on the common sheet; the
     // field's frame sheet is the largest load of the first field frame.
     // The title's music is decoded too: the title opens in the start-up steps.

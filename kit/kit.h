@@ -89,11 +89,13 @@ struct KitImagePart {
     int x, y, w, h;
 };
 int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count, KitImageHandle* out);
-// Decodes a picture file now, on the calling thread (a worker while the
-// logo plays, or a frame with time to spare), for a later load of the same
-// path, on another frame, to take; what no load has taken is let go by
-// KitDropImagesDecodedAhead. On a worker, safe while the main thread
-// draws, not while it reads files.
+// Starts decoding a picture file on one of the kit's loading threads and
+// returns at once, for a later load of the same path to take: the load
+// waits for a decode under way, and decodes itself one not begun, so what
+// it gives never depends on the threads' timing. A path already asked for
+// is not decoded twice. What no load has taken is let go by
+// KitDropImagesDecodedAhead (and at shut-down), which waits for the
+// threads. Safe from any thread.
 void KitDecodeImageFileAhead(const char16_t* path);
 void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);

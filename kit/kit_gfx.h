@@ -57,5 +57,7 @@ bool DecodePicture(const std::vector<std::uint8_t>& bytes, int* w, int* h,
 void PumpEvents();
 void RunPresentHook();
 void CountPresentedFrame();
+// Lets the picture loading thread begin its next file.
+void NextFrameForLoading();
 
 } // namespace kit

@@ -206,6 +206,8 @@ void InterfaceBattle::BuildEnemyUnits(bool reset) {
                 unit.group = g;
                 const UnitEnemyIndividRow& row = context.data->UnitEnemyIndivid[request.groupEnemy[g]];
                 unit.present = row.valid && row.GetText2() != u"-";
+                // Drawn once the opening transition ends: decoded meanwhile.
+                if (unit.present && context.graphic) context.graphic->DecodeEnemyGraphAhead(row.image);
             } else {
                 unit.down = 1;
                 unit.present = 0;

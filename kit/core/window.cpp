@@ -243,6 +243,8 @@ int KitShutDown() {
     auto hooks = std::move(s.shutDownHooks);
     s.shutDownHooks.clear();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    // The loading threads end before what they read from goes.
+    KitDropImagesDecodedAhead();
     ReleaseAllHandles(HandleKind::None);
     GfxShutDown();
     s.started = false;

@@ -49,6 +49,7 @@ int KitPresent() {
         SDL_RenderPresent(ren);
     }
     CountPresentedFrame();
+    NextFrameForLoading();
     sound::KeepStreamsAhead();
     // Every frame starts with a clear, so the next one may be drawn over
     // the one before last.

@@ -65,7 +65,11 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
         while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
-        if (i1 > i0) SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
+        if (i1 <= i0) continue;
+        if (d.then)
+            SoftPutTurnedRowTwice(d.op, d.op2, drow + i0, px, d.px2, col, rows, i1 - i0, lx, ly, stepX, stepY);
+        else
+            SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
     }
 }
 
@@ -221,10 +225,11 @@ void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint
         const std::size_t r = static_cast<std::size_t>(y - d.Y0);
         // A copy stretched down the screen repeats the row above, when
         // that row was drawn here too.
-        if (d.op == SoftOp::Copy && y > from && rows[r] == rows[r - 1])
+        if (d.op == SoftOp::Copy && !d.then && y > from && rows[r] == rows[r - 1])
             std::copy_n(drow - pitch, d.x2 - d.x1, drow);
         else
             SoftPutRow(d.op, drow, d.px + rows[r], col, d.x2 - d.x1);
+        if (d.then) SoftPutRow(d.op2, drow, d.px2 + rows[r], col, d.x2 - d.x1);
     }
 }
 
@@ -236,6 +241,24 @@ void SoftBatch::List::Add(const SoftDraw& d, const int* cols, const int* rows) {
     spans.push_back(d.y1);
     spans.push_back(d.y2);
     pixels += static_cast<std::size_t>(d.x2 - d.x1) * static_cast<std::size_t>(d.y2 - d.y1);
+}
+
+bool SoftBatch::JoinLast(const SoftDraw& d, const int* cols, const int* rows) {
+    List& l = lists_[recording_];
+    if (l.draws.empty() || (d.op != SoftOp::Blend && d.op != SoftOp::Add)) return false;
+    Entry& e = l.draws.back();
+    const SoftDraw& a = e.d;
+    if (a.then || (a.op != SoftOp::Blend && a.op != SoftOp::Add) || a.turned != d.turned || a.x1 != d.x1 ||
+        a.y1 != d.y1 || a.x2 != d.x2 || a.y2 != d.y2 || a.X0 != d.X0 || a.Y0 != d.Y0 || a.W != d.W || a.H != d.H ||
+        a.cs != d.cs || a.sn != d.sn || a.cx != d.cx || a.cy != d.cy)
+        return false;
+    const int* tables = l.tables.data() + e.tables;
+    if (!std::equal(cols, cols + d.W, tables) || !std::equal(rows, rows + d.H, tables + d.W)) return false;
+    e.d.then = true;
+    e.d.op2 = d.op;
+    e.d.px2 = d.px;
+    e.d.part2 = d.part;
+    return true;
 }
 
 void SoftBatch::List::ReadyParts() {
@@ -269,6 +292,7 @@ void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int t
         if (y1 >= y2) continue;
         const Entry& e = draws[k];
         if (e.d.part >= 0) Make(e.d.part);
+        if (e.d.then && e.d.part2 >= 0) Make(e.d.part2);
         const int* cols = tables.data() + e.tables;
         DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
     }

@@ -43,6 +43,13 @@ struct SoftDraw {
     const std::uint32_t* px = nullptr;
     int part = -1; // the recorded part px is made by, or -1 when made already
     double cs = 1, sn = 0, cx = 0, cy = 0;
+    // A second picture drawn over the same pixels right after this one (a
+    // glow's added copy): each pixel takes op then then2 from px2, as two
+    // draws give it, with the points found once.
+    bool then = false;
+    SoftOp op2 = SoftOp::Blend;
+    const std::uint32_t* px2 = nullptr;
+    int part2 = -1;
 };
 
 // Draws the draw's rows from..to (inside its y1..y2) into the target,
@@ -68,6 +75,10 @@ public:
     long Recording() const { return recordings_; }
     // Keeps the draw and a copy of its tables (W columns, H row offsets).
     void Add(const SoftDraw& d, const int* cols, const int* rows);
+    // Joins a blend or add to the draw recorded last when it covers the
+    // same pixels from the same points and nothing came between; false
+    // when it cannot (Add it then).
+    bool JoinLast(const SoftDraw& d, const int* cols, const int* rows);
     // Hands the draws recorded so far to the draw threads, if there are
     // enough and the threads are done with the ones handed before.
     void Send(std::uint32_t* target, int pitch, int height);

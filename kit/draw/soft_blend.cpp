@@ -193,6 +193,40 @@ KIT_AVX2 int PutTurnedAvx2(std::uint32_t* d, const std::uint32_t* px, const int*
     return i;
 }
 
+KIT_AVX2 inline __m256i Take8(const std::uint32_t* p, const int* at) {
+    return _mm256_setr_epi32(static_cast<int>(p[at[0]]), static_cast<int>(p[at[1]]), static_cast<int>(p[at[2]]),
+                             static_cast<int>(p[at[3]]), static_cast<int>(p[at[4]]), static_cast<int>(p[at[5]]),
+                             static_cast<int>(p[at[6]]), static_cast<int>(p[at[7]]));
+}
+
+// Two pictures at the same points: each point found once, both pixels
+// taken there, the target read and written once.
+template <SoftOp Op, SoftOp Op2>
+KIT_AVX2 int PutTurnedTwiceAvx2(std::uint32_t* d, const std::uint32_t* px, const std::uint32_t* px2, const int* col,
+                                const int* rows, int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX,
+                                std::int64_t stepY) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
+        int at[8];
+        for (int k = 0; k < 8; ++k) at[k] = rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32];
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op2>(PutStep8<Op>(t, Take8(px, at)), Take8(px2, at)));
+    }
+    return i;
+}
+
+template <SoftOp Op, SoftOp Op2>
+void PutTurnedTwice(std::uint32_t* d, const std::uint32_t* px, const std::uint32_t* px2, const int* col, const int* rows,
+                    int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
+    int i = HasAvx2() ? PutTurnedTwiceAvx2<Op, Op2>(d, px, px2, col, rows, n, lx, ly, stepX, stepY) : 0;
+    lx += i * stepX;
+    ly += i * stepY;
+    for (; i < n; ++i, lx += stepX, ly += stepY) {
+        const int at = rows[ly >> 32] + col[lx >> 32];
+        d[i] = SoftPutAs<Op2>(SoftPutAs<Op>(d[i], px[at]), px2[at]);
+    }
+}
+
 // Each step is the scalar formula's: a product of two bytes over 255,
 // rounded down; a factor of 255 leaves its byte as it is, so the formula's
 // skipped steps need no test here.
@@ -374,6 +408,16 @@ void PutTurned(std::uint32_t* d, const std::uint32_t* px, const int* col, const 
                std::int64_t stepX, std::int64_t stepY) {
     const int done = HasAvx2() ? PutTurnedAvx2<Op>(d, px, col, rows, n, lx, ly, stepX, stepY) : 0;
     PutTurnedRow<Op>(d + done, px, col, rows, n - done, lx + done * stepX, ly + done * stepY, stepX, stepY);
+}
+
+void SoftPutTurnedRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* px, const std::uint32_t* px2,
+                           const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX,
+                           std::int64_t stepY) {
+    const bool blend = op == SoftOp::Blend, blend2 = op2 == SoftOp::Blend;
+    if (blend && blend2) PutTurnedTwice<SoftOp::Blend, SoftOp::Blend>(d, px, px2, col, rows, n, lx, ly, stepX, stepY);
+    else if (blend) PutTurnedTwice<SoftOp::Blend, SoftOp::Add>(d, px, px2, col, rows, n, lx, ly, stepX, stepY);
+    else if (blend2) PutTurnedTwice<SoftOp::Add, SoftOp::Blend>(d, px, px2, col, rows, n, lx, ly, stepX, stepY);
+    else PutTurnedTwice<SoftOp::Add, SoftOp::Add>(d, px, px2, col, rows, n, lx, ly, stepX, stepY);
 }
 
 void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,

@@ -97,6 +97,12 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
 void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
                       std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY);
 
+// SoftPutTurnedRow with op from px, then op2 from px2 at the same points;
+// op and op2 blend or add.
+void SoftPutTurnedRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* px, const std::uint32_t* px2,
+                           const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX,
+                           std::int64_t stepY);
+
 // One target pixel d under an unmodulated picture pixel s with its own
 // alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255
 // copies s, else each byte is (s x a >> 8) + (d x (255 - a) >> 8), the top

@@ -324,7 +324,7 @@ void DrawQuadSoft(const Quad& q) {
     d.x1 = x1, d.y1 = y1, d.x2 = x2, d.y2 = y2;
     d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
-    Batch().Add(d, cols.data(), rows.data());
+    if (!Batch().JoinLast(d, cols.data(), rows.data())) Batch().Add(d, cols.data(), rows.data());
     MarkDirty(x1, y1, x2, y2);
     if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
     else Batch().Send(g.cpu.data(), g.targetW, g.targetH);

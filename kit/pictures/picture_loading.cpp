@@ -5,23 +5,131 @@
 #include "kit/kit_internal.h"
 #include "kit/core/fresh_memory.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace kit {
 namespace {
 
-// Pictures decoded ahead, by path; an empty picture failed to decode.
+// Pictures decoded ahead on the kit's loading threads, by path; an empty
+// picture failed to decode.
 struct Decoded {
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
 };
 
+Decoded DecodeFile(const char16_t* path) {
+    std::vector<std::uint8_t> bytes;
+    Decoded picture;
+    if (KitReadFileBytes(path, bytes) && !DecodePicture(bytes, &picture.w, &picture.h, picture.pixels))
+        picture.pixels.clear();
+    return picture;
+}
+
+// One thread, which begins at most one file a presented frame: a scene's
+// files spread over the frames before it needs them, and no frame pays for
+// more than one of them and its own drawing.
+constexpr std::size_t kLoadingThreads = 1;
+
 struct Ahead {
     std::mutex lock;
-    std::map<std::u16string, Decoded> pictures;
+    std::condition_variable changed;
+    std::map<std::u16string, Decoded> pictures; // decoded, not taken yet
+    std::deque<std::u16string> queued;          // not begun
+    std::set<std::u16string> decoding;          // on a thread now
+    std::vector<std::thread> threads;
+    bool stop = false;
+    std::uint64_t frames = 0; // frames presented
+
+    ~Ahead() { Drop(); }
+
+    void Work() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [this] { return stop || !queued.empty(); });
+            if (stop) return;
+            std::u16string path = std::move(queued.front());
+            queued.pop_front();
+            decoding.insert(path);
+            const std::uint64_t begun = frames;
+            hold.unlock();
+            Decoded picture = DecodeFile(path.c_str());
+            hold.lock();
+            decoding.erase(path);
+            pictures[path] = std::move(picture);
+            changed.notify_all();
+            changed.wait(hold, [this, begun] { return stop || frames != begun; });
+        }
+    }
+
+    void Queue(const char16_t* path) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (pictures.count(path) || decoding.count(path) ||
+            std::find(queued.begin(), queued.end(), path) != queued.end())
+            return;
+        queued.emplace_back(path);
+        if (threads.size() < kLoadingThreads) threads.emplace_back([this] { Work(); });
+        changed.notify_all();
+    }
+
+    // The picture decoded ahead, waited for while a thread decodes it, or
+    // decoded here when no thread has begun it. False when it was never
+    // asked for, or failed.
+    bool Take(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
+        std::unique_lock<std::mutex> hold(lock);
+        const auto waiting = std::find(queued.begin(), queued.end(), path);
+        if (waiting != queued.end()) {
+            queued.erase(waiting);
+            hold.unlock();
+            Decoded picture = DecodeFile(path);
+            if (picture.pixels.empty()) return false;
+            *w = picture.w;
+            *h = picture.h;
+            pixels = std::move(picture.pixels);
+            return true;
+        }
+        changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
+        const auto it = pictures.find(path);
+        if (it == pictures.end()) return false;
+        const bool ok = !it->second.pixels.empty();
+        if (ok) {
+            *w = it->second.w;
+            *h = it->second.h;
+            pixels = std::move(it->second.pixels);
+        }
+        pictures.erase(it);
+        return ok;
+    }
+
+    void Presented() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++frames;
+        }
+        changed.notify_all();
+    }
+
+    // Lets every decoded picture go, after the threads end what they began.
+    void Drop() {
+        std::vector<std::thread> ending;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            queued.clear();
+            stop = true;
+            ending.swap(threads);
+        }
+        changed.notify_all();
+        for (std::thread& t : ending) t.join();
+        std::lock_guard<std::mutex> hold(lock);
+        stop = false;
+        pictures.clear();
+    }
 };
 
 Ahead& DecodedAhead() {
@@ -29,22 +137,10 @@ Ahead& DecodedAhead() {
     return ahead;
 }
 
-bool TakeDecodedAhead(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
-    Ahead& ahead = DecodedAhead();
-    std::lock_guard<std::mutex> hold(ahead.lock);
-    const auto it = ahead.pictures.find(path);
-    if (it == ahead.pictures.end() || it->second.pixels.empty()) return false;
-    *w = it->second.w;
-    *h = it->second.h;
-    pixels = std::move(it->second.pixels);
-    ahead.pictures.erase(it);
-    return true;
-}
-
 // The bytes of a picture file decoded (or taken from those decoded ahead);
 // a file missing or unreadable is named once.
 bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
-    if (TakeDecodedAhead(path, w, h, pixels)) return true;
+    if (DecodedAhead().Take(path, w, h, pixels)) return true;
     std::vector<std::uint8_t> bytes;
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
@@ -63,6 +159,9 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
 }
 
 } // namespace
+
+void NextFrameForLoading() { DecodedAhead().Presented(); }
+
 } // namespace kit
 
 using namespace kit;
@@ -102,21 +201,10 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
 }
 
 void KitDecodeImageFileAhead(const char16_t* path) {
-    if (!path) return;
-    std::vector<std::uint8_t> bytes;
-    Decoded picture;
-    if (KitReadFileBytes(path, bytes) && !DecodePicture(bytes, &picture.w, &picture.h, picture.pixels))
-        picture.pixels.clear();
-    Ahead& ahead = DecodedAhead();
-    std::lock_guard<std::mutex> hold(ahead.lock);
-    ahead.pictures[path] = std::move(picture);
+    if (path) DecodedAhead().Queue(path);
 }
 
-void KitDropImagesDecodedAhead() {
-    Ahead& ahead = DecodedAhead();
-    std::lock_guard<std::mutex> hold(ahead.lock);
-    ahead.pictures.clear();
-}
+void KitDropImagesDecodedAhead() { DecodedAhead().Drop(); }
 
 int KitImageIsOpaque(KitImageHandle handle) {
     const Image* img = IsStarted() ? LookupImage(handle) : nullptr;

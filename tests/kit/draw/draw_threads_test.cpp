@@ -208,3 +208,31 @@ TEST(KitDrawThreads, OtherCpuDrawsKeepTheirPlaceAmongRecordedOnes) {
     ExpectSameThreadedFrames(apart, ThreadedFrames(1, {mixed(false)}), names);
     ExpectSameThreadedFrames(apart, ThreadedFrames(4, {mixed(false)}), names);
 }
+
+// A glow's added copy right after its alpha draw, over the same pixels
+// (turned, stretched, mirrored, cut by the screen's edges), is drawn in the
+// same pass: the frame is the one drawn with the screen read back after
+// every draw, which draws each alone.
+TEST(KitDrawThreads, GlowPairsGiveThePixelsOfTwoDraws) {
+    const auto glow = [](bool readEach) {
+        return [readEach](const ThreadPictures& p) {
+            std::vector<std::uint32_t> scratch;
+            for (int i = 0; i < 40; ++i) {
+                const int k = i * 7919 + 3;
+                const double scale = 0.8 + (k % 23) / 10.0, angle = i % 5 == 0 ? 0.0 : (k % 628) / 100.0;
+                const int x = k % 1400 - 60, y = (k / 1400) % 800 - 40;
+                KitSetBrightness(128 + k % 128, 255 - k % 90, 200);
+                for (int pass = 0; pass < 2; ++pass) {
+                    KitSetBlendMode(pass == 0 ? (i % 3 ? KitBlendAlpha : KitBlendAdd) : KitBlendAdd, pass == 0 ? 60 + k % 196 : 20 + k % 60);
+                    KitDrawImageRotatedAtPivotXY(x, y, 16, 16, scale, scale * (i % 3 ? 1.0 : 0.6), angle, p.spark, 1, i % 7 == 0);
+                    if (readEach) KitReadBackScreen(scratch);
+                }
+            }
+        };
+    };
+    const std::vector<std::string> names{"glow"};
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExpectSameThreadedFrames(ThreadedFrames(threads, {glow(true)}), ThreadedFrames(threads, {glow(false)}), names);
+    }
+}

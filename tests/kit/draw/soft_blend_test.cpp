@@ -107,6 +107,21 @@ TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
     }
 }
 
+// The pixels of a turned run from (lx, ly) that stay inside the stretched
+// picture, at most 300.
+int RunInside(std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY, std::int64_t limX, std::int64_t limY) {
+    int n = 0;
+    while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+    return n;
+}
+
+// A target of n pixels and one past them, every byte random.
+std::vector<std::uint32_t> RandomTarget(std::mt19937_64& rng, int n) {
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
+    for (auto& t : target) t = static_cast<std::uint32_t>(rng());
+    return target;
+}
+
 // A turned picture's runs: stretched column and row tables, points that
 // step any way across the picture (straight, steep, backwards, along one
 // edge), every mode, and runs that leave tails after the eight- and
@@ -132,12 +147,10 @@ TEST(KitSoftBlend, TurnedRowsMatchTheScalarFormula) {
                 return static_cast<std::int64_t>(rng() % (3 * kOne)) - 3 * kOne / 2;
             };
             const std::int64_t stepX = step(0), stepY = step(1);
-            int n = 0;
-            while (n < 300 && lx + n * stepX >= 0 && lx + n * stepX < limX && ly + n * stepY >= 0 && ly + n * stepY < limY) ++n;
+            const int n = RunInside(lx, ly, stepX, stepY, limX, limY);
             SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(n));
-            std::vector<std::uint32_t> target(static_cast<std::size_t>(n) + 1);
-            for (auto& t : target) t = static_cast<std::uint32_t>(rng());
-            std::vector<std::uint32_t> want = target;
+            const std::vector<std::uint32_t> start = RandomTarget(rng, n);
+            std::vector<std::uint32_t> target = start, want = start;
             for (int i = 0; i < n; ++i) {
                 const std::uint32_t s = px[static_cast<std::size_t>(rows[static_cast<std::size_t>((ly + i * stepY) >> 32)] +
                                                                     col[static_cast<std::size_t>((lx + i * stepX) >> 32)])];
@@ -147,6 +160,43 @@ TEST(KitSoftBlend, TurnedRowsMatchTheScalarFormula) {
             for (int i = 0; i <= n; ++i) ASSERT_EQ(target[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << "pixel " << i;
         }
     }
+}
+
+// Two pictures drawn at the same turned points (a glow's alpha draw and its
+// added copy) in one pass give the pixels of the two runs one after the
+// other, for each pair of blend and add and runs with tails.
+TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
+    std::mt19937_64 rng(12);
+    constexpr int kW = 45, kH = 29, kPitch = 40;
+    std::vector<int> col(kW), rows(kH);
+    for (int u = 0; u < kW; ++u) col[static_cast<std::size_t>(u)] = u * 40 / kW;
+    for (int v = 0; v < kH; ++v) rows[static_cast<std::size_t>(v)] = v * 20 / kH * kPitch;
+    constexpr std::int64_t kOne = std::int64_t{1} << 32;
+    const std::int64_t limX = kW * kOne, limY = kH * kOne;
+    for (const Case& a : kCases)
+        for (const Case& b : kCases) {
+            if (a.op == kit::SoftOp::Copy || a.op == kit::SoftOp::Mul || b.op == kit::SoftOp::Copy || b.op == kit::SoftOp::Mul)
+                continue;
+            SCOPED_TRACE(Describe(a) + " then " + Describe(b));
+            std::vector<std::uint32_t> px(kPitch * 20), px2(kPitch * 20);
+            std::mt19937 pixels(static_cast<unsigned>(rng()));
+            for (auto& s : px) s = kit::SoftSource(PicturePixel(pixels), a.op, a.modA, a.mr, a.mg, a.mb, a.useAlpha);
+            for (auto& s : px2) s = kit::SoftSource(PicturePixel(pixels), b.op, b.modA, b.mr, b.mg, b.mb, b.useAlpha);
+            for (int run = 0; run < 12; ++run) {
+                const std::int64_t lx = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(limX));
+                const std::int64_t ly = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(limY));
+                const std::int64_t stepX = static_cast<std::int64_t>(rng() % (2 * kOne)) - kOne;
+                const std::int64_t stepY = static_cast<std::int64_t>(rng() % (2 * kOne)) - kOne;
+                const int n = RunInside(lx, ly, stepX, stepY, limX, limY);
+                SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(n));
+                std::vector<std::uint32_t> target = RandomTarget(rng, n), want = target;
+                kit::SoftPutTurnedRow(a.op, want.data(), px.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
+                kit::SoftPutTurnedRow(b.op, want.data(), px2.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
+                kit::SoftPutTurnedRowTwice(a.op, b.op, target.data(), px.data(), px2.data(), col.data(), rows.data(), n, lx,
+                                           ly, stepX, stepY);
+                ASSERT_EQ(target, want);
+            }
+        }
 }
 
 // Every source alpha over every target level, one channel at a time: the

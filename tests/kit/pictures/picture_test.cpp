@@ -119,6 +119,52 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
     KitDropImagesDecodedAhead();
 }
 
+// Many files asked for ahead and loaded in another order each give their
+// own pixels, whether the loading thread has decoded them, is decoding
+// them, or has not begun; a file asked for twice is loaded once, and then
+// read anew.
+TEST_F(KitPictureTest, PicturesDecodedAheadAreTakenByTheirOwnLoads) {
+    constexpr int kFiles = 8;
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path file = dir_ / ("ahead" + std::to_string(i) + ".png");
+        ASSERT_TRUE(KitWritePngFile(file.string(), 64, 32 + i, std::vector<std::uint32_t>(64 * (32 + i), 0xff000000u | (i + 1))));
+        paths.push_back(kit::Utf8ToUtf16(file.string()));
+        KitDecodeImageFileAhead(paths.back().c_str());
+        KitDecodeImageFileAhead(paths.back().c_str());
+    }
+    for (int i = kFiles - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        const int pic = KitLoadImageFile(paths[static_cast<std::size_t>(i)].c_str(), 0);
+        ASSERT_GT(pic, 0);
+        const kit::Image* img = kit::LookupImage(pic);
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->h, 32 + i);
+        EXPECT_EQ(img->pixels.front(), 0xff000000u | static_cast<std::uint32_t>(i + 1));
+        KitReleaseHandle(pic, 0);
+    }
+    // Taken once: the file changed since is read as it is now.
+    ASSERT_TRUE(KitWritePngFile((dir_ / "ahead0.png").string(), 2, 2, std::vector<std::uint32_t>(4, 0xff00ff00u)));
+    const int again = KitLoadImageFile(paths[0].c_str(), 0);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(kit::LookupImage(again)->pixels.front(), 0xff00ff00u);
+}
+
+// A picture decoded ahead and not taken before the kit shuts down is not
+// handed to a load after the next start: the file may have changed.
+TEST_F(KitPictureTest, ShutDownLetsPicturesDecodedAheadGo) {
+    const fs::path file = dir_ / "stale.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xff0000ffu)));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    KitDecodeImageFileAhead(path.c_str());
+    KitShutDown();
+    ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xffff0000u)));
+    ASSERT_EQ(KitStartUp(), 0);
+    const int pic = KitLoadImageFile(path.c_str(), 0);
+    ASSERT_GT(pic, 0);
+    EXPECT_EQ(kit::LookupImage(pic)->pixels.front(), 0xffff0000u);
+}
+
 TEST_F(KitPictureTest, BackScreenSavesAsPng) {
     Fill(0, 0, 0);
     KitDrawRectangle(10, 20, 11, 21, KitMakeColor(1, 2, 3), 1);
