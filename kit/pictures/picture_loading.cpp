@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 
 namespace kit {
@@ -41,6 +42,16 @@ bool TakeDecodedAhead(const char16_t* path, int* w, int* h, std::vector<std::uin
     return true;
 }
 
+// A picture decoded; false, not an abort, when its pixels cannot be had.
+bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
+    try {
+        return DecodePicture(bytes, w, h, pixels);
+    } catch (const std::bad_alloc&) {
+        pixels = {};
+        return false;
+    }
+}
+
 // The bytes of a picture file decoded (or taken from those decoded ahead);
 // a file missing or unreadable is named once.
 bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
@@ -48,12 +59,15 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
     std::vector<std::uint8_t> bytes;
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
-    if (!KitReadFileBytes(path, bytes)) {
+    bool refused = false;
+    if (!KitReadFileBytes(path, bytes, &refused)) {
         if (reported.insert(path).second)
-            std::fprintf(stderr, "kit: picture not found: %s\n", Utf16ToUtf8(path).c_str());
+            std::fprintf(stderr, refused ? "kit: picture refused (outside the game folder): %s\n"
+                                         : "kit: picture not found: %s\n",
+                         Utf16ToUtf8(path).c_str());
         return false;
     }
-    if (!DecodePicture(bytes, w, h, pixels)) {
+    if (!DecodeWithin(bytes, w, h, pixels)) {
         if (reported.insert(path).second)
             std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
                          Utf16ToUtf8(path).c_str());
@@ -105,7 +119,7 @@ void KitDecodeImageFileAhead(const char16_t* path) {
     if (!path) return;
     std::vector<std::uint8_t> bytes;
     Decoded picture;
-    if (KitReadFileBytes(path, bytes) && !DecodePicture(bytes, &picture.w, &picture.h, picture.pixels))
+    if (KitReadFileBytes(path, bytes) && !DecodeWithin(bytes, &picture.w, &picture.h, picture.pixels))
         picture.pixels.clear();
     Ahead& ahead = DecodedAhead();
     std::lock_guard<std::mutex> hold(ahead.lock);

@@ -207,4 +207,17 @@ TEST_F(FileLayerTest, SizeAndWholeFile) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// What the kit's loaders say "refused" for, not "not found".
+TEST_F(FileLayerTest, PathsThatLeaveTheFolderAreRefusedOthersMerelyMissing) {
+    WriteFile("Data/here.txt", "x");
+    const struct {
+        const char16_t* path;
+        bool refused;
+    } cases[] = {
+        {u"..\\outside.png", true},  {u"Data\\..\\..\\etc\\passwd", true}, {u"/etc/passwd", true},
+        {u"Data\\none.png", false}, {u"Data\\..\\Data\\here.txt", false},  {u"none\\deeper.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileLayer::PathRefused(c.path), c.refused) << "case " << (&c - cases);
+}
+
 }  // namespace
