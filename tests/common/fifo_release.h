@@ -19,16 +19,17 @@ public:
         made_ = ::mkfifo(path_.c_str(), 0666) == 0;
         watch_ = std::thread([this] { Watch(); });
     }
-    ~FifoRelease() {
-        done_ = true;
-        watch_.join();
-    }
+    ~FifoRelease() { Stop(); }
     FifoRelease(const FifoRelease&) = delete;
     FifoRelease& operator=(const FifoRelease&) = delete;
 
     bool Made() const { return made_; }
-    // True when a reader blocked on the FIFO and had to be let go.
-    bool Needed() const { return needed_; }
+    // True when a reader blocked on the FIFO and had to be let go. Ends the
+    // watch first: a reader let go may run on before the watch notes it.
+    bool Needed() {
+        Stop();
+        return needed_;
+    }
 
 private:
     void Watch() {
@@ -42,6 +43,11 @@ private:
             needed_ = true;
             ::close(fd);
         }
+    }
+
+    void Stop() {
+        done_ = true;
+        if (watch_.joinable()) watch_.join();
     }
 
     std::string path_;

@@ -212,7 +212,7 @@ TEST_F(FileLayerTest, SizeAndWholeFile) {
 // folder is, at once.
 TEST_F(FileLayerTest, AFifoIsNoFileAndIsNotWaitedOn) {
     std::filesystem::create_directories("resource/bg");
-    const FifoRelease fifo("resource/bg/logo.png");
+    FifoRelease fifo("resource/bg/logo.png");
     ASSERT_TRUE(fifo.Made());
     std::vector<std::uint8_t> bytes;
     EXPECT_FALSE(FileLayer::ReadAllBytes(u"resource\\bg\\logo.png", bytes));

@@ -219,9 +219,13 @@ TEST_F(KitPictureTest, PngsPastTheLargestSheetAreRefused) {
         std::uint32_t w, h;
         bool loads;
     } cases[] = {{1280, 7526, true}, {4096, 4096, false}, {8192, 2048, false}, {1281, 8192, false}};
+    // A file is named once a process: new names each time the test runs.
+    static int run = 0;
+    ++run;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        const fs::path f = dir_ / ("black" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png");
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size);
+        const fs::path f = dir_ / ("black" + size + "-" + std::to_string(run) + ".png");
         WriteAll(f, BlackPng(c.w, c.h));
         ::testing::internal::CaptureStderr();
         const int pic = Load(f);
@@ -237,13 +241,17 @@ TEST_F(KitPictureTest, ARefusedPathIsNotCalledMissing) {
     KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>&) {
         return std::u16string_view(path).starts_with(u"..") ? KitFileRefused : 0;
     });
+    // A file is named once a process: new names each time the test runs.
+    static int run = 0;
+    const std::string n = std::to_string(++run);
+    const std::string outside = "..\\..\\outside" + n + ".png", missing = "resource\\none" + n + ".png";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(KitLoadImageFile(u"..\\..\\outside.png", 0), -1);
-    EXPECT_EQ(KitLoadImageFile(u"resource\\none.png", 0), -1);
+    EXPECT_EQ(KitLoadImageFile(kit::Utf8ToUtf16(outside).c_str(), 0), -1);
+    EXPECT_EQ(KitLoadImageFile(kit::Utf8ToUtf16(missing).c_str(), 0), -1);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("picture refused (outside the game folder): ..\\..\\outside.png"), std::string::npos) << err;
-    EXPECT_NE(err.find("picture not found: resource\\none.png"), std::string::npos) << err;
-    EXPECT_EQ(err.find("picture not found: ..\\..\\outside.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("picture refused (outside the game folder): " + outside + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("picture not found: " + missing + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("picture not found: " + outside), std::string::npos) << err;
 }
 
 TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
