@@ -183,7 +183,7 @@ bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                                   : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             if (!bitsOk) return Fail(error, "WAVE sample size not supported");
             if (channels < 1 || channels > 8) return Fail(error, "WAVE channel count not supported");
-            if (rate < 1000 || rate > 384000) return Fail(error, "WAVE sample rate not supported");
+            if (rate < 1000 || rate > kMaxSourceRate) return Fail(error, "WAVE sample rate not supported");
             int bytesPerSample = bits / 8;
             if (blockAlign != channels * bytesPerSample) return Fail(error, "WAVE block size wrong");
             std::int64_t frames = std::int64_t(chunk / std::size_t(blockAlign));
@@ -216,7 +216,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         return Fail(error, "not an Ogg Vorbis stream");
     bool ok = true;
     vorbis_info* info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > kMaxSourceRate) {
         ov_clear(&vf);
         return Fail(error, "Ogg Vorbis stream has a bad header");
     }

@@ -34,7 +34,7 @@ std::unique_ptr<AudioStream> AudioStream::Open(std::vector<std::uint8_t>& bytes,
     if (ov_open_callbacks(&d.reader, &d.vorbis, nullptr, 0, MemoryCallbacks()) == 0) {
         d.isVorbis = true;
         const vorbis_info* info = ov_info(&d.vorbis, -1);
-        if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return nullptr;
+        if (!info || info->channels < 1 || info->rate < 1000 || info->rate > kMaxSourceRate) return nullptr;
         s->rate_ = static_cast<int>(info->rate);
         if (vorbis_comment* vc = ov_comment(&d.vorbis, -1))
             ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, s->loopStart_, s->loopLength_);
