@@ -74,7 +74,7 @@ long ResidentKb() {
 
 // What the kit holds for the game's pictures and sounds: each picture's
 // pixels and its textures (the software renderer keeps them in memory
-// too), each sound's samples.
+// too), each sound's samples; sanitized, their shadow too.
 long HeldKb() {
     std::int64_t bytes = kit::sound::HeldBytes();
     kit::ForEachLiveHandle(kit::HandleKind::Image, [&](const kit::HandleObject& object) {
@@ -83,6 +83,10 @@ long HeldKb() {
         bytes += std::int64_t(image.pixels.capacity() * sizeof(std::uint32_t)) + (image.tex ? area : 0) +
                  (image.opaqueTex ? area : 0);
     });
+#ifdef GALVORNE_SOAK_ASAN
+    // Sanitized, each byte of the heap has an eighth of a byte of shadow.
+    bytes += bytes / 8;
+#endif
     return static_cast<long>(bytes / 1024);
 }
 
