@@ -12,6 +12,7 @@
 #endif
 
 #include "files/archive_file_system.h"
+#include "files/game_path.h"
 #include "files/plain_stream.h"
 #include "files/stream_functions.h"
 
@@ -587,6 +588,11 @@ bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out) {
     ops.close(stream);
     if (!ok) out.clear();
     return ok;
+}
+
+bool PathRefused(const char16_t* path) {
+    std::string real;
+    return path != nullptr && GamePath::ForReading(path, real) == GamePath::Result::Refused;
 }
 
 int SetArchiveExtension(const char16_t* extension) {

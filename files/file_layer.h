@@ -38,6 +38,9 @@ int EnableArchives(int on);
 // The whole file through the stream table (archives first), for the kit's
 // picture and sound loaders. False when it cannot be opened or read whole.
 bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out);
+// True for a path no stream serves however the folder is filled: it would
+// leave the game folder, or is absolute, too long or not valid text.
+bool PathRefused(const char16_t* path);
 
 // Set up and take down the File handles; Open also sets up on first use.
 // Each returns 0, or -1 when already in that state.

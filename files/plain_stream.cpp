@@ -45,10 +45,12 @@ StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int
     if (path == nullptr) return 0;
     std::string real;
     if (GamePath::ForReading(path, real) != GamePath::Result::Found) return 0;
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO would wait for a writer for good. Reads of
+    // a regular file never block, whatever the flag.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st;
-    // A folder opens on Linux but is no file to read.
+    // A folder opens on Linux but is no file to read; nor is a device.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return 0;

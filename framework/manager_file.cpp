@@ -1,10 +1,12 @@
 #include "framework/manager_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +134,38 @@ bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
     if (::rename(realFrom.c_str(), realTo.c_str()) == 0 || errno == ENOENT) return true;
     Report("cannot rename", realFrom, errno);
     return false;
+}
+
+// A save is written to "<target>.tmp<pid>-<n>" and renamed over its target.
+constexpr std::string_view kTempMark = ".tmp";
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsSaveTemp(std::string_view name) {
+    const std::size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || !name.substr(0, mark).ends_with(".dat")) return false;
+    const std::string_view tail = name.substr(mark + kTempMark.size());
+    const std::size_t dash = tail.find('-');
+    return dash != std::string_view::npos && AllDigits(tail.substr(0, dash)) && AllDigits(tail.substr(dash + 1));
+}
+
+// A save cut short (the game killed between its write and its rename)
+// leaves its temporary file behind. With the folder held no other copy is
+// writing one: every such file there is litter.
+void RemoveStaleTemps(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (IsSaveTemp(e->d_name)) stale.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& path : stale) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) Report("cannot delete", path, errno);
+    }
 }
 
 // The lock on the save folder: held by this copy, or found taken by another.
@@ -380,8 +414,7 @@ bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, co
     // A name no other writer uses, this process's or another copy's: two
     // saves at once never write into one file.
     static unsigned writeCount = 0;
-    const std::string temp =
-        target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
+    const std::string temp = target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         Report("cannot create", temp, errno);
@@ -429,7 +462,9 @@ SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* fol
     const std::size_t headSize = tagBytes.size() + 4 + kSaveDigestBytes + 4;
     const std::size_t total = headSize + size;
 
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a FIFO in the folder is refused below rather
+    // than waited on for good.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? SaveReadResult::Absent : SaveReadResult::Unreadable;
     struct stat st;
     std::vector<std::uint8_t> file;
@@ -477,10 +512,19 @@ bool ManagerFile::HoldSaveFolder() {
         GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
         return true;
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // Never through a link: the game would make a file wherever it points.
+    // Without blocking, should the name be a FIFO.
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    struct stat st;
+    const bool isFile = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!isFile) {
         // No lock to be had: save as before rather than not at all.
-        Report("cannot open the lock", lock, errno);
+        if (fd >= 0 || errno == ELOOP)
+            std::fprintf(stderr, "save: the lock %s is not a regular file; refused, saving without a lock\n",
+                         lock.c_str());
+        else
+            Report("cannot open the lock", lock, errno);
+        if (fd >= 0) ::close(fd);
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -498,6 +542,7 @@ bool ManagerFile::HoldSaveFolder() {
     }
     g_folderLock = fd;
     g_folderTaken = false;
+    RemoveStaleTemps(dir);
     return true;
 }
 

@@ -173,7 +173,8 @@ void HideLogo(KitImageHandle, KitImageHandle logo2) {
 
 int GameMain() {
     KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
-        return FileLayer::ReadAllBytes(path, out);
+        if (FileLayer::ReadAllBytes(path, out)) return 1;
+        return FileLayer::PathRefused(path) ? KitFileRefused : 0;
     });
 
     ManagerFile::HoldSaveFolder();

@@ -209,9 +209,14 @@ int KitReadMouseButtons();                              // left 0x1, right 0x2
 int KitReadMouseWheel(int clear);
 
 // ---- Where the kit's loaders get their bytes (the game's file layer) ----
-using KitFileReader = std::function<bool(const char16_t* path, std::vector<std::uint8_t>& out)>;
+// A reader answers 1 (true) with the bytes read, 0 (false) when there is no
+// such file or it cannot be read, KitFileRefused for a path it will not
+// serve wherever the files lie (one that would leave the game folder).
+inline constexpr int KitFileRefused = -1;
+using KitFileReader = std::function<int(const char16_t* path, std::vector<std::uint8_t>& out)>;
 void KitSetFileReader(KitFileReader reader);
-bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out);
+// True with the bytes read; *refused (when given) tells a refused path.
+bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, bool* refused = nullptr);
 
 // ---- Headless mode, for tests and the replay driver ----
 struct KitHeadlessOptions {

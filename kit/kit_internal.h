@@ -41,6 +41,8 @@ void ReleaseAllHandles(HandleKind kind);
 // Destroys every handle and numbers the next ones as a new process does.
 void ForgetAllHandles();
 int LiveHandleCount(HandleKind kind);
+// Each live object of the kind (None: every kind), in no set order.
+void ForEachLiveHandle(HandleKind kind, const std::function<void(const HandleObject&)>& visit);
 
 // ---- Renderer and draw target ----
 // Null before KitStartUp and after KitShutDown.

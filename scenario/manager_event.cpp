@@ -1,5 +1,6 @@
 #include "scenario/manager_event.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -25,6 +26,61 @@ std::u16string Column(const std::vector<std::u16string>& cells, int n) {
 int IntColumn(const std::vector<std::u16string>& cells, int n) { return ReadTableInt(Column(cells, n)); }
 
 std::u16string Printed(int n) { return FormatText(u"%d", {n}); }
+
+// Every word a script line may carry: the message kinds, the commands, and
+// "MSG_PARTNER", which the runner drops by design.
+bool IsKnownCommand(std::u16string_view word) {
+    static constexpr std::u16string_view kWords[] = {
+        u"MSG", u"MSG_LARGE", u"MSG_MAGIC", u"SYSTEM", u"MSG_PARTNER", u"END", u"BG", u"HCG", u"SETFLG",
+        u"ALERT", u"MOVE", u"EVENT", u"CHARA_CLEAR", u"CHARA_ERASE", u"BGM", u"ME", u"GAMEOVER",
+        u"FADEIN_BLACK", u"FADEIN_WHITE", u"FADEOUT", u"ACTION", u"SE", u"DIRECT"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// The faults of one script file that would drop or misplace its talk
+// without a word, each named on stderr as the file is read (once a run);
+// a damaged file does not flood the log.
+class ScriptFaults {
+public:
+    explicit ScriptFaults(std::u16string path) : path_(std::move(path)) {}
+    ~ScriptFaults() {
+        if (count_ > kMostNamed)
+            std::fprintf(stderr, "event script: %d more faults in %s not named\n", count_ - kMostNamed,
+                         ToUtf8(path_).c_str());
+    }
+    ScriptFaults(const ScriptFaults&) = delete;
+    ScriptFaults& operator=(const ScriptFaults&) = delete;
+
+    void Check(const ManagerEventDetail& line, int fileNumber, int textLine) {
+        const std::string where = " (event " + std::to_string(line.eventId) + " line " +
+                                  std::to_string(line.lineNumber) + ")";
+        if (!ManagerEvent::IsEventId(line.eventId)) {
+            Name("event " + std::to_string(line.eventId) + " does not exist (" + ToUtf8(path_) + " line " +
+                 std::to_string(textLine) + ")");
+            return;
+        }
+        if (line.eventId / 10 != fileNumber)
+            Name("event " + std::to_string(line.eventId) + " does not belong in " + ToUtf8(path_) + " (line " +
+                 std::to_string(textLine) + "); its lines join that event's");
+        if (line.lineNumber < 0 || line.lineNumber > kLastLineNumber)
+            Name("line number out of range 0.." + std::to_string(kLastLineNumber) + where);
+        if (!IsKnownCommand(line.command)) Name("unknown command `" + ToUtf8(line.command) + "`" + where);
+        else if (line.command == u"EVENT" && !ManagerEvent::IsEventId(line.eventArg))
+            Name("EVENT names event " + std::to_string(line.eventArg) + ", which does not exist" + where);
+    }
+
+private:
+    // The voice file names a line by four digits.
+    static constexpr int kLastLineNumber = 9999;
+    static constexpr int kMostNamed = 20;
+
+    void Name(const std::string& fault) {
+        if (++count_ <= kMostNamed) std::fprintf(stderr, "event script: %s\n", fault.c_str());
+    }
+
+    std::u16string path_;
+    int count_ = 0;
+};
 
 }  // namespace
 
@@ -133,10 +189,12 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
     const FileHandle handle = FileLayer::Open(path.c_str());
     if (handle == 0) return;
     std::u16string buffer(kLineCapacity, u'\0');
-    int parsed = 0;
+    int parsed = 0, textLine = 0;
+    ScriptFaults faults(path);
     while (FileLayer::AtEnd(handle) == 0) {
         const int got = FileLayer::ReadLine(buffer.data(), kLineCapacity, handle);
         if (got < 0) break;
+        ++textLine;
         const std::u16string text(buffer.data(), static_cast<std::size_t>(got));
         if (!text.empty() && text[0] == u'\t') continue;
         // A short line reads its missing columns as empty or 0.
@@ -158,6 +216,7 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         line.parenthesised = IntColumn(cells, 14) == 1 ? 1 : 0;
         line.eventArg = IntColumn(cells, 15);
         line.hideName = IntColumn(cells, kColumns - 1) == 1 ? 1 : 0;
+        faults.Check(line, n, textLine);
         if (IsEventId(line.eventId)) eventLines[static_cast<std::size_t>(line.eventId)].push_back(std::move(line));
     }
     FileLayer::Close(handle);

@@ -342,7 +342,8 @@ void SceneMessage::ExecuteEvent(ManagerEventDetail& line) {
     std::list<ManagerEventDetail>& list = event->EventMessageList;
     std::list<ManagerEventDetail> held;
     if (!list.empty()) held.splice(held.end(), list, std::next(list.begin()), list.end());
-    event->StartEvent(line.eventArg, true, true, true);
+    if (!event->StartEvent(line.eventArg, true, true, true) && line.eventArg != ManagerEvent::kRefusedEvent)
+        ReportIgnored("event script: EVENT of an event without lines", line.eventArg);
     list.splice(list.end(), event->EventCommandQueue);
     list.splice(list.end(), held);
 }

@@ -58,7 +58,9 @@ void InterfacePlayer::ClampLoadedBlock() {
         entry.owner = IdOr(entry.owner, kRosterSize, -1);
     }
     std::int32_t& dungeon = PlayerInt(block, PlayerCounter::CurrentDungeon);
-    dungeon = IdOr(dungeon, data.StageDungeon.size(), 0);
+    // A dungeon without its row (or past the table) has no floor to stand
+    // on: such a slot goes to the town.
+    if (!data.StageDungeon[dungeon].valid) dungeon = 0;
     std::int32_t& floor = PlayerInt(block, PlayerCounter::CurrentFloor);
     floor = std::max(0, floor);
     std::int32_t& place = PlayerInt(block, PlayerCounter::CurrentTownPlace);

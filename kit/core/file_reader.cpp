@@ -31,9 +31,12 @@ using namespace kit;
 
 void KitSetFileReader(KitFileReader reader) { Reader() = std::move(reader); }
 
-bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out) {
+bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, bool* refused) {
     out.clear();
+    if (refused) *refused = false;
     if (!path) return false;
-    if (Reader()) return Reader()(path, out);
-    return ReadPlainFile(path, out);
+    if (!Reader()) return ReadPlainFile(path, out);
+    const int r = Reader()(path, out);
+    if (refused) *refused = r == KitFileRefused;
+    return r == 1;
 }

@@ -109,6 +109,11 @@ int LiveHandleCount(HandleKind kind) {
     return n;
 }
 
+void ForEachLiveHandle(HandleKind kind, const std::function<void(const HandleObject&)>& visit) {
+    for (const Slot& s : Reg().slots)
+        if (s.obj && (kind == HandleKind::None || s.kind == kind)) visit(*s.obj);
+}
+
 } // namespace kit
 
 using namespace kit;

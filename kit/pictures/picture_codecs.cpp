@@ -17,12 +17,19 @@
 namespace kit {
 namespace {
 
+// The largest picture a PNG may declare: the game's biggest sheet,
+// imagearchive_00.png (1280 x 7526), is a screen wide and fits within a
+// screen's width at the tallest side taken. A file of a few hundred KB may
+// declare 8192 x 8192, a quarter of a GB decoded.
+constexpr std::uint64_t kMaxPngPixels = 1280ull * kMaxPictureSide;
+
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide ||
+        static_cast<std::uint64_t>(image.width) * image.height > kMaxPngPixels) {
         png_image_free(&image);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -24,10 +25,20 @@ struct Decoded {
     std::vector<std::uint32_t> pixels;
 };
 
+// A picture decoded; false, not an abort, when its pixels cannot be had.
+bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
+    try {
+        return DecodePicture(bytes, w, h, pixels);
+    } catch (const std::bad_alloc&) {
+        pixels = {};
+        return false;
+    }
+}
+
 Decoded DecodeFile(const char16_t* path) {
     std::vector<std::uint8_t> bytes;
     Decoded picture;
-    if (KitReadFileBytes(path, bytes) && !DecodePicture(bytes, &picture.w, &picture.h, picture.pixels))
+    if (KitReadFileBytes(path, bytes) && !DecodeWithin(bytes, &picture.w, &picture.h, picture.pixels))
         picture.pixels.clear();
     return picture;
 }
@@ -144,12 +155,15 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
     std::vector<std::uint8_t> bytes;
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
-    if (!KitReadFileBytes(path, bytes)) {
+    bool refused = false;
+    if (!KitReadFileBytes(path, bytes, &refused)) {
         if (reported.insert(path).second)
-            std::fprintf(stderr, "kit: picture not found: %s\n", Utf16ToUtf8(path).c_str());
+            std::fprintf(stderr, refused ? "kit: picture refused (outside the game folder): %s\n"
+                                         : "kit: picture not found: %s\n",
+                         Utf16ToUtf8(path).c_str());
         return false;
     }
-    if (!DecodePicture(bytes, w, h, pixels)) {
+    if (!DecodeWithin(bytes, w, h, pixels)) {
         if (reported.insert(path).second)
             std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
                          Utf16ToUtf8(path).c_str());

@@ -124,6 +124,31 @@ bool OggPagesComplete(const std::uint8_t* data, std::size_t size) {
     return pos > 0 && (lastFlags & 0x04) != 0;
 }
 
+std::int64_t OggPacketCount(const std::uint8_t* data, std::size_t size) {
+    // A packet ends at each lacing value below 255.
+    std::int64_t packets = 0;
+    for (std::size_t pos = 0; pos + 27 <= size;) {
+        const std::size_t segments = data[pos + 26];
+        if (size - pos < 27 + segments) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) {
+            body += data[pos + 27 + i];
+            packets += data[pos + 27 + i] < 255;
+        }
+        pos += 27 + segments + body;
+    }
+    return packets;
+}
+
+std::int64_t VorbisFramesBound(OggVorbis_File& vf, const std::uint8_t* data, std::size_t size) {
+    // A packet gives the overlap of two blocks: at most half a long block.
+    long longest = 0;
+    for (long link = 0; link < ov_streams(&vf); ++link)
+        if (vorbis_info* vi = ov_info(&vf, static_cast<int>(link)))
+            longest = std::max(longest, static_cast<long>(vorbis_info_blocksize(vi, 1)));
+    return OggPacketCount(data, size) * std::max(1L, longest / 2);
+}
+
 bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                std::string& error) {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
@@ -158,11 +183,11 @@ bool DecodeWav(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                                   : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             if (!bitsOk) return Fail(error, "WAVE sample size not supported");
             if (channels < 1 || channels > 8) return Fail(error, "WAVE channel count not supported");
-            if (rate < 1000 || rate > 384000) return Fail(error, "WAVE sample rate not supported");
+            if (rate < 1000 || rate > kMaxSourceRate) return Fail(error, "WAVE sample rate not supported");
             int bytesPerSample = bits / 8;
             if (blockAlign != channels * bytesPerSample) return Fail(error, "WAVE block size wrong");
             std::int64_t frames = std::int64_t(chunk / std::size_t(blockAlign));
-            if (frames > kMaxSourceFrames) return Fail(error, "WAVE sound too long");
+            if (!FitsMixLength(frames, int(rate))) return Fail(error, "WAVE sound too long");
             ReserveMapped(out.samples, size_t(frames) * 2);
             out.samples.resize(size_t(frames) * 2);
             for (std::int64_t f = 0; f < frames; ++f) {
@@ -191,7 +216,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         return Fail(error, "not an Ogg Vorbis stream");
     bool ok = true;
     vorbis_info* info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > kMaxSourceRate) {
         ov_clear(&vf);
         return Fail(error, "Ogg Vorbis stream has a bad header");
     }
@@ -199,8 +224,9 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     if (vorbis_comment* vc = ov_comment(&vf, -1))
         ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, out.loopStart, out.loopLength);
     out.samples.clear();
-    ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > 0 && total <= kMaxSourceFrames) ReserveMapped(out.samples, size_t(total) * 2);
+    // Room for the declared length as far as the bytes can hold it.
+    const std::int64_t total = std::min<std::int64_t>(ov_pcm_total(&vf, -1), VorbisFramesBound(vf, data, size));
+    if (total > 0 && FitsMixLength(total, rate)) ReserveMapped(out.samples, size_t(total) * 2);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -215,7 +241,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
             ok = Fail(error, "Ogg Vorbis links differ in format");
             break;
         }
-        if (std::int64_t(out.samples.size() / 2) + n > kMaxSourceFrames) {
+        if (!FitsMixLength(std::int64_t(out.samples.size() / 2) + n, rate)) {
             ok = Fail(error, "Ogg Vorbis sound too long");
             break;
         }
@@ -239,8 +265,9 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     OggOpusFile* of = op_open_memory(data, size, &err);
     if (!of) return Fail(error, "not an Ogg Opus stream");
     out.samples.clear();
-    ogg_int64_t total = op_pcm_total(of, -1);
-    if (total > 0 && total <= kMaxSourceFrames) ReserveMapped(out.samples, size_t(total) * 2);
+    const std::int64_t total =
+        std::min<std::int64_t>(op_pcm_total(of, -1), OggPacketCount(data, size) * kMaxOpusPacketFrames);
+    if (total > 0 && FitsMixLength(total, kMixRate)) ReserveMapped(out.samples, size_t(total) * 2);
     std::vector<float> buffer(5760 * 2);
     bool ok = true;
     for (;;) {
@@ -250,7 +277,7 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
             ok = Fail(error, "Ogg Opus stream is damaged");
             break;
         }
-        if (std::int64_t(out.samples.size() / 2) + n > kMaxSourceFrames) {
+        if (!FitsMixLength(std::int64_t(out.samples.size() / 2) + n, kMixRate)) {
             ok = Fail(error, "Ogg Opus sound too long");
             break;
         }
@@ -284,6 +311,11 @@ bool DecodeAudio(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
 std::int64_t ConvertFrames(std::int64_t n, int fromRate, int toRate) {
     if (fromRate <= 0 || fromRate == toRate) return n;
     return (n * toRate + fromRate / 2) / fromRate;
+}
+
+bool FitsMixLength(std::int64_t n, int rate) {
+    // Bounded first, so that the conversion cannot overflow.
+    return n >= 0 && rate > 0 && n <= kMaxSourceFrames && ConvertFrames(n, rate, kMixRate) <= kMaxMixFrames;
 }
 
 std::vector<float> ResampleStereo(const std::vector<float>& in, std::int64_t frames,

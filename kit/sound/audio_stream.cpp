@@ -34,20 +34,23 @@ std::unique_ptr<AudioStream> AudioStream::Open(std::vector<std::uint8_t>& bytes,
     if (ov_open_callbacks(&d.reader, &d.vorbis, nullptr, 0, MemoryCallbacks()) == 0) {
         d.isVorbis = true;
         const vorbis_info* info = ov_info(&d.vorbis, -1);
-        if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return nullptr;
+        if (!info || info->channels < 1 || info->rate < 1000 || info->rate > kMaxSourceRate) return nullptr;
         s->rate_ = static_cast<int>(info->rate);
         if (vorbis_comment* vc = ov_comment(&d.vorbis, -1))
             ReadLoopComments(vc->user_comments, vc->comment_lengths, vc->comments, s->loopStart_, s->loopLength_);
-        total = ov_pcm_total(&d.vorbis, -1);
+        // The last page's granule may claim any length: no more than the
+        // packets in the file can give.
+        total = std::min<std::int64_t>(ov_pcm_total(&d.vorbis, -1), VorbisFramesBound(d.vorbis, bytes.data(), bytes.size()));
     } else {
         int err = 0;
         d.opus = op_open_memory(bytes.data(), bytes.size(), &err);
         if (!d.opus) return nullptr;
         s->rate_ = 48000; // opusfile always decodes at 48 kHz
         d.opusBlock.resize(5760 * 2);
-        total = op_pcm_total(d.opus, -1);
+        total = std::min<std::int64_t>(op_pcm_total(d.opus, -1),
+                                       OggPacketCount(bytes.data(), bytes.size()) * kMaxOpusPacketFrames);
     }
-    if (total < minSeconds * s->rate_ || total <= 0 || total > kMaxSourceFrames) return nullptr;
+    if (total < minSeconds * s->rate_ || total <= 0 || !FitsMixLength(total, s->rate_)) return nullptr;
     s->srcFrames_ = total;
     s->toRate_ = toRate;
     s->outFrames_ = ConvertFrames(total, s->rate_, toRate);

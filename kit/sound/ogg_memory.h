@@ -18,4 +18,8 @@ struct MemoryReader {
 
 ov_callbacks MemoryCallbacks();
 
+// The most frames the opened Ogg Vorbis file in these bytes can decode to,
+// whatever its last page declares.
+std::int64_t VorbisFramesBound(OggVorbis_File& vf, const std::uint8_t* data, std::size_t size);
+
 } // namespace kit::audio

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -320,6 +321,14 @@ std::int64_t DecodedFrames(KitSoundHandle h) {
     return s->stream ? s->stream->Ready() : s->frames;
 }
 
+std::int64_t HeldBytes() {
+    AudioLock lock;
+    std::int64_t bytes = 0;
+    for (const SoundState* s : g.sounds)
+        bytes += std::int64_t(s->pcm.capacity() * sizeof(float)) + (s->stream ? s->stream->Ready() * 2 * 4 : 0);
+    return bytes;
+}
+
 void KeepStreamsAhead() {
     if (g.initTried) CatchUpWithClock();
 }
@@ -352,12 +361,18 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
         return -1;
     }
     std::string error;
-    if (std::unique_ptr<SoundState> streamed = StreamSound(bytes, path)) {
-        const int h = RegisterSound(std::move(streamed), buffers, error);
-        if (h == -1) ReportLoadFailure(path, error);
-        return h;
+    int h = -1;
+    // A file's claims are bounded, yet what they allow may still not be had:
+    // then the sound is missing, the game goes on.
+    try {
+        if (std::unique_ptr<SoundState> streamed = StreamSound(bytes, path))
+            h = RegisterSound(std::move(streamed), buffers, error);
+        else
+            h = sound::LoadSoundFromMemory(bytes.data(), bytes.size(), buffers, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+        h = -1;
     }
-    int h = sound::LoadSoundFromMemory(bytes.data(), bytes.size(), buffers, error);
     if (h == -1) ReportLoadFailure(path, error);
     return h;
 }
@@ -368,7 +383,11 @@ void KitDecodeSoundFileAhead(const char16_t* path) {
     std::string error;
     // A file that fails is left to the load, which names the fault.
     if (!KitReadFileBytes(path, bytes)) return;
-    std::unique_ptr<SoundState> state = DecodeSound(bytes.data(), bytes.size(), error);
+    std::unique_ptr<SoundState> state;
+    try {
+        state = DecodeSound(bytes.data(), bytes.size(), error);
+    } catch (const std::bad_alloc&) {
+    }
     if (!state) return;
     SoundsAhead& ahead = DecodedAhead();
     std::lock_guard<std::mutex> hold(ahead.lock);

@@ -19,6 +19,9 @@ bool UsingAudioDevice();
 // Frames at the mix rate decoded so far: all of them for a sound decoded
 // at load, what its voices reached for a streamed one; -1 for a bad handle.
 std::int64_t DecodedFrames(int handle);
+// Bytes the loaded sounds hold: their samples, and what the streamed ones
+// decoded so far.
+std::int64_t HeldBytes();
 // Each frame: without a device, moves the voices on with the clock and
 // decodes what they reached, a frame's worth at a time, as the device's
 // callback does.

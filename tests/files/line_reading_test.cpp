@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/file_layer.h"
+#include "tests/common/fifo_release.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -205,6 +206,32 @@ TEST_F(FileLayerTest, SizeAndWholeFile) {
     WriteFile("empty.bin", "");
     EXPECT_TRUE(FileLayer::ReadAllBytes(u"empty.bin", bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// A FIFO named as a picture would wait for a writer for good: refused as a
+// folder is, at once.
+TEST_F(FileLayerTest, AFifoIsNoFileAndIsNotWaitedOn) {
+    std::filesystem::create_directories("resource/bg");
+    FifoRelease fifo("resource/bg/logo.png");
+    ASSERT_TRUE(fifo.Made());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(FileLayer::ReadAllBytes(u"resource\\bg\\logo.png", bytes));
+    EXPECT_EQ(FileLayer::Open(u"resource\\bg\\logo.png"), 0);
+    EXPECT_EQ(FileLayer::FileSize(u"resource\\bg\\logo.png"), -1);
+    EXPECT_FALSE(fifo.Needed()) << "the read waited on the FIFO";
+}
+
+// What the kit's loaders say "refused" for, not "not found".
+TEST_F(FileLayerTest, PathsThatLeaveTheFolderAreRefusedOthersMerelyMissing) {
+    WriteFile("Data/here.txt", "x");
+    const struct {
+        const char16_t* path;
+        bool refused;
+    } cases[] = {
+        {u"..\\outside.png", true},  {u"Data\\..\\..\\etc\\passwd", true}, {u"/etc/passwd", true},
+        {u"Data\\none.png", false}, {u"Data\\..\\Data\\here.txt", false},  {u"none\\deeper.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileLayer::PathRefused(c.path), c.refused) << "case " << (&c - cases);
 }
 
 }  // namespace

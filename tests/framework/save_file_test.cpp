@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/manager_file.h"
+#include "tests/common/fifo_release.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -198,6 +199,54 @@ TEST_F(SaveFileTest, AFolderInPlaceOfTheFileReadsAsEmpty) {
     fs::create_directories("save/save6.dat");
     EXPECT_FALSE(files->player.LoadSlot(6));
     EXPECT_EQ(files->player.isEmpty, 1);
+}
+
+// A FIFO in place of a slot: unreadable at once (the slot's "cannot be
+// read" line), not waited on.
+TEST_F(SaveFileTest, AFifoInPlaceOfTheFileIsRefusedNotWaitedOn) {
+    fs::create_directories("save");
+    FifoRelease fifo("save/save23.dat");
+    ASSERT_TRUE(fifo.Made());
+    EXPECT_EQ(ManagerFile::LoadSlotDetailed(files->player, 23), SaveReadResult::Unreadable);
+    EXPECT_FALSE(fifo.Needed()) << "the load waited on the FIFO";
+    EXPECT_EQ(files->player.isEmpty, 1);
+}
+
+// ---- The lock and the folder's litter ----
+
+// The lock as a link: nothing is made where it points, and saves go on.
+TEST_F(SaveFileTest, ALockThatIsALinkIsRefused) {
+    fs::create_directories("save");
+    fs::create_directories("elsewhere");
+    for (const char* target : {"../elsewhere/made", "../elsewhere"}) {
+        SCOPED_TRACE(target);
+        fs::remove("save/save.lock");
+        fs::create_symlink(target, "save/save.lock");
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(ManagerFile::HoldSaveFolder());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists("elsewhere/made"));
+        EXPECT_TRUE(fs::is_symlink("save/save.lock"));
+        EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+        EXPECT_TRUE(files->SaveSlot(1));
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
+// Saves cut short left their temporary files: the copy that takes the
+// folder removes them, and nothing else.
+TEST_F(SaveFileTest, TakingTheFolderRemovesTheTempsOfSavesCutShort) {
+    const std::vector<std::string> stale = {"save3.dat.tmp4242-1", "savesys.dat.tmp17-230", "save29.dat.tmp1-1"};
+    const std::vector<std::string> kept = {"save3.dat", "notes.tmp1-1", "save3.dat.tmpx-1", "save3.dat.tmp12",
+                                           "save3.dat.bad", "save3.dat.tmp5-"};
+    for (const std::string& name : stale) WriteFile("save/" + name, "cut short");
+    for (const std::string& name : kept) WriteFile("save/" + name, "keep");
+    fs::create_directories("save/save7.dat.tmp9-9");   // not a file: left alone
+    ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists("save/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists("save/" + name)) << name;
+    EXPECT_TRUE(fs::is_directory("save/save7.dat.tmp9-9"));
+    ManagerFile::ReleaseSaveFolder();
 }
 
 // ---- The system file ----

@@ -38,6 +38,34 @@ TEST_F(EventStartTest, AMissingFileIsTriedOnceAndShortLinesReadAsEmpty) {
     EXPECT_EQ(stored[0].texts[1], u"");
 }
 
+// Lines the game would drop or misplace without a word are named as the
+// file is read: a command no runner knows, an event that does not exist or
+// belongs to another file, a line number the voice name cannot hold, an
+// EVENT naming no event. Good lines say nothing.
+TEST_F(EventStartTest, FaultyScriptLinesAreNamedOnceAsTheFileIsRead) {
+    WriteScript(164, {u"\tcomment", Line(1645, 1, u"MSG", u"", u"fine"), Line(1645, 2, u"MSX", u"", u"typo"),
+                      Line(5000, 1, u"MSG", u"", u"nowhere"), Line(1700, 1, u"MSG", u"", u"elsewhere"),
+                      Line(1646, 12345, u"MSG", u"", u"far"), Line(1646, 2, u"EVENT", u"", u"-", 0, 0, 0, 0, 4000),
+                      Line(1646, 3, u"EVENT", u"", u"-", 0, 0, 0, 0, 1645), Line(1646, 4, u"MSG_PARTNER", u"")});
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(w->event.StartEvent(1645, true, true, false));
+    EXPECT_TRUE(w->event.StartEvent(1646, true, true, false));   // loaded already: nothing named again
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> named = {
+        "event script: unknown command `MSX` (event 1645 line 2)\n",
+        "event script: event 5000 does not exist (data\\event\\00164.txt line 4)\n",
+        "event script: event 1700 does not belong in data\\event\\00164.txt (line 5); its lines join that event's\n",
+        "event script: line number out of range 0..9999 (event 1646 line 12345)\n",
+        "event script: EVENT names event 4000, which does not exist (event 1646 line 2)\n",
+    };
+    std::string expected;
+    for (const std::string& line : named) expected += line;
+    EXPECT_EQ(err, expected);
+    // What the lines do is as before: the unknown one is kept, to be dropped by the runner.
+    EXPECT_EQ(w->event.eventLines[1645].size(), 2u);
+    EXPECT_EQ(w->event.eventLines[1700].size(), 1u);
+}
+
 TEST_F(EventStartTest, WrapsPlainAndErasingEvents) {
     WriteScript(2, {Line(20, 1, u"MSG", u"", u"a<br>b<br>c<br>d", 1, 1), Line(21, 1, u"MSG", u"", u"x"),
                     Line(22, 1, u"BGM", u"200")});

@@ -15,7 +15,10 @@
 //
 // Memory is sampled every 600 frames. The peak resident size is reported;
 // with MAX-GROWTH-MB, the run fails when the resident size grows by more
-// than that after the first minute of play (3,530 frames of 17 ms).
+// than that after the first minute of play (3,530 frames of 17 ms), beyond
+// what the pictures and sounds held grew by: pictures stay loaded once asked
+// for, so a long run's resident size follows the ones it has met and levels
+// off, while memory lost to anything else is counted whole.
 // With --floor the run fails unless a floor was built, with --battle unless
 // a battle was begun too, so that the way there cannot silently break.
 // With GALVORNE_SOAK_FRAME_SUMS set to a file, each presented frame's
@@ -38,8 +41,24 @@
 
 #include "framework/spine.h"
 #include "kit/kit.h"
+#include "kit/kit_gfx.h"
 #include "kit/kit_internal.h"
+#include "kit/sound/sound_internal.h"
 #include "tests/common/random_player.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GALVORNE_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALVORNE_SOAK_ASAN 1
+#endif
+#endif
+
+#ifdef GALVORNE_SOAK_ASAN
+// The sanitizer's default quarantine (256 MB of freed blocks) fills over the
+// first minutes and would read as growth; ASAN_OPTIONS still overrides this.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
 
 namespace {
 
@@ -51,6 +70,24 @@ long ResidentKb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What the kit holds for the game's pictures and sounds: each picture's
+// pixels and its textures (the software renderer keeps them in memory
+// too), each sound's samples; sanitized, their shadow too.
+long HeldKb() {
+    std::int64_t bytes = kit::sound::HeldBytes();
+    kit::ForEachLiveHandle(kit::HandleKind::Image, [&](const kit::HandleObject& object) {
+        const auto& image = static_cast<const kit::Image&>(object);
+        const std::int64_t area = std::int64_t(image.w) * image.h * 4;
+        bytes += std::int64_t(image.pixels.capacity() * sizeof(std::uint32_t)) + (image.tex ? area : 0) +
+                 (image.opaqueTex ? area : 0);
+    });
+#ifdef GALVORNE_SOAK_ASAN
+    // Sanitized, each byte of the heap has an eighth of a byte of shadow.
+    bytes += bytes / 8;
+#endif
+    return static_cast<long>(bytes / 1024);
 }
 
 long PeakResidentKb() {
@@ -95,7 +132,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint32_t> shown;
 
     long total = 0;
-    long residentAfterMinute = -1, residentMax = 0;
+    long residentAfterMinute = -1, residentMax = 0, heldAfterMinute = -1, heldMax = 0;
     int runs = 0, quits = 0;
     std::set<int> scenesSeen;
     // How far random input gets: floors built, frames on them, battles
@@ -117,9 +154,16 @@ int main(int argc, char** argv) {
             }
             if (total % kSampleEvery == 0) {
                 const long kb = ResidentKb();
+                const long held = HeldKb();
                 if (total >= kFirstMinuteFrames) {
-                    if (residentAfterMinute < 0) residentAfterMinute = kb;
+                    if (residentAfterMinute < 0) {
+                        residentAfterMinute = kb;
+                        heldAfterMinute = held;
+                    }
                     residentMax = std::max(residentMax, kb);
+                    // The most held: memory a picture let go of stays with
+                    // the allocator for the next one.
+                    heldMax = std::max(heldMax, held);
                 }
                 // The kit's live pictures and sounds show whether what grows is
                 // pictures kept (bounded by their ids) or something else.
@@ -127,9 +171,11 @@ int main(int argc, char** argv) {
                 // allocator keeps (0 under ASan, which keeps its own).
                 const struct mallinfo2 heap = mallinfo2();
                 std::fprintf(stderr,
-                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %zu KB, %d pictures, %d sounds\n",
+                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %zu KB, %d pictures, %d sounds, "
+                             "held %ld KB\n",
                              total, kb, (heap.uordblks + heap.hblkhd) / 1024,
-                             kit::LiveHandleCount(kit::HandleKind::Image), kit::LiveHandleCount(kit::HandleKind::Sound));
+                             kit::LiveHandleCount(kit::HandleKind::Image), kit::LiveHandleCount(kit::HandleKind::Sound),
+                             held);
             }
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
@@ -184,11 +230,17 @@ int main(int argc, char** argv) {
                 floorsBuilt, floorFrames, battlesBegun, battleFrames);
     std::printf("galvorne-soak: peak resident %ld KB; after the first minute %ld KB, at most %ld KB\n",
                 PeakResidentKb(), residentAfterMinute, residentMax);
+    std::printf("galvorne-soak: held by pictures and sounds after the first minute %ld KB, at most %ld KB\n",
+                heldAfterMinute, heldMax);
+    // Growth beyond the first minute that what is held does not account for.
+    const long unaccounted = (residentMax - residentAfterMinute) - std::max(0L, heldMax - heldAfterMinute);
     std::filesystem::current_path("/");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && residentMax - residentAfterMinute > maxGrowthKb) {
-        std::printf("galvorne-soak: memory grew by %ld KB after the first minute\n", residentMax - residentAfterMinute);
+    if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && unaccounted > maxGrowthKb) {
+        std::printf("galvorne-soak: memory grew by %ld KB after the first minute, %ld KB of it not held by "
+                    "pictures or sounds\n",
+                    residentMax - residentAfterMinute, unaccounted);
         return 1;
     }
     if (uncovered > 0) {

@@ -129,7 +129,9 @@ TEST_F(BattleQueueTest, NamesAreNeverReadAsFormats) {
 }
 
 TEST_F(BattleQueueTest, ALongLineIsCutTo199Characters) {
-    script_.PushLine(std::u16string(150, u'a') + u"%s", std::u16string(100, u'b'), false);
+    std::u16string format(150, u'a');
+    format += u"%s";
+    script_.PushLine(format, std::u16string(100, u'b'), false);
     ASSERT_EQ(script_.queue.size(), 1u);
     EXPECT_EQ(script_.queue.front().text.size(), 199u);
     script_.Clear();

@@ -233,6 +233,20 @@ TEST_F(RulesTest, LoadPassBringsHostileFieldsIntoRange) {
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentTownPlace), 7);
 }
 
+// A slot on a dungeon whose row is not defined would stand on a floor with
+// no tiles, stairs or exit: it goes to the town, as an id past the table does.
+TEST_F(RulesTest, LoadPassSendsASlotOnAnUndefinedDungeonToTheTown) {
+    data_->StageDungeon.Edit(3)->valid = 1;
+    const struct {
+        std::int32_t dungeon, loaded;
+    } cases[] = {{3, 3}, {0, 0}, {2, 0}, {49, 0}, {50, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        PlayerInt(Block(), PlayerCounter::CurrentDungeon) = c.dungeon;
+        player_.ClampLoadedBlock();
+        EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentDungeon), c.loaded) << c.dungeon;
+    }
+}
+
 TEST_F(RulesTest, ItemRanksFollowTheFundLevels) {
     for (int id : {0, 2, 5}) data_->UnitItemRank.Edit(id)->valid = 1;
     AchivementFundRow& fund = *data_->AchivementFund.Edit(3);

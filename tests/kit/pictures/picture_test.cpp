@@ -216,6 +216,90 @@ std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
     return b;
 }
 
+// A whole PNG of w x h black grey pixels: a few hundred KB at most,
+// whatever it declares.
+std::vector<std::uint8_t> BlackPng(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [](std::vector<std::uint8_t>& to, std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) to.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        be32(b, static_cast<std::uint32_t>(data.size()));
+        const std::size_t from = b.size();
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), data.begin(), data.end());
+        be32(b, static_cast<std::uint32_t>(crc32(0, b.data() + from, static_cast<uInt>(b.size() - from))));
+    };
+    std::vector<std::uint8_t> head;
+    be32(head, w);
+    be32(head, h);
+    head.insert(head.end(), {8, 0, 0, 0, 0});
+    chunk("IHDR", head);
+    // Rows of a filter byte and w zeros, deflated a row at a time.
+    std::vector<std::uint8_t> row(w + 1, 0), packed;
+    std::vector<std::uint8_t> out(1 << 16);
+    z_stream z{};
+    deflateInit(&z, 9);
+    for (std::uint32_t y = 0; y <= h; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < h ? static_cast<uInt>(row.size()) : 0;
+        const int flush = y < h ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return b;
+}
+
+// A small file may declare a picture of hundreds of MB: a PNG larger than
+// the game's largest sheet (1280 x 7526) is refused with the line of an
+// unreadable picture; that sheet still loads.
+TEST_F(KitPictureTest, PngsPastTheLargestSheetAreRefused) {
+    const struct {
+        std::uint32_t w, h;
+        bool loads;
+    } cases[] = {{1280, 7526, true}, {4096, 4096, false}, {8192, 2048, false}, {1281, 8192, false}};
+    // A file is named once a process: new names each time the test runs.
+    static int run = 0;
+    ++run;
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size);
+        const fs::path f = dir_ / ("black" + size + "-" + std::to_string(run) + ".png");
+        WriteAll(f, BlackPng(c.w, c.h));
+        ::testing::internal::CaptureStderr();
+        const int pic = Load(f);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(pic > 0, c.loads);
+        EXPECT_EQ(err.find("picture unreadable") != std::string::npos, !c.loads) << err;
+        if (pic > 0) KitReleaseHandle(pic, 0);
+    }
+}
+
+// A path the reader will not serve is told from a missing file.
+TEST_F(KitPictureTest, ARefusedPathIsNotCalledMissing) {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>&) {
+        return std::u16string_view(path).starts_with(u"..") ? KitFileRefused : 0;
+    });
+    // A file is named once a process: new names each time the test runs.
+    static int run = 0;
+    const std::string n = std::to_string(++run);
+    const std::string outside = "..\\..\\outside" + n + ".png", missing = "resource\\none" + n + ".png";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(KitLoadImageFile(kit::Utf8ToUtf16(outside).c_str(), 0), -1);
+    EXPECT_EQ(KitLoadImageFile(kit::Utf8ToUtf16(missing).c_str(), 0), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("picture refused (outside the game folder): " + outside + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("picture not found: " + missing + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("picture not found: " + outside), std::string::npos) << err;
+}
+
 TEST_F(KitPictureTest, DamagedPicturesAreRefused) {
     fs::path good = dir_ / "good.png";
     std::vector<std::uint32_t> px(64 * 64, 0xff336699);

@@ -90,6 +90,71 @@ std::size_t ABodyByte(const std::vector<std::uint8_t>& ogg) {
     return bodies.size() >= 2 ? bodies[bodies.size() - 2] : 0;
 }
 
+// The Ogg page checksum: CRC-32, polynomial 0x04C11DB7, not reflected,
+// over the page with its checksum field zeroed.
+void ResealPage(std::vector<std::uint8_t>& ogg, std::size_t page) {
+    const std::size_t segments = ogg[page + 26];
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) size += ogg[page + 27 + i];
+    std::memset(&ogg[page + 22], 0, 4);
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= std::uint32_t(ogg[page + i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) ogg[page + 22 + std::size_t(i)] = std::uint8_t(crc >> (8 * i));
+}
+
+// sound_long_vorbis.ogg (6 s at 44.1 kHz in 12.7 KB) made to declare 1 kHz
+// and a last granule of 43.2 M frames, twelve hours: 2.07 G frames at the
+// mix rate for what its packets hold, 264,600 frames.
+std::vector<std::uint8_t> LyingVorbis() {
+    std::vector<std::uint8_t> ogg = StreamFixture("sound_long_vorbis.ogg");
+    std::vector<std::size_t> pages;
+    for (std::size_t pos = 0; pos + 27 <= ogg.size();) {
+        pages.push_back(pos);
+        const std::size_t segments = ogg[pos + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += ogg[pos + 27 + i];
+        pos += 27 + segments + body;
+    }
+    if (pages.size() < 2) return {};
+    // The identification header: type, "vorbis", version, channels, rate.
+    const std::size_t rate = pages[0] + 27 + ogg[pages[0] + 26] + 12;
+    const std::uint32_t lowRate = 1000;
+    for (int i = 0; i < 4; ++i) ogg[rate + std::size_t(i)] = std::uint8_t(lowRate >> (8 * i));
+    const std::uint64_t granule = 43200000;
+    for (int i = 0; i < 8; ++i) ogg[pages.back() + 6 + std::size_t(i)] = std::uint8_t(granule >> (8 * i));
+    ResealPage(ogg, pages[0]);
+    ResealPage(ogg, pages.back());
+    return ogg;
+}
+
+TEST(KitAudioStream, ALengthItsBytesCannotHoldIsNotAllocated) {
+    const std::vector<std::uint8_t> lying = LyingVorbis();
+    ASSERT_FALSE(lying.empty());
+    // What the packets hold, at the mix rate.
+    const std::int64_t held = 264600LL * 48;
+    {
+        std::vector<std::uint8_t> bytes = lying;
+        std::unique_ptr<AudioStream> stream = AudioStream::Open(bytes, 48000, 0);
+        ASSERT_NE(stream, nullptr) << "the file is whole: it plays";
+        EXPECT_EQ(stream->SourceRate(), 1000);
+        EXPECT_GE(stream->Frames(), held);
+        EXPECT_LE(stream->Frames(), 2 * held);
+        stream->DecodeTo(48000 * 8);
+        EXPECT_FALSE(stream->Damaged());
+    }
+    // Decoded whole: room for what it holds, not for what it claims.
+    kit::audio::DecodedAudio whole;
+    std::string error;
+    ASSERT_TRUE(kit::audio::DecodeAudio(lying.data(), lying.size(), whole, error)) << error;
+    // Past the true end the last block is no longer cut to the granule.
+    EXPECT_GE(whole.frames, 264600);
+    EXPECT_LE(whole.frames, 264600 + 4096);
+    EXPECT_LE(whole.samples.capacity(), 2u * 2 * 264600);
+}
+
 TEST(KitAudioStream, ADamagedPagePlaysSilentToTheEnd) {
     std::vector<std::uint8_t> bytes = StreamFixture("sound_long_vorbis.ogg");
     const std::size_t at = ABodyByte(bytes);

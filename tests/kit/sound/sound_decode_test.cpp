@@ -217,6 +217,26 @@ TEST(SoundDecode, RefusesDamagedFiles) {
     }
 }
 
+// A sound is held at the mix rate: its length there is what is capped
+// (a quarter of an hour), so a long file at a low rate is refused before
+// it would be stretched into gigabytes.
+TEST(SoundDecode, LengthIsCappedAtTheMixRate) {
+    const struct {
+        int rate;
+        std::size_t frames;
+        bool taken;
+    } cases[] = {{1000, 900000, true}, {1000, 900001, false}, {8000, 7200001, false}, {48000, 900001, true}};
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> wav = MakeWav(1, 1, c.rate, 8, std::vector<std::uint8_t>(c.frames, 0x80));
+        DecodedAudio out;
+        std::string error;
+        EXPECT_EQ(DecodeAudio(wav.data(), wav.size(), out, error), c.taken) << c.rate << " " << c.frames;
+        if (!c.taken) {
+            EXPECT_EQ(error, "WAVE sound too long");
+        }
+    }
+}
+
 TEST(SoundDecode, ResampleKeepsLengthAndShape) {
     // A 44.1 kHz ramp becomes a 48 kHz ramp of the same duration.
     std::vector<float> in(441 * 2);
