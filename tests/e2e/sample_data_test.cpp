@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,27 +202,33 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
     EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
-// Pictures that stand in a row set their words at one size whatever the
-// words' length: the workshop's tabs and sort buttons, and the chest's four
-// command icons ("Leave" as large as "Open").
-TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
-    const std::vector<std::vector<int>> rows = {{876, 867, 877, 875, 868, 870, 869, 916, 914, 915},
-                                                {1088, 1085, 1087, 1086}};
-    for (const std::vector<int>& row : rows) {
-        std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
-        for (int id : row) {
-            const SheetCut cut = CutFromSheet(id);
-            ASSERT_GT(cut.height, 0) << id;
-            int first = cut.height, last = -1;
-            for (int y = 0; y < cut.height; ++y)
-                for (int x = 0; x < cut.width; ++x)
-                    if (cut.At(x, y) >> 24 != 0 && (cut.At(x, y) & 0xFFFFFF) == 0xFFFFFF)
-                        first = std::min(first, y), last = std::max(last, y);
-            letterRows[id] = last - first;
+// A picture reads the same in every language, so none carries a word: the
+// labels painted into the sample pictures are marks ("@name"), digits or a
+// lone letter, and the words are the texts the screens draw.
+TEST(SampleDataTables, NoPictureCarriesAWord) {
+    const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
+    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame"};
+    int read = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("images", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> fields;
+            std::stringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            if (fields.size() < 9 || !labelled.count(fields[4])) continue;
+            ++read;
+            const std::string& label = fields[8];
+            if (label.empty() || label[0] == '@') continue;
+            for (std::size_t i = 0; i + 1 < label.size(); ++i)
+                EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(label[i])) &&
+                             std::isalpha(static_cast<unsigned char>(label[i + 1])))
+                    << name << ": picture " << fields[0] << " says \"" << label << "\"";
         }
-        for (const auto& [id, rowsCovered] : letterRows)
-            EXPECT_EQ(rowsCovered, letterRows[row.front()]) << "Image " << id << " beside Image " << row.front();
     }
+    EXPECT_GT(read, 50);
 }
 
 // An icon drawn at its button's own place leaves the button's 2-pixel frame
@@ -575,11 +582,12 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
             const int event = ScriptInt(fields, 0), line = ScriptInt(fields, 1), n = ScriptInt(fields, 3);
             const std::u16string command = fields.size() > 2 ? fields[2] : u"";
             const std::string by = "line " + std::to_string(line) + " of event " + std::to_string(event);
-            // Every message line is spoken; its speaker shows the face the line asks for.
-            if (command.rfind(u"MSG", 0) == 0) {
+            // A line a character speaks is voiced and shows the face it asks
+            // for; narration (no speaker) is silent.
+            const int speaker = ScriptInt(fields, 6), face = ScriptInt(fields, 7);
+            if (command.rfind(u"MSG", 0) == 0 && speaker > 0) {
                 need(NamedPath(u"voice\\event\\vo%05d_%04d.wav", {event, line}), by);
-                const int speaker = ScriptInt(fields, 6), face = ScriptInt(fields, 7);
-                if (speaker > 0 && face > 0) need(NamedPath(u"resource\\chara_f\\i%03d_%02d.png", {speaker, face}), by);
+                if (face > 0) need(NamedPath(u"resource\\chara_f\\i%03d_%02d.png", {speaker, face}), by);
             }
             if (n <= 0) continue;
             if (command == u"BGM") music(n, by);

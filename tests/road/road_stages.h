@@ -501,12 +501,41 @@ inline Stage SetOut() {
             }};
 }
 
+// Stairs beside the party with no symbol on them, or false.
+inline bool StairsBeside(int* tx, int* ty) {
+    const int sx = Floor().player->x, sy = Floor().player->y;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : steps) {
+        const int x = sx + d[0], y = sy + d[1];
+        const MapObject* fixture = FixtureOn(x, y);
+        if (!Walkable(x, y) || fixture == nullptr || !IsKind(*fixture, kKindExit)) continue;
+        if (Floor().Cell(x, y).actorId != -1) continue;
+        *tx = x;
+        *ty = y;
+        return true;
+    }
+    return false;
+}
+
 inline Stage Walk() {
     return {"walk", [](Road&) {
+                // One step: onto bare floor, or where the party arrived in a
+                // dead end, onto the stairs beside it, staying when asked.
                 int tx = 0, ty = 0;
-                ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
+                const bool bare = BareCellBeside(&tx, &ty);
+                if (!bare) {
+                    ASSERT_TRUE(StairsBeside(&tx, &ty)) << "no floor beside the party";
+                }
                 const int steps = Floor().stepCount;
-                WalkTo(tx, ty);
+                if (bare) {
+                    WalkTo(tx, ty);
+                } else {
+                    ClickCell(tx, ty);
+                    ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen != 0; }, 200))
+                        << "the stairs did not ask";
+                    EXPECT_TRUE(Choose(3)) << "the stairs' question had no answer to stay";
+                    ASSERT_TRUE(WaitForField(300));
+                }
                 EXPECT_EQ(Floor().player->x, tx);
                 EXPECT_EQ(Floor().player->y, ty);
                 EXPECT_EQ(Floor().stepCount, steps + 1);
