@@ -310,7 +310,10 @@ void Marks(Canvas& c, const std::string& label, std::uint32_t colour, std::uint3
         start = plus + 1;
     }
     const int count = int(names.size());
-    const int n = std::max(6, std::min((c.width - 8) / count, c.height - 8) * 4 / 5);
+    // Low strips (a switch's state under its button) take marks as tall as
+    // they allow; larger pictures keep a margin round theirs.
+    const int room = std::min((c.width - 8) / count, c.height - 6);
+    const int n = std::max(6, c.height < 40 ? room : room * 4 / 5);
     const int gap = n / 5, total = count * n + (count - 1) * gap;
     int x = (c.width - total) / 2;
     const int y = (c.height - n) / 2, o = std::max(1, n / 24);
