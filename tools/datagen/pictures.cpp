@@ -609,6 +609,15 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         if (std::sscanf(s.label.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
             throw std::runtime_error("picture " + std::to_string(s.id) + ": a hole needs \"x,y,w,h\" as label");
         c.Fill(x, y, w, h, s.colour);
+    } else if (st == "glow") {
+        // A round light, full at the middle and fading to nothing at its rim:
+        // particles read as sparks of light, not flat squares.
+        const double r = std::min(c.width, c.height) / 2.0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double d = std::hypot(x + 0.5 - c.width / 2.0, y + 0.5 - c.height / 2.0) / r;
+                if (d < 1) c.Set(x, y, WithAlpha(s.colour, int(255 * (1 - d) * (1 - d))));
+            }
     } else if (st == "plate") {
         DrawPlate(c, s);
     } else if (st == "sky") {
