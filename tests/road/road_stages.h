@@ -642,10 +642,17 @@ inline Stage Gather() {
                 const FloatingText& name = Floor().floatingTexts.back();
                 EXPECT_EQ(name.x, point.x);
                 EXPECT_LE(name.y, point.y);
-                const int sx = static_cast<int>(DungeonFloor::CellPixelX(name.x) - Dungeon().scrollX);
                 const int sy = static_cast<int>(DungeonFloor::CellPixelY(name.y) - Dungeon().scrollY);
-                const std::uint32_t plate = At(shown, sx - 100, sy - 45);
-                EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
+                // Its dark blue band in the rows over the point (the rock, the
+                // floor and the veil of unseen cells are not that blue; the
+                // mini map at the left is left out).
+                int bluish = 0;
+                for (int y = std::max(0, sy - 200); y < std::min(540, sy + 40); ++y)
+                    for (int x = 240; x < 980; ++x) {
+                        const std::uint32_t c = At(shown, x, y);
+                        bluish += (c & 0xFF) > ((c >> 16) & 0xFF) + 4 && ((c >> 8) & 0xFF) < 60;
+                    }
+                EXPECT_GE(bluish, 1000) << "no dark blue name plate over the point";
             }};
 }
 

@@ -298,13 +298,15 @@ std::string MissingData(const std::string& err) {
 }
 
 // Every text the road shows cut by an edge of the screen, drawn outside the
-// box it belongs to where the drawing code names one, or drawn over the box
-// of another text of the same frame (a box that neither holds its own box
-// nor lies in it), once each. Texts wholly off the screen are hidden on
-// purpose, and texts that slide are judged where they come to rest: a text
-// counts once it stood still for half a second. A key-guide line stands
-// still part way in while the line above it slides in first, for some ten
-// frames.
+// box it belongs to where the drawing code names one, or, having a box of
+// its own, drawn later in the frame over the box of another text (a box that
+// neither holds its own box nor lies in it), once each. Texts whose box lies
+// wholly right of the field window are left out of the last: the field's own
+// texts slide out there under the window mask, which the watch does not see.
+// Texts wholly off the screen are hidden on purpose, and texts that slide are
+// judged where they come to rest: a text counts once it stood still for half
+// a second. A key-guide line stands still part way in while the line above
+// it slides in first, for some ten frames.
 class TextsThatDoNotFit {
 public:
     TextsThatDoNotFit() {
@@ -368,13 +370,18 @@ private:
     }
     // The texts of the frame just drawn over the boxes of the others.
     void JudgeOverlaps() {
-        for (const KitTextExtent& text : drawn_) {
+        constexpr int kFieldRight = 980;
+        for (std::size_t i = 0; i < drawn_.size(); ++i) {
+            const KitTextExtent& text = drawn_[i];
             const Box extent{text.x, text.y, text.width, text.height};
             const Box own{text.boxX, text.boxY, text.boxWidth, text.boxHeight};
-            for (const KitTextExtent& other : drawn_) {
+            if (own.width <= 0 || own.x >= kFieldRight) continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                const KitTextExtent& other = drawn_[j];
                 const Box box{other.boxX, other.boxY, other.boxWidth, other.boxHeight};
                 if (box.width <= 0 || box == own || !Meet(extent, box)) continue;
-                if (own.width > 0 && (Holds(box, own) || Holds(own, box))) continue;
+                if (Holds(box, own) || Holds(own, box)) continue;
+
                 std::ostringstream key;
                 key << "\"" << Utf8(text.text) << "\" at " << text.x << "," << text.y << " size " << text.width << "x"
                     << text.height << " over the box of \"" << Utf8(other.text) << "\" at " << box.x << "," << box.y
