@@ -155,7 +155,7 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     // copies and no blocks: bare strips above the groups and under the detail panel.
     EXPECT_LE(LargestStep(shown, 660, 15, 760, 50), 4);
     EXPECT_LE(LargestStep(shown, 250, 20, 500, 50), 4);
-    EXPECT_LE(LargestStep(shown, 420, 445, 750, 530), 4);
+    EXPECT_LE(LargestStep(shown, 420, 456, 750, 530), 4);   // under the log panel (312..452)
 
     // Insight lets the party read the beetles: resting on their group slides
     // the detail panel in. In each language every text of it lies inside the

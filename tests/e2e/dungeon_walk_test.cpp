@@ -22,7 +22,7 @@ constexpr int kWalkerSlot = 4;
 // The sample sheet's floor colours: plain, speckle and edge.
 bool IsFloorColour(std::uint32_t c) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return r > 0x60 && r > b && g > b && r < 0xC0;
+    return r > 0x60 && r > b && g > b && r < 0xD8;
 }
 
 TEST(DungeonWalk, TheCellarIsBuiltDrawnAndWalkedByMouse) {

@@ -48,6 +48,8 @@ bool PlayUntil(const std::function<bool()>& done, int limit) {
             StepFrames(2);
             KitInjectKey(KitKey::Return, false);
         }
+        // The clock runs on as the game's loop waits for it: a voiced line ends with its voice.
+        KitAdvanceClock(17);
         StepFrames(1);
     }
     return done();

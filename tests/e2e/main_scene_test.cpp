@@ -128,12 +128,12 @@ TEST(MainScene, OpensOverASavedGameWithItsFrameNamePlayTimeAndFunds) {
 }
 
 // The side panel is drawn before the field, and the frame over it is
-// see-through: in town and on a floor the field shows in the frame's middle
-// above the slots, and the roster stays seen where the window mask keeps the
-// field out.
+// see-through: in town and on a floor the window mask keeps the field out of
+// the frame's middle, the box above the slots included, so the roster and
+// its backdrop stay seen.
 class SidePanelOverTheField : public ::testing::TestWithParam<bool> {};
 
-TEST_P(SidePanelOverTheField, TheFieldShowsInTheFramesMiddleAndTheRosterStaysOnTop) {
+TEST_P(SidePanelOverTheField, TheFieldStaysOutOfTheFramesMiddleAndTheRosterStaysOnTop) {
     const bool floor = GetParam();
     sample_game::HeadlessGame game;
     game.Start();
@@ -155,20 +155,20 @@ TEST_P(SidePanelOverTheField, TheFieldShowsInTheFramesMiddleAndTheRosterStaysOnT
 
     constexpr int kMiddleX = 1130, kMiddleY = 35;   // inside the frame, above the first slot
     constexpr int kGaugeX = 1100, kGaugeY = 114;    // the first member's full HP gauge
-    // The frame's band and its gold rule, then the field inside it.
+    // The frame's band and its gold rule; inside it, above the first slot
+    // too, the panel's own backdrop: no sky or brick of the field shows there.
     EXPECT_EQ(At(shown, 984, 300), 0x203050u);
     EXPECT_EQ(At(shown, 990, 300), 0xC8A060u);
-    const std::uint32_t middle = At(shown, kMiddleX, kMiddleY);
-    for (const std::uint32_t notField : {0x203050u, 0x0A0E14u, 0u}) EXPECT_NE(middle, notField) << std::hex << middle;
+    EXPECT_EQ(At(shown, kMiddleX, kMiddleY), 0x0A0E14u) << std::hex << At(shown, kMiddleX, kMiddleY);
     // The roster over the slot column's backdrop.
     EXPECT_EQ(At(shown, kGaugeX, kGaugeY), 0xFFFFFFu);
     EXPECT_EQ(At(shown, 1100, 300), 0x0A0E14u);
 
-    // The field's fade blackens what shows in the frame's middle, as it is the
-    // field; the roster and its backing are left as they were.
+    // The field's fade blackens the field; the panel, the roster and its
+    // backing are left as they were.
     g_sceneSet.param.FieldFade[1] = 2;
     const std::vector<std::uint32_t> held = RunFrames(1);
-    EXPECT_EQ(At(held, kMiddleX, kMiddleY), 0u);
+    EXPECT_EQ(At(held, kMiddleX, kMiddleY), 0x0A0E14u);
     EXPECT_EQ(At(held, 400, 300), 0u);
     EXPECT_EQ(At(held, kGaugeX, kGaugeY), 0xFFFFFFu);
     EXPECT_EQ(At(held, 1100, 300), 0x0A0E14u);

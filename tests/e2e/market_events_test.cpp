@@ -23,9 +23,12 @@ int Funds() { return PlayerInt(Block(), PlayerCounter::Funds); }
 bool Talking() { return Record(SceneId::Message).isOpen != 0; }
 
 // The town after a talk: no talk for a quarter of a second, notices clicked away.
+// Each frame lets the clock run on as the game's loop waits for it, so that a
+// voiced line ends with its voice.
 bool TalkDone(int limit) {
     int quiet = 0;
     for (int i = 0; i < limit && quiet < 15; ++i) {
+        KitAdvanceClock(17);
         StepFrames(1);
         DismissNotices();
         quiet = Talking() ? 0 : quiet + 1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "files/file_layer.h"
 #include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
+#include "kit/kit_gfx.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 #include "tests/e2e/shot.h"
@@ -200,27 +202,33 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
     EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
-// Pictures that stand in a row set their words at one size whatever the
-// words' length: the workshop's tabs and sort buttons, and the chest's four
-// command icons ("Leave" as large as "Open").
-TEST(SampleDataTables, TheWordsOfARowOfPicturesShareOneSize) {
-    const std::vector<std::vector<int>> rows = {{876, 867, 877, 875, 868, 870, 869, 916, 914, 915},
-                                                {1088, 1085, 1087, 1086}};
-    for (const std::vector<int>& row : rows) {
-        std::map<int, int> letterRows;   // by Image id: the rows the word's pixels cover
-        for (int id : row) {
-            const SheetCut cut = CutFromSheet(id);
-            ASSERT_GT(cut.height, 0) << id;
-            int first = cut.height, last = -1;
-            for (int y = 0; y < cut.height; ++y)
-                for (int x = 0; x < cut.width; ++x)
-                    if (cut.At(x, y) >> 24 != 0 && (cut.At(x, y) & 0xFFFFFF) == 0xFFFFFF)
-                        first = std::min(first, y), last = std::max(last, y);
-            letterRows[id] = last - first;
+// A picture reads the same in every language, so none carries a word: the
+// labels painted into the sample pictures are marks ("@name"), digits or a
+// lone letter, and the words are the texts the screens draw.
+TEST(SampleDataTables, NoPictureCarriesAWord) {
+    const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
+    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame"};
+    int read = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("images", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> fields;
+            std::stringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            if (fields.size() < 9 || !labelled.count(fields[4])) continue;
+            ++read;
+            const std::string& label = fields[8];
+            if (label.empty() || label[0] == '@') continue;
+            for (std::size_t i = 0; i + 1 < label.size(); ++i)
+                EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(label[i])) &&
+                             std::isalpha(static_cast<unsigned char>(label[i + 1])))
+                    << name << ": picture " << fields[0] << " says \"" << label << "\"";
         }
-        for (const auto& [id, rowsCovered] : letterRows)
-            EXPECT_EQ(rowsCovered, letterRows[row.front()]) << "Image " << id << " beside Image " << row.front();
     }
+    EXPECT_GT(read, 50);
 }
 
 // An icon drawn at its button's own place leaves the button's 2-pixel frame
@@ -441,6 +449,195 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// A game path ("bgm\bgm039.ogg") as a path under the game folder.
+std::string GamePath(const std::u16string& path) {
+    std::string out = Narrow(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string NamedPath(const char16_t* format, std::initializer_list<FormatArg> numbers) {
+    return GamePath(FormatText(format, numbers));
+}
+
+// The lines of a generated event script, cut into fields.
+std::vector<std::vector<std::u16string>> ScriptLines(const fs::path& path) {
+    const std::string bytes = ReadBytes(path);
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += char16_t(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8));
+    std::vector<std::vector<std::u16string>> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(u"\r\n", start);
+        if (end == std::u16string::npos) end = text.size();
+        const std::u16string line = text.substr(start, end - start);
+        start = end + 2;
+        if (line.empty() || line[0] == u'\t') continue;   // a comment
+        std::vector<std::u16string>& fields = lines.emplace_back();
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = line.find(u'\t', from);
+            fields.push_back(line.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from));
+            if (tab == std::u16string::npos) break;
+            from = tab + 1;
+        }
+    }
+    return lines;
+}
+
+int ScriptInt(const std::vector<std::u16string>& fields, std::size_t column) {
+    return column < fields.size() ? std::atoi(Narrow(fields[column]).c_str()) : 0;
+}
+
+// Every file named by the tables and the event scripts, with who names it.
+std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& data) {
+    std::map<std::string, std::string> named;
+    const auto need = [&named](const std::string& path, const std::string& by) { named.emplace(path, by); };
+    const auto row = [](const char* table, int id) {
+        std::string by = table;
+        by.append(" row ").append(std::to_string(id));
+        return by;
+    };
+    for (int id = 1; id < data.Image.size(); ++id)
+        if (data.Image[id].valid) need(NamedPath(u"resource\\cg\\imagearchive_%02d.png", {data.Image[id].sheet}), row("Image", id));
+    for (int id = 1; id < data.ImageIcon.size(); ++id)
+        if (data.ImageIcon[id].valid)
+            need(NamedPath(u"resource\\icon\\iconlist_%02d.png", {data.ImageIcon[id].sheet}), row("ImageIcon", id));
+    for (int id = 1; id < data.ImageBackground.size(); ++id)
+        if (data.ImageBackground[id].valid)
+            for (const char16_t* f : {u"resource\\bg\\bg%03d.jpg", u"resource\\bg\\bg%03df.jpg"})
+                need(NamedPath(f, {id}), row("ImageBackground", id));
+    for (int id = 1; id < data.FontNumber.size(); ++id)
+        if (data.FontNumber[id].valid) need(NamedPath(u"font\\image_number_%02d.png", {id}), row("FontNumber", id));
+    for (int id = 1; id < data.ImageCharaTatie.size(); ++id)
+        if (data.ImageCharaTatie[id].valid) need(NamedPath(u"resource\\chara_t\\t%03d.png", {id}), row("ImageCharaTatie", id));
+    for (int id = 1; id < data.EventChara.size(); ++id) {
+        const EventCharaRow& chara = data.EventChara[id];
+        if (!chara.valid) continue;
+        need(NamedPath(u"resource\\chara_f\\i%03d_01.png", {id}), row("EventChara", id));
+        if (chara.picture > 0) need(NamedPath(u"resource\\chara_s\\i%03d_01.png", {chara.picture}), row("EventChara", id));
+    }
+    for (int id = 1; id < data.ImageCharaDot.size(); ++id)
+        if (data.ImageCharaDot[id].valid) need(NamedPath(u"resource\\charadot\\dot%03d.png", {id}), row("ImageCharaDot", id));
+    for (int id = 1; id < data.UnitEnemyIndivid.size(); ++id) {
+        const UnitEnemyIndividRow& enemy = data.UnitEnemyIndivid[id];
+        if (!enemy.valid || enemy.image <= 0) continue;
+        const ImageEnemyRow& picture = data.ImageEnemy[enemy.image];
+        need(NamedPath(u"resource\\enemy\\shadow_%03d.png", {enemy.image}), row("UnitEnemyIndivid", id));
+        const std::uint8_t poses[6] = {picture.pose1, picture.pose2, picture.pose3,
+                                       picture.pose4, picture.pose5, picture.pose6};
+        for (int k = 1; k <= 6; ++k)
+            if (poses[k - 1])
+                need(NamedPath(u"resource\\enemy\\%03d_%02d_%02d.png", {enemy.image, enemy.pose, k}),
+                     row("UnitEnemyIndivid", id));
+    }
+    for (int id = 1; id < data.ImageStillDetail.size(); ++id)
+        if (data.ImageStillDetail[id].valid) need(GamePath(data.ImageStillDetail[id].path), row("ImageStillDetail", id));
+    for (int id = 1; id < data.StageDungeonMapDesign.size(); ++id)
+        if (data.StageDungeonMapDesign[id].valid)
+            need(NamedPath(u"resource\\maptip_t\\map_%02d.png", {data.StageDungeonMapDesign[id].sheet}),
+                 row("StageDungeonMapDesign", id));
+    for (int id = 1; id < data.SoundSe.size(); ++id)
+        if (data.SoundSe[id].valid) need(NamedPath(u"resource\\se\\se%03d.ogg", {id}), row("SoundSe", id));
+    for (int id = 1; id < data.SoundMe.size(); ++id)
+        if (data.SoundMe[id].valid) need(NamedPath(u"resource\\me\\me%03d.ogg", {id}), row("SoundMe", id));
+    const auto music = [&](int id, const std::string& by) {
+        if (id > 0) need(NamedPath(u"bgm\\bgm%03d.ogg", {id}), by);
+    };
+    for (int id = 1; id < data.SoundBgm.size(); ++id)
+        if (data.SoundBgm[id].valid) music(id, row("SoundBgm", id));
+    for (int id = 1; id < data.TownPlace.size(); ++id)
+        if (data.TownPlace[id].valid) music(data.TownPlace[id].music, row("TownPlace", id));
+    for (int id = 1; id < data.StageDungeon.size(); ++id)
+        if (data.StageDungeon[id].valid) music(data.StageDungeon[id].bgm, row("StageDungeon", id));
+    for (int id = 1; id < data.ScenarioEpisodeInfoBattle.size(); ++id)
+        if (data.ScenarioEpisodeInfoBattle[id].valid)
+            music(data.ScenarioEpisodeInfoBattle[id].bgm, row("ScenarioEpisodeInfoBattle", id));
+    // The music the game plays by fixed ids: the title, places 1 and 2 of
+    // the town, battles and the victory.
+    for (int id : {37, 38, 39, 41, 56}) music(id, "the game itself");
+    for (int id = 0; id < data.UnitMaterial.size(); ++id) {
+        const UnitMaterialRow& material = data.UnitMaterial[id];
+        if (!material.valid || material.GetText3().empty()) continue;
+        need(NamedPath(u"voice\\material_1\\vo%05d_1.wav", {id}), row("UnitMaterial", id));
+        if (material.category != UnitMaterialRow::kCategoryWithoutSecondLine)
+            need(NamedPath(u"voice\\material_2\\vo%05d_2.wav", {id}), row("UnitMaterial", id));
+    }
+    for (int id = 1; id < data.VoiceCommonGroupInfo.size(); ++id) {
+        const VoiceCommonGroupInfoRow& line = data.VoiceCommonGroupInfo[id];
+        if (line.valid)
+            need(NamedPath(u"voice\\voice_common\\vo%05d_%04d.wav", {line.group, line.lineNumber}),
+                 row("VoiceCommonGroupInfo", id));
+    }
+    std::set<int> scripts;
+    for (int id = 1; id < data.Event.size(); ++id)
+        if (data.Event[id].valid) scripts.insert(id / 10);
+    for (int file : scripts) {
+        const std::string path = NamedPath(u"Data\\event\\%05d.txt", {file});
+        need(path, "Event rows " + std::to_string(file * 10) + ".." + std::to_string(file * 10 + 9));
+        for (const auto& fields : ScriptLines(kGame / path)) {
+            const int event = ScriptInt(fields, 0), line = ScriptInt(fields, 1), n = ScriptInt(fields, 3);
+            const std::u16string command = fields.size() > 2 ? fields[2] : u"";
+            const std::string by = "line " + std::to_string(line) + " of event " + std::to_string(event);
+            // A line a character speaks is voiced and shows the face it asks
+            // for; narration (no speaker) is silent.
+            const int speaker = ScriptInt(fields, 6), face = ScriptInt(fields, 7);
+            if (command.rfind(u"MSG", 0) == 0 && speaker > 0) {
+                need(NamedPath(u"voice\\event\\vo%05d_%04d.wav", {event, line}), by);
+                if (face > 0) need(NamedPath(u"resource\\chara_f\\i%03d_%02d.png", {speaker, face}), by);
+            }
+            if (n <= 0) continue;
+            if (command == u"BGM") music(n, by);
+            if (command == u"SE") need(NamedPath(u"resource\\se\\se%03d.ogg", {n}), by);
+            if (command == u"ME") need(NamedPath(u"resource\\me\\me%03d.ogg", {n}), by);
+            if (command == u"BG") need(NamedPath(u"resource\\bg\\bg%03d.jpg", {n}), by);
+            if (command == u"HCG") need(data.ImageStillDetail[n].valid ? GamePath(data.ImageStillDetail[n].path)
+                                                                       : "ImageStillDetail row " + std::to_string(n),
+                                        by);
+        }
+    }
+    return named;
+}
+
+}  // namespace
+
+// A file the data names but the folder lacks is silence or a blank where
+// the game meant a voice, a tune or a picture; start-up only looks for some.
+TEST(SampleDataFiles, EveryFileTheDataNamesIsThereAndDecodes) {
+    static ManagerGadgetData data;
+    std::int32_t language = LanguageEnglish;
+    std::string log;
+    OnlyFolder({"Data"}).Load(data, &language, log);
+    const std::map<std::string, std::string> named = FilesTheDataNames(data);
+    EXPECT_GT(named.size(), 100u);
+    for (const auto& [path, by] : named) {
+        SCOPED_TRACE(path + " (named by " + by + ")");
+        const std::string bytes = ReadBytes(kGame / path);
+        if (bytes.empty()) {
+            ADD_FAILURE() << "missing or empty";
+            continue;
+        }
+        const std::string extension = fs::path(path).extension().string();
+        if (extension == ".png" || extension == ".jpg") {
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels;
+            EXPECT_TRUE(kit::DecodePicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &width, &height, pixels));
+            EXPECT_GT(width * height, 0);
+        } else if (extension == ".ogg" || extension == ".wav") {
+            kit::audio::DecodedAudio audio;
+            std::string error;
+            EXPECT_TRUE(kit::audio::DecodeAudio(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                                audio, error))
+                << error;
+            EXPECT_GT(audio.frames, 0);
+        } else {
+            EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "a script is UTF-16LE with a byte-order mark";
+        }
+    }
+}
 
 namespace {
 

@@ -511,12 +511,41 @@ inline Stage SetOut() {
             }};
 }
 
+// Stairs beside the party with no symbol on them, or false.
+inline bool StairsBeside(int* tx, int* ty) {
+    const int sx = Floor().player->x, sy = Floor().player->y;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : steps) {
+        const int x = sx + d[0], y = sy + d[1];
+        const MapObject* fixture = FixtureOn(x, y);
+        if (!Walkable(x, y) || fixture == nullptr || !IsKind(*fixture, kKindExit)) continue;
+        if (Floor().Cell(x, y).actorId != -1) continue;
+        *tx = x;
+        *ty = y;
+        return true;
+    }
+    return false;
+}
+
 inline Stage Walk() {
     return {"walk", [](Road&) {
+                // One step: onto bare floor, or where the party arrived in a
+                // dead end, onto the stairs beside it, staying when asked.
                 int tx = 0, ty = 0;
-                ASSERT_TRUE(BareCellBeside(&tx, &ty)) << "no bare floor beside the party";
+                const bool bare = BareCellBeside(&tx, &ty);
+                if (!bare) {
+                    ASSERT_TRUE(StairsBeside(&tx, &ty)) << "no floor beside the party";
+                }
                 const int steps = Floor().stepCount;
-                WalkTo(tx, ty);
+                if (bare) {
+                    WalkTo(tx, ty);
+                } else {
+                    ClickCell(tx, ty);
+                    ASSERT_TRUE(RunUntil([] { return Record(SceneIdMenuSelecter).isOpen != 0; }, 200))
+                        << "the stairs did not ask";
+                    EXPECT_TRUE(Choose(3)) << "the stairs' question had no answer to stay";
+                    ASSERT_TRUE(WaitForField(300));
+                }
                 EXPECT_EQ(Floor().player->x, tx);
                 EXPECT_EQ(Floor().player->y, ty);
                 EXPECT_EQ(Floor().stepCount, steps + 1);
@@ -623,10 +652,17 @@ inline Stage Gather() {
                 const FloatingText& name = Floor().floatingTexts.back();
                 EXPECT_EQ(name.x, point.x);
                 EXPECT_LE(name.y, point.y);
-                const int sx = static_cast<int>(DungeonFloor::CellPixelX(name.x) - Dungeon().scrollX);
                 const int sy = static_cast<int>(DungeonFloor::CellPixelY(name.y) - Dungeon().scrollY);
-                const std::uint32_t plate = At(shown, sx - 100, sy - 45);
-                EXPECT_GT(plate & 0xFF, (plate >> 16) & 0xFF) << std::hex << plate;
+                // Its dark blue band in the rows over the point (the rock, the
+                // floor and the veil of unseen cells are not that blue; the
+                // mini map at the left is left out).
+                int bluish = 0;
+                for (int y = std::max(0, sy - 200); y < std::min(540, sy + 40); ++y)
+                    for (int x = 240; x < 980; ++x) {
+                        const std::uint32_t c = At(shown, x, y);
+                        bluish += (c & 0xFF) > ((c >> 16) & 0xFF) + 4 && ((c >> 8) & 0xFF) < 60;
+                    }
+                EXPECT_GE(bluish, 1000) << "no dark blue name plate over the point";
             }};
 }
 

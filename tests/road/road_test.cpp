@@ -298,9 +298,13 @@ std::string MissingData(const std::string& err) {
     return found;
 }
 
-// Every text the road shows cut by an edge of the screen, or drawn outside
-// the box it belongs to where the drawing code names one, once each. Texts
-// wholly off the screen are hidden on purpose, and texts that slide are
+// Every text the road shows cut by an edge of the screen, drawn outside the
+// box it belongs to where the drawing code names one, or, having a box of
+// its own, drawn later in the frame over the box of another text (a box that
+// neither holds its own box nor lies in it), once each. Texts whose box lies
+// wholly right of the field window are left out of the last: the field's own
+// texts slide out there under the window mask, which the watch does not see.
+// Texts wholly off the screen are hidden on purpose, and texts that slide are
 // judged where they come to rest: a text counts once it stood still for half
 // a second. A key-guide line stands still part way in while the line above
 // it slides in first, for some ten frames.
@@ -311,6 +315,12 @@ public:
             if (e.target != KitBackScreen) return;
             const bool away = e.x >= 1280 || e.y >= 720 || e.x + e.width <= 0 || e.y + e.height <= 0;
             if (away) return;
+            if (e.frame != frame_) {
+                JudgeOverlaps();
+                frame_ = e.frame;
+                drawn_.clear();
+            }
+            drawn_.push_back(e);
             std::ostringstream key;
             key << "\"" << Utf8(e.text) << "\" at " << e.x << "," << e.y << " size " << e.width << "x" << e.height;
             if (!Inside(e, 0, 0, 1280, 720)) {
@@ -321,10 +331,7 @@ public:
             } else {
                 return;
             }
-            Seen& seen = seen_[key.str()];
-            seen.run = seen.lastFrame == e.frame - 1 ? seen.run + 1 : seen.lastFrame == e.frame ? seen.run : 1;
-            seen.lastFrame = e.frame;
-            if (seen.run >= kRestFrames && found_.find(key.str()) == std::string::npos) found_ += key.str();
+            Count(key.str(), e.frame);
         });
     }
     ~TextsThatDoNotFit() { KitSetTextWatch(nullptr); }
@@ -336,16 +343,58 @@ private:
         int lastFrame = -10;
         int run = 0;
     };
+    struct Box {
+        int x, y, width, height;
+        bool operator==(const Box&) const = default;
+    };
     static bool Inside(const KitTextExtent& e, int x, int y, int width, int height) {
         return e.x >= x && e.y >= y && e.x + e.width <= x + width && e.y + e.height <= y + height;
+    }
+    static bool Holds(const Box& outer, const Box& inner) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    }
+    static bool Meet(const Box& a, const Box& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
     static std::string Utf8(const std::u16string& text) {
         std::string out;
         for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
         return out;
     }
+    // Counts a fault seen in a frame; it is found once it held for kRestFrames.
+    void Count(const std::string& key, int frame) {
+        Seen& seen = seen_[key];
+        seen.run = seen.lastFrame == frame - 1 ? seen.run + 1 : seen.lastFrame == frame ? seen.run : 1;
+        seen.lastFrame = frame;
+        if (seen.run >= kRestFrames && found_.find(key) == std::string::npos) found_ += key;
+    }
+    // The texts of the frame just drawn over the boxes of the others.
+    void JudgeOverlaps() {
+        constexpr int kFieldRight = 980;
+        for (std::size_t i = 0; i < drawn_.size(); ++i) {
+            const KitTextExtent& text = drawn_[i];
+            const Box extent{text.x, text.y, text.width, text.height};
+            const Box own{text.boxX, text.boxY, text.boxWidth, text.boxHeight};
+            if (own.width <= 0 || own.x >= kFieldRight) continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                const KitTextExtent& other = drawn_[j];
+                const Box box{other.boxX, other.boxY, other.boxWidth, other.boxHeight};
+                if (box.width <= 0 || box == own || !Meet(extent, box)) continue;
+                if (Holds(box, own) || Holds(own, box)) continue;
+
+                std::ostringstream key;
+                key << "\"" << Utf8(text.text) << "\" at " << text.x << "," << text.y << " size " << text.width << "x"
+                    << text.height << " over the box of \"" << Utf8(other.text) << "\" at " << box.x << "," << box.y
+                    << " size " << box.width << "x" << box.height << "\n";
+                Count(key.str(), frame_);
+            }
+        }
+    }
     std::map<std::string, Seen> seen_;
     std::string found_;
+    int frame_ = -1;
+    std::vector<KitTextExtent> drawn_;
 };
 
 class RoadReplay : public testing::TestWithParam<Language> {};
@@ -355,7 +404,7 @@ TEST_P(RoadReplay, FromTheTitleThroughThePrologueToASaveLoadedBack) {
     TextsThatDoNotFit cut;
     const std::string err = PlayRoad(game, GetParam());
     EXPECT_EQ(MissingData(err), "") << "every row, picture and sound the road needs is there";
-    EXPECT_EQ(cut.found(), "") << "every text of the road fits on the screen and in its box";
+    EXPECT_EQ(cut.found(), "") << "every text of the road fits on the screen and in its box, clear of the others";
 }
 
 INSTANTIATE_TEST_SUITE_P(FourLanguages, RoadReplay, testing::ValuesIn(kLanguages),

@@ -55,7 +55,8 @@ void RemoveEarlierOutput(const fs::path& game) {
         {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
         {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
         {"Data/event", ".txt"},  {"resource/chara_t", ".png"}, {"resource/chara_f", ".png"},
-        {"resource/still", ".png"}, {"resource/enemy", ".png"},
+        {"resource/still", ".png"}, {"resource/enemy", ".png"}, {"voice", ".wav"},
+        {"voice/event", ".wav"},    {"voice/material_1", ".wav"}, {"voice/material_2", ".wav"},
     };
     for (const auto& [folder, extension] : made) {
         std::error_code ec;

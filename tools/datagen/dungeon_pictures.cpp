@@ -1,5 +1,6 @@
 #include "tools/datagen/dungeon_pictures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -15,27 +16,41 @@ namespace {
 constexpr int kSheetWidth = 240;   // the floor block's front faces reach x 240
 constexpr int kBand = 192;
 
-// The three blocks of a band read apart by value, not by hue alone: the
-// wall a middle-dark masonry of bricks, the corridor a lighter path of
-// cobbles, the room floor the lightest, in large flags. Each block is the
-// lone-cell picture, the inner corners and the 72 x 72 joining template
-// with its edge on the outside.
+// The blocks of a band read apart at a glance by value and by shape: the
+// wall's top is dark rock, rough and ringed by a light ledge where it meets
+// open ground, its front faces are lit bricks; the room floor is the
+// lightest, in large flags; the corridor a path of cobbles between them.
+// Each block is the lone-cell picture, the inner corners and the 72 x 72
+// joining template with its edge on the outside.
 enum class Block { Wall, Corridor, Floor };
 
+// The veil of the cells not yet seen (wall piece 16, laid over them at alpha
+// 200): a cool slate that dims the floor under it, so its flags still show
+// and it reads apart from the warm, rough rock of the walls.
+constexpr std::uint32_t kVeil = 0xff3a4458u;
+
+void DrawRock(Canvas& c, int bx, int by, int w, int h, std::uint32_t colour) {
+    const std::uint32_t dark = MixColour(colour, 0xff000000u, 90), grain = MixColour(colour, 0xffffffffu, 22);
+    c.Fill(bx, by, w, h, colour);
+    // Irregular pits and grains a few pixels across: rough, with no courses
+    // or joints that could be taken for a floor's pattern.
+    std::uint32_t seed = 977u;
+    for (int i = 0; i < w * h / 40; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = int((seed >> 8) % std::uint32_t(w)), y = int((seed >> 16) % std::uint32_t(h));
+        c.Fill(bx + x, by + y, 2, 1, (seed >> 28) % 2 ? dark : grain);
+    }
+}
+
 void DrawBlockAt(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
-    const std::uint32_t edge = MixColour(colour, 0xff000000u, kind == Block::Wall ? 150 : 110);
-    const std::uint32_t joint = MixColour(colour, 0xff000000u, kind == Block::Wall ? 120 : 60);
-    const std::uint32_t light = MixColour(colour, 0xffffffffu, kind == Block::Wall ? 40 : 50);
-    c.Fill(bx, by, 72, 96, colour);
-    if (kind == Block::Wall) {
-        // Brick courses 12 high, the joints shifted every other course.
-        for (int y = by; y < by + 96; y += 12) {
-            c.Fill(bx, y, 72, 2, joint);
-            c.Fill(bx, y + 2, 72, 1, light);
-            const int shift = ((y - by) / 12) % 2 ? 9 : 0;
-            for (int x = bx + shift; x < bx + 72; x += 18) c.Fill(x, y, 2, 12, joint);
-        }
+    const bool wall = kind == Block::Wall;
+    const std::uint32_t edge = wall ? MixColour(colour, 0xffffffffu, 120) : MixColour(colour, 0xff000000u, 110);
+    const std::uint32_t joint = MixColour(colour, 0xff000000u, 60);
+    const std::uint32_t light = MixColour(colour, 0xffffffffu, 50);
+    if (wall) {
+        DrawRock(c, bx, by, 72, 96, colour);
     } else if (kind == Block::Corridor) {
+        c.Fill(bx, by, 72, 96, colour);
         // Cobbles: round-cornered stones with dark gaps.
         for (int y = by; y < by + 96; y += 12)
             for (int x = bx + (((y - by) / 12) % 2) * 6 - 6; x < bx + 72; x += 12) {
@@ -43,6 +58,7 @@ void DrawBlockAt(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
                 c.Fill(x + 3, y + 3, 3, 2, light);
             }
     } else {
+        c.Fill(bx, by, 72, 96, colour);
         // Flags 24 wide with thin joints and a few light grains.
         for (int y = by; y < by + 96; y += 24) c.Fill(bx, y, 72, 1, joint);
         for (int y = by; y < by + 96; y += 24)
@@ -57,10 +73,7 @@ void DrawBlockAt(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
     c.Fill(bx + 69, by, 3, 3, edge);
     c.Fill(bx + 48, by + 21, 3, 3, edge);
     c.Fill(bx + 69, by + 21, 3, 3, edge);
-    if (kind == Block::Wall) {
-        // Wall piece 16 also veils the cells not yet seen: the near-black of the unknown.
-        c.Fill(bx + 12, by + 36, 12, 12, MixColour(colour, 0xff000000u, 225));
-    }
+    if (wall) c.Fill(bx + 12, by + 36, 12, 12, kVeil);
 }
 
 // Drawn apart and pasted, so that no pattern spills into the next block.
@@ -70,39 +83,86 @@ void DrawBlock(Canvas& c, int bx, int by, std::uint32_t colour, Block kind) {
     c.Paste(block, bx, by);
 }
 
-// The wall's front faces: the same bricks as its top, in shadow.
+// The wall's front faces, drawn over a wall cell with open ground below: lit
+// bricks under a light ledge, between the dark rock and the light floor.
 void DrawFaces(Canvas& c, int by, std::uint32_t colour) {
-    const std::uint32_t face = MixColour(colour, 0xff000000u, 90);
-    const std::uint32_t joint = MixColour(colour, 0xff000000u, 170);
+    const std::uint32_t face = MixColour(colour, 0xffc8a070u, 120);
+    const std::uint32_t joint = MixColour(face, 0xff000000u, 110);
+    const std::uint32_t ledge = MixColour(colour, 0xffffffffu, 120);
     for (int i = 0; i < 4; ++i) {
         const int x = 24 * i;
         c.Fill(x, by + 96, 24, 48, face);
-        for (int y = by + 96; y < by + 144; y += 12) {
-            c.Fill(x, y, 24, 2, joint);
-            c.Fill(x + (((y - by) / 12) % 2 ? 6 : 18), y, 2, 12, joint);
+        for (int y = by + 100; y < by + 140; y += 8) {
+            c.Fill(x, y, 24, 1, joint);
+            c.Fill(x + (((y - by) / 8) % 2 ? 5 : 17), y, 1, 8, joint);
         }
+        c.Fill(x, by + 96, 24, 3, ledge);
+        c.Fill(x, by + 141, 24, 3, MixColour(face, 0xff000000u, 150));
         // 66 left side open, 67 both closed, 68 right side open, 69 both open.
-        if (i == 1 || i == 2) c.Fill(x, by + 96, 2, 48, 0xff101010u);
-        if (i == 0 || i == 1) c.Fill(x + 22, by + 96, 2, 48, 0xff101010u);
+        if (i == 0 || i == 3) c.Fill(x, by + 96, 2, 48, 0xff101010u);
+        if (i == 2 || i == 3) c.Fill(x + 22, by + 96, 2, 48, 0xff101010u);
     }
 }
 
+// Stairs in a gold frame that no floor, wall or veil has: the way up light
+// steps on a warm ground, the way down steps sinking into a black pit.
 void DrawStairs(Canvas& c, int x, int y, bool up) {
-    c.Fill(x, y, 24, 24, 0xff202020u);
+    c.Fill(x, y, 24, 24, up ? 0xff6a4a28u : 0xff080606u);
+    c.Frame(x, y, 24, 24, 2, 0xffe8b838u);
     for (int s = 0; s < 4; ++s) {
-        const int w = up ? 24 - 5 * s : 4 + 5 * s;
-        c.Fill(x + (24 - w) / 2, y + 2 + 5 * s, w, 4, up ? 0xffe0d8b0u : 0xff8890a0u);
+        const int w = up ? 8 + 3 * s : 18 - 3 * s;
+        const std::uint32_t step = up ? 0xfff8f0d0u : MixColour(0xffd8c8a0u, 0xff080606u, 55 * s);
+        c.Fill(x + (24 - w) / 2, y + 3 + 5 * s, w, 3, step);
     }
 }
 
-// One frame of a map symbol: a round head over a body, the eyes or the back
-// of the head by direction, and the feet apart on the walking frames.
+// One frame of a map symbol, by its shape: "figure", the party, a round head
+// over a body; "beast", a wandering foe, low and wide with ears and a glare;
+// "node", a gathering point, a glowing cluster of crystals that twinkles.
+// Eyes (or the glare) turn with the direction; feet step on the walk frames.
 void DrawDotShape(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
-                  std::uint32_t accent, bool outline) {
+                  std::uint32_t accent, bool outline, const std::string& shape) {
     const std::uint32_t dark = outline ? body : MixColour(body, 0xff000000u, 120);
     const int cx = x + w / 2;
-    const int headR = w / 4;
     const int stride = frame == 0 ? -2 : frame == 2 ? 2 : 0;
+    if (shape == "node") {
+        const int base = y + h - h / 8;
+        c.Disc(cx, base, w / 2.4, dark);
+        c.Fill(x, base, w, h / 8, 0);
+        const int heights[3] = {h / 2, h * 3 / 4, h / 2 + 2};
+        for (int k = 0; k < 3; ++k) {
+            const int kx = cx + (k - 1) * w / 4, top = base - heights[k];
+            for (int j = top; j < base; ++j) {
+                const int half = std::max(1, (j - top) * (w / 8) / std::max(1, heights[k] / 3));
+                c.Fill(kx - std::min(half, w / 8), j, 2 * std::min(half, w / 8) + 1, 1, k == 1 ? accent : body);
+            }
+        }
+        if (outline) return;
+        // A twinkle that moves from crystal to crystal as the frames run.
+        const int tx = cx + (frame - 1) * w / 4, ty = base - heights[frame] + 3;
+        c.Fill(tx - 3, ty, 7, 1, 0xffffffffu);
+        c.Fill(tx, ty - 3, 1, 7, 0xffffffffu);
+        return;
+    }
+    if (shape == "beast") {
+        const int top = y + h / 3;
+        c.Fill(cx - w / 4 + stride, y + h - h / 8, w / 6, h / 8, dark);
+        c.Fill(cx + w / 4 - w / 6 - stride, y + h - h / 8, w / 6, h / 8, dark);
+        c.Disc(cx, top + (h - h / 8 - top) / 2 + 1, w / 2 - 1, body);
+        for (int side : {-1, 1})
+            for (int k = 0; k < w / 5; ++k) c.Fill(cx + side * w / 4 - k / 2, top - w / 5 + k, k + 1, 1, body);
+        if (outline) return;
+        const int eyeY = top + h / 8;
+        const std::uint32_t glare = accent;
+        if (direction != 0) {
+            const int shift = direction == 1 ? w / 8 : direction == 3 ? -w / 8 : 0;
+            c.Fill(cx - w / 6 + shift - 1, eyeY, 3, 2, glare);
+            c.Fill(cx + w / 6 + shift - 1, eyeY, 3, 2, glare);
+            c.Fill(cx - w / 8 + shift, eyeY + h / 6, w / 4, 1, 0xff101010u);
+        }
+        return;
+    }
+    const int headR = w / 4;
     c.Fill(cx - w / 4 + stride, y + h - h / 6, w / 6, h / 6, dark);
     c.Fill(cx + w / 4 - w / 6 - stride, y + h - h / 6, w / 6, h / 6, dark);
     c.Fill(cx - w / 3, y + headR * 2, 2 * (w / 3), h - headR * 2 - h / 6, body);
@@ -121,12 +181,12 @@ void DrawDotShape(Canvas& c, int x, int y, int w, int h, int direction, int fram
 
 // A symbol with a near-black outline, so that it stands off any floor.
 void DrawDot(Canvas& c, int x, int y, int w, int h, int direction, int frame, std::uint32_t body,
-             std::uint32_t accent) {
-    Canvas shape(w, h, 0), dot(w, h, 0);
-    DrawDotShape(shape, 0, 0, w, h, direction, frame, 0xff101010u, 0xff101010u, true);
+             std::uint32_t accent, const std::string& shape) {
+    Canvas outline(w, h, 0), dot(w, h, 0);
+    DrawDotShape(outline, 0, 0, w, h, direction, frame, 0xff101010u, 0xff101010u, true, shape);
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) dot.Paste(shape, dx, dy);
-    DrawDotShape(dot, 0, 0, w, h, direction, frame, body, accent, false);
+        for (int dx = -1; dx <= 1; ++dx) dot.Paste(outline, dx, dy);
+    DrawDotShape(dot, 0, 0, w, h, direction, frame, body, accent, false, shape);
     c.Paste(dot, x, y);
 }
 
@@ -145,16 +205,19 @@ namespace {
 void MakeCharaDots(Output& out) {
     const fs::path list = out.data / "pictures" / "charadots.tsv";
     if (SourceParts(list.parent_path(), "charadots").empty()) return;
-    for (const TableRow& row : ReadListSource(list, 5)) {
+    for (const TableRow& row : ReadListSource(list, 6)) {
         const int id = ListInt(list, row, 0), w = ListInt(list, row, 1), h = ListInt(list, row, 2);
         const std::string where = row.file + ":" + std::to_string(row.line) + ": ";
+        const std::string& shape = row.fields[5];
         if (id < 0 || id >= 500) throw std::runtime_error(where + "dot sheets are ImageCharaDot rows 0..499");
         if (w < 8 || h < 8 || w > 200 || h > 200) throw std::runtime_error(where + "frames are 8..200 pixels");
+        if (shape != "figure" && shape != "beast" && shape != "node")
+            throw std::runtime_error(where + "a symbol's shape is figure, beast or node");
         // Three frames side by side, a row per direction: up, right, down, left.
         Canvas c(3 * w, 4 * h, 0);
         for (int d = 0; d < 4; ++d)
             for (int f = 0; f < 3; ++f)
-                DrawDot(c, f * w, d * h, w, h, d, f, ListColour(list, row, 3), ListColour(list, row, 4));
+                DrawDot(c, f * w, d * h, w, h, d, f, ListColour(list, row, 3), ListColour(list, row, 4), shape);
         out.SavePng(Numbered("resource/charadot/dot%03d.png", id), c);
     }
 }

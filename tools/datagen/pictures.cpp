@@ -39,9 +39,303 @@ std::vector<std::string> SplitLines(const std::string& label) {
     }
 }
 
+// ---- Wordless marks ----
+//
+// A picture's label "@name" (or "@name+name" side by side) draws marks in
+// place of words, so the picture reads the same in every language; the
+// words belong to the texts the screen draws.
+
+// A chevron pointing right, its tip at (x, y).
+void Chevron(Canvas& g, double x, double y, double h, double t, std::uint32_t col) {
+    g.Line(x - h, y - h, x, y, t, col);
+    g.Line(x - h, y + h, x, y, t, col);
+}
+
+// An arrow from (x0, y0) to (x1, y1) with its head at the end.
+void Arrow(Canvas& g, double x0, double y0, double x1, double y1, double t, std::uint32_t col) {
+    g.Line(x0, y0, x1, y1, t, col);
+    const double dx = x1 - x0, dy = y1 - y0, len = std::max(1.0, std::hypot(dx, dy));
+    const double ux = dx / len, uy = dy / len, h = t * 2.2;
+    g.Line(x1, y1, x1 - h * (ux - uy), y1 - h * (uy + ux), t, col);
+    g.Line(x1, y1, x1 - h * (ux + uy), y1 - h * (uy - ux), t, col);
+}
+
+// An open ring of a circle from angle a0 to a1 (radians), with an arrow head at a1.
+void Loop(Canvas& g, double cx, double cy, double r, double a0, double a1, double t, std::uint32_t col, bool head) {
+    const int steps = 24;
+    double px = cx + r * std::cos(a0), py = cy + r * std::sin(a0);
+    for (int s = 1; s <= steps; ++s) {
+        const double a = a0 + (a1 - a0) * s / steps;
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        g.Line(px, py, x, y, t, col);
+        px = x;
+        py = y;
+    }
+    if (!head) return;
+    const double d = a1 > a0 ? 1 : -1, tx = -std::sin(a1) * d, ty = std::cos(a1) * d, h = t * 2;
+    g.Line(px, py, px - h * (tx + std::cos(a1)), py - h * (ty + std::sin(a1)), t, col);
+    g.Line(px, py, px - h * (tx - std::cos(a1)), py - h * (ty - std::sin(a1)), t, col);
+}
+
+void Star(Canvas& g, double cx, double cy, double r, double t, std::uint32_t col) {
+    double x[5], y[5];
+    for (int k = 0; k < 5; ++k) {
+        const double a = -1.5707963 + k * 2 * 1.2566371;
+        x[k] = cx + r * std::cos(a);
+        y[k] = cy + r * std::sin(a);
+    }
+    for (int k = 0; k < 5; ++k) g.Line(x[k], y[k], x[(k + 1) % 5], y[(k + 1) % 5], t, col);
+    g.Disc(cx, cy, r * 0.38, col);
+}
+
+// One mark in an n x n square of g, in col.
+void DrawMark(Canvas& g, const std::string& name, std::uint32_t col) {
+    const double n = g.width, m = n / 2, t = std::max(2.0, n / 9);
+    const std::uint32_t clear = 0;
+    if (name == "anchor") {
+        Loop(g, m, n * 0.16, n * 0.09, 0, 6.3, t * 0.8, col, false);
+        g.Line(m, n * 0.26, m, n * 0.85, t, col);
+        g.Line(n * 0.32, n * 0.38, n * 0.68, n * 0.38, t, col);
+        Loop(g, m, n * 0.55, n * 0.32, 0.35, 2.8, t, col, false);
+        Chevron(g, n * 0.2, n * 0.62, n * 0.08, t, col);
+    } else if (name == "stall") {
+        for (int k = 0; k < 4; ++k) g.Fill(int(n * (0.1 + 0.2 * k)), int(n * 0.15), int(n * 0.2), int(n * 0.22), k % 2 ? Darker(col, 90) : col);
+        g.Line(n * 0.18, n * 0.37, n * 0.18, n * 0.88, t * 0.8, col);
+        g.Line(n * 0.82, n * 0.37, n * 0.82, n * 0.88, t * 0.8, col);
+        g.Fill(int(n * 0.1), int(n * 0.6), int(n * 0.8), int(t * 1.2), col);
+        g.Disc(n * 0.38, n * 0.52, n * 0.07, col);
+        g.Disc(n * 0.6, n * 0.52, n * 0.07, col);
+    } else if (name == "pen") {
+        g.Line(n * 0.25, n * 0.75, n * 0.78, n * 0.22, t * 1.4, col);
+        g.Line(n * 0.14, n * 0.86, n * 0.25, n * 0.75, t * 0.7, col);
+        g.Line(n * 0.12, n * 0.9, n * 0.6, n * 0.9, t * 0.5, col);
+    } else if (name == "star") {
+        Star(g, m, m * 1.05, n * 0.42, t * 0.8, col);
+    } else if (name == "menu") {
+        for (int k = 0; k < 3; ++k) g.Fill(int(n * 0.15), int(n * (0.22 + 0.24 * k)), int(n * 0.7), int(t * 1.1), col);
+    } else if (name == "hammer") {
+        g.Line(n * 0.3, n * 0.85, n * 0.62, n * 0.4, t * 1.1, col);
+        g.Line(n * 0.4, n * 0.2, n * 0.85, n * 0.55, t * 2.2, col);
+    } else if (name == "spark") {
+        g.Line(m, n * 0.08, m, n * 0.92, t * 0.8, col);
+        g.Line(n * 0.08, m, n * 0.92, m, t * 0.8, col);
+        g.Diamond(int(m), int(m), int(n * 0.2), col);
+        g.Line(n * 0.25, n * 0.25, n * 0.75, n * 0.75, t * 0.5, col);
+        g.Line(n * 0.75, n * 0.25, n * 0.25, n * 0.75, t * 0.5, col);
+    } else if (name == "coin") {
+        g.Disc(m, m, n * 0.4, col);
+        g.Disc(m, m, n * 0.26, Darker(col, 90));
+        g.Fill(int(m - t / 2), int(n * 0.32), int(t), int(n * 0.36), col);
+    } else if (name == "all") {
+        for (int k = 0; k < 4; ++k) g.Fill(int(n * (0.14 + 0.38 * (k % 2))), int(n * (0.14 + 0.38 * (k / 2))), int(n * 0.32), int(n * 0.32), col);
+    } else if (name == "w1" || name == "w2" || name == "w3") {
+        // Weights: one, two or three blocks stacked.
+        const int count = name[1] - '0';
+        for (int k = 0; k < count; ++k) g.Fill(int(n * (0.2 + 0.05 * k)), int(n * (0.7 - 0.26 * k)), int(n * (0.6 - 0.1 * k)), int(n * 0.2), col);
+    } else if (name == "armor") {
+        g.Fill(int(n * 0.28), int(n * 0.2), int(n * 0.44), int(n * 0.65), col);
+        g.Fill(int(n * 0.1), int(n * 0.2), int(n * 0.8), int(n * 0.22), col);
+        g.Fill(int(m - n * 0.1), int(n * 0.2), int(n * 0.2), int(n * 0.12), clear);
+    } else if (name == "helm") {
+        g.Disc(m, n * 0.55, n * 0.38, col);
+        g.Fill(0, int(n * 0.7), int(n), int(n * 0.3), clear);
+        g.Fill(int(n * 0.3), int(n * 0.48), int(n * 0.4), int(t), Darker(col, 140));
+        g.Line(m, n * 0.12, m, n * 0.3, t, col);
+    } else if (name == "charm") {
+        Loop(g, m, n * 0.6, n * 0.28, 0, 6.3, t, col, false);
+        g.Diamond(int(m), int(n * 0.24), int(n * 0.16), col);
+    } else if (name == "dots") {
+        for (int k = 0; k < 3; ++k) g.Disc(n * (0.2 + 0.3 * k), m, n * 0.1, col);
+    } else if (name == "kind") {
+        g.Disc(n * 0.28, n * 0.3, n * 0.17, col);
+        g.Fill(int(n * 0.56), int(n * 0.14), int(n * 0.32), int(n * 0.32), col);
+        for (int y = int(n * 0.55); y < int(n * 0.9); ++y) {
+            const int half = int((y - n * 0.55) * 0.6);
+            g.Fill(int(m - half), y, 2 * half + 1, 1, col);
+        }
+    } else if (name == "up" || name == "down") {
+        const bool up = name == "up";
+        Arrow(g, m, up ? n * 0.88 : n * 0.12, m, up ? n * 0.14 : n * 0.86, t * 1.2, col);
+    } else if (name == "chest" || name == "chestopen") {
+        g.Fill(int(n * 0.12), int(n * 0.45), int(n * 0.76), int(n * 0.4), col);
+        if (name == "chest") {
+            g.Fill(int(n * 0.12), int(n * 0.22), int(n * 0.76), int(n * 0.2), col);
+        } else {
+            g.Line(n * 0.14, n * 0.4, n * 0.5, n * 0.1, t * 1.3, col);
+            g.Diamond(int(m), int(n * 0.3), int(n * 0.08), col);
+        }
+        g.Fill(int(m - t / 2), int(n * 0.4), int(t), int(n * 0.18), Darker(col, 140));
+    } else if (name == "eye") {
+        for (int x = int(n * 0.08); x < int(n * 0.92); ++x) {
+            const double u = (x - m) / (n * 0.42);
+            const int half = int(n * 0.26 * std::sqrt(std::max(0.0, 1 - u * u)));
+            g.Fill(x, int(m - half), 1, 2 * half + 1, col);
+        }
+        g.Disc(m, m, n * 0.16, Darker(col, 170));
+        g.Disc(m - n * 0.05, m - n * 0.05, n * 0.05, col);
+    } else if (name == "trap") {
+        g.Fill(int(n * 0.1), int(n * 0.7), int(n * 0.8), int(t), col);
+        for (int k = 0; k < 4; ++k) {
+            const double x = n * (0.16 + 0.2 * k);
+            g.Line(x, n * 0.7, x + n * 0.08, n * 0.3, t * 0.8, col);
+            g.Line(x + n * 0.16, n * 0.7, x + n * 0.08, n * 0.3, t * 0.8, col);
+        }
+    } else if (name == "exit") {
+        g.Frame(int(n * 0.12), int(n * 0.12), int(n * 0.42), int(n * 0.76), int(t), col);
+        Arrow(g, n * 0.36, m, n * 0.9, m, t * 1.1, col);
+    } else if (name == "sword") {
+        g.Line(n * 0.2, n * 0.8, n * 0.85, n * 0.15, t * 1.2, col);
+        g.Line(n * 0.14, n * 0.56, n * 0.44, n * 0.86, t, col);
+    } else if (name == "swords") {
+        g.Line(n * 0.15, n * 0.85, n * 0.85, n * 0.15, t, col);
+        g.Line(n * 0.85, n * 0.85, n * 0.15, n * 0.15, t, col);
+    } else if (name == "run") {
+        Chevron(g, n * 0.5, m, n * 0.26, t * 1.2, col);
+        Chevron(g, n * 0.85, m, n * 0.26, t * 1.2, col);
+    } else if (name == "back") {
+        Loop(g, m, n * 0.55, n * 0.3, -0.3, -3.3, t * 1.1, col, true);
+    } else if (name == "loop") {
+        Loop(g, m, m, n * 0.34, 0.2, 2.9, t, col, true);
+        Loop(g, m, m, n * 0.34, 3.34, 6.04, t, col, true);
+    } else if (name == "off") {
+        Loop(g, m, m, n * 0.36, 0, 6.3, t, col, false);
+        g.Line(n * 0.26, n * 0.74, n * 0.74, n * 0.26, t, col);
+    } else if (name == "bell") {
+        g.Disc(m, n * 0.45, n * 0.28, col);
+        g.Fill(int(n * 0.22), int(n * 0.45), int(n * 0.56), int(n * 0.28), col);
+        g.Fill(int(n * 0.12), int(n * 0.7), int(n * 0.76), int(t), col);
+        g.Disc(m, n * 0.84, n * 0.08, col);
+    } else if (name == "slow" || name == "normal" || name == "fast") {
+        const int count = name == "slow" ? 1 : name == "normal" ? 2 : 3;
+        for (int k = 0; k < count; ++k) Chevron(g, n * (0.5 + 0.22 * k - 0.11 * (count - 1)) + n * 0.1, m, n * 0.22, t, col);
+    } else if (name == "instant") {
+        Chevron(g, n * 0.45, m, n * 0.24, t, col);
+        Chevron(g, n * 0.7, m, n * 0.24, t, col);
+        g.Fill(int(n * 0.78), int(n * 0.26), int(t), int(n * 0.48), col);
+    } else if (name == "crown") {
+        g.Fill(int(n * 0.15), int(n * 0.55), int(n * 0.7), int(n * 0.25), col);
+        for (double x : {0.18, 0.5, 0.82}) {
+            g.Line(n * x, n * 0.58, n * x, n * 0.22, t, col);
+            g.Disc(n * x, n * 0.2, n * 0.07, col);
+        }
+        g.Line(n * 0.18, n * 0.58, n * 0.5, n * 0.4, t * 0.8, col);
+        g.Line(n * 0.82, n * 0.58, n * 0.5, n * 0.4, t * 0.8, col);
+    } else if (name == "horns") {
+        g.Disc(m, n * 0.6, n * 0.26, col);
+        g.Line(n * 0.32, n * 0.45, n * 0.14, n * 0.12, t, col);
+        g.Line(n * 0.68, n * 0.45, n * 0.86, n * 0.12, t, col);
+        g.Fill(int(n * 0.36), int(n * 0.56), int(n * 0.1), int(n * 0.06), Darker(col, 170));
+        g.Fill(int(n * 0.54), int(n * 0.56), int(n * 0.1), int(n * 0.06), Darker(col, 170));
+    } else if (name == "skull") {
+        g.Disc(m, n * 0.42, n * 0.32, col);
+        g.Fill(int(n * 0.32), int(n * 0.6), int(n * 0.36), int(n * 0.26), col);
+        g.Disc(n * 0.38, n * 0.42, n * 0.09, Darker(col, 170));
+        g.Disc(n * 0.62, n * 0.42, n * 0.09, Darker(col, 170));
+        for (double x : {0.42, 0.58}) g.Fill(int(n * x), int(n * 0.7), int(std::max(1.0, n * 0.03)), int(n * 0.16), Darker(col, 170));
+    } else if (name == "gear") {
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 0.785398;
+            g.Line(m, m, m + n * 0.42 * std::cos(a), m + n * 0.42 * std::sin(a), t * 1.4, col);
+        }
+        g.Disc(m, m, n * 0.3, col);
+        g.Disc(m, m, n * 0.12, Darker(col, 170));
+    } else if (name == "reset") {
+        Loop(g, m, m, n * 0.32, -0.6, -5.4, t, col, true);
+    } else if (name == "plus") {
+        g.Fill(int(m - t * 0.7), int(n * 0.15), int(t * 1.4), int(n * 0.7), col);
+        g.Fill(int(n * 0.15), int(m - t * 0.7), int(n * 0.7), int(t * 1.4), col);
+    } else if (name == "heart") {
+        g.Disc(n * 0.33, n * 0.38, n * 0.2, col);
+        g.Disc(n * 0.67, n * 0.38, n * 0.2, col);
+        for (int y = int(n * 0.42); y < int(n * 0.88); ++y) {
+            const int half = int((n * 0.88 - y) * 0.85);
+            g.Fill(int(m - half), y, 2 * half + 1, 1, col);
+        }
+    } else if (name == "crack") {
+        g.Line(n * 0.45, n * 0.05, n * 0.6, n * 0.35, t, col);
+        g.Line(n * 0.6, n * 0.35, n * 0.35, n * 0.6, t, col);
+        g.Line(n * 0.35, n * 0.6, n * 0.55, n * 0.95, t, col);
+    } else if (name == "mirror") {
+        Arrow(g, n * 0.12, n * 0.34, n * 0.88, n * 0.34, t, col);
+        Arrow(g, n * 0.88, n * 0.68, n * 0.12, n * 0.68, t, col);
+    } else if (name == "ahead") {
+        Arrow(g, n * 0.12, m, n * 0.88, m, t, col);
+    } else if (name == "shield") {
+        for (int y = int(n * 0.12); y < int(n * 0.9); ++y) {
+            const double u = (y - n * 0.12) / (n * 0.78);
+            const int half = int(u < 0.5 ? n * 0.36 : n * 0.36 * (1 - (u - 0.5) * 2));
+            g.Fill(int(m - half), y, 2 * half + 1, 1, col);
+        }
+        g.Fill(int(m - t / 2), int(n * 0.2), int(t), int(n * 0.5), Darker(col, 140));
+    } else if (name == "fist") {
+        g.Fill(int(n * 0.2), int(n * 0.3), int(n * 0.6), int(n * 0.45), col);
+        for (int k = 0; k < 3; ++k) g.Fill(int(n * (0.26 + 0.18 * k)), int(n * 0.3), int(std::max(1.0, n * 0.03)), int(n * 0.2), Darker(col, 140));
+        g.Fill(int(n * 0.3), int(n * 0.75), int(n * 0.4), int(n * 0.15), col);
+    } else if (name == "axe") {
+        g.Line(n * 0.3, n * 0.9, n * 0.62, n * 0.12, t, col);
+        g.Disc(n * 0.66, n * 0.3, n * 0.22, col);
+        g.Fill(0, 0, int(n * 0.58), int(n * 0.6), 0);
+        g.Line(n * 0.3, n * 0.9, n * 0.62, n * 0.12, t, col);
+    } else if (name == "spear") {
+        g.Line(n * 0.15, n * 0.85, n * 0.72, n * 0.28, t * 0.8, col);
+        g.Diamond(int(n * 0.78), int(n * 0.22), int(n * 0.14), col);
+    } else if (name == "bow") {
+        Loop(g, n * 0.25, m, n * 0.4, -1.2, 1.2, t, col, false);
+        g.Line(n * 0.39, n * 0.13, n * 0.39, n * 0.87, std::max(1.0, t / 3), col);
+        Arrow(g, n * 0.2, m, n * 0.9, m, t * 0.6, col);
+    } else if (name == "staff") {
+        g.Line(n * 0.3, n * 0.9, n * 0.62, n * 0.3, t * 0.8, col);
+        g.Disc(n * 0.68, n * 0.22, n * 0.14, col);
+    } else if (name == "dagger") {
+        g.Line(n * 0.3, n * 0.7, n * 0.7, n * 0.3, t * 1.1, col);
+        g.Line(n * 0.2, n * 0.6, n * 0.4, n * 0.8, t * 0.9, col);
+        g.Line(n * 0.14, n * 0.86, n * 0.3, n * 0.7, t * 0.9, col);
+    } else if (name == "book") {
+        g.Fill(int(n * 0.12), int(n * 0.2), int(n * 0.36), int(n * 0.62), col);
+        g.Fill(int(n * 0.52), int(n * 0.2), int(n * 0.36), int(n * 0.62), col);
+        g.Fill(int(n * 0.18), int(n * 0.35), int(n * 0.24), int(t * 0.6), Darker(col, 140));
+        g.Fill(int(n * 0.58), int(n * 0.35), int(n * 0.24), int(t * 0.6), Darker(col, 140));
+    } else {
+        throw std::runtime_error("unknown mark \"" + name + "\"");
+    }
+}
+
+// The marks of "@a+b" side by side, centred in the picture, outlined in edge.
+void Marks(Canvas& c, const std::string& label, std::uint32_t colour, std::uint32_t edge) {
+    std::vector<std::string> names;
+    for (std::size_t start = 1;;) {
+        const std::size_t plus = label.find('+', start);
+        names.push_back(label.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    const int count = int(names.size());
+    // Low strips (a switch's state under its button) take marks as tall as
+    // they allow; larger pictures keep a margin round theirs.
+    const int room = std::min((c.width - 8) / count, c.height - 6);
+    const int n = std::max(6, c.height < 40 ? room : room * 4 / 5);
+    const int gap = n / 5, total = count * n + (count - 1) * gap;
+    int x = (c.width - total) / 2;
+    const int y = (c.height - n) / 2, o = std::max(1, n / 24);
+    for (const std::string& name : names) {
+        Canvas shape(n, n, 0), dark(n, n, 0);
+        DrawMark(shape, name, colour);
+        for (std::size_t i = 0; i < shape.pixels.size(); ++i)
+            if (shape.pixels[i] >> 24) dark.pixels[i] = (edge & 0xFFFFFFu) | (shape.pixels[i] & 0xFF000000u);
+        for (int dy = -o; dy <= o; dy += o)
+            for (int dx = -o; dx <= o; dx += o) c.Paste(dark, x + dx, y + dy);
+        c.Paste(shape, x, y);
+        x += n + gap;
+    }
+}
+
 // The label centred in the box, as large as fits, in lines split at '|'.
 void Label(Canvas& c, const std::string& label, std::uint32_t colour, std::uint32_t edge, int maxScale = 6) {
     if (label.empty() || label == "-") return;
+    if (label[0] == '@') {
+        Marks(c, label, colour, edge);
+        return;
+    }
     const std::vector<std::string> lines = SplitLines(label);
     int scale = maxScale;
     // A short word is sized as six letters would be, so that "Helm" or "Kind"
@@ -315,6 +609,15 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         if (std::sscanf(s.label.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
             throw std::runtime_error("picture " + std::to_string(s.id) + ": a hole needs \"x,y,w,h\" as label");
         c.Fill(x, y, w, h, s.colour);
+    } else if (st == "glow") {
+        // A round light, full at the middle and fading to nothing at its rim:
+        // particles read as sparks of light, not flat squares.
+        const double r = std::min(c.width, c.height) / 2.0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double d = std::hypot(x + 0.5 - c.width / 2.0, y + 0.5 - c.height / 2.0) / r;
+                if (d < 1) c.Set(x, y, WithAlpha(s.colour, int(255 * (1 - d) * (1 - d))));
+            }
     } else if (st == "plate") {
         DrawPlate(c, s);
     } else if (st == "sky") {
@@ -601,6 +904,14 @@ void DrawBackground(Canvas& c, const std::string& style, std::uint32_t col, std:
         }
         c.GradientRect(0, 560, c.width, 160, Lighter(col2, 30), Darker(col2, 80));
         for (int x = 0; x < c.width; x += 128) c.Fill(x, 560, 2, 160, Darker(col2, 100));
+    } else if (style == "rock") {
+        // Solid rock in the grain of the dungeon's wall tops, three times
+        // their size as the floor shows them: what lies beyond the cells.
+        c.Fill(0, 0, c.width, c.height, col);
+        for (int i = 0; i < c.width * c.height / 360; ++i) {
+            const int x = r.Range(0, c.width / 3) * 3, y = r.Range(0, c.height / 3) * 3;
+            c.Fill(x, y, 6, 3, r.Range(0, 1) ? col2 : MixColour(col, 0xFF000000, 90));
+        }
     } else if (style == "plain") {
         c.Gradient(col, col2);
     } else {
