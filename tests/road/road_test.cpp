@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -304,8 +305,9 @@ std::string MissingData(const std::string& err) {
 // neither holds its own box nor lies in it), once each. Texts whose box lies
 // wholly right of the field window are left out of the last: the field's own
 // texts slide out there under the window mask, which the watch does not see.
-// Texts wholly off the screen are hidden on purpose, and texts that slide are
-// judged where they come to rest: a text counts once it stood still for half
+// Texts wholly off the screen are hidden on purpose, and so is a gathered
+// material's name left behind at the edge as the party walks on. Texts that
+// slide are judged where they come to rest: a text counts once it stood still for half
 // a second. A key-guide line stands still part way in while the line above
 // it slides in first, for some ten frames.
 class TextsThatDoNotFit {
@@ -324,6 +326,9 @@ public:
             std::ostringstream key;
             key << "\"" << Utf8(e.text) << "\" at " << e.x << "," << e.y << " size " << e.width << "x" << e.height;
             if (!Inside(e, 0, 0, 1280, 720)) {
+                // A gathered material's name stays over its cell while the
+                // view follows the party: walking away takes it past the edge.
+                if (FloatsOverTheFloor(e.text)) return;
                 key << "\n";
             } else if (e.boxWidth > 0 && !Inside(e, e.boxX, e.boxY, e.boxWidth, e.boxHeight)) {
                 key << " outside its box at " << e.boxX << "," << e.boxY << " size " << e.boxWidth << "x"
@@ -356,6 +361,10 @@ private:
     }
     static bool Meet(const Box& a, const Box& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    }
+    static bool FloatsOverTheFloor(const std::u16string& text) {
+        const auto& names = Floor().floatingTexts;
+        return std::any_of(names.begin(), names.end(), [&](const FloatingText& f) { return f.text == text; });
     }
     static std::string Utf8(const std::u16string& text) {
         std::string out;
