@@ -155,17 +155,23 @@ bool SoftQuad(const Quad& q) {
     const Gfx& g = G();
     if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty()) return false;
     if (g.mode != KitBlendNone && g.mode != KitBlendAlpha && g.mode != KitBlendAdd && g.mode != KitBlendMul) return false;
+    const bool turned = q.angle != 0.0 || q.flip != 0;
+    const bool stretched = q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h);
     // An unmodulated blend of a picture with transparency takes SDL's own
-    // approximate blitter; leave it to SDL.
+    // approximate blitter, unless it is stretched to a place wholly on the
+    // target: SDL then blends as it stretches, with the modulated blits'
+    // arithmetic. Taken here only while a batch is open, as a plain copy.
     const bool blend = g.mode == KitBlendAlpha || (g.mode == KitBlendNone && q.trans);
     if (blend && q.trans && q.img->hasAlpha && (g.mode == KitBlendNone || g.param == 255) && g.br == 255 &&
-        g.bg == 255 && g.bb == 255)
-        return false;
+        g.bg == 255 && g.bb == 255) {
+        if (turned || !stretched || !g.cpuActive) return false;
+        const int x = static_cast<int>(q.dst.x), y = static_cast<int>(q.dst.y);
+        return x >= 0 && y >= 0 && x + static_cast<int>(q.dst.w) <= g.targetW && y + static_cast<int>(q.dst.h) <= g.targetH;
+    }
     // A turned multiply goes through SDL's temporary surfaces, which the
     // kit does not repeat.
-    const bool turned = q.angle != 0.0 || q.flip != 0;
     if (turned) return g.mode != KitBlendMul;
-    if (q.dst.w != static_cast<float>(q.src.w) || q.dst.h != static_cast<float>(q.src.h)) return true;
+    if (stretched) return true;
     return g.cpuActive;
 }
 

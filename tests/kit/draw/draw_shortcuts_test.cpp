@@ -481,6 +481,59 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
     ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
 }
 
+// Stretched, such a picture is blended as SDL stretches it when it lies
+// wholly on the target, and through SDL's own blit of a stretched copy
+// when it runs off an edge: both give SDL's pixels, between the CPU
+// batch's draws and under a mask.
+TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
+    struct Case {
+        int w, h;   // picture size
+        int x1, y1, x2, y2; // where it is stretched to
+        int mode;   // KitBlendNone or KitBlendAlpha at 255
+    };
+    const Case cases[] = {
+        {48, 64, 100, 100, 172, 172, KitBlendNone},   {48, 64, 300, 80, 372, 176, KitBlendAlpha},
+        {7, 5, 640, 360, 661, 380, KitBlendNone},     {100, 90, 900, 500, 937, 531, KitBlendAlpha},
+        {64, 96, -20, 300, 52, 408, KitBlendNone},    {64, 96, 1240, 650, 1312, 746, KitBlendAlpha},
+        {33, 17, 0, 0, 1280, 720, KitBlendNone},      {72, 72, 1208, 648, 1280, 720, KitBlendNone},
+    };
+    const auto picture = [](std::mt19937& rng, int w, int h, bool opaque) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (auto& p : px) {
+            const std::uint32_t v = rng();
+            const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
+            p = a << 24 | (v & 0x00ffffffu);
+        }
+        return kit::CreateImageFromPixels(w, h, std::move(px));
+    };
+    const auto drawAll = [&](bool masked, bool batchOpen) {
+        std::mt19937 rng(5);
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, picture(rng, 1280, 720, true), 0);
+        if (masked) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(90, 40, 700, 500, 1);
+            KitSetMaskTest(1);
+        }
+        const int speck = picture(rng, 2, 2, true);
+        for (const Case& c : cases) {
+            const int img = picture(rng, c.w, c.h, false);
+            KitSetBlendMode(KitBlendNone, 255);
+            if (batchOpen) KitDrawImageStretched(c.x1 + 1, c.y1 + 1, c.x1 + 6, c.y1 + 4, speck, 0);
+            KitSetBlendMode(c.mode, 255);
+            KitDrawImageStretched(c.x1, c.y1, c.x2, c.y2, img, 1);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        if (masked) {
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        }
+    };
+    ExpectSameFrames({[&](const Pictures&) { drawAll(false, true); }, [&](const Pictures&) { drawAll(true, true); },
+                      [&](const Pictures&) { drawAll(false, false); }});
+}
+
 // The particles' unturned draws on the software renderer (scaled at whole
 // and fractional places, multiplied, tinted, thinned, added, off every
 // edge) join one CPU batch and give SDL's pixels exactly, with the batch
