@@ -126,8 +126,7 @@ void InterfaceUnitChara::CalcStats(PlayerChara& member) const {
     const UnitItemKbRow& weaponKind = data.UnitItemKb[kind];
 
     // 8. Passive bonuses to the bases.
-    for (int k = 0; k < kStatusCount; ++k)
-        if (k != kStatusFreePoints) skill.AddPassiveStat(member, k, r);
+    skill.AddPassiveStats(member, r);
 
     // 9. Attack from the two records that drive the weapon.
     const auto record = [](int k) { return k >= 0 && k < kStatusCount ? k : -1; };

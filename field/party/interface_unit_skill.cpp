@@ -1,6 +1,7 @@
 #include "field/party/interface_unit_skill.h"
 
 #include <algorithm>
+#include <array>
 
 #include "field/party/player_fields.h"
 #include "field/party/roster_cache.h"
@@ -109,6 +110,20 @@ void InterfaceUnitSkill::AddPassiveStat(PlayerChara& member, int status, int ros
         std::int32_t& base = StatusValue(member, status, StatusField::Base);
         base = Saturate(static_cast<long long>(base) + v);
         return;
+    }
+}
+
+void InterfaceUnitSkill::AddPassiveStats(PlayerChara& member, int rosterIndex) const {
+    // Each status takes the first row naming it whose value is not 0.
+    std::array<bool, kStatusCount> taken{};
+    for (int i = 1; i < kPassiveRows; ++i) {
+        const int status = context.data->UnitSkillPassive[i].statRecord;
+        if (status <= 0 || status >= kStatusCount || status == kStatusFreePoints || taken[status]) continue;
+        const int v = PassiveValue(rosterIndex, i);
+        if (v == 0) continue;
+        taken[status] = true;
+        std::int32_t& base = StatusValue(member, status, StatusField::Base);
+        base = Saturate(static_cast<long long>(base) + v);
     }
 }
 

@@ -25,6 +25,9 @@ public:
     // Adds the first passive that raises status record k to the member's base value.
     void AddPassiveStat(int status, int rosterIndex) const;
     void AddPassiveStat(PlayerChara& member, int status, int rosterIndex) const;
+    // AddPassiveStat for every status but the free points, in one pass
+    // over the passive rows.
+    void AddPassiveStats(PlayerChara& member, int rosterIndex) const;
     // Adds the first passive that strengthens the kind of inventory entry c.
     void AddPassiveKindBonus(int& target, int inventoryIndex, int rosterIndex) const;
     // The party's value of a passive: the best of the members in use and standing.
