@@ -202,6 +202,32 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
     EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
+// The opening rolls the sky up over its own top, so its last 480 rows come
+// in above its first: every row is plain night sky with a star here and
+// there, each row close to the next and the last close to the first, or a
+// skyline or a seam shows at the top of the screen.
+TEST(SampleDataTables, TheTitlesSkyRollsOverItsOwnTopWithoutASeam) {
+    const SheetCut sky = CutFromSheet(705);
+    ASSERT_GT(sky.height, 1);
+    std::vector<std::uint32_t> plain;   // the colour most of each row has
+    for (int y = 0; y < sky.height; ++y) {
+        std::map<std::uint32_t, int> count;
+        for (int x = 0; x < sky.width; ++x) ++count[sky.At(x, y) & 0xFFFFFFu];
+        plain.push_back(std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                        })->first);
+    }
+    int unplainRows = 0, seams = 0;
+    for (int y = 0; y < sky.height; ++y) {
+        int unlike = 0;
+        for (int x = 0; x < sky.width; ++x) unlike += !Near(sky.At(x, y), plain[y], 8);
+        unplainRows += unlike > sky.width / 20;
+        seams += !Near(plain[y], plain[(y + 1) % sky.height], 3);
+    }
+    EXPECT_EQ(unplainRows, 0) << "rows of the sky with something standing in them";
+    EXPECT_EQ(seams, 0) << "rows of the sky that part from the next, the last row's next being the first";
+}
+
 // A picture reads the same in every language, so none carries a word: the
 // labels painted into the sample pictures are marks ("@name"), digits or a
 // lone letter, and the words are the texts the screens draw.
@@ -218,6 +244,11 @@ TEST(SampleDataTables, NoPictureCarriesAWord) {
             std::vector<std::string> fields;
             std::stringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            // The title's logo spells the game's name, a name in every language, and nothing more.
+            if (fields.size() >= 9 && fields[4] == "logo") {
+                EXPECT_EQ(fields[8], "GALVORNE") << name << ": picture " << fields[0];
+                continue;
+            }
             if (fields.size() < 9 || !labelled.count(fields[4])) continue;
             ++read;
             const std::string& label = fields[8];
