@@ -228,12 +228,46 @@ TEST(SampleDataTables, TheTitlesSkyRollsOverItsOwnTopWithoutASeam) {
     EXPECT_EQ(seams, 0) << "rows of the sky that part from the next, the last row's next being the first";
 }
 
+// The chest's four commands share one button picture and are drawn as
+// pictures over it: each must tell itself apart across the bar, not only by
+// a small tab at its left end.
+TEST(SampleDataTables, TheChestsCommandsDifferAcrossTheirBars) {
+    const int commands[] = {1088, 1085, 1087, 1086};   // open, inspect, disarm, leave
+    const SheetCut button = CutFromSheet(1083);
+    ASSERT_GT(button.width, 0);
+    std::vector<SheetCut> cuts;
+    for (int id : commands) {
+        cuts.push_back(CutFromSheet(id));
+        ASSERT_EQ(cuts.back().width, button.width) << "Image " << id << " spans its button";
+        ASSERT_EQ(cuts.back().height, button.height) << "Image " << id;
+    }
+    // Past the tab, the right three quarters of the bar.
+    const int from = button.width / 4;
+    const auto marked = [&](const SheetCut& c, int x, int y) { return (c.pixels[static_cast<std::size_t>(y) * c.width + x] >> 24) != 0; };
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        int drawn = 0;
+        for (int y = 0; y < button.height; ++y)
+            for (int x = from; x < button.width; ++x) drawn += marked(cuts[i], x, y);
+        EXPECT_GT(drawn, button.height * button.width / 40) << "Image " << commands[i] << " leaves its bar empty";
+        for (std::size_t j = 0; j < i; ++j) {
+            int differ = 0, either = 0;
+            for (int y = 0; y < button.height; ++y)
+                for (int x = from; x < button.width; ++x) {
+                    const bool a = marked(cuts[i], x, y), b = marked(cuts[j], x, y);
+                    differ += a != b;
+                    either += a || b;
+                }
+            EXPECT_GT(differ * 5, either) << "Images " << commands[i] << " and " << commands[j] << " look alike";
+        }
+    }
+}
+
 // A picture reads the same in every language, so none carries a word: the
 // labels painted into the sample pictures are marks ("@name"), digits or a
 // lone letter, and the words are the texts the screens draw.
 TEST(SampleDataTables, NoPictureCarriesAWord) {
     const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
-    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame"};
+    const std::set<std::string> labelled = {"solid", "tab", "command", "badge", "panel", "button", "frame"};
     int read = 0;
     for (const auto& entry : fs::directory_iterator(pictures)) {
         const std::string name = entry.path().filename().string();
@@ -252,7 +286,14 @@ TEST(SampleDataTables, NoPictureCarriesAWord) {
             if (fields.size() < 9 || !labelled.count(fields[4])) continue;
             ++read;
             const std::string& label = fields[8];
-            if (label.empty() || label[0] == '@') continue;
+            if (label.empty()) continue;
+            if (label[0] == '@') {
+                // Every line of a marked label is marks too.
+                for (std::size_t bar = label.find('|'); bar != std::string::npos; bar = label.find('|', bar + 1))
+                    EXPECT_EQ(label[bar + 1 < label.size() ? bar + 1 : bar], '@')
+                        << name << ": picture " << fields[0] << " says \"" << label << "\"";
+                continue;
+            }
             for (std::size_t i = 0; i + 1 < label.size(); ++i)
                 EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(label[i])) &&
                              std::isalpha(static_cast<unsigned char>(label[i + 1])))

@@ -517,6 +517,23 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         Canvas tile(c.width - kInset, c.height - 2 * kInset, s.colour);
         Label(tile, s.label, s.colour2, 0xFF000000);
         c.Paste(tile, kInset, kInset);
+    } else if (st == "command") {
+        // A command drawn over its button at the same place: a tab of the
+        // colour at the left with the command's mark, then, on the clear
+        // rest where the button and its hover show through, marks that act
+        // the command out ("@eye|@eye+chest"), so that commands sharing one
+        // button picture tell themselves apart without words.
+        const std::vector<std::string> parts = SplitLines(s.label);
+        if (parts.size() != 2 || parts[0].empty() || parts[0][0] != '@' || parts[1].empty() || parts[1][0] != '@')
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a command needs \"@mark|@marks\" as label");
+        constexpr int kInset = 4;
+        const int side = c.height - 2 * kInset;
+        Canvas tab(side, side, s.colour);
+        Label(tab, parts[0], s.colour2, 0xFF000000);
+        c.Paste(tab, kInset, kInset);
+        Canvas rest(c.width - side - 3 * kInset, side);
+        Marks(rest, parts[1], s.colour2, 0xFF000000);
+        c.Paste(rest, side + 2 * kInset, kInset);
     } else if (st == "badge") {
         // A clear picture of the size of the cell it is drawn over, with a
         // small labelled panel in its top right corner, out of the way of
