@@ -262,6 +262,34 @@ TEST(SampleDataTables, TheChestsCommandsDifferAcrossTheirBars) {
     }
 }
 
+// The floor's number and sign, which the field's frame draws over whatever
+// the battle drew, stand clear of the chest screen's frames.
+TEST(SampleDataTables, TheFloorLabelStandsClearOfTheChestScreen) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& screen = GameTable("DesignScreen");
+    const TableFile& number = GameTable("FontNumber");
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto origin = [&](int id, int column) { return screen.Int(child.Int(id, 15), column); };
+    const auto picture = [&](int id) {
+        const SheetCut cut = CutFromSheet(child.Int(id, 9));
+        const int x = origin(id, 9) + child.Int(id, 18), y = origin(id, 10) + child.Int(id, 19);
+        return Rect{x, y, x + cut.width, y + cut.height};
+    };
+    const int font = child.Int(290, 6), digits = child.Int(290, 5);
+    const int x = origin(290, 9) + child.Int(290, 18), y = origin(290, 10) + child.Int(290, 19);
+    ASSERT_GT(number.Int(font, 6), 0);
+    const Rect floor[] = {{x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)},
+                          picture(294)};
+    for (int frame : {600, 602, 603}) {
+        const Rect q = picture(frame);
+        for (const Rect& r : floor)
+            EXPECT_FALSE(r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2)
+                << "the floor label at " << r.x1 << "," << r.y1 << " meets DesignScreenChild " << frame;
+    }
+}
+
 // A picture reads the same in every language, so none carries a word: the
 // labels painted into the sample pictures are marks ("@name"), digits or a
 // lone letter, and the words are the texts the screens draw.
