@@ -958,8 +958,8 @@ Canvas TitleLogo() {
     c.Gradient(0xFF301020, 0xFF100818);
     // The name alone: a picture reads the same in every language. Its rule
     // runs under the letters, not through them.
-    c.TextCentred(640, 262, "GALVORNE", 14, 0xFFFFE8B0);
-    c.Fill(0, 384, 1280, 4, 0xFFE0A040);
+    c.TextCentred(640, 222, "GALVORNE", 14, 0xFFFFE8B0);
+    c.Fill(0, 330, 1280, 4, 0xFFE0A040);
     return c;
 }
 
