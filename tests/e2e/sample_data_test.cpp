@@ -202,12 +202,100 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
     EXPECT_LT(apart, sky.width) << "pixels of the sky's last 40 rows unlike its first row";
 }
 
+// The opening rolls the sky up over its own top, so its last 480 rows come
+// in above its first: every row is plain night sky with a star here and
+// there, each row close to the next and the last close to the first, or a
+// skyline or a seam shows at the top of the screen.
+TEST(SampleDataTables, TheTitlesSkyRollsOverItsOwnTopWithoutASeam) {
+    const SheetCut sky = CutFromSheet(705);
+    ASSERT_GT(sky.height, 1);
+    std::vector<std::uint32_t> plain;   // the colour most of each row has
+    for (int y = 0; y < sky.height; ++y) {
+        std::map<std::uint32_t, int> count;
+        for (int x = 0; x < sky.width; ++x) ++count[sky.At(x, y) & 0xFFFFFFu];
+        plain.push_back(std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                        })->first);
+    }
+    int unplainRows = 0, seams = 0;
+    for (int y = 0; y < sky.height; ++y) {
+        int unlike = 0;
+        for (int x = 0; x < sky.width; ++x) unlike += !Near(sky.At(x, y), plain[y], 8);
+        unplainRows += unlike > sky.width / 20;
+        seams += !Near(plain[y], plain[(y + 1) % sky.height], 3);
+    }
+    EXPECT_EQ(unplainRows, 0) << "rows of the sky with something standing in them";
+    EXPECT_EQ(seams, 0) << "rows of the sky that part from the next, the last row's next being the first";
+}
+
+// The chest's four commands share one button picture and are drawn as
+// pictures over it: each must tell itself apart across the bar, not only by
+// a small tab at its left end.
+TEST(SampleDataTables, TheChestsCommandsDifferAcrossTheirBars) {
+    const int commands[] = {1088, 1085, 1087, 1086};   // open, inspect, disarm, leave
+    const SheetCut button = CutFromSheet(1083);
+    ASSERT_GT(button.width, 0);
+    std::vector<SheetCut> cuts;
+    for (int id : commands) {
+        cuts.push_back(CutFromSheet(id));
+        ASSERT_EQ(cuts.back().width, button.width) << "Image " << id << " spans its button";
+        ASSERT_EQ(cuts.back().height, button.height) << "Image " << id;
+    }
+    // Past the tab, the right three quarters of the bar.
+    const int from = button.width / 4;
+    const auto marked = [&](const SheetCut& c, int x, int y) { return (c.pixels[static_cast<std::size_t>(y) * c.width + x] >> 24) != 0; };
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        int drawn = 0;
+        for (int y = 0; y < button.height; ++y)
+            for (int x = from; x < button.width; ++x) drawn += marked(cuts[i], x, y);
+        EXPECT_GT(drawn, button.height * button.width / 40) << "Image " << commands[i] << " leaves its bar empty";
+        for (std::size_t j = 0; j < i; ++j) {
+            int differ = 0, either = 0;
+            for (int y = 0; y < button.height; ++y)
+                for (int x = from; x < button.width; ++x) {
+                    const bool a = marked(cuts[i], x, y), b = marked(cuts[j], x, y);
+                    differ += a != b;
+                    either += a || b;
+                }
+            EXPECT_GT(differ * 5, either) << "Images " << commands[i] << " and " << commands[j] << " look alike";
+        }
+    }
+}
+
+// The floor's number and sign, which the field's frame draws over whatever
+// the battle drew, stand clear of the chest screen's frames.
+TEST(SampleDataTables, TheFloorLabelStandsClearOfTheChestScreen) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& screen = GameTable("DesignScreen");
+    const TableFile& number = GameTable("FontNumber");
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto origin = [&](int id, int column) { return screen.Int(child.Int(id, 15), column); };
+    const auto picture = [&](int id) {
+        const SheetCut cut = CutFromSheet(child.Int(id, 9));
+        const int x = origin(id, 9) + child.Int(id, 18), y = origin(id, 10) + child.Int(id, 19);
+        return Rect{x, y, x + cut.width, y + cut.height};
+    };
+    const int font = child.Int(290, 6), digits = child.Int(290, 5);
+    const int x = origin(290, 9) + child.Int(290, 18), y = origin(290, 10) + child.Int(290, 19);
+    ASSERT_GT(number.Int(font, 6), 0);
+    const Rect floor[] = {{x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)},
+                          picture(294)};
+    for (int frame : {600, 602, 603}) {
+        const Rect q = picture(frame);
+        for (const Rect& r : floor)
+            EXPECT_FALSE(r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2)
+                << "the floor label at " << r.x1 << "," << r.y1 << " meets DesignScreenChild " << frame;
+    }
+}
+
 // A picture reads the same in every language, so none carries a word: the
 // labels painted into the sample pictures are marks ("@name"), digits or a
 // lone letter, and the words are the texts the screens draw.
 TEST(SampleDataTables, NoPictureCarriesAWord) {
     const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
-    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame"};
+    const std::set<std::string> labelled = {"solid", "tab", "command", "badge", "panel", "button", "frame"};
     int read = 0;
     for (const auto& entry : fs::directory_iterator(pictures)) {
         const std::string name = entry.path().filename().string();
@@ -218,10 +306,22 @@ TEST(SampleDataTables, NoPictureCarriesAWord) {
             std::vector<std::string> fields;
             std::stringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            // The title's logo spells the game's name, a name in every language, and nothing more.
+            if (fields.size() >= 9 && fields[4] == "logo") {
+                EXPECT_EQ(fields[8], "GALVORNE") << name << ": picture " << fields[0];
+                continue;
+            }
             if (fields.size() < 9 || !labelled.count(fields[4])) continue;
             ++read;
             const std::string& label = fields[8];
-            if (label.empty() || label[0] == '@') continue;
+            if (label.empty()) continue;
+            if (label[0] == '@') {
+                // Every line of a marked label is marks too.
+                for (std::size_t bar = label.find('|'); bar != std::string::npos; bar = label.find('|', bar + 1))
+                    EXPECT_EQ(label[bar + 1 < label.size() ? bar + 1 : bar], '@')
+                        << name << ": picture " << fields[0] << " says \"" << label << "\"";
+                continue;
+            }
             for (std::size_t i = 0; i + 1 < label.size(); ++i)
                 EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(label[i])) &&
                              std::isalpha(static_cast<unsigned char>(label[i + 1])))

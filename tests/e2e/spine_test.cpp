@@ -185,7 +185,7 @@ TEST(Spine, TitleAndQuestionAsSeen) {
     EXPECT_NE(Pixel(r.folder / "title.png", 445, 140), 0xFFE8B0u);
     // The question: a dark band across the screen, no answer highlighted yet;
     // the blurred title shows through it in its own colours.
-    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 260), 0x1B2843u);
+    EXPECT_EQ(Pixel(r.folder / "question.png", 100, 260), 0x1C2944u);
     for (int y : {296, 332, 368, 404}) EXPECT_LT(Pixel(r.folder / "question.png", 450, y) >> 16, 0x40u) << y;
 }
 

@@ -361,38 +361,24 @@ struct ImageSpec {
     std::uint32_t colour = 0, colour2 = 0;
 };
 
+// The title rolls this picture up over its own top while the opening runs,
+// so its last row must lead into its first like any other two rows: the
+// night lightens from the top colour to the second one three quarters down
+// and eases back to the top colour a little above the foot, and stars fill
+// it all. Nothing stands on it: a skyline at its foot would roll in at the
+// top of the screen above the sky.
 void DrawSky(Canvas& c, const ImageSpec& s) {
-    c.Gradient(s.colour, s.colour2);
+    const auto ease = [](double u) { return u * u * (3 - 2 * u); };
+    const int turn = c.height * 3 / 4, back = c.height - c.height / 15;
+    for (int y = 0; y < c.height; ++y) {
+        const double u = y < turn ? ease(double(y) / turn) : y < back ? ease(double(back - y) / (back - turn)) : 0;
+        c.Fill(0, y, c.width, 1, MixColour(s.colour, s.colour2, int(255 * u)));
+    }
     Random r(std::uint32_t(s.id));
-    for (int i = 0; i < 140; ++i) {
-        const int x = r.Range(0, c.width - 1), y = r.Range(0, c.height * 2 / 3);
+    for (int i = 0; i < 210; ++i) {
+        const int x = r.Range(0, c.width - 1), y = r.Range(3, c.height - 4);
         c.Disc(x, y, r.Range(1, 3) * 0.6, WithAlpha(0xFFFFF0D0, r.Range(90, 230)));
     }
-    // A far ridge and the town's towers in front of it, standing on a band
-    // of the sky's top colour: the title rolls this picture over its own
-    // top, which then joins without showing the town twice.
-    const int ground = c.height / 15;
-    const int base = c.height - ground;
-    const std::uint32_t ridge = MixColour(s.colour2, 0xFF000000, 150);
-    for (int x = 0; x < c.width; ++x) {
-        const int h = int(90 + 40 * std::sin(x * 0.006) + 18 * std::sin(x * 0.023 + 1));
-        c.Fill(x, base - h, 1, h, ridge);
-    }
-    const std::uint32_t town = MixColour(s.colour2, 0xFF000000, 210);
-    int x = 0;
-    while (x < c.width) {
-        const int w = r.Range(40, 90), h = r.Range(40, 120);
-        c.Fill(x, base - h, w, h, town);
-        if (r.Range(0, 2) == 0) {
-            const int tw = w / 3, th = h + r.Range(40, 90);
-            c.Fill(x + w / 3, base - th, tw, th, town);
-            c.Diamond(x + w / 3 + tw / 2, base - th, tw / 2 + 2, town);
-        }
-        for (int k = 0; k < 3; ++k)
-            c.Fill(x + r.Range(6, std::max(7, w - 12)), base - r.Range(16, std::max(17, h - 8)), 5, 7, 0xFFF0C060);
-        x += w + r.Range(0, 12);
-    }
-    c.Fill(0, base, c.width, ground, s.colour);
 }
 
 void DrawRays(Canvas& c, const ImageSpec& s) {
@@ -531,6 +517,23 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         Canvas tile(c.width - kInset, c.height - 2 * kInset, s.colour);
         Label(tile, s.label, s.colour2, 0xFF000000);
         c.Paste(tile, kInset, kInset);
+    } else if (st == "command") {
+        // A command drawn over its button at the same place: a tab of the
+        // colour at the left with the command's mark, then, on the clear
+        // rest where the button and its hover show through, marks that act
+        // the command out ("@eye|@eye+chest"), so that commands sharing one
+        // button picture tell themselves apart without words.
+        const std::vector<std::string> parts = SplitLines(s.label);
+        if (parts.size() != 2 || parts[0].empty() || parts[0][0] != '@' || parts[1].empty() || parts[1][0] != '@')
+            throw std::runtime_error("picture " + std::to_string(s.id) + ": a command needs \"@mark|@marks\" as label");
+        constexpr int kInset = 4;
+        const int side = c.height - 2 * kInset;
+        Canvas tab(side, side, s.colour);
+        Label(tab, parts[0], s.colour2, 0xFF000000);
+        c.Paste(tab, kInset, kInset);
+        Canvas rest(c.width - side - 3 * kInset, side);
+        Marks(rest, parts[1], s.colour2, 0xFF000000);
+        c.Paste(rest, side + 2 * kInset, kInset);
     } else if (st == "badge") {
         // A clear picture of the size of the cell it is drawn over, with a
         // small labelled panel in its top right corner, out of the way of
@@ -953,9 +956,10 @@ Canvas StudioLogo() {
 Canvas TitleLogo() {
     Canvas c(1280, 720);
     c.Gradient(0xFF301020, 0xFF100818);
+    // The name alone: a picture reads the same in every language. Its rule
+    // runs under the letters, not through them.
+    c.TextCentred(640, 222, "GALVORNE", 14, 0xFFFFE8B0);
     c.Fill(0, 330, 1280, 4, 0xFFE0A040);
-    c.TextCentred(640, 240, "GALVORNE", 14, 0xFFFFE8B0);
-    c.TextCentred(640, 370, "A DUNGEON TOWN TALE", 5, 0xFFE0C0A0);
     return c;
 }
 
