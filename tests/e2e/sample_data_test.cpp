@@ -207,7 +207,7 @@ TEST(SampleDataTables, TheTitlesSkyEndsAsItBegins) {
 // lone letter, and the words are the texts the screens draw.
 TEST(SampleDataTables, NoPictureCarriesAWord) {
     const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
-    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame"};
+    const std::set<std::string> labelled = {"solid", "tab", "badge", "panel", "button", "frame", "band"};
     int read = 0;
     for (const auto& entry : fs::directory_iterator(pictures)) {
         const std::string name = entry.path().filename().string();
