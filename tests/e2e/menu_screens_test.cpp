@@ -102,6 +102,30 @@ TEST_P(MenuScreens, MemberPanelAndEquipmentList) {
                 EXPECT_EQ(ink, 0) << "digits at the right edge of the box of layout " << b.layout << " at " << c << "," << r;
             }
     }
+    // The class, equipment and skill-action names stay off their buttons'
+    // bottom edges: no white ink on a button's last two rows or the row
+    // under it, right of where the name starts.
+    struct Names {
+        int button, text, rows;
+    };
+    for (const Names& n : {Names{355, 359, 2}, Names{362, 364, 4}, Names{371, 373, 3}}) {
+        const DesignScreenChildRow& row = g_managerGadgetData.DesignScreenChild[n.button];
+        const ImageRow& button = g_managerGadgetData.Image[row.image];
+        const int left = g_managerGadgetData.DesignScreenChild[n.text].x;
+        for (int r = 0; r < n.rows; ++r) {
+            const int bottom = row.y + r * row.stepY + button.height;
+            int ink = 0, firstX = -1, firstY = -1;
+            for (int y = bottom - 2; y <= bottom; ++y)
+                for (int x = left; x < row.x + button.width; ++x) {
+                    const std::uint32_t p = At(panel, x, y);
+                    const bool white = (p >> 16 & 0xFF) > 235 && (p >> 8 & 0xFF) > 235 && (p & 0xFF) > 235;
+                    if (white && firstX < 0) firstX = x, firstY = y;
+                    ink += white;
+                }
+            EXPECT_EQ(ink, 0) << "a name on the bottom edge of the button of layout " << n.button << " row " << r
+                              << ", first at " << firstX << "," << firstY;
+        }
+    }
     // Resting on an ability shows two guide lines.
     KitInjectMouseMove(372, 190);
     StepFrames(40);
