@@ -1,6 +1,6 @@
 // The menu screens over the sample game, in each of the four languages: the
 // member panel with its equipment list, the key guide over the side panel,
-// the save screen and the expedition's tally. Every text drawn in a box stays
+// the save and load screens and the expedition's tally. Every text drawn in a box stays
 // inside it, and what the layout rows and pictures place is checked where a
 // player saw it go wrong.
 #include <gtest/gtest.h>
@@ -144,6 +144,14 @@ TEST_P(MenuScreens, SaveScreen) {
     StepFrames(20);
     ExpectInBoxes(Watch(2));
     Shot(Name("save"));
+}
+
+TEST_P(MenuScreens, LoadScreen) {
+    Record(SceneId::FileLoad).openRequest = 1;
+    ASSERT_TRUE(RunUntil([] { return g_sceneSet.dialogFileLoad.saveMenu.ready != 0; }, 300));
+    StepFrames(20);
+    ExpectInBoxes(Watch(2));
+    Shot(Name("load"));
 }
 
 TEST_P(MenuScreens, Tally) {
