@@ -295,7 +295,7 @@ TEST(SampleDataTables, TheFloorLabelStandsClearOfTheChestScreen) {
 // lone letter, and the words are the texts the screens draw.
 TEST(SampleDataTables, NoPictureCarriesAWord) {
     const fs::path pictures = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data" / "pictures";
-    const std::set<std::string> labelled = {"solid", "tab", "command", "badge", "panel", "button", "frame"};
+    const std::set<std::string> labelled = {"solid", "tab", "command", "badge", "panel", "button", "frame", "band"};
     int read = 0;
     for (const auto& entry : fs::directory_iterator(pictures)) {
         const std::string name = entry.path().filename().string();
@@ -388,6 +388,58 @@ TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
         const Rect r = placed(a), q = placed(b);
         const bool meet = r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2;
         EXPECT_FALSE(meet) << "DesignScreenChild " << a << " meets " << b;
+    }
+}
+
+// The key guide's two rows (line 0, and line 3 under it while an ability
+// of the member panel is hovered) stand clear of the side panel's roster
+// slots, its funds and its play time.
+TEST(SampleDataTables, TheKeyGuidesRowsClearTheSidePanel) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto placed = [&child](int id, int picture, int row) {
+        const SheetCut cut = CutFromSheet(picture > 0 ? picture : child.Int(id, 9));
+        const int x = child.Int(id, 18), y = child.Int(id, 19) + row * child.Int(id, 14);
+        return Rect{x, y, x + cut.width, y + cut.height};
+    };
+    std::vector<std::pair<std::string, Rect>> panel = {{"the funds", placed(398, 0, 0)}, {"the play time", placed(326, 0, 0)}};
+    for (int slot = 0; slot < 8; ++slot) panel.push_back({"roster slot " + std::to_string(slot), placed(321, 0, slot)});
+    for (const auto& [row, picture] : {std::pair{0, 736}, {1, 817}}) {
+        const Rect g = placed(313, picture, row);
+        ASSERT_GT(g.y2, g.y1);
+        for (const auto& [name, r] : panel) {
+            ASSERT_GT(r.y2, r.y1) << name;
+            EXPECT_FALSE(g.x1 < r.x2 && r.x1 < g.x2 && g.y1 < r.y2 && r.y1 < g.y2) << "guide row " << row << " meets " << name;
+        }
+    }
+}
+
+// The bottom row of a band picture that its heading marks reach (the band
+// itself is a vertical blend, the same across each row); 0 without one.
+int HeadingBottom(const SheetCut& band) {
+    int bottom = 0;
+    for (int y = 0; y < band.height; ++y)
+        for (int x = 0; x < band.width; ++x)
+            if (!Near(band.At(x, y), band.At(0, y), 24)) bottom = y + 1;
+    return bottom;
+}
+
+// The save, load and tally screens name themselves by a heading on their
+// band, above the cells and the result lines laid out on it.
+TEST(SampleDataTables, TheSaveLoadAndTallyBandsCarryAHeadingAboveTheirContents) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    struct Screen {
+        int band, bandChild, firstChild;
+    };
+    for (const Screen& s : {Screen{703, 305, 306}, Screen{225, 305, 306}, Screen{230, 305, 306}, Screen{583, 188, 191}}) {
+        SCOPED_TRACE("Image " + std::to_string(s.band));
+        const SheetCut band = CutFromSheet(s.band);
+        ASSERT_GT(band.height, 0);
+        const int heading = HeadingBottom(band);
+        EXPECT_GT(heading, 16) << "no heading on the band";
+        EXPECT_LE(child.Int(s.bandChild, 19) + heading, child.Int(s.firstChild, 19)) << "the heading meets what the band holds";
     }
 }
 

@@ -557,6 +557,20 @@ void DrawPicture(Canvas& c, const ImageSpec& s) {
         c.GradientRect(0, 0, c.width, c.height, s.colour, s.colour2);
         c.Fill(0, 0, c.width, 1, Lighter(s.colour, 60));
         c.Fill(0, c.height - 1, c.width, 1, Lighter(s.colour2, 60));
+        // A screen's heading, "@name:h": its marks in a strip h pixels high
+        // (38 unless given) along the top, above what the screen lays out
+        // on the band.
+        if (s.label != "-") {
+            const std::size_t colon = s.label.find(':');
+            int strip = 38;
+            if (colon != std::string::npos && std::sscanf(s.label.c_str() + colon + 1, "%d", &strip) != 1)
+                throw std::runtime_error("picture " + std::to_string(s.id) + ": a band's heading is \"@name:h\"");
+            if (strip < 8 || strip > c.height)
+                throw std::runtime_error("picture " + std::to_string(s.id) + ": a band's heading strip does not fit");
+            Canvas heading(c.width, strip, 0);
+            Label(heading, s.label.substr(0, colon), 0xFFFFE8B0, 0xFF000000);
+            c.Paste(heading, 0, 2);
+        }
     } else if (st == "row") {
         c.GradientRectH(0, 0, c.width / 2, c.height, WithAlpha(s.colour, 0), s.colour);
         c.GradientRectH(c.width / 2, 0, c.width - c.width / 2, c.height, s.colour, WithAlpha(s.colour, 0));
