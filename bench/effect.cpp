@@ -3,10 +3,12 @@
 // expiry, full-screen particles and the screen-capturing effects. Each case
 // runs CPU-only (pictures not loaded, so nothing is handed to the renderer)
 // and drawn on the software renderer with the present that flushes the frame,
-// and reports the median and 99th percentile frame time. Beside them, the
+// and reports the median and 99th percentile frame time, and the median CPU
+// time of the frame over all the process's threads. Beside them, the
 // sample game's own particle effects, all at once over the town's background,
 // against the background alone: what the effects add to a frame on one core.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,12 +204,16 @@ struct Figures {
     double median = 0, p99 = 0;
 };
 
-Figures Report(benchmark::State& state, std::vector<double>& times) {
+Figures Report(benchmark::State& state, std::vector<double>& times, std::vector<double>& cpu) {
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     if (times.empty()) return {};
     const Figures f{times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
     state.counters["median_ms"] = f.median;
     state.counters["p99_ms"] = f.p99;
+    // The draw threads' time too: on a busy machine the wall clock
+    // measures the neighbours as much as the frame.
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
     return f;
 }
 
@@ -215,20 +221,29 @@ double Millis(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of every thread of the process, in milliseconds.
+double ProcessCpuMillis() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One timed frame an iteration, each after `untimed` when given, then the report.
 Figures TimeFrames(benchmark::State& state, Bench& b, const std::function<void()>& untimed = {}) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (auto _ : state) {
         if (untimed) {
             state.PauseTiming();
             untimed();
             state.ResumeTiming();
         }
+        const double cpuStart = ProcessCpuMillis();
         const auto start = std::chrono::steady_clock::now();
         b.Frame();
         times.push_back(Millis(start));
+        cpu.push_back(ProcessCpuMillis() - cpuStart);
     }
-    return Report(state, times);
+    return Report(state, times, cpu);
 }
 
 // A full pool of particles that live through the run, emitted untimed.

@@ -236,6 +236,10 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         MarkDirty(cx1, cy1, cx2, cy2);
         return 0;
     }
+    if (FillsSoftly(x1, y1, x2, y2, filled != 0)) {
+        FillRectSoft(x1, y1, x2, y2, r, gr, b);
+        return 0;
+    }
     BeginGpu();
     SDL_Renderer* ren = Renderer();
     SDL_BlendMode bm = SDL_BLENDMODE_NONE;

@@ -35,5 +35,7 @@ void DrawCaptureSoft(const Quad& q);
 bool FadesOverClear(const Quad& q);
 bool BlendsLargeSoftly(const Quad& q);
 bool BlendsCaptureSoftly(const Quad& q);
+bool FillsSoftly(int x1, int y1, int x2, int y2, bool filled);
+void FillRectSoft(int x1, int y1, int x2, int y2, int r, int gr, int b);
 
 } // namespace kit::draw

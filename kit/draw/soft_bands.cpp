@@ -38,25 +38,28 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     };
     const std::uint32_t* px = d.px;
     const int x1 = d.x1, x2 = d.x2;
+    // The run's ends are only estimated here (the exact ends are trimmed
+    // below): a multiply by the step's inverse does for a division.
+    const double invX = cs != 0 ? 1 / cs : 0, invY = sn != 0 ? 1 / -sn : 0;
     for (int y = from; y < to; ++y) {
         std::uint32_t* drow = target + static_cast<std::size_t>(y) * pitch + x1;
         const double dy = y + 0.5 - cy;
         const double lx0 = (x1 + 0.5 - cx) * cs + dy * sn + cx - d.X0;
         const double ly0 = -(x1 + 0.5 - cx) * sn + dy * cs + cy - d.Y0;
         double lo = 0, hi = x2 - x1;
-        const auto limit = [&lo, &hi](double start, double step, double len) {
+        const auto limit = [&lo, &hi](double start, double step, double inverse, double len) {
             // start + step * i within [0, len)
             if (step == 0) {
                 if (start < 0 || start >= len) hi = -1;
                 return;
             }
-            double a = (0 - start) / step, b = (len - start) / step;
+            double a = -start * inverse, b = (len - start) * inverse;
             if (a > b) std::swap(a, b);
             lo = std::max(lo, a);
             hi = std::min(hi, b);
         };
-        limit(lx0, cs, d.W);
-        limit(ly0, -sn, d.H);
+        limit(lx0, cs, invX, d.W);
+        limit(ly0, -sn, invY, d.H);
         if (hi < lo) continue;
         int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
         int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
@@ -285,14 +288,49 @@ void SoftBatch::List::Make(int part) const {
     while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
 }
 
+void SoftBatch::List::MakePair(int part, int part2) const {
+    const SoftPart& p = parts[static_cast<std::size_t>(part)];
+    const SoftPart& q = parts[static_cast<std::size_t>(part2)];
+    const auto premultiplied = [](SoftOp op) { return op == SoftOp::Blend || op == SoftOp::Add; };
+    // A glow's two parts: the same source and tint at two strengths.
+    const bool twins = premultiplied(p.op) && premultiplied(q.op) && p.src == q.src && p.pitch == q.pitch && p.w == q.w &&
+                       p.u1 == q.u1 && p.u2 == q.u2 && p.v1 == q.v1 && p.v2 == q.v2 && p.mr == q.mr && p.mg == q.mg &&
+                       p.mb == q.mb && p.useAlpha == q.useAlpha;
+    std::atomic<int>& state = made[static_cast<std::size_t>(part)];
+    std::atomic<int>& state2 = made[static_cast<std::size_t>(part2)];
+    int idle = 0, idle2 = 0;
+    if (twins && state.load(std::memory_order_acquire) == 0 && state2.load(std::memory_order_acquire) == 0 &&
+        state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+        if (!state2.compare_exchange_strong(idle2, 1, std::memory_order_acq_rel)) {
+            // Taken in between: each made on its own.
+            state.store(0, std::memory_order_release);
+        } else {
+            for (int v = p.v1; v < p.v2; ++v) {
+                const std::size_t at = static_cast<std::size_t>(v) * p.w + p.u1;
+                SoftSourceRowPair(p.out + at, q.out + at, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1, p.u2 - p.u1,
+                                  p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
+            }
+            state.store(2, std::memory_order_release);
+            state2.store(2, std::memory_order_release);
+            return;
+        }
+    }
+    Make(part);
+    Make(part2);
+}
+
 void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to) const {
     const int* span = spans.data();
     for (std::size_t k = 0, n = draws.size(); k < n; ++k) {
         const int y1 = std::max(span[2 * k], from), y2 = std::min(span[2 * k + 1], to);
         if (y1 >= y2) continue;
         const Entry& e = draws[k];
-        if (e.d.part >= 0) Make(e.d.part);
-        if (e.d.then && e.d.part2 >= 0) Make(e.d.part2);
+        if (e.d.then && e.d.part >= 0 && e.d.part2 >= 0) {
+            MakePair(e.d.part, e.d.part2);
+        } else {
+            if (e.d.part >= 0) Make(e.d.part);
+            if (e.d.then && e.d.part2 >= 0) Make(e.d.part2);
+        }
         const int* cols = tables.data() + e.tables;
         DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
     }

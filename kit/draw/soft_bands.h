@@ -110,6 +110,7 @@ private:
         void Add(const SoftDraw& d, const int* cols, const int* rows);
         void ReadyParts();
         void Make(int part) const;
+        void MakePair(int part, int part2) const;
         void DrawBand(std::uint32_t* target, int pitch, int from, int to) const;
         void Clear();
     };

@@ -176,6 +176,48 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
     return i;
 }
 
+KIT_AVX2 inline __m256i Take8(const std::uint32_t* p, const int* at) {
+    return _mm256_setr_epi32(static_cast<int>(p[at[0]]), static_cast<int>(p[at[1]]), static_cast<int>(p[at[2]]),
+                             static_cast<int>(p[at[3]]), static_cast<int>(p[at[4]]), static_cast<int>(p[at[5]]),
+                             static_cast<int>(p[at[6]]), static_cast<int>(p[at[7]]));
+}
+
+// The last 1..7 pixels of a turned run as one masked step: the lanes past
+// the run take the run's first point and are neither read nor written.
+KIT_AVX2 inline __m256i TailMask(int left) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+inline void TailPoints(int* at, const int* col, const int* rows, int left, std::int64_t lx, std::int64_t ly,
+                       std::int64_t stepX, std::int64_t stepY) {
+    for (int k = 0; k < left; ++k) at[k] = rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32];
+    for (int k = left; k < 8; ++k) at[k] = at[0];
+}
+
+template <SoftOp Op>
+KIT_AVX2 int FillRowAvx2(std::uint32_t* d, std::uint32_t s, int n) {
+    int i = 0;
+    const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, sv));
+    }
+    return i;
+}
+
+template <SoftOp Op>
+void FillRow(std::uint32_t* d, std::uint32_t s, int n) {
+    int i = HasAvx2() ? FillRowAvx2<Op>(d, s, n) : 0;
+    if constexpr (Op == SoftOp::Blend || Op == SoftOp::Add) {
+        const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, sv));
+        }
+    }
+    for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], s);
+}
+
 // A turned run eight pixels at a step. The points are found one by one:
 // gathering the columns, rows and pixels costs more than the loads do.
 template <SoftOp Op>
@@ -190,14 +232,17 @@ KIT_AVX2 int PutTurnedAvx2(std::uint32_t* d, const std::uint32_t* px, const int*
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
     }
+    if (i < n) {
+        int at[8];
+        TailPoints(at, col, rows, n - i, lx, ly, stepX, stepY);
+        const __m256i keep = TailMask(n - i);
+        const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), keep);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), keep, PutStep8<Op>(t, Take8(px, at)));
+        i = n;
+    }
     return i;
 }
 
-KIT_AVX2 inline __m256i Take8(const std::uint32_t* p, const int* at) {
-    return _mm256_setr_epi32(static_cast<int>(p[at[0]]), static_cast<int>(p[at[1]]), static_cast<int>(p[at[2]]),
-                             static_cast<int>(p[at[3]]), static_cast<int>(p[at[4]]), static_cast<int>(p[at[5]]),
-                             static_cast<int>(p[at[6]]), static_cast<int>(p[at[7]]));
-}
 
 // Two pictures at the same points: each point found once, both pixels
 // taken there, the target read and written once.
@@ -211,6 +256,15 @@ KIT_AVX2 int PutTurnedTwiceAvx2(std::uint32_t* d, const std::uint32_t* px, const
         for (int k = 0; k < 8; ++k) at[k] = rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32];
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op2>(PutStep8<Op>(t, Take8(px, at)), Take8(px2, at)));
+    }
+    if (i < n) {
+        int at[8];
+        TailPoints(at, col, rows, n - i, lx, ly, stepX, stepY);
+        const __m256i keep = TailMask(n - i);
+        const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), keep);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), keep,
+                               PutStep8<Op2>(PutStep8<Op>(t, Take8(px, at)), Take8(px2, at)));
+        i = n;
     }
     return i;
 }
@@ -267,6 +321,43 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
     return i;
 }
 
+// Tinted 16-bit lanes lo and hi with their source alpha alo and ahi,
+// thinned by strength and premultiplied, packed as SourceRowAvx2 packs them.
+KIT_AVX2 inline __m256i Premultiplied(__m256i lo, __m256i hi, __m256i alo, __m256i ahi, __m256i strength) {
+    const __m256i zero = _mm256_setzero_si256(), colour = _mm256_set1_epi32(0x00ffffff);
+    alo = Div255x8(_mm256_mullo_epi16(alo, strength));
+    ahi = Div255x8(_mm256_mullo_epi16(ahi, strength));
+    lo = Div255x8(_mm256_mullo_epi16(lo, alo));
+    hi = Div255x8(_mm256_mullo_epi16(hi, ahi));
+    const __m256i px = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+    const __m256i a = _mm256_andnot_si256(colour, _mm256_packus_epi16(alo, ahi));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), _mm256_or_si256(px, a));
+}
+
+// SourceRowAvx2 for two premultiplied strengths at once.
+KIT_AVX2 int SourceRowPairAvx2(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2,
+                               int mr, int mg, int mb, bool useAlpha) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA)), modAlpha2 = _mm256_set1_epi16(static_cast<short>(modA2));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
+        if (useAlpha) {
+            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+        }
+        lo = Div255x8(_mm256_mullo_epi16(lo, mod));
+        hi = Div255x8(_mm256_mullo_epi16(hi, mod));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Premultiplied(lo, hi, alo, ahi, modAlpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + i), Premultiplied(lo, hi, alo, ahi, modAlpha2));
+    }
+    return i;
+}
+
 // The rounded mix in 16-bit lanes: s x a + d x k + 127 stays below 65535,
 // where (v + 1 + (v >> 8)) >> 8 is v / 255.
 KIT_AVX2 int MixRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
@@ -316,6 +407,15 @@ void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op,
                    bool useAlpha) {
     int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
     for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
+
+void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,
+                       int mg, int mb, bool useAlpha) {
+    int i = HasAvx2() ? SourceRowPairAvx2(out, out2, s, n, modA, modA2, mr, mg, mb, useAlpha) : 0;
+    for (; i < n; ++i) {
+        out[i] = SoftSource(s[i], SoftOp::Blend, modA, mr, mg, mb, useAlpha);
+        out2[i] = SoftSource(s[i], SoftOp::Blend, modA2, mr, mg, mb, useAlpha);
+    }
 }
 
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
@@ -400,6 +500,15 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
         PutRow<SoftOp::Mul>(d + done, src, col + done, n - done);
         break;
     }
+    }
+}
+
+void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n) {
+    switch (op) {
+    case SoftOp::Copy: FillRow<SoftOp::Copy>(d, s, n); break;
+    case SoftOp::Blend: FillRow<SoftOp::Blend>(d, s, n); break;
+    case SoftOp::Add: FillRow<SoftOp::Add>(d, s, n); break;
+    case SoftOp::Mul: FillRow<SoftOp::Mul>(d, s, n); break;
     }
 }
 

@@ -38,6 +38,12 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha);
 
+// Two blends or adds of the same source and tint at strengths modA and
+// modA2: out[i] and out2[i] as SoftSourceRow makes them, the source read
+// and tinted once.
+void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,
+                       int mg, int mb, bool useAlpha);
+
 // One target pixel d under a source pixel made by SoftSource, the mode
 // known when compiled. Inline: the row loops' tails put their pixels one by one.
 template <SoftOp Op>
@@ -90,6 +96,9 @@ inline std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
 
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
+
+// d[i] = SoftPut(op, d[i], s) for i in 0..n-1: a rectangle of one colour.
+void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n);
 
 // A turned picture's run of n target pixels from d on: pixel i reads
 // px[rows[(ly + i x stepY) >> 32] + col[(lx + i x stepX) >> 32]], the 32.32

@@ -470,4 +470,35 @@ bool BlendsCaptureSoftly(const Quad& q) {
     return g.software && g.mode == KitBlendAlpha && g.param > 0 && g.param < 255 && q.img->target && !q.trans;
 }
 
+// A large filled rectangle blended or added with a strength (the effects'
+// veils over a captured screen) on the software renderer: SDL's blended
+// fill divides at every pixel; the kit's rows give its pixels, eight at a
+// step. Over a batch already open, a rectangle of any size.
+bool FillsSoftly(int x1, int y1, int x2, int y2, bool filled) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || !filled) return false;
+    if (!(g.mode == KitBlendAlpha && g.param > 0 && g.param < 255) && !(g.mode == KitBlendAdd && g.param > 0)) return false;
+    const long area = static_cast<long>(std::min(x2, g.targetW) - std::max(x1, 0)) * (std::min(y2, g.targetH) - std::max(y1, 0));
+    return g.cpuActive || (std::min(x2, g.targetW) > std::max(x1, 0) && area >= static_cast<long>(kScreenW) * kScreenH / 4);
+}
+
+// Fills x1..x2 x y1..y2 (in order) in the colour r, gr, b, brightness
+// already applied, as FillsSoftly allows.
+void FillRectSoft(int x1, int y1, int x2, int y2, int r, int gr, int b) {
+    Gfx& g = G();
+    BeginCpu(true);
+    if (!g.cpuActive) return;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
+    SettleCpu();
+    const SoftOp op = g.mode == KitBlendAdd ? SoftOp::Add : SoftOp::Blend;
+    const std::uint32_t colour = 0xff000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(gr) << 8 |
+                                 static_cast<std::uint32_t>(b);
+    const std::uint32_t s = SoftSource(colour, op, g.param, 255, 255, 255, false);
+    for (int y = y1; y < y2; ++y) SoftFillRow(op, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, s, x2 - x1);
+    MarkDirty(x1, y1, x2, y2);
+}
+
 } // namespace kit::draw

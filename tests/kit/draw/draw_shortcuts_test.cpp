@@ -636,6 +636,41 @@ TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
     ExpectSameFrames(frames);
 }
 
+// Filled rectangles blended or added with a strength (the veils the
+// screen effects lay over a captured screen), large and small, tinted by
+// the brightness, partly off the screen, with and without a CPU copy of the
+// target already open, give the pixels of SDL's blended fill.
+TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
+    struct Case {
+        int mode, param, r, g, b;
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{KitBlendAlpha, 5, 255, 255, 255, 0, 0, 1280, 720},
+                          {KitBlendAlpha, 5, 255, 0, 0, 0, 0, 1280, 720},
+                          {KitBlendAlpha, 131, 90, 200, 30, -40, 100, 1000, 800},
+                          {KitBlendAlpha, 254, 255, 255, 255, 1290, 700, 3, 3},
+                          {KitBlendAdd, 77, 255, 255, 255, 0, 0, 1280, 720},
+                          {KitBlendAdd, 255, 40, 255, 120, 100, 30, 1203, 517},
+                          {KitBlendAlpha, 60, 255, 255, 255, 500, 400, 531, 417}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const Case& c : cases)
+        for (const bool open : {false, true})
+            frames.push_back([c, open](const Pictures& p) {
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                KitDrawImage(200, 100, p.wide, 1);
+                if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                KitSetBlendMode(c.mode, c.param);
+                KitSetBrightness(c.r, c.g, c.b);
+                KitDrawRectangle(c.x1, c.y1, c.x2, c.y2, KitMakeColor(250, 120, 200), 1);
+                KitSetBrightness(255, 255, 255);
+                KitDrawRectangle(c.x1 + 10, c.y1 + 10, c.x2 - 10, c.y2 - 10, KitMakeColor(250, 255, 255), 1);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(100, 50, p.soft, 1);
+            });
+    ExpectSameFrames(frames);
+}
+
 // A fade's first frames draw at strength 0: the shortcut leaves them out,
 // plain, turned and stretched, over a clear still waiting too; a multiply
 // or a subtract at 0 is still drawn.

@@ -70,6 +70,31 @@ TEST(KitSoftBlend, SourceRowMatchesTheScalarFormula) {
     }
 }
 
+// A glow's two parts made in one pass are the parts made one by one, for
+// every blend and add case's tint at two strengths.
+TEST(KitSoftBlend, SourceRowPairMatchesTwoRows) {
+    std::mt19937 rng(12);
+    for (const Case& c : kCases) {
+        if (c.op != kit::SoftOp::Blend && c.op != kit::SoftOp::Add) continue;
+        SCOPED_TRACE(Describe(c));
+        const int modA2 = c.modA / 3;
+        for (int n : {1, 7, 8, 13, 32, 259}) {
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(n)), out(static_cast<std::size_t>(n) + 1, 0x12345678u),
+                out2 = out;
+            for (auto& s : src) s = PicturePixel(rng);
+            kit::SoftSourceRowPair(out.data(), out2.data(), src.data(), n, c.modA, modA2, c.mr, c.mg, c.mb, c.useAlpha);
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t s = src[static_cast<std::size_t>(i)];
+                ASSERT_EQ(out[static_cast<std::size_t>(i)], kit::SoftSource(s, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha)) << "width " << n << " pixel " << i;
+                ASSERT_EQ(out2[static_cast<std::size_t>(i)], kit::SoftSource(s, kit::SoftOp::Add, modA2, c.mr, c.mg, c.mb, c.useAlpha))
+                    << "width " << n << " pixel " << i;
+            }
+            EXPECT_EQ(out.back(), 0x12345678u) << "written past the row";
+            EXPECT_EQ(out2.back(), 0x12345678u) << "written past the row";
+        }
+    }
+}
+
 TEST(KitSoftBlend, RowLoopsMatchTheScalarFormula) {
     std::mt19937 rng(7);
     const auto pixel = [&rng]() { return PicturePixel(rng); };
