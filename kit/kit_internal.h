@@ -61,8 +61,9 @@ void DrawTargetSize(int* w, int* h);
 // Finishes CPU-side work (subtract batches, mask composing) so the GPU
 // target holds every pixel drawn so far. Call before any SDL_Render* draw
 // that does not go through the kit's own drawing calls. Returns false when
-// there is no renderer.
-bool FlushPendingDraws();
+// there is no renderer. `bounds`: the box the draws that follow may change
+// (none: anywhere).
+bool FlushPendingDraws(const SDL_Rect* bounds = nullptr);
 // Sets the texture's blend mode and alpha mod from the current blend state
 // (KitSetBlendMode) and its colour mod to (r, g, b), ignoring brightness.
 // Returns false when the current mode cannot be drawn by the GPU (subtract):

@@ -16,6 +16,26 @@ bool CoversTarget(const Quad& q) {
 
 namespace {
 
+// A box holding every pixel the quad may change, a pixel wider all round
+// than it reaches; a turned quad, the circle it turns in.
+SDL_Rect QuadBounds(const Quad& q) {
+    float x1 = q.dst.x, y1 = q.dst.y, x2 = q.dst.x + q.dst.w, y2 = q.dst.y + q.dst.h;
+    if (q.angle != 0.0) {
+        const float cx = q.dst.x + q.centre.x, cy = q.dst.y + q.centre.y;
+        const float rx = std::max(std::fabs(q.centre.x), std::fabs(q.dst.w - q.centre.x));
+        const float ry = std::max(std::fabs(q.centre.y), std::fabs(q.dst.h - q.centre.y));
+        const float radius = std::sqrt(rx * rx + ry * ry);
+        x1 = cx - radius;
+        y1 = cy - radius;
+        x2 = cx + radius;
+        y2 = cy + radius;
+    }
+    // Far outside the screen the box is only cut to a size ints hold.
+    const auto at = [](float v) { return v > -1e6f ? (v < 1e6f ? static_cast<int>(v) : 1000000) : -1000000; };
+    const int ix1 = at(std::floor(x1)) - 1, iy1 = at(std::floor(y1)) - 1;
+    return SDL_Rect{ix1, iy1, at(std::ceil(x2)) + 1 - ix1, at(std::ceil(y2)) + 1 - iy1};
+}
+
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
     SDL_Texture* tex = q.img->tex;
@@ -58,8 +78,10 @@ void DrawQuadGpu(const Quad& q) {
     // A copy over the whole target replaces a clear that is still waiting.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
         g.clearPending = false;
+    const SDL_Rect bounds = QuadBounds(q);
     BeginGpu(q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
-             q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y));
+                 q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y),
+             &bounds);
     SDL_Rect src = q.src;
     SDL_FRect dst = q.dst;
     SDL_SetTextureBlendMode(tex, bm);
@@ -240,7 +262,9 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         FillRectSoft(x1, y1, x2, y2, r, gr, b);
         return 0;
     }
-    BeginGpu();
+    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    const SDL_Rect bounds{rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2};
+    BeginGpu(true, &bounds);
     SDL_Renderer* ren = Renderer();
     SDL_BlendMode bm = SDL_BLENDMODE_NONE;
     int a = 255;
@@ -258,7 +282,6 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     }
     SDL_SetRenderDrawBlendMode(ren, bm);
     SDL_SetRenderDrawColor(ren, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b), static_cast<Uint8>(a));
-    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
     if (filled) SDL_RenderFillRect(ren, &rect);
     else SDL_RenderDrawRect(ren, &rect);
     return 0;

@@ -182,6 +182,12 @@ struct Gfx {
     // upload makes the driver finish the drawing that reads the texture.
     std::vector<MaskStep> maskAlphaRecipe;
     SDL_Rect maskAlphaBox{0, 0, 0, 0};
+    // The boxes holding the mask's hidden pixels (see HiddenParts), for the
+    // recipe and hidden box they were found for.
+    std::vector<SDL_Rect> hiddenParts, composeParts;
+    std::vector<MaskStep> hiddenPartsRecipe;
+    SDL_Rect hiddenPartsBox{0, 0, 0, 0};
+    bool hiddenPartsValid = false;
     // On a GPU subtract is a blend of its own (target minus source times
     // alpha, the target's alpha kept), not a CPU batch read back: the
     // effects' turned particles would each read back their box.
@@ -252,7 +258,7 @@ void SetTarget(SDL_Texture* tex);
 // Carries out a waiting clear and puts the mask's hidden pixels back.
 void FlushAll();
 // Readies the target for a draw by SDL (see its definition for the clip).
-void BeginGpu(bool clipsExactly = true);
+void BeginGpu(bool clipsExactly = true, const SDL_Rect* bounds = nullptr);
 
 // ---- The CPU copy of the target (cpu_copy.cpp) ----
 void SettleCpu();
@@ -267,7 +273,8 @@ void MarkDirty(int x1, int y1, int x2, int y2);
 // ---- The mask (mask.cpp, mask_compose.cpp) ----
 void FindMaskBoxes(int w, int h);
 void SyncMask();
-void TakeSnapshot(bool whole);
+// `bounds`: the box a draw may change; none, anywhere.
+void TakeSnapshot(bool whole, const SDL_Rect* bounds = nullptr);
 void ComposeMask();
 
 // ---- Pictures as the drawing sees them (images.cpp) ----

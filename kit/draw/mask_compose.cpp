@@ -7,16 +7,63 @@
 namespace kit::draw {
 namespace {
 
-// Copies a box of the target into the same box of snapTex.
+// Boxes holding every hidden pixel of the mask's hidden box: bands of rows,
+// and in each the runs of columns holding one, runs closer than a gap
+// joined. A window-shaped mask over the whole screen, the field's, then
+// costs the GPU its frame, not the screen. Kept while the mask is.
+const std::vector<SDL_Rect>& HiddenParts() {
+    Gfx& g = G();
+    const SDL_Rect& box = g.hiddenBox;
+    if (g.hiddenPartsValid && g.appliedValid && g.hiddenPartsRecipe == g.applied &&
+        SDL_RectEquals(&g.hiddenPartsBox, &box))
+        return g.hiddenParts;
+    constexpr int kBand = 16, kGap = 64;
+    g.hiddenParts.clear();
+    if (g.composeCols.size() < static_cast<std::size_t>(box.w)) g.composeCols.resize(static_cast<std::size_t>(box.w));
+    std::uint8_t* cols = g.composeCols.data();
+    for (int by = box.y; by < box.y + box.h; by += kBand) {
+        const int ey = std::min(box.y + box.h, by + kBand);
+        std::fill_n(cols, box.w, std::uint8_t{0});
+        for (int y = by; y < ey; ++y) SoftMaskKinds(cols, g.mask.data() + static_cast<std::size_t>(y) * kScreenW + box.x, box.w);
+        for (int x = 0; x < box.w;) {
+            if (!(cols[x] & 1)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < box.w && (cols[end] & 1)) ++end;
+            SDL_Rect* last = g.hiddenParts.empty() ? nullptr : &g.hiddenParts.back();
+            if (last != nullptr && last->y == by && x - (last->x + last->w - box.x) < kGap)
+                last->w = box.x + end - last->x;
+            else
+                g.hiddenParts.push_back(SDL_Rect{box.x + x, by, end - x, ey - by});
+            x = end;
+        }
+    }
+    g.hiddenPartsValid = g.appliedValid;
+    g.hiddenPartsRecipe.assign(g.applied.begin(), g.applied.end());
+    g.hiddenPartsBox = box;
+    return g.hiddenParts;
+}
+
+// Copies the hidden pixels of a box of the target into the same box of snapTex.
 void SnapOnGpu(const SDL_Rect& r) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
-    SDL_SetRenderTarget(Renderer(), g.snapTex);
-    SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(g.targetTex, 255);
-    SDL_RenderCopy(Renderer(), g.targetTex, &r, &r);
-    SetTarget(g.targetTex);
+    bool begun = false;
+    for (const SDL_Rect& part : HiddenParts()) {
+        SDL_Rect p;
+        if (!SDL_IntersectRect(&part, &r, &p)) continue;
+        if (!begun) {
+            begun = true;
+            SDL_SetRenderTarget(Renderer(), g.snapTex);
+            SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(g.targetTex, 255);
+        }
+        SDL_RenderCopy(Renderer(), g.targetTex, &p, &p);
+    }
+    if (begun) SetTarget(g.targetTex);
 }
 
 // Puts the snapshot's hidden pixels in r back on the GPU: the mask goes into
@@ -39,13 +86,23 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
             g.maskAlphaBox = SDL_Rect{0, 0, 0, 0};
         }
     }
+    // Only the parts holding a hidden pixel: elsewhere the blend keeps the target.
+    std::vector<SDL_Rect>& parts = g.composeParts;
+    parts.clear();
+    for (const SDL_Rect& hidden : HiddenParts()) {
+        SDL_Rect p;
+        if (SDL_IntersectRect(&hidden, &r, &p)) parts.push_back(p);
+    }
     SDL_SetRenderTarget(Renderer(), g.snapTex);
-    SDL_RenderCopy(Renderer(), g.maskAlpha, &part, &r);
+    for (const SDL_Rect& p : parts) {
+        const SDL_Rect from{p.x - r.x, p.y - r.y, p.w, p.h};
+        SDL_RenderCopy(Renderer(), g.maskAlpha, &from, &p);
+    }
     SetTarget(g.targetTex);
     SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(g.snapTex, 255, 255, 255);
     SDL_SetTextureAlphaMod(g.snapTex, 255);
-    SDL_RenderCopy(Renderer(), g.snapTex, &r, &r);
+    for (const SDL_Rect& p : parts) SDL_RenderCopy(Renderer(), g.snapTex, &p, &p);
 }
 
 // The software renderer's compose over rows y1..y2 of the snapshot's box:
@@ -100,15 +157,58 @@ void ComposeMaskInBands(int y1, int y2) {
     }
 }
 
+// The part of the target where masked drawing may change a hidden pixel:
+// the hidden box, within the clip.
+SDL_Rect SnapLimit() {
+    const Gfx& g = G();
+    SDL_Rect r = g.hiddenBox;
+    if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+
+// Widens the snapshot in snapTex to hold `need` as well. Pixels of the
+// limit outside the snapshot have not been drawn on since masked drawing
+// began (each draw's box was taken in first), so they are copied now.
+void GrowSnapOnGpu(SDL_Rect need, const SDL_Rect* bounds) {
+    Gfx& g = G();
+    if (bounds != nullptr && !SDL_IntersectRect(&need, bounds, &need)) return;
+    if (need.w <= 0 || need.h <= 0) return;
+    const SDL_Rect old = g.snapRect;
+    if (old.w <= 0 || old.h <= 0) {
+        SnapOnGpu(need);
+        g.snapRect = need;
+        return;
+    }
+    SDL_Rect r;
+    SDL_UnionRect(&old, &need, &r);
+    if (SDL_RectEquals(&r, &old)) return;
+    const SDL_Rect bands[4] = {{r.x, r.y, r.w, old.y - r.y},
+                               {r.x, old.y + old.h, r.w, r.y + r.h - (old.y + old.h)},
+                               {r.x, old.y, old.x - r.x, old.h},
+                               {old.x + old.w, old.y, r.x + r.w - (old.x + old.w), old.h}};
+    for (const SDL_Rect& band : bands) SnapOnGpu(band);
+    g.snapRect = r;
+}
+
 } // namespace
 
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside
 // it are enough; a CPU batch writes rows of the target back whole, so
 // `whole` widens the snapshot to every hidden pixel (those outside the box
-// have not changed, the clip kept them).
-void TakeSnapshot(bool whole) {
+// have not changed, the clip kept them). On a GPU the snapshot grows draw
+// by draw over the boxes they may change (`bounds`, none: anywhere), and
+// masked drawing then costs the area drawn, not the hidden area.
+void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
     Gfx& g = G();
+    if (g.snapValid && g.snapOnGpu) {
+        if (whole && g.maskClip) {
+            g.maskClip = false;
+            SDL_RenderSetClipRect(Renderer(), nullptr);
+        }
+        GrowSnapOnGpu(SnapLimit(), bounds);
+        return;
+    }
     if (g.snapValid && (!g.maskClip || !whole)) return;
     if (!g.snapValid) {
         SyncMask();
@@ -118,13 +218,13 @@ void TakeSnapshot(bool whole) {
         // With nothing visible a clip would be empty, which SDL reads as none.
         g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
                      (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
-        SDL_Rect r = g.hiddenBox;
-        if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
-        g.snapRect = r;
+        const SDL_Rect r = SnapLimit();
         g.snapOnGpu = g.gpuMask && g.shortcuts && g.targetOpaque;
         if (g.snapOnGpu) {
-            SnapOnGpu(r);
+            g.snapRect = SDL_Rect{0, 0, 0, 0};
+            GrowSnapOnGpu(r, bounds);
         } else {
+            g.snapRect = r;
             std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
             if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
         }
@@ -136,17 +236,6 @@ void TakeSnapshot(bool whole) {
     const SDL_Rect r = g.hiddenBox;
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
-    if (g.snapOnGpu) {
-        // The clipped box is in snapTex already; the bands round it have
-        // not changed since, the clip kept them.
-        const SDL_Rect bands[4] = {{r.x, r.y, r.w, old.y - r.y},
-                                   {r.x, old.y + old.h, r.w, r.y + r.h - (old.y + old.h)},
-                                   {r.x, old.y, old.x - r.x, old.h},
-                                   {old.x + old.w, old.y, r.x + r.w - (old.x + old.w), old.h}};
-        for (const SDL_Rect& band : bands) SnapOnGpu(band);
-        g.snapRect = r;
-        return;
-    }
     std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
     if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};

@@ -45,7 +45,13 @@ int KitPresent() {
         SDL_SetTextureBlendMode(g.back, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(g.back, 255, 255, 255);
         SDL_SetTextureAlphaMod(g.back, 255);
+        // Smooth when the window scales the picture; every other copy of
+        // the screens is pixel for pixel, where nearest costs a GPU on the
+        // CPU far less and gives the same pixels.
+        const bool scaled = lb.w != kScreenW || lb.h != kScreenH;
+        if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
         SDL_RenderCopy(ren, g.back, nullptr, &lb);
+        if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeNearest);
         SDL_RenderPresent(ren);
     }
     CountPresentedFrame();

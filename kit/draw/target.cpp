@@ -145,11 +145,11 @@ void FlushAll() {
 // `clipsExactly`: SDL clips the draw without moving a drawn pixel. A
 // stretched or turned copy is resampled when clipped, so it widens the
 // snapshot and draws unclipped.
-void BeginGpu(bool clipsExactly) {
+void BeginGpu(bool clipsExactly, const SDL_Rect* bounds) {
     Gfx& g = G();
     ResolveClear();
     FlushCpu();
-    if (g.maskTest) TakeSnapshot(!clipsExactly);
+    if (g.maskTest) TakeSnapshot(!clipsExactly, bounds);
 }
 
 } // namespace kit::draw
@@ -164,11 +164,8 @@ bool GfxStartUp() {
     UncoveredCount() = 0;
     g.back = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
     if (!g.back) return false;
-    // Smooth when the window scales the picture.
-    SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
     g.shown = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
     if (!g.shown) return false;
-    SDL_SetTextureScaleMode(g.shown, SDL_ScaleModeLinear);
     g.targetTex = g.back;
     SDL_RendererInfo info{};
     g.software = SDL_GetRendererInfo(Renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -248,9 +245,9 @@ void DrawTargetSize(int* w, int* h) {
     if (h) *h = G().targetH;
 }
 
-bool FlushPendingDraws() {
+bool FlushPendingDraws(const SDL_Rect* bounds) {
     if (!IsStarted() || !Renderer()) return false;
-    BeginGpu();
+    BeginGpu(true, bounds);
     return true;
 }
 

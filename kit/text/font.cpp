@@ -326,7 +326,7 @@ int Font::Measure(const std::u16string& text) { return Measure(text.data(), int(
 
 bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeColor) {
     SDL_Renderer* ren = Renderer();
-    if (!ren || !Ready() || !FlushPendingDraws()) return false;
+    if (!ren || !Ready()) return false;
     struct Quad {
         const Glyph* glyph;
         int penX;
@@ -339,6 +339,16 @@ bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeCol
         pen += g->advance;
     }
     const int baseline = y + ascender_;
+    // The box the glyphs cover, edges included: masked drawing keeps no more.
+    SDL_Rect bounds{0, 0, 0, 0};
+    for (const Quad& q : quads)
+        for (const GlyphImage* im : {&q.glyph->edge, &q.glyph->fill}) {
+            if (im->page < 0 || im->src.w <= 0 || im->src.h <= 0) continue;
+            const SDL_Rect box{q.penX + im->dx, baseline + im->dy, im->src.w, im->src.h};
+            if (bounds.w <= 0) bounds = box;
+            else SDL_UnionRect(&bounds, &box, &bounds);
+        }
+    if (!FlushPendingDraws(&bounds)) return false;
     auto pass = [&](bool edgePass, int rgb) {
         for (size_t p = 0; p < pages_.size(); ++p) {
             SDL_Texture* tex = pages_[p].texture;
