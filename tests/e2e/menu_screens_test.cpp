@@ -138,23 +138,24 @@ TEST_P(MenuScreens, MemberPanelAndEquipmentList) {
     Shot(Name("equip"));
 }
 
-TEST_P(MenuScreens, SaveScreen) {
+// One game visits the three screens in turn: each closes before the next opens.
+TEST_P(MenuScreens, SaveLoadAndTallyScreens) {
     Record(SceneId::FileSave).openRequest = 1;
     ASSERT_TRUE(RunUntil([] { return g_sceneSet.dialogFileSave.saveMenu.ready != 0; }, 300));
     StepFrames(20);
     ExpectInBoxes(Watch(2));
     Shot(Name("save"));
-}
+    Record(SceneId::FileSave).closeRequest = 1;
+    ASSERT_TRUE(RunUntil([] { return !Record(SceneId::FileSave).isOpen && !Record(SceneId::FileSave).isVisible; }, 300));
 
-TEST_P(MenuScreens, LoadScreen) {
     Record(SceneId::FileLoad).openRequest = 1;
     ASSERT_TRUE(RunUntil([] { return g_sceneSet.dialogFileLoad.saveMenu.ready != 0; }, 300));
     StepFrames(20);
     ExpectInBoxes(Watch(2));
     Shot(Name("load"));
-}
+    Record(SceneId::FileLoad).closeRequest = 1;
+    ASSERT_TRUE(RunUntil([] { return !Record(SceneId::FileLoad).isOpen && !Record(SceneId::FileLoad).isVisible; }, 300));
 
-TEST_P(MenuScreens, Tally) {
     Record(SceneId::DungeonResult).openRequest = 1;
     StepFrames(400);
     ExpectInBoxes(Watch(2));
