@@ -297,6 +297,15 @@ void ManagerGraphic::DecodeEnemyGraphAhead(int id) {
             if (poses[k - 1]) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
 }
 
+void ManagerGraphic::DecodeEnemyGraphForIndividAhead(int n) {
+    if (!data) return;
+    const UnitEnemyIndividRow& row = data->UnitEnemyIndivid[n];
+    const int id = row.image;
+    if (!row.valid || !data->ImageEnemy[id].valid || id < 0 || id >= kEnemySlots) return;
+    enemySlots[id].requested = 1;
+    DecodeEnemyGraphAhead(id);
+}
+
 KitImageHandle ManagerGraphic::GetCapture(int index) {
     if (index < 0 || index >= kCaptures) return -1;
     if (captures[index] == 0) captures[index] = KitCreateBlankImage(1280, 720);

@@ -138,6 +138,9 @@ public:
     void LoadEnemyGraphForIndivid(int n);
     // Decodes ahead, off the frame, an enemy's picture set, while a battle opens.
     void DecodeEnemyGraphAhead(int id);
+    // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
+    // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.
+    void DecodeEnemyGraphForIndividAhead(int n);
     KitImageHandle GetCapture(int index);
     KitImageHandle GetMakeGraph(int row);
     KitScreenHandle GetMakeScreen(int row);

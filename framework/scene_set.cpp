@@ -154,9 +154,7 @@ void SceneSet::Frame() {
     PumpEventQueue();
     RunScenes();
     KeepOverlaysOpen();
-    // The standing pictures of talks queued this frame decode while it ends.
-    for (const ManagerEventDetail& line : event->EventCommandQueue)
-        if (line.chara > 0) graphic->DecodeCharaTatieAhead(line.chara);
+    DecodeSpeakersAhead();
     sceneGadget.charaGraph.TickFades();
     sound->bgm.Update();
     sound->me.Update();
@@ -164,6 +162,12 @@ void SceneSet::Frame() {
     if (++graphic->animationCounter > 600) graphic->animationCounter = 0;
     if (++graphic->longAnimationCounter > 6000) graphic->longAnimationCounter = 0;
     if (++graphic->frames % 60 == 0) graphic->ReleaseIdleCharaTatie();
+}
+
+void SceneSet::DecodeSpeakersAhead() {
+    // Each speaker's standing picture as the next frame's pump loads it.
+    for (const ManagerEventDetail& line : event->EventCommandQueue)
+        if (line.chara > 0) graphic->DecodeCharaTatieAhead(data->EventChara[line.chara].picture);
 }
 
 void SceneSet::PumpEventQueue() {
@@ -190,6 +194,9 @@ void SceneSet::RunScenes() {
     gadget->controller.BuildCodes();
     gadget->controller.codesAvailable = 1;
     gadget->QuitRequest = UpdateScenes() ? 0 : 1;
+    // The talks queued by this frame's updates begin to decode while it
+    // draws; those queued as it draws, once it has.
+    DecodeSpeakersAhead();
     param.upperLog.text.clear();
     param.upperLog.changed = 0;
     param.upperLog.shown = 0;

@@ -74,6 +74,8 @@ public:
     // The scene system's part of one frame.
     void Frame();
     void PumpEventQueue();
+    // The standing pictures the queued lines will load, decoded ahead.
+    void DecodeSpeakersAhead();
     void RunScenes();
     bool UpdateScenes();
     void DrawScenes();

@@ -93,7 +93,8 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
 // returns at once, for a later load of the same path to take: the load
 // waits for a decode under way, and decodes itself one not begun, so what
 // it gives never depends on the threads' timing. A path already asked for
-// is not decoded twice. What no load has taken is let go by
+// is not decoded twice. What no load has taken in 600 presented frames is
+// let go (a later load decodes it itself), and all of it by
 // KitDropImagesDecodedAhead (and at shut-down), which waits for the
 // threads. Safe from any thread.
 void KitDecodeImageFileAhead(const char16_t* path);

@@ -59,5 +59,7 @@ void RunPresentHook();
 void CountPresentedFrame();
 // Lets the picture loading thread begin its next file.
 void NextFrameForLoading();
+// Pictures decoded ahead and waiting for their loads (for tests).
+std::size_t PicturesDecodedAheadWaiting();
 
 } // namespace kit

@@ -316,9 +316,10 @@ bool InterfaceDungeon::CheckEncounter() {
         battle.titleKind = 2;
     }
     if (foe->strong) battle.titleKind = 1;
-    // The battle's pictures are decoded now, a frame before the battle draws them.
+    // The battle draws its enemies once its opening has played: their
+    // pictures decode meanwhile, a file a frame, and load when first drawn.
     if (context.graphic != nullptr) {
-        for (const EnemyGroup& g : foe->groups) context.graphic->LoadEnemyGraphForIndivid(g.individ);
+        for (const EnemyGroup& g : foe->groups) context.graphic->DecodeEnemyGraphForIndividAhead(g.individ);
     }
     // The expedition remembers whom it met.
     const int met = foe->groups[0].individ;

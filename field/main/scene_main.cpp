@@ -43,7 +43,7 @@ void SceneMain::Open() {
     record->lastIndex[0][0] = 3;
     PortraitAdjustMode = false;
     event->Reset();
-    PlayerInt(file->player, PlayerCounter::CurrentTownPlace) = 1;
+    PlayerInt(file->player, PlayerCounter::CurrentTownPlace) = kOpeningPlace;
     for (TownPicture& picture : townPictures) picture = TownPicture{};
     std::fill(std::begin(commandSlide), std::end(commandSlide), 1000);
     std::fill(std::begin(placeSlide), std::end(placeSlide), -1000);

@@ -20,6 +20,7 @@ public:
     enum class Mode { Town, Dungeon, Battle };
     // The sheet of the field's frame, loaded on its first frame.
     static constexpr int kFrameSheet = 7;
+    static constexpr int kOpeningPlace = 1;   // the town place the scene opens on
 
     void Reset() override;
     // Always busy: the scenes below it get no input.
@@ -46,6 +47,12 @@ public:
     // The rank picture of a family badge by family level, and the picture
     // over it (0: none).
     static int FamilyRankPicture(int level);
+    // The EventChara row standing at a town place for block p: the leader
+    // at place 1 while alive, else the place's host; 0 for nobody.
+    static int TownPlaceChara(const ManagerGadgetData& data, const Player& p, int place, bool leaderAlive);
+    // The standing picture the town will show first for block p, decoded
+    // ahead while the game that enters the town with it is being chosen.
+    static void DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p);
     static int FamilyRankOverlay(int level);
     // Whether town command row p is offered now.
     bool IsCommandOffered(int p) const;

@@ -61,6 +61,19 @@ void SceneMain::DrawTown() {
 
 void SceneMain::DrawEventCharacters() { ::DrawEventCharacters(*sceneGadget, file->systemSave); }
 
+int SceneMain::TownPlaceChara(const ManagerGadgetData& data, const Player& p, int place, bool leaderAlive) {
+    if (place != 1) return data.TownPlace[place].host;
+    if (!leaderAlive) return 0;
+    return data.UnitChara[CharaInt(p.roster[0], CharaField::Appearance)].eventChara;
+}
+
+void SceneMain::DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p) {
+    // The main scene opens on place 1, the leader's. A saved block's life is
+    // reckoned only once it is loaded: the leader is taken as standing.
+    const int chara = TownPlaceChara(data, p, kOpeningPlace, true);
+    if (chara > 0) graphic.DecodeCharaTatieAhead(data.EventChara[chara].picture);
+}
+
 void SceneMain::DrawTownPictures() {
     SceneGadgetCharaGraph& graph = sceneGadget->charaGraph;
     DrawEventCharacters();
@@ -77,14 +90,13 @@ void SceneMain::DrawTownPictures() {
             child = 345;
             dx = CharaInt(p.roster[u], CharaField::PortraitX);
             dy = CharaInt(p.roster[u], CharaField::PortraitY);
-        } else if (place == 1) {
-            if (StatusValue(p.roster[0], kStatusHp, StatusField::Current) > 0) {
-                chara = data->UnitChara[CharaInt(p.roster[0], CharaField::Appearance)].eventChara;
+        } else {
+            const bool leaderAlive = StatusValue(p.roster[0], kStatusHp, StatusField::Current) > 0;
+            chara = TownPlaceChara(*data, p, place, leaderAlive);
+            if (place == 1 && leaderAlive) {
                 dx = CharaInt(p.roster[0], CharaField::PortraitX);
                 dy = CharaInt(p.roster[0], CharaField::PortraitY);
             }
-        } else {
-            chara = data->TownPlace[place].host;
         }
         TownPicture& picture = townPictures[s];
         if (place != current || running || place == 0) {

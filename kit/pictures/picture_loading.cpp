@@ -23,6 +23,7 @@ namespace {
 struct Decoded {
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
+    std::uint64_t done = 0; // the presented frame count when it was decoded
 };
 
 // A picture decoded; false, not an abort, when its pixels cannot be had.
@@ -47,6 +48,10 @@ Decoded DecodeFile(const char16_t* path) {
 // files spread over the frames before it needs them, and no frame pays for
 // more than one of them and its own drawing.
 constexpr std::size_t kLoadingThreads = 1;
+// A picture asked for ahead of a step that did not come (a load answered
+// no) is let go after this many presented frames untaken, so what waits
+// stays bounded.
+constexpr std::uint64_t kUntakenFrames = 600;
 
 struct Ahead {
     std::mutex lock;
@@ -73,6 +78,7 @@ struct Ahead {
             Decoded picture = DecodeFile(path.c_str());
             hold.lock();
             decoding.erase(path);
+            picture.done = frames;
             pictures[path] = std::move(picture);
             changed.notify_all();
             changed.wait(hold, [this, begun] { return stop || frames != begun; });
@@ -122,6 +128,7 @@ struct Ahead {
         {
             std::lock_guard<std::mutex> hold(lock);
             ++frames;
+            std::erase_if(pictures, [this](const auto& p) { return frames - p.second.done > kUntakenFrames; });
         }
         changed.notify_all();
     }
@@ -175,6 +182,12 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
 } // namespace
 
 void NextFrameForLoading() { DecodedAhead().Presented(); }
+
+std::size_t PicturesDecodedAheadWaiting() {
+    Ahead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    return ahead.pictures.size();
+}
 
 } // namespace kit
 

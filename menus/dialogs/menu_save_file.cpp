@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "field/main/scene_main.h"
 #include "field/party/player_fields.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -212,6 +213,10 @@ void MenuSaveFile::Decide() {
     if (slot < 0) return;
     if (IsLoadScreen()) {
         if (!Loadable(slot)) return;
+        // The town this game opens on shows its standing picture on its second
+        // frame: its decode begins while the question is asked.
+        if (context.graphic != nullptr && context.data != nullptr)
+            SceneMain::DecodeTownPictureAhead(*context.graphic, *context.data, slots[slot].preview);
         if (Ask(player.GetSystemMessage(kTextAskLoad)) != 1) return;
         loadConfirmed = 1;
         chosenSlot = slot;

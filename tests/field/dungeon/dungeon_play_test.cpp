@@ -293,7 +293,9 @@ TEST_F(DungeonPlay, AFloorKeepsTheEnemyPicturesItsSymbolsAndEncountersAskedFor) 
 
     MeetStillSymbol();
     ASSERT_EQ(param_->battle.encounterArmed, 1);
-    EXPECT_EQ(slots[6].loaded, 1) << "decoded before the battle's first frame";
+    EXPECT_EQ(slots[6].requested, 1);
+    EXPECT_EQ(slots[6].loaded, 0) << "decoded ahead, loaded by the battle's first draw of it";
+    graphic->LoadEnemyGraph(6);
     // A symbol placed later on the floor sweeps again and keeps both.
     dungeon_.PlaceEnemies(1);
     EXPECT_EQ(slots[6].loaded, 1);

@@ -5,8 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -148,6 +150,26 @@ TEST_F(KitPictureTest, PicturesDecodedAheadAreTakenByTheirOwnLoads) {
     const int again = KitLoadImageFile(paths[0].c_str(), 0);
     ASSERT_GT(again, 0);
     EXPECT_EQ(kit::LookupImage(again)->pixels.front(), 0xff00ff00u);
+}
+
+// A picture asked for ahead and never loaded is let go once 600 frames
+// have been presented since it was decoded; a load after that reads it anew.
+TEST_F(KitPictureTest, APictureDecodedAheadAndNeverTakenIsLetGo) {
+    const fs::path file = dir_ / "untaken.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xff0000ffu)));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    KitDecodeImageFileAhead(path.c_str());
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    for (int f = 0; f < 600; ++f) kit::NextFrameForLoading();
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    kit::NextFrameForLoading();
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    const int pic = KitLoadImageFile(path.c_str(), 0);
+    ASSERT_GT(pic, 0);
+    EXPECT_EQ(kit::LookupImage(pic)->pixels.front(), 0xff0000ffu);
+    KitReleaseHandle(pic, 0);
 }
 
 // A picture decoded ahead and not taken before the kit shuts down is not
