@@ -19,6 +19,13 @@
 // what the pictures and sounds held grew by: pictures stay loaded once asked
 // for, so a long run's resident size follows the ones it has met and levels
 // off, while memory lost to anything else is counted whole.
+// Sanitized, the resident size also carries the sanitizer's own keeping
+// (freed blocks in quarantine, shadow, its allocator's caches: some 30 MB
+// that come and go), so there the bound applies instead to the live heap
+// less what the pictures and sounds hold, sample by sample: the blocks
+// allocated and not yet freed, which only a leak (or a store that never
+// lets go) makes climb. Memory taken outside the heap is left to the
+// unsanitized run, whose resident size counts it.
 // With --floor the run fails unless a floor was built, with --battle unless
 // a battle was begun too, so that the way there cannot silently break.
 // With GALVORNE_SOAK_FRAME_SUMS set to a file, each presented frame's
@@ -55,8 +62,11 @@
 #endif
 
 #ifdef GALVORNE_SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+
 // The sanitizer's default quarantine (256 MB of freed blocks) fills over the
-// first minutes and would read as growth; ASAN_OPTIONS still overrides this.
+// first minutes; a small one keeps the resident size reported near the
+// unsanitized run's. ASAN_OPTIONS still overrides this.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 #endif
 
@@ -74,7 +84,7 @@ long ResidentKb() {
 
 // What the kit holds for the game's pictures and sounds: each picture's
 // pixels and its textures (the software renderer keeps them in memory
-// too), each sound's samples; sanitized, their shadow too.
+// too), each sound's samples. All of it is on the heap.
 long HeldKb() {
     std::int64_t bytes = kit::sound::HeldBytes();
     kit::ForEachLiveHandle(kit::HandleKind::Image, [&](const kit::HandleObject& object) {
@@ -83,11 +93,17 @@ long HeldKb() {
         bytes += std::int64_t(image.pixels.capacity() * sizeof(std::uint32_t)) + (image.tex ? area : 0) +
                  (image.opaqueTex ? area : 0);
     });
-#ifdef GALVORNE_SOAK_ASAN
-    // Sanitized, each byte of the heap has an eighth of a byte of shadow.
-    bytes += bytes / 8;
-#endif
     return static_cast<long>(bytes / 1024);
+}
+
+// The heap's blocks in use: allocated and not yet freed.
+long LiveHeapKb() {
+#ifdef GALVORNE_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+#endif
 }
 
 long PeakResidentKb() {
@@ -133,6 +149,8 @@ int main(int argc, char** argv) {
 
     long total = 0;
     long residentAfterMinute = -1, residentMax = 0, heldAfterMinute = -1, heldMax = 0;
+    // The live heap not held by pictures and sounds.
+    long otherAfterMinute = 0, otherMax = 0;
     int runs = 0, quits = 0;
     std::set<int> scenesSeen;
     // How far random input gets: floors built, frames on them, battles
@@ -155,27 +173,34 @@ int main(int argc, char** argv) {
             if (total % kSampleEvery == 0) {
                 const long kb = ResidentKb();
                 const long held = HeldKb();
+                const long live = LiveHeapKb();
+#ifdef GALVORNE_SOAK_ASAN
+                // Sanitized, each byte of the heap has an eighth of a byte of shadow.
+                const long residentHeld = held + held / 8;
+#else
+                const long residentHeld = held;
+#endif
                 if (total >= kFirstMinuteFrames) {
                     if (residentAfterMinute < 0) {
                         residentAfterMinute = kb;
-                        heldAfterMinute = held;
+                        heldAfterMinute = residentHeld;
+                        otherAfterMinute = otherMax = live - held;
                     }
                     residentMax = std::max(residentMax, kb);
                     // The most held: memory a picture let go of stays with
                     // the allocator for the next one.
-                    heldMax = std::max(heldMax, held);
+                    heldMax = std::max(heldMax, residentHeld);
+                    otherMax = std::max(otherMax, live - held);
                 }
                 // The kit's live pictures and sounds show whether what grows is
                 // pictures kept (bounded by their ids) or something else.
                 // The heap in use tells live memory from freed memory the
-                // allocator keeps (0 under ASan, which keeps its own).
-                const struct mallinfo2 heap = mallinfo2();
+                // allocator keeps.
                 std::fprintf(stderr,
-                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %zu KB, %d pictures, %d sounds, "
+                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %ld KB, %d pictures, %d sounds, "
                              "held %ld KB\n",
-                             total, kb, (heap.uordblks + heap.hblkhd) / 1024,
-                             kit::LiveHandleCount(kit::HandleKind::Image), kit::LiveHandleCount(kit::HandleKind::Sound),
-                             held);
+                             total, kb, live, kit::LiveHandleCount(kit::HandleKind::Image),
+                             kit::LiveHandleCount(kit::HandleKind::Sound), held);
             }
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
@@ -233,14 +258,28 @@ int main(int argc, char** argv) {
     std::printf("galvorne-soak: held by pictures and sounds after the first minute %ld KB, at most %ld KB\n",
                 heldAfterMinute, heldMax);
     // Growth beyond the first minute that what is held does not account for.
-    const long unaccounted = (residentMax - residentAfterMinute) - std::max(0L, heldMax - heldAfterMinute);
+    const long residentUnaccounted = (residentMax - residentAfterMinute) - std::max(0L, heldMax - heldAfterMinute);
+    const long heapUnaccounted = otherMax - otherAfterMinute;
+    if (residentAfterMinute >= 0)
+        std::printf("galvorne-soak: after the first minute the resident size grew by %ld KB, %ld KB of it not held; "
+                    "the heap not held grew by %ld KB\n",
+                    residentMax - residentAfterMinute, residentUnaccounted, heapUnaccounted);
+#ifdef GALVORNE_SOAK_ASAN
+    const long unaccounted = heapUnaccounted;
+    const char* measure = "the live heap";
+#else
+    const long unaccounted = residentUnaccounted;
+    const char* measure = "the resident size";
+#endif
+    if (maxGrowthKb >= 0 && residentAfterMinute >= 0)
+        std::printf("galvorne-soak: growth checked on %s: %ld KB of %ld KB allowed\n", measure, unaccounted,
+                    maxGrowthKb);
     std::filesystem::current_path("/");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && unaccounted > maxGrowthKb) {
-        std::printf("galvorne-soak: memory grew by %ld KB after the first minute, %ld KB of it not held by "
-                    "pictures or sounds\n",
-                    residentMax - residentAfterMinute, unaccounted);
+        std::printf("galvorne-soak: %s grew by %ld KB after the first minute not held by pictures or sounds\n",
+                    measure, unaccounted);
         return 1;
     }
     if (uncovered > 0) {
