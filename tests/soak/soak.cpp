@@ -13,19 +13,19 @@
 // The soak counts that run's frames, says so, and starts the game again with
 // the next seed until FRAMES frames have passed in all.
 //
-// Memory is sampled every 600 frames. The peak resident size is reported;
-// with MAX-GROWTH-MB, the run fails when the resident size grows by more
-// than that after the first minute of play (3,530 frames of 17 ms), beyond
-// what the pictures and sounds held grew by: pictures stay loaded once asked
-// for, so a long run's resident size follows the ones it has met and levels
-// off, while memory lost to anything else is counted whole.
+// Memory is sampled every 600 frames. The peak resident size is reported.
+// With MAX-GROWTH-MB, the run fails when, after the first minute of play
+// (3,530 frames of 17 ms), the heap in use less what the pictures and sounds
+// hold grows by more than that, sample by sample: pictures stay loaded once
+// asked for, so what they hold follows the ones met and levels off, while a
+// leak (or a store that never lets go) makes the rest climb. Unsanitized,
+// it fails too when the resident size grows by more than that beyond what
+// the pictures and sounds held grew by: that counts memory taken outside
+// the heap, but a first-minute sample taken while little was held (a run
+// that quit and began again) lets the pictures met later hide a leak.
 // Sanitized, the resident size also carries the sanitizer's own keeping
 // (freed blocks in quarantine, shadow, its allocator's caches: some 30 MB
-// that come and go), so there the bound applies instead to the live heap
-// less what the pictures and sounds hold, sample by sample: the blocks
-// allocated and not yet freed, which only a leak (or a store that never
-// lets go) makes climb. Memory taken outside the heap is left to the
-// unsanitized run, whose resident size counts it.
+// that come and go), so there only the heap is bounded.
 // With --floor the run fails unless a floor was built, with --battle unless
 // a battle was begun too, so that the way there cannot silently break.
 // With GALVORNE_SOAK_FRAME_SUMS set to a file, each presented frame's
@@ -265,21 +265,21 @@ int main(int argc, char** argv) {
                     "the heap not held grew by %ld KB\n",
                     residentMax - residentAfterMinute, residentUnaccounted, heapUnaccounted);
 #ifdef GALVORNE_SOAK_ASAN
-    const long unaccounted = heapUnaccounted;
-    const char* measure = "the live heap";
+    const bool residentChecked = false;
 #else
-    const long unaccounted = residentUnaccounted;
-    const char* measure = "the resident size";
+    const bool residentChecked = true;
 #endif
-    if (maxGrowthKb >= 0 && residentAfterMinute >= 0)
-        std::printf("galvorne-soak: growth checked on %s: %ld KB of %ld KB allowed\n", measure, unaccounted,
-                    maxGrowthKb);
+    const bool checked = maxGrowthKb >= 0 && residentAfterMinute >= 0;
+    if (checked)
+        std::printf("galvorne-soak: %ld KB allowed, the heap %ld KB%s\n", maxGrowthKb, heapUnaccounted,
+                    residentChecked ? (", the resident size " + std::to_string(residentUnaccounted) + " KB").c_str()
+                                    : "");
     std::filesystem::current_path("/");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && unaccounted > maxGrowthKb) {
-        std::printf("galvorne-soak: %s grew by %ld KB after the first minute not held by pictures or sounds\n",
-                    measure, unaccounted);
+    if (checked && (heapUnaccounted > maxGrowthKb || (residentChecked && residentUnaccounted > maxGrowthKb))) {
+        std::printf("galvorne-soak: memory grew after the first minute by more than the pictures and sounds "
+                    "hold\n");
         return 1;
     }
     if (uncovered > 0) {
