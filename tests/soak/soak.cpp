@@ -84,9 +84,11 @@ long ResidentKb() {
 
 // What the kit holds for the game's pictures and sounds: each picture's
 // pixels and its textures (the software renderer keeps them in memory
-// too), each sound's samples. All of it is on the heap.
-long HeldKb() {
-    std::int64_t bytes = kit::sound::HeldBytes();
+// too), each sound's samples. All of it is on the heap. A streamed sound
+// takes its whole sample buffer at once but writes it as it plays, so the
+// heap holds all of it (wholeBuffers) and the resident size what is written.
+long HeldKb(bool wholeBuffers) {
+    std::int64_t bytes = kit::sound::HeldBytes(wholeBuffers);
     kit::ForEachLiveHandle(kit::HandleKind::Image, [&](const kit::HandleObject& object) {
         const auto& image = static_cast<const kit::Image&>(object);
         const std::int64_t area = std::int64_t(image.w) * image.h * 4;
@@ -172,13 +174,13 @@ int main(int argc, char** argv) {
             }
             if (total % kSampleEvery == 0) {
                 const long kb = ResidentKb();
-                const long held = HeldKb();
+                const long held = HeldKb(true);
                 const long live = LiveHeapKb();
 #ifdef GALVORNE_SOAK_ASAN
                 // Sanitized, each byte of the heap has an eighth of a byte of shadow.
-                const long residentHeld = held + held / 8;
+                const long residentHeld = HeldKb(false) * 9 / 8;
 #else
-                const long residentHeld = held;
+                const long residentHeld = HeldKb(false);
 #endif
                 if (total >= kFirstMinuteFrames) {
                     if (residentAfterMinute < 0) {
