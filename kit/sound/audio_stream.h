@@ -27,6 +27,8 @@ public:
     const float* Samples() const { return out_.get(); }
     std::int64_t Frames() const { return outFrames_; }
     std::int64_t Ready() const { return ready_; }
+    // The file's bytes kept for decoding.
+    std::size_t FileBytes() const { return bytes_.capacity(); }
     int SourceRate() const { return rate_; }
     std::int64_t SourceFrames() const { return srcFrames_; }
     // From the file's "LOOPSTART=" / "LOOPLENGTH=" comments; -1 if absent.

@@ -321,11 +321,15 @@ std::int64_t DecodedFrames(KitSoundHandle h) {
     return s->stream ? s->stream->Ready() : s->frames;
 }
 
-std::int64_t HeldBytes() {
+std::int64_t HeldBytes(bool wholeBuffers) {
     AudioLock lock;
     std::int64_t bytes = 0;
-    for (const SoundState* s : g.sounds)
-        bytes += std::int64_t(s->pcm.capacity() * sizeof(float)) + (s->stream ? s->stream->Ready() * 2 * 4 : 0);
+    for (const SoundState* s : g.sounds) {
+        bytes += std::int64_t(s->pcm.capacity() * sizeof(float));
+        if (s->stream)
+            bytes += std::int64_t(s->stream->FileBytes()) +
+                     (wholeBuffers ? s->stream->Frames() : s->stream->Ready()) * 2 * std::int64_t(sizeof(float));
+    }
     return bytes;
 }
 

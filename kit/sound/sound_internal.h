@@ -19,9 +19,10 @@ bool UsingAudioDevice();
 // Frames at the mix rate decoded so far: all of them for a sound decoded
 // at load, what its voices reached for a streamed one; -1 for a bad handle.
 std::int64_t DecodedFrames(int handle);
-// Bytes the loaded sounds hold: their samples, and what the streamed ones
-// decoded so far.
-std::int64_t HeldBytes();
+// Bytes the loaded sounds hold: their samples; for a streamed one its file
+// and, with wholeBuffers, its whole sample buffer (taken when it opens),
+// else what it decoded so far (what has been written).
+std::int64_t HeldBytes(bool wholeBuffers);
 // Each frame: without a device, moves the voices on with the clock and
 // decodes what they reached, a frame's worth at a time, as the device's
 // callback does.

@@ -13,12 +13,19 @@
 // The soak counts that run's frames, says so, and starts the game again with
 // the next seed until FRAMES frames have passed in all.
 //
-// Memory is sampled every 600 frames. The peak resident size is reported;
-// with MAX-GROWTH-MB, the run fails when the resident size grows by more
-// than that after the first minute of play (3,530 frames of 17 ms), beyond
-// what the pictures and sounds held grew by: pictures stay loaded once asked
-// for, so a long run's resident size follows the ones it has met and levels
-// off, while memory lost to anything else is counted whole.
+// Memory is sampled every 600 frames. The peak resident size is reported.
+// With MAX-GROWTH-MB, the run fails when, after the first minute of play
+// (3,530 frames of 17 ms), the heap in use less what the pictures and sounds
+// hold grows by more than that, sample by sample: pictures stay loaded once
+// asked for, so what they hold follows the ones met and levels off, while a
+// leak (or a store that never lets go) makes the rest climb. Unsanitized,
+// it fails too when the resident size grows by more than that beyond what
+// the pictures and sounds held grew by: that counts memory taken outside
+// the heap, but a first-minute sample taken while little was held (a run
+// that quit and began again) lets the pictures met later hide a leak.
+// Sanitized, the resident size also carries the sanitizer's own keeping
+// (freed blocks in quarantine, shadow, its allocator's caches: some 30 MB
+// that come and go), so there only the heap is bounded.
 // With --floor the run fails unless a floor was built, with --battle unless
 // a battle was begun too, so that the way there cannot silently break.
 // With GALVORNE_SOAK_FRAME_SUMS set to a file, each presented frame's
@@ -55,8 +62,11 @@
 #endif
 
 #ifdef GALVORNE_SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+
 // The sanitizer's default quarantine (256 MB of freed blocks) fills over the
-// first minutes and would read as growth; ASAN_OPTIONS still overrides this.
+// first minutes; a small one keeps the resident size reported near the
+// unsanitized run's. ASAN_OPTIONS still overrides this.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 #endif
 
@@ -74,20 +84,28 @@ long ResidentKb() {
 
 // What the kit holds for the game's pictures and sounds: each picture's
 // pixels and its textures (the software renderer keeps them in memory
-// too), each sound's samples; sanitized, their shadow too.
-long HeldKb() {
-    std::int64_t bytes = kit::sound::HeldBytes();
+// too), each sound's samples. All of it is on the heap. A streamed sound
+// takes its whole sample buffer at once but writes it as it plays, so the
+// heap holds all of it (wholeBuffers) and the resident size what is written.
+long HeldKb(bool wholeBuffers) {
+    std::int64_t bytes = kit::sound::HeldBytes(wholeBuffers);
     kit::ForEachLiveHandle(kit::HandleKind::Image, [&](const kit::HandleObject& object) {
         const auto& image = static_cast<const kit::Image&>(object);
         const std::int64_t area = std::int64_t(image.w) * image.h * 4;
         bytes += std::int64_t(image.pixels.capacity() * sizeof(std::uint32_t)) + (image.tex ? area : 0) +
                  (image.opaqueTex ? area : 0);
     });
-#ifdef GALVORNE_SOAK_ASAN
-    // Sanitized, each byte of the heap has an eighth of a byte of shadow.
-    bytes += bytes / 8;
-#endif
     return static_cast<long>(bytes / 1024);
+}
+
+// The heap's blocks in use: allocated and not yet freed.
+long LiveHeapKb() {
+#ifdef GALVORNE_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+#endif
 }
 
 long PeakResidentKb() {
@@ -133,6 +151,8 @@ int main(int argc, char** argv) {
 
     long total = 0;
     long residentAfterMinute = -1, residentMax = 0, heldAfterMinute = -1, heldMax = 0;
+    // The live heap not held by pictures and sounds.
+    long otherAfterMinute = 0, otherMax = 0;
     int runs = 0, quits = 0;
     std::set<int> scenesSeen;
     // How far random input gets: floors built, frames on them, battles
@@ -154,28 +174,35 @@ int main(int argc, char** argv) {
             }
             if (total % kSampleEvery == 0) {
                 const long kb = ResidentKb();
-                const long held = HeldKb();
+                const long held = HeldKb(true);
+                const long live = LiveHeapKb();
+#ifdef GALVORNE_SOAK_ASAN
+                // Sanitized, each byte of the heap has an eighth of a byte of shadow.
+                const long residentHeld = HeldKb(false) * 9 / 8;
+#else
+                const long residentHeld = HeldKb(false);
+#endif
                 if (total >= kFirstMinuteFrames) {
                     if (residentAfterMinute < 0) {
                         residentAfterMinute = kb;
-                        heldAfterMinute = held;
+                        heldAfterMinute = residentHeld;
+                        otherAfterMinute = otherMax = live - held;
                     }
                     residentMax = std::max(residentMax, kb);
                     // The most held: memory a picture let go of stays with
                     // the allocator for the next one.
-                    heldMax = std::max(heldMax, held);
+                    heldMax = std::max(heldMax, residentHeld);
+                    otherMax = std::max(otherMax, live - held);
                 }
                 // The kit's live pictures and sounds show whether what grows is
                 // pictures kept (bounded by their ids) or something else.
                 // The heap in use tells live memory from freed memory the
-                // allocator keeps (0 under ASan, which keeps its own).
-                const struct mallinfo2 heap = mallinfo2();
+                // allocator keeps.
                 std::fprintf(stderr,
-                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %zu KB, %d pictures, %d sounds, "
+                             "galvorne-soak: frame %ld, resident %ld KB, heap in use %ld KB, %d pictures, %d sounds, "
                              "held %ld KB\n",
-                             total, kb, (heap.uordblks + heap.hblkhd) / 1024,
-                             kit::LiveHandleCount(kit::HandleKind::Image), kit::LiveHandleCount(kit::HandleKind::Sound),
-                             held);
+                             total, kb, live, kit::LiveHandleCount(kit::HandleKind::Image),
+                             kit::LiveHandleCount(kit::HandleKind::Sound), held);
             }
             for (int id = 0; id < static_cast<int>(std::size(g_sceneSet.param.records)); ++id)
                 if (g_sceneSet.param.records[id].isOpen) scenesSeen.insert(id);
@@ -233,14 +260,28 @@ int main(int argc, char** argv) {
     std::printf("galvorne-soak: held by pictures and sounds after the first minute %ld KB, at most %ld KB\n",
                 heldAfterMinute, heldMax);
     // Growth beyond the first minute that what is held does not account for.
-    const long unaccounted = (residentMax - residentAfterMinute) - std::max(0L, heldMax - heldAfterMinute);
+    const long residentUnaccounted = (residentMax - residentAfterMinute) - std::max(0L, heldMax - heldAfterMinute);
+    const long heapUnaccounted = otherMax - otherAfterMinute;
+    if (residentAfterMinute >= 0)
+        std::printf("galvorne-soak: after the first minute the resident size grew by %ld KB, %ld KB of it not held; "
+                    "the heap not held grew by %ld KB\n",
+                    residentMax - residentAfterMinute, residentUnaccounted, heapUnaccounted);
+#ifdef GALVORNE_SOAK_ASAN
+    const bool residentChecked = false;
+#else
+    const bool residentChecked = true;
+#endif
+    const bool checked = maxGrowthKb >= 0 && residentAfterMinute >= 0;
+    if (checked)
+        std::printf("galvorne-soak: %ld KB allowed, the heap %ld KB%s\n", maxGrowthKb, heapUnaccounted,
+                    residentChecked ? (", the resident size " + std::to_string(residentUnaccounted) + " KB").c_str()
+                                    : "");
     std::filesystem::current_path("/");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (maxGrowthKb >= 0 && residentAfterMinute >= 0 && unaccounted > maxGrowthKb) {
-        std::printf("galvorne-soak: memory grew by %ld KB after the first minute, %ld KB of it not held by "
-                    "pictures or sounds\n",
-                    residentMax - residentAfterMinute, unaccounted);
+    if (checked && (heapUnaccounted > maxGrowthKb || (residentChecked && residentUnaccounted > maxGrowthKb))) {
+        std::printf("galvorne-soak: memory grew after the first minute by more than the pictures and sounds "
+                    "hold\n");
         return 1;
     }
     if (uncovered > 0) {
