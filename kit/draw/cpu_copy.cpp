@@ -88,6 +88,18 @@ void BeginCpu(bool clipped) {
     g.dirtyX2 = g.dirtyY2 = 0;
 }
 
+bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
+    Gfx& g = G();
+    BeginCpu(true);
+    if (!g.cpuActive) return false;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return false;
+    SettleCpu();
+    return true;
+}
+
 // Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
 // the target) before a draw changes them, reading back only what it lacks
 // (on the software renderer, all it lacks once it must grow). The copy grows

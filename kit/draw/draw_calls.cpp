@@ -240,13 +240,8 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     int gr = (((color >> 8) & 255) * g.bg + 127) / 255;
     int b = ((color & 255) * g.bb + 127) / 255;
     if (g.mode == KitBlendSub && !g.gpuSubtract) {
-        BeginCpu(true);
-        if (!g.cpuActive) return 0;
-        const SDL_Rect clip = CpuClip();
-        int cx1 = std::max(x1, clip.x), cy1 = std::max(y1, clip.y);
-        int cx2 = std::min(x2, clip.x + clip.w), cy2 = std::min(y2, clip.y + clip.h);
-        if (cx1 >= cx2 || cy1 >= cy2 || !CpuNeed(cx1, cy1, cx2, cy2)) return 0;
-        SettleCpu();
+        int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+        if (!OpenCpuBox(cx1, cy1, cx2, cy2)) return 0;
         for (int y = cy1; y < cy2; ++y) {
             for (int x = cx1; x < cx2; ++x) {
                 bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;

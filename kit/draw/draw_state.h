@@ -268,6 +268,10 @@ void FlushCpu();
 SDL_Rect CpuClip();
 void BeginCpu(bool clipped = false);
 bool CpuNeed(int x1, int y1, int x2, int y2);
+// Opens the batch for a draw over x1..x2 x y1..y2, cuts the box to CpuClip
+// and makes the copy hold it with every recorded draw settled; false when
+// nothing is left to draw.
+bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2);
 void MarkDirty(int x1, int y1, int x2, int y2);
 
 // ---- The mask (mask.cpp, mask_compose.cpp) ----

@@ -363,13 +363,7 @@ void DrawQuadOver(const Quad& q) {
     int x1 = std::max(X0 + part.x, 0), y1 = std::max(Y0 + part.y, 0);
     int x2 = std::min(X0 + part.x + part.w, g.targetW), y2 = std::min(Y0 + part.y + part.h, g.targetH);
     if (x1 >= x2 || y1 >= y2) return;
-    BeginCpu(true);
-    if (!g.cpuActive) return;
-    const SDL_Rect clip = CpuClip();
-    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
-    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
-    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
-    SettleCpu();
+    if (!OpenCpuBox(x1, y1, x2, y2)) return;
     for (int y = y1; y < y2; ++y)
         SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
                     q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
@@ -397,13 +391,8 @@ void DrawQuadRows(const Quad& q, const std::uint32_t* px) {
     SoftMode m;
     if (!SoftModeOf(q, m)) return;
     const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
-    BeginCpu(true);
-    if (!g.cpuActive) return;
-    const SDL_Rect clip = CpuClip();
-    const int x1 = std::max(X0, clip.x), y1 = std::max(Y0, clip.y);
-    const int x2 = std::min(X0 + q.src.w, clip.x + clip.w), y2 = std::min(Y0 + q.src.h, clip.y + clip.h);
-    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
-    SettleCpu();
+    int x1 = X0, y1 = Y0, x2 = X0 + q.src.w, y2 = Y0 + q.src.h;
+    if (!OpenCpuBox(x1, y1, x2, y2)) return;
     const int n = x2 - x1;
     static std::vector<std::uint32_t> row; // kept: no allocation per draw
     static std::vector<int> cols;
@@ -486,13 +475,7 @@ bool FillsSoftly(int x1, int y1, int x2, int y2, bool filled) {
 // already applied, as FillsSoftly allows.
 void FillRectSoft(int x1, int y1, int x2, int y2, int r, int gr, int b) {
     Gfx& g = G();
-    BeginCpu(true);
-    if (!g.cpuActive) return;
-    const SDL_Rect clip = CpuClip();
-    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
-    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
-    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return;
-    SettleCpu();
+    if (!OpenCpuBox(x1, y1, x2, y2)) return;
     const SoftOp op = g.mode == KitBlendAdd ? SoftOp::Add : SoftOp::Blend;
     const std::uint32_t colour = 0xff000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(gr) << 8 |
                                  static_cast<std::uint32_t>(b);

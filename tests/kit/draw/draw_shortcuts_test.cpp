@@ -429,6 +429,18 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
 // random alpha (0, 255 and all between) over random target pixels, odd
 // widths, every edge clipped, parts of pictures, draws in a row and far
 // apart, and under a mask.
+// A picture of random colours; unless opaque, runs of clear and solid pixels
+// beside every level between.
+int RandomPicture(std::mt19937& rng, int w, int h, bool opaque) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (auto& p : px) {
+        const std::uint32_t v = rng();
+        const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
+        p = a << 24 | (v & 0x00ffffffu);
+    }
+    return kit::CreateImageFromPixels(w, h, std::move(px));
+}
+
 TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
     struct Case {
         int w, h, x, y;            // picture size and place
@@ -443,29 +455,19 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
         {64, 64, 1210, 100, 3, 0, 61, 64, KitBlendAlpha},  {1280, 720, 0, 0, 0, 0, 0, 0, KitBlendNone},
         {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},
     };
-    const auto picture = [](std::mt19937& rng, int w, int h, bool opaque) {
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-        for (auto& p : px) {
-            const std::uint32_t v = rng();
-            // Runs of clear and solid pixels beside every level between.
-            const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
-            p = a << 24 | (v & 0x00ffffffu);
-        }
-        return kit::CreateImageFromPixels(w, h, std::move(px));
-    };
     const auto drawAll = [&](bool masked) {
         std::mt19937 rng(11);
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
-        KitDrawImage(0, 0, picture(rng, 1280, 720, true), 0);
+        KitDrawImage(0, 0, RandomPicture(rng, 1280, 720, true), 0);
         if (masked) {
             KitMaskFillRectangle(0, 0, 1280, 720, 0);
             KitMaskFillRectangle(90, 40, 700, 500, 1);
             KitSetMaskTest(1);
         }
-        const int speck = picture(rng, 2, 2, true);
+        const int speck = RandomPicture(rng, 2, 2, true);
         for (const Case& c : cases) {
-            const int img = picture(rng, c.w, c.h, false);
+            const int img = RandomPicture(rng, c.w, c.h, false);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
             KitSetBlendMode(c.mode, 255);
@@ -497,28 +499,19 @@ TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
         {64, 96, -20, 300, 52, 408, KitBlendNone},    {64, 96, 1240, 650, 1312, 746, KitBlendAlpha},
         {33, 17, 0, 0, 1280, 720, KitBlendNone},      {72, 72, 1208, 648, 1280, 720, KitBlendNone},
     };
-    const auto picture = [](std::mt19937& rng, int w, int h, bool opaque) {
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-        for (auto& p : px) {
-            const std::uint32_t v = rng();
-            const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
-            p = a << 24 | (v & 0x00ffffffu);
-        }
-        return kit::CreateImageFromPixels(w, h, std::move(px));
-    };
     const auto drawAll = [&](bool masked, bool batchOpen) {
         std::mt19937 rng(5);
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
-        KitDrawImage(0, 0, picture(rng, 1280, 720, true), 0);
+        KitDrawImage(0, 0, RandomPicture(rng, 1280, 720, true), 0);
         if (masked) {
             KitMaskFillRectangle(0, 0, 1280, 720, 0);
             KitMaskFillRectangle(90, 40, 700, 500, 1);
             KitSetMaskTest(1);
         }
-        const int speck = picture(rng, 2, 2, true);
+        const int speck = RandomPicture(rng, 2, 2, true);
         for (const Case& c : cases) {
-            const int img = picture(rng, c.w, c.h, false);
+            const int img = RandomPicture(rng, c.w, c.h, false);
             KitSetBlendMode(KitBlendNone, 255);
             if (batchOpen) KitDrawImageStretched(c.x1 + 1, c.y1 + 1, c.x1 + 6, c.y1 + 4, speck, 0);
             KitSetBlendMode(c.mode, 255);
