@@ -281,6 +281,25 @@ void PutTurnedTwice(std::uint32_t* d, const std::uint32_t* px, const std::uint32
     }
 }
 
+// The colour modulation in 16-bit lanes, alpha lanes left whole.
+KIT_AVX2 inline __m256i ColourModLanes(int mr, int mg, int mb) {
+    return _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
+                                                     static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+}
+
+// Eight source pixels in 16-bit lanes (lo, hi) and each pixel's alpha in
+// all four of its lanes (255 unless useAlpha).
+KIT_AVX2 inline void UnpackSource(const std::uint32_t* s, bool useAlpha, __m256i& lo, __m256i& hi, __m256i& alo, __m256i& ahi) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
+    alo = ahi = _mm256_set1_epi16(255);
+    if (useAlpha) {
+        alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+        ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+    }
+}
+
 // Each step is the scalar formula's: a product of two bytes over 255,
 // rounded down; a factor of 255 leaves its byte as it is, so the formula's
 // skipped steps need no test here.
@@ -288,19 +307,13 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
                            bool useAlpha) {
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
-                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i mod = ColourModLanes(mr, mg, mb);
     const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA));
     const __m256i colour = _mm256_set1_epi32(0x00ffffff);
     const bool premultiply = op == SoftOp::Blend || op == SoftOp::Add;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
-        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
-        if (useAlpha) {
-            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
-            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
-        }
+        __m256i lo, hi, alo, ahi;
+        UnpackSource(s + i, useAlpha, lo, hi, alo, ahi);
         alo = Div255x8(_mm256_mullo_epi16(alo, modAlpha));
         ahi = Div255x8(_mm256_mullo_epi16(ahi, modAlpha));
         lo = Div255x8(_mm256_mullo_epi16(lo, mod));
@@ -338,18 +351,11 @@ KIT_AVX2 inline __m256i Premultiplied(__m256i lo, __m256i hi, __m256i alo, __m25
 KIT_AVX2 int SourceRowPairAvx2(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2,
                                int mr, int mg, int mb, bool useAlpha) {
     int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i mod = _mm256_broadcastsi128_si256(_mm_set_epi16(255, static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), 255,
-                                                                  static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb)));
+    const __m256i mod = ColourModLanes(mr, mg, mb);
     const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA)), modAlpha2 = _mm256_set1_epi16(static_cast<short>(modA2));
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        __m256i lo = _mm256_unpacklo_epi8(sv, zero), hi = _mm256_unpackhi_epi8(sv, zero);
-        __m256i alo = _mm256_set1_epi16(255), ahi = alo;
-        if (useAlpha) {
-            alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
-            ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
-        }
+        __m256i lo, hi, alo, ahi;
+        UnpackSource(s + i, useAlpha, lo, hi, alo, ahi);
         lo = Div255x8(_mm256_mullo_epi16(lo, mod));
         hi = Div255x8(_mm256_mullo_epi16(hi, mod));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Premultiplied(lo, hi, alo, ahi, modAlpha));

@@ -441,6 +441,35 @@ int RandomPicture(std::mt19937& rng, int w, int h, bool opaque) {
     return kit::CreateImageFromPixels(w, h, std::move(px));
 }
 
+// Each case's picture drawn by `draw` over a random opaque screen, under a
+// mask when asked, with a stretched speck first to open the CPU batch when
+// asked.
+template <class Case, std::size_t N, class Draw>
+void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bool batchOpen, Draw draw) {
+    std::mt19937 rng(seed);
+    KitClearDrawTarget(nullptr);
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawImage(0, 0, RandomPicture(rng, 1280, 720, true), 0);
+    if (masked) {
+        KitMaskFillRectangle(0, 0, 1280, 720, 0);
+        KitMaskFillRectangle(90, 40, 700, 500, 1);
+        KitSetMaskTest(1);
+    }
+    const int speck = RandomPicture(rng, 2, 2, true);
+    for (const Case& c : cases) {
+        const int img = RandomPicture(rng, c.w, c.h, false);
+        KitSetBlendMode(KitBlendNone, 255);
+        if (batchOpen) KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
+        KitSetBlendMode(c.mode, 255);
+        draw(c, img);
+    }
+    KitSetBlendMode(KitBlendNone, 255);
+    if (masked) {
+        KitSetMaskTest(0);
+        KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    }
+}
+
 TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
     struct Case {
         int w, h, x, y;            // picture size and place
@@ -456,29 +485,10 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
         {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},
     };
     const auto drawAll = [&](bool masked) {
-        std::mt19937 rng(11);
-        KitClearDrawTarget(nullptr);
-        KitSetBlendMode(KitBlendNone, 255);
-        KitDrawImage(0, 0, RandomPicture(rng, 1280, 720, true), 0);
-        if (masked) {
-            KitMaskFillRectangle(0, 0, 1280, 720, 0);
-            KitMaskFillRectangle(90, 40, 700, 500, 1);
-            KitSetMaskTest(1);
-        }
-        const int speck = RandomPicture(rng, 2, 2, true);
-        for (const Case& c : cases) {
-            const int img = RandomPicture(rng, c.w, c.h, false);
-            KitSetBlendMode(KitBlendNone, 255);
-            KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
-            KitSetBlendMode(c.mode, 255);
+        DrawCasesOverAScreen(11, cases, masked, true, [](const Case& c, int img) {
             if (c.srcW == 0) KitDrawImage(c.x, c.y, img, 1);
             else KitDrawImagePartStretched(c.x, c.y, c.x + c.srcW, c.y + c.srcH, c.srcX, c.srcY, c.srcW, c.srcH, img, 1);
-        }
-        KitSetBlendMode(KitBlendNone, 255);
-        if (masked) {
-            KitSetMaskTest(0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-        }
+        });
     };
     ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
 }
@@ -490,7 +500,7 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
 TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
     struct Case {
         int w, h;   // picture size
-        int x1, y1, x2, y2; // where it is stretched to
+        int x, y, x2, y2;   // where it is stretched to
         int mode;   // KitBlendNone or KitBlendAlpha at 255
     };
     const Case cases[] = {
@@ -500,28 +510,8 @@ TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
         {33, 17, 0, 0, 1280, 720, KitBlendNone},      {72, 72, 1208, 648, 1280, 720, KitBlendNone},
     };
     const auto drawAll = [&](bool masked, bool batchOpen) {
-        std::mt19937 rng(5);
-        KitClearDrawTarget(nullptr);
-        KitSetBlendMode(KitBlendNone, 255);
-        KitDrawImage(0, 0, RandomPicture(rng, 1280, 720, true), 0);
-        if (masked) {
-            KitMaskFillRectangle(0, 0, 1280, 720, 0);
-            KitMaskFillRectangle(90, 40, 700, 500, 1);
-            KitSetMaskTest(1);
-        }
-        const int speck = RandomPicture(rng, 2, 2, true);
-        for (const Case& c : cases) {
-            const int img = RandomPicture(rng, c.w, c.h, false);
-            KitSetBlendMode(KitBlendNone, 255);
-            if (batchOpen) KitDrawImageStretched(c.x1 + 1, c.y1 + 1, c.x1 + 6, c.y1 + 4, speck, 0);
-            KitSetBlendMode(c.mode, 255);
-            KitDrawImageStretched(c.x1, c.y1, c.x2, c.y2, img, 1);
-        }
-        KitSetBlendMode(KitBlendNone, 255);
-        if (masked) {
-            KitSetMaskTest(0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-        }
+        DrawCasesOverAScreen(5, cases, masked, batchOpen,
+                             [](const Case& c, int img) { KitDrawImageStretched(c.x, c.y, c.x2, c.y2, img, 1); });
     };
     ExpectSameFrames({[&](const Pictures&) { drawAll(false, true); }, [&](const Pictures&) { drawAll(true, true); },
                       [&](const Pictures&) { drawAll(false, false); }});
