@@ -3,11 +3,13 @@
 // the title screen name, the archive, and the converter's refusals.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1030,25 +1032,74 @@ TEST(SampleDataConverter, WidensEnglishOnlyRowsAndKeepsAnEmptyLastText) {
     EXPECT_EQ(ReadBytes(result.out / "Data" / "gadget" / "UnitSkill.txt"), "\xFF\xFE");
 }
 
+namespace {
+
+// Runs the generator on the sample sources into `game`; its exit status, and
+// its stderr in err.txt beside the folder.
+int Generate(const fs::path& game) {
+    const fs::path sources = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data";
+    const fs::path tool = kGame.parent_path() / "tools" / "datagen" / "galvorne-datagen";
+    const std::string command = "'" + tool.string() + "' '" + sources.string() + "' '" + game.string() + "' 2> '" +
+                                (game.parent_path() / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 // A second run over the same sources gives the same bytes as the build did:
 // no dates, random serials or other drift end up in the files.
 TEST(SampleDataGenerator, MakesTheSameFilesEveryRun) {
     TempDir dir;
-    const fs::path sources = fs::path(GALVORNE_TEST_DATA).parent_path().parent_path().parent_path() / "data";
-    const fs::path tool = kGame.parent_path() / "tools" / "datagen" / "galvorne-datagen";
-    const std::string command = "'" + tool.string() + "' '" + sources.string() + "' '" + dir.path().string() +
-                                "' 2> '" + (dir.path() / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(dir.path() / "err.txt");
-    fs::remove(dir.path() / "err.txt");
+    const fs::path game = dir.path() / "game";
+    ASSERT_EQ(Generate(game), 0) << ReadBytes(dir.path() / "err.txt");
     int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), dir.path());
+        const fs::path relative = fs::relative(entry.path(), game);
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(kGame / relative)) << relative.string();
         ++files;
     }
     EXPECT_GT(files, 100);
+}
+
+// A rebuild makes the folder again under games and tests that read it: a
+// file made the same is left as it was (not removed and written again), a
+// changed one is replaced whole, one no longer made goes, others stay.
+TEST(SampleDataGenerator, ARebuildTouchesOnlyWhatChanged) {
+    TempDir dir;
+    const fs::path game = dir.path() / "game";
+    fs::copy(kGame, game, fs::copy_options::recursive);
+    const fs::path changed = "resource/enemy/001_01_01.png", stale = "resource/enemy/099_01_01.png";
+    std::ofstream(game / changed, std::ios::binary | std::ios::trunc) << "cut short";
+    std::ofstream(game / stale, std::ios::binary) << "no longer made";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::map<fs::path, std::uint64_t> inodes;
+    for (const auto& entry : fs::recursive_directory_iterator(game)) {
+        if (!entry.is_regular_file()) continue;
+        fs::last_write_time(entry.path(), old);
+        struct stat st {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        inodes[fs::relative(entry.path(), game)] = st.st_ino;
+    }
+    ASSERT_EQ(Generate(game), 0) << ReadBytes(dir.path() / "err.txt");
+
+    EXPECT_TRUE(ReadBytes(game / changed) == ReadBytes(kGame / changed));
+    EXPECT_FALSE(fs::exists(game / stale));
+    int kept = 0;
+    for (const auto& [relative, inode] : inodes) {
+        if (relative == changed || relative == stale) continue;
+        SCOPED_TRACE(relative.string());
+        struct stat st {};
+        ASSERT_EQ(::stat((game / relative).c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inode);
+        EXPECT_TRUE(fs::last_write_time(game / relative) == old);
+        ++kept;
+    }
+    EXPECT_GT(kept, 100);
+    // Nothing is left beside the folder but what was there.
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "game" || entry.path().filename() == "err.txt") << entry.path();
 }
 
 // A chest's trap tells what it did ("A trap! %s"): no trap of the sample

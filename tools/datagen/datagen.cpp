@@ -4,9 +4,12 @@
 // sources in SOURCE_DIR into OUT_DIR/Data/gadget.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -48,21 +51,48 @@ void WriteTables(Output& out, const fs::path& sources) {
     }
 }
 
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (!fs::is_regular_file(b, ec) || fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
 // Files left from an earlier run whose list line has since gone would linger
-// in the game folder; only files of the kinds made here are removed.
-void RemoveEarlierOutput(const fs::path& game) {
-    const std::pair<const char*, const char*> made[] = {
+// in the game folder; only files of the kinds made here, and not made this
+// run, are removed.
+void RemoveEarlierOutput(const fs::path& game, const std::set<fs::path>& made) {
+    const std::pair<const char*, const char*> kinds[] = {
         {"Data/gadget", ".txt"}, {"resource/cg", ".png"}, {"resource/icon", ".png"}, {"resource/bg", ".jpg"},
         {"resource/se", ".ogg"}, {"resource/me", ".ogg"},  {"bgm", ".ogg"},           {"font", ".png"},
         {"Data/event", ".txt"},  {"resource/chara_t", ".png"}, {"resource/chara_f", ".png"},
         {"resource/still", ".png"}, {"resource/enemy", ".png"}, {"voice", ".wav"},
         {"voice/event", ".wav"},    {"voice/material_1", ".wav"}, {"voice/material_2", ".wav"},
     };
-    for (const auto& [folder, extension] : made) {
+    for (const auto& [folder, extension] : kinds) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(game / folder, ec))
-            if (entry.is_regular_file() && entry.path().extension() == extension) fs::remove(entry.path(), ec);
+            if (entry.is_regular_file() && entry.path().extension() == extension &&
+                !made.count(entry.path().lexically_relative(game)))
+                fs::remove(entry.path(), ec);
     }
+}
+
+// Games, soaks and tests read the game folder while a rebuild makes it
+// again: each file made lands whole, in one rename, and only when its bytes
+// changed, so a reader never finds one missing or cut short.
+void Publish(const fs::path& staging, const fs::path& game, bool removeEarlier) {
+    std::set<fs::path> made;
+    for (const auto& entry : fs::recursive_directory_iterator(staging))
+        if (entry.is_regular_file()) made.insert(entry.path().lexically_relative(staging));
+    for (const fs::path& relative : made) {
+        const fs::path target = game / relative;
+        if (SameBytes(staging / relative, target)) continue;
+        fs::create_directories(target.parent_path());
+        fs::rename(staging / relative, target);
+    }
+    if (removeEarlier) RemoveEarlierOutput(game, made);
 }
 
 }  // namespace
@@ -77,15 +107,18 @@ int main(int argc, char** argv) {
     }
     Output out;
     out.data = argv[tablesOnly ? 2 : 1];
-    out.game = argv[tablesOnly ? 3 : 2];
+    fs::path game = fs::absolute(argv[tablesOnly ? 3 : 2]).lexically_normal();
+    if (game.filename().empty()) game = game.parent_path();
+    // Made beside the game folder, so that each file moves in by a rename.
+    out.game = game.parent_path() / ("." + game.filename().string() + ".datagen-" + std::to_string(::getpid()));
     out.scratch = fs::temp_directory_path() / ("galvorne-datagen-" + std::to_string(::getpid()));
     int status = 0;
     try {
         fs::create_directories(out.scratch);
+        fs::create_directories(out.game);
         if (tablesOnly) {
             WriteTables(out, out.data);
         } else {
-            RemoveEarlierOutput(out.game);
             MakePictures(out);
             MakeSounds(out);
             MakeEventScripts(out);
@@ -95,6 +128,7 @@ int main(int argc, char** argv) {
             MakeEnemyPictures(out);
             WriteTables(out, out.data / "tables");
         }
+        Publish(out.game, game, !tablesOnly);
     } catch (const TableError& e) {
         std::fprintf(stderr, "galvorne-datagen: %s\n", e.message.c_str());
         status = 1;
@@ -104,5 +138,6 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(out.scratch, ec);
+    fs::remove_all(out.game, ec);
     return status;
 }

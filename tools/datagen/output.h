@@ -12,7 +12,7 @@
 
 struct Output {
     std::filesystem::path data;      // readable sources
-    std::filesystem::path game;      // the game folder
+    std::filesystem::path game;      // where the game folder's files are made, moved in at the end
     std::filesystem::path scratch;   // intermediate files, removed at the end
     std::map<std::string, std::vector<TableRow>> tables;   // generated rows by table
 
