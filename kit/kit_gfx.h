@@ -61,5 +61,8 @@ void CountPresentedFrame();
 void NextFrameForLoading();
 // Pictures decoded ahead and waiting for their loads (for tests).
 std::size_t PicturesDecodedAheadWaiting();
+// Tests: the loading thread sleeps this long before each file it begins,
+// as on a loaded machine; 0, the default, for none.
+void SetLoadingThreadDelay(int ms);
 
 } // namespace kit

@@ -284,6 +284,7 @@ void KitResetToLaunch() {
     KitDropImagesDecodedAhead();
     KitDropSoundsDecodedAhead();
     kit::SetDrawThreads(0);
+    kit::SetLoadingThreadDelay(0);
 }
 
 namespace kit {

@@ -6,6 +6,7 @@
 #include "kit/core/fresh_memory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -62,6 +63,7 @@ struct Ahead {
     std::vector<std::thread> threads;
     bool stop = false;
     std::uint64_t frames = 0; // frames presented
+    int delayMs = 0;          // tests: a slow thread
 
     ~Ahead() { Drop(); }
 
@@ -74,7 +76,9 @@ struct Ahead {
             queued.pop_front();
             decoding.insert(path);
             const std::uint64_t begun = frames;
+            const int delay = delayMs;
             hold.unlock();
+            if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             Decoded picture = DecodeFile(path.c_str());
             hold.lock();
             decoding.erase(path);
@@ -182,6 +186,12 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
 } // namespace
 
 void NextFrameForLoading() { DecodedAhead().Presented(); }
+
+void SetLoadingThreadDelay(int ms) {
+    Ahead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.delayMs = ms;
+}
 
 std::size_t PicturesDecodedAheadWaiting() {
     Ahead& ahead = DecodedAhead();

@@ -123,31 +123,43 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
 
 // Many files asked for ahead and loaded in another order each give their
 // own pixels, whether the loading thread has decoded them, is decoding
-// them, or has not begun; a file asked for twice is loaded once, and then
-// read anew.
+// them, or has not begun, and whether it keeps up or lags (a loaded
+// machine): no load is left without its picture, none left waiting. A file
+// asked for twice is loaded once, and then read anew.
 TEST_F(KitPictureTest, PicturesDecodedAheadAreTakenByTheirOwnLoads) {
     constexpr int kFiles = 8;
-    std::vector<std::u16string> paths;
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path file = dir_ / ("ahead" + std::to_string(i) + ".png");
-        ASSERT_TRUE(KitWritePngFile(file.string(), 64, 32 + i, std::vector<std::uint32_t>(64 * (32 + i), 0xff000000u | (i + 1))));
-        paths.push_back(kit::Utf8ToUtf16(file.string()));
-        KitDecodeImageFileAhead(paths.back().c_str());
-        KitDecodeImageFileAhead(paths.back().c_str());
-    }
-    for (int i = kFiles - 1; i >= 0; --i) {
-        SCOPED_TRACE(i);
-        const int pic = KitLoadImageFile(paths[static_cast<std::size_t>(i)].c_str(), 0);
-        ASSERT_GT(pic, 0);
-        const kit::Image* img = kit::LookupImage(pic);
-        ASSERT_NE(img, nullptr);
-        EXPECT_EQ(img->h, 32 + i);
-        EXPECT_EQ(img->pixels.front(), 0xff000000u | static_cast<std::uint32_t>(i + 1));
-        KitReleaseHandle(pic, 0);
+    for (const int delay : {0, 40}) {
+        SCOPED_TRACE("thread delay " + std::to_string(delay) + " ms");
+        kit::SetLoadingThreadDelay(delay);
+        std::vector<std::u16string> paths;
+        for (int i = 0; i < kFiles; ++i) {
+            const fs::path file = dir_ / ("ahead" + std::to_string(i) + ".png");
+            ASSERT_TRUE(KitWritePngFile(file.string(), 64, 32 + i, std::vector<std::uint32_t>(64 * (32 + i), 0xff000000u | (i + 1))));
+            paths.push_back(kit::Utf8ToUtf16(file.string()));
+            KitDecodeImageFileAhead(paths.back().c_str());
+            KitDecodeImageFileAhead(paths.back().c_str());
+        }
+        for (int i = kFiles - 1; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            // The thread begins the first file at once, then one a frame.
+            if (i % 2) kit::NextFrameForLoading();
+            const int pic = KitLoadImageFile(paths[static_cast<std::size_t>(i)].c_str(), 0);
+            ASSERT_GT(pic, 0);
+            const kit::Image* img = kit::LookupImage(pic);
+            ASSERT_NE(img, nullptr);
+            EXPECT_EQ(img->h, 32 + i);
+            EXPECT_EQ(img->pixels.front(), 0xff000000u | static_cast<std::uint32_t>(i + 1));
+            KitReleaseHandle(pic, 0);
+        }
+        EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+        KitDropImagesDecodedAhead();
     }
     // Taken once: the file changed since is read as it is now.
+    const std::u16string first = kit::Utf8ToUtf16((dir_ / "ahead0.png").string());
+    KitDecodeImageFileAhead(first.c_str());
+    ASSERT_GT(KitLoadImageFile(first.c_str(), 0), 0);
     ASSERT_TRUE(KitWritePngFile((dir_ / "ahead0.png").string(), 2, 2, std::vector<std::uint32_t>(4, 0xff00ff00u)));
-    const int again = KitLoadImageFile(paths[0].c_str(), 0);
+    const int again = KitLoadImageFile(first.c_str(), 0);
     ASSERT_GT(again, 0);
     EXPECT_EQ(kit::LookupImage(again)->pixels.front(), 0xff00ff00u);
 }
