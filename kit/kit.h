@@ -77,6 +77,12 @@ void KitWaitUntil(int ms);
 // 0..n inclusive; n below 0 answers 0.
 int KitRandom(int n);
 void KitSeedRandom(std::uint32_t seed);
+// The local date and time. On the virtual clock it is 1 January 2026, 0:00,
+// moved on by the clock, so that a replay saves the same bytes every run.
+struct KitDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;   // month 1..12
+};
+KitDateTime KitLocalTime();
 
 // ---- Pictures ----
 KitImageHandle KitLoadImageFile(const char16_t* path, int flags = 0);

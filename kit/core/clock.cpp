@@ -3,6 +3,7 @@
 #include "kit/core/core_state.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 using namespace kit;
@@ -27,6 +28,19 @@ void KitWaitUntil(int ms) {
         if (left > 2) std::this_thread::sleep_for(std::chrono::milliseconds(left - 2));
         else std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+KitDateTime KitLocalTime() {
+    std::tm t{};
+    if (Set().headless && Set().headlessOptions.virtualClock) {
+        constexpr std::time_t kVirtualStart = 1767225600;   // 2026-01-01 00:00 UTC
+        const std::time_t now = kVirtualStart + static_cast<std::time_t>(St().virtualMs / 1000);
+        gmtime_r(&now, &t);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &t);
+    }
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
 }
 
 int KitRandom(int n) {

@@ -1,7 +1,6 @@
 #include "menus/dialogs/menu_save_file.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "field/main/scene_main.h"
 #include "field/party/player_fields.h"
@@ -226,14 +225,12 @@ void MenuSaveFile::Decide() {
     if (slots[slot].autosave) return;
     if (Ask(FormatText(player.GetSystemMessage(kTextAskSave), {slot + 1})) != 1) return;
     Player& live = context.file->player;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    live.counters[Player::kStampDay] = local.tm_mday;
-    live.counters[Player::kStampHour] = local.tm_hour;
-    live.counters[Player::kStampMinute] = local.tm_min;
-    live.counters[Player::kStampMonth] = local.tm_mon + 1;
-    live.counters[Player::kStampYear] = local.tm_year + 1900;
+    const KitDateTime now = KitLocalTime();
+    live.counters[Player::kStampDay] = now.day;
+    live.counters[Player::kStampHour] = now.hour;
+    live.counters[Player::kStampMinute] = now.minute;
+    live.counters[Player::kStampMonth] = now.month;
+    live.counters[Player::kStampYear] = now.year;
     if (!SaveInto(slot)) {
         // Never shown as saved: the player is told, the cursor stays.
         context.sceneGadget->selecterAlert.AddText(player.GetSystemMessage(kTextSaveFailed), kQuestionSound, -1);

@@ -1,6 +1,7 @@
 // Input, clock, random numbers and the headless hooks.
 #include "tests/kit/core_fixture.h"
 
+#include <array>
 #include <random>
 #include <cstdlib>
 
@@ -260,6 +261,19 @@ TEST_F(KitCoreTest, VirtualClockMovesOnlyWhenTold) {
     EXPECT_EQ(KitNowMilliseconds(), t0 + 100);
     KitWaitUntil(t0 + 50); // never backwards
     EXPECT_EQ(KitNowMilliseconds(), t0 + 100);
+}
+
+// On the virtual clock the date is a fixed day moved on by the clock, so
+// a replay's saves are the same bytes whenever it runs.
+TEST_F(KitCoreTest, VirtualClockGivesAFixedDate) {
+    const auto date = [] {
+        const KitDateTime d = KitLocalTime();
+        return std::array{d.year, d.month, d.day, d.hour, d.minute};
+    };
+    ASSERT_LT(KitNowMilliseconds(), 60000);
+    EXPECT_EQ(date(), (std::array{2026, 1, 1, 0, 0}));
+    KitWaitUntil(((24 * 60 + 61) * 60 + 30) * 1000);
+    EXPECT_EQ(date(), (std::array{2026, 1, 2, 1, 1}));
 }
 
 TEST(KitRandom, MatchesMt19937) {

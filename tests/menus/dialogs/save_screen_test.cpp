@@ -166,9 +166,11 @@ TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
     const SystemSave& sys = w->file.systemSave;
     EXPECT_EQ(sys.options[kSaveCursor], 0);
     EXPECT_EQ(const_cast<SystemSave&>(sys).savedOnce(), 1);
-    // The stamp went into the live block before it was written.
-    EXPECT_GE(w->file.player.counters[Player::kStampYear], 2024);
-    EXPECT_GE(w->file.player.counters[Player::kStampMonth], 1);
+    // The stamp went into the live block before it was written: the kit's
+    // date, on the virtual clock its first day.
+    EXPECT_EQ(w->file.player.counters[Player::kStampYear], 2026);
+    EXPECT_EQ(w->file.player.counters[Player::kStampMonth], 1);
+    EXPECT_EQ(w->file.player.counters[Player::kStampDay], 1);
     // Both cells show the new save: slot 7 and slot 0, the latest.
     for (int slot : {7, 0}) {
         EXPECT_TRUE(SaveMenu().ShowsGame(slot)) << slot;
