@@ -22,6 +22,7 @@
 #include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
+#include "menus/title/scene_start.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 #include "tests/e2e/shot.h"
@@ -1067,4 +1068,32 @@ TEST(SampleDataTexts, EveryChestTrapSaysWhatItDid) {
         }
     }
     EXPECT_GE(rows, 9);
+}
+
+// The player is named with the first member, made in the town: the prologue
+// and every event it leads to play before, so none of their lines names
+// the player ("<pl>" would read as an empty name) in any language.
+TEST(SampleDataTexts, NoLineBeforeTheFirstMemberNamesThePlayer) {
+    const TableFile& choices = GameTable("EventSelecter");
+    std::set<int> reached;
+    std::vector<int> next = {SceneStart::kPrologue};
+    int lines = 0;
+    while (!next.empty()) {
+        const int event = next.back();
+        next.pop_back();
+        if (event <= 0 || !reached.insert(event).second) continue;
+        // The event's follow-up and the events of its answers.
+        for (std::size_t column = 3; column <= 7; ++column)
+            if (choices.Row(event)) next.push_back(choices.Int(event, column));
+        for (const auto& fields : ScriptLines(kGame / NamedPath(u"Data\\event\\%05d.txt", {event / 10}))) {
+            if (ScriptInt(fields, 0) != event) continue;
+            ++lines;
+            if (fields.size() > 2 && fields[2] == u"EVENT") next.push_back(ScriptInt(fields, 15));
+            for (std::size_t column = 9; column <= 12 && column < fields.size(); ++column)
+                EXPECT_TRUE(fields[column].find(u"<pl>") == std::u16string::npos)
+                    << "line " << ScriptInt(fields, 1) << " of event " << event << ": " << Narrow(fields[column]);
+        }
+    }
+    EXPECT_GE(reached.size(), 3u) << "the prologue and its two answers";
+    EXPECT_GE(lines, 10);
 }
