@@ -444,6 +444,29 @@ TEST(SampleDataTables, TheSaveLoadAndTallyBandsCarryAHeadingAboveTheirContents) 
     }
 }
 
+// A caption laid on a cell stands inside the frame its cell shows when
+// hovered: the character dialog's "Chara %d" on its cell. A line of Source
+// Han Sans, ascent to descent, is under one and a half times its size in
+// every language's face.
+TEST(SampleDataTables, CellCaptionsStayInsideTheirCellsFrame) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& font = GameTable("Font");
+    struct Caption {
+        int text, cell, frame, inset;
+    };
+    for (const Caption& c : {Caption{335, 330, 1120, 7}}) {
+        SCOPED_TRACE("DesignScreenChild " + std::to_string(c.text));
+        ASSERT_EQ(child.Int(c.text, 15), child.Int(c.cell, 15)) << "one screen";
+        const SheetCut frame = CutFromSheet(c.frame);
+        ASSERT_GT(frame.height, 2 * c.inset);
+        const int line = font.Int(child.Int(c.text, 4), 7) * 3 / 2;
+        const int left = child.Int(c.text, 18) - child.Int(c.cell, 18), top = child.Int(c.text, 19) - child.Int(c.cell, 19);
+        EXPECT_GE(left, c.inset);
+        EXPECT_GE(top, c.inset) << "over the frame's top";
+        EXPECT_LE(top + line, frame.height - c.inset) << "over the frame's bottom";
+    }
+}
+
 TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
     const TableFile& icon = GameTable("ImageIcon");
     ASSERT_FALSE(icon.rows.empty());
