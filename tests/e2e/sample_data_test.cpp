@@ -23,6 +23,7 @@
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
 #include "menus/title/scene_start.h"
+#include "menus/town/menu_main_dungeon_list.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 #include "tests/e2e/shot.h"
@@ -464,6 +465,23 @@ TEST(SampleDataTables, CellCaptionsStayInsideTheirCellsFrame) {
         EXPECT_GE(left, c.inset);
         EXPECT_GE(top, c.inset) << "over the frame's top";
         EXPECT_LE(top + line, frame.height - c.inset) << "over the frame's bottom";
+    }
+}
+
+// The town's dungeon list: the dark backing under its eleven dungeon rows
+// and eleven floor rows (8 pixels round the rows) ends above the talk
+// window across the bottom of the screen, which would cut it off.
+TEST(SampleDataTables, TheDungeonListEndsAboveTheTalkWindow) {
+    constexpr int kBackingMargin = 8;
+    const TableFile& child = GameTable("DesignScreenChild");
+    const int window = child.Int(316, 19);
+    ASSERT_GT(window, 0);
+    for (const auto& [rows, picture] : {std::pair{526, 939}, {530, 942}}) {
+        const SheetCut row = CutFromSheet(picture);
+        ASSERT_GT(row.height, 0);
+        const int bottom = child.Int(rows, 19) + (MenuMainDungeonList::kButtons - 1) * child.Int(rows, 14) + row.height;
+        EXPECT_LE(bottom + kBackingMargin, window) << "DesignScreenChild " << rows << "'s backing reaches the talk window";
+        EXPECT_GE(child.Int(rows, 14), row.height) << "rows of DesignScreenChild " << rows << " overlap";
     }
 }
 
