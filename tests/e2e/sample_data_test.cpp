@@ -24,6 +24,8 @@
 #include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
+#include "menus/title/scene_start.h"
+#include "menus/town/menu_main_dungeon_list.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 #include "tests/e2e/shot.h"
@@ -442,6 +444,46 @@ TEST(SampleDataTables, TheSaveLoadAndTallyBandsCarryAHeadingAboveTheirContents) 
         const int heading = HeadingBottom(band);
         EXPECT_GT(heading, 16) << "no heading on the band";
         EXPECT_LE(child.Int(s.bandChild, 19) + heading, child.Int(s.firstChild, 19)) << "the heading meets what the band holds";
+    }
+}
+
+// A caption laid on a cell stands inside the frame its cell shows when
+// hovered: the character dialog's "Chara %d" on its cell. A line of Source
+// Han Sans, ascent to descent, is under one and a half times its size in
+// every language's face.
+TEST(SampleDataTables, CellCaptionsStayInsideTheirCellsFrame) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& font = GameTable("Font");
+    struct Caption {
+        int text, cell, frame, inset;
+    };
+    for (const Caption& c : {Caption{335, 330, 1120, 7}}) {
+        SCOPED_TRACE("DesignScreenChild " + std::to_string(c.text));
+        ASSERT_EQ(child.Int(c.text, 15), child.Int(c.cell, 15)) << "one screen";
+        const SheetCut frame = CutFromSheet(c.frame);
+        ASSERT_GT(frame.height, 2 * c.inset);
+        const int line = font.Int(child.Int(c.text, 4), 7) * 3 / 2;
+        const int left = child.Int(c.text, 18) - child.Int(c.cell, 18), top = child.Int(c.text, 19) - child.Int(c.cell, 19);
+        EXPECT_GE(left, c.inset);
+        EXPECT_GE(top, c.inset) << "over the frame's top";
+        EXPECT_LE(top + line, frame.height - c.inset) << "over the frame's bottom";
+    }
+}
+
+// The town's dungeon list: the dark backing under its eleven dungeon rows
+// and eleven floor rows (8 pixels round the rows) ends above the talk
+// window across the bottom of the screen, which would cut it off.
+TEST(SampleDataTables, TheDungeonListEndsAboveTheTalkWindow) {
+    constexpr int kBackingMargin = 8;
+    const TableFile& child = GameTable("DesignScreenChild");
+    const int window = child.Int(316, 19);
+    ASSERT_GT(window, 0);
+    for (const auto& [rows, picture] : {std::pair{526, 939}, {530, 942}}) {
+        const SheetCut row = CutFromSheet(picture);
+        ASSERT_GT(row.height, 0);
+        const int bottom = child.Int(rows, 19) + (MenuMainDungeonList::kButtons - 1) * child.Int(rows, 14) + row.height;
+        EXPECT_LE(bottom + kBackingMargin, window) << "DesignScreenChild " << rows << "'s backing reaches the talk window";
+        EXPECT_GE(child.Int(rows, 14), row.height) << "rows of DesignScreenChild " << rows << " overlap";
     }
 }
 
@@ -1118,4 +1160,32 @@ TEST(SampleDataTexts, EveryChestTrapSaysWhatItDid) {
         }
     }
     EXPECT_GE(rows, 9);
+}
+
+// The player is named with the first member, made in the town: the prologue
+// and every event it leads to play before, so none of their lines names
+// the player ("<pl>" would read as an empty name) in any language.
+TEST(SampleDataTexts, NoLineBeforeTheFirstMemberNamesThePlayer) {
+    const TableFile& choices = GameTable("EventSelecter");
+    std::set<int> reached;
+    std::vector<int> next = {SceneStart::kPrologue};
+    int lines = 0;
+    while (!next.empty()) {
+        const int event = next.back();
+        next.pop_back();
+        if (event <= 0 || !reached.insert(event).second) continue;
+        // The event's follow-up and the events of its answers.
+        for (std::size_t column = 3; column <= 7; ++column)
+            if (choices.Row(event)) next.push_back(choices.Int(event, column));
+        for (const auto& fields : ScriptLines(kGame / NamedPath(u"Data\\event\\%05d.txt", {event / 10}))) {
+            if (ScriptInt(fields, 0) != event) continue;
+            ++lines;
+            if (fields.size() > 2 && fields[2] == u"EVENT") next.push_back(ScriptInt(fields, 15));
+            for (std::size_t column = 9; column <= 12 && column < fields.size(); ++column)
+                EXPECT_TRUE(fields[column].find(u"<pl>") == std::u16string::npos)
+                    << "line " << ScriptInt(fields, 1) << " of event " << event << ": " << Narrow(fields[column]);
+        }
+    }
+    EXPECT_GE(reached.size(), 3u) << "the prologue and its two answers";
+    EXPECT_GE(lines, 10);
 }

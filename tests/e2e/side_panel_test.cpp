@@ -2,7 +2,10 @@
 // drawn inside that member's slot, wherever the slot row's step puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "field/party/player_fields.h"
@@ -50,6 +53,72 @@ TEST(SidePanel, StatusLinesFollowTheirSlotByTheSlotRowsStep) {
     std::memcpy(p.roster[1].counters + 4 * kPoison, &turns, sizeof turns);
     const std::vector<std::uint32_t> town = RunFrames(10);
     EXPECT_GT(BrightRows(town, lineY, lineY + 16), 10) << "the poison line in the second slot";
+}
+
+// A member's status tags stand between its level and its HP bar, clear of
+// both and of the name, in every language's font: the sample data's rows
+// for the level (322), the bar (323), the name (324) and the tags (726).
+TEST(SampleDataLayout, TheRostersStatusTagsClearTheLevelTheNameAndTheBar) {
+    constexpr int kBarWidth = 230, kBarHeight = 6;
+    HeadlessGame game;
+    game.Start();
+    WriteSampleGame();
+    Player& p = g_managerFile.player;
+    PlayerChara& m = p.roster[0];
+    StatusValue(m, kStatusHp, StatusField::Current) = 9999;
+    KitInjectMouseMove(640, 700);
+    EnterTheTown(150);
+    // Every status the sample data knows at once, as the grid shows them
+    // (the town heals them while no dungeon is under way).
+    p.counters[PlayerCounter::CurrentDungeon] = 1;
+    std::vector<int> tags;
+    for (int s = 0; s < 100; ++s) {
+        if (!g_managerGadgetData.UnitStatusChange[s].valid) continue;
+        const std::int32_t turns = 3;
+        std::memcpy(m.counters + 4 * s, &turns, sizeof turns);
+        if (tags.size() < 6) tags.push_back(s);
+    }
+    ASSERT_FALSE(tags.empty());
+    (void)RunFrames(60);   // the shown HP comes up to the member's
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    const auto meet = [](const Rect& a, const Rect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; };
+    const int barX = g_managerGraphic.PlaceChildX(323, 0, -1), barY = g_managerGraphic.PlaceChildY(323, 0, -1);
+    const Rect bar{barX, barY, barX + kBarWidth, barY + kBarHeight};
+    const int slotY = g_managerGraphic.PlaceChildY(321, 0, -1), slotStep = g_managerGadgetData.DesignScreenChild[321].stepY;
+    const std::u16string name(m.name, std::find(m.name, m.name + 16, u'\0'));
+    for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
+        SCOPED_TRACE(tag);
+        System().options[SystemSave::kOptionLanguage] = language;
+        g_managerGraphic.language = language;
+        std::vector<KitTextExtent> drawn;
+        KitSetTextWatch([&drawn](const KitTextExtent& e) {
+            if (e.target == KitBackScreen) drawn.push_back(e);
+        });
+        (void)RunFrames(2);
+        KitSetTextWatch(nullptr);
+        // The first slot's texts.
+        const auto extent = [&](const std::function<bool(const std::u16string&)>& which) {
+            for (const KitTextExtent& e : drawn)
+                if (e.y >= slotY && e.y < slotY + slotStep && which(e.text)) return Rect{e.x, e.y, e.x + e.width, e.y + e.height};
+            return Rect{0, 0, 0, 0};
+        };
+        const Rect level = extent([](const std::u16string& t) { return t.rfind(u"Lv", 0) == 0; });
+        const Rect shownName = extent([&name](const std::u16string& t) { return t == name; });
+        ASSERT_GT(level.x2, level.x1) << "the level";
+        ASSERT_GT(shownName.x2, shownName.x1) << "the name";
+        for (int s : tags) {
+            const std::u16string text = g_managerGadgetData.UnitStatusChange[s].GetText5();
+            const Rect r = extent([&text](const std::u16string& t) { return t == text; });
+            ASSERT_GT(r.x2, r.x1) << "a status tag";
+            EXPECT_FALSE(meet(r, bar)) << "a tag at " << r.x1 << "," << r.y1 << " to " << r.x2 << "," << r.y2
+                                       << " meets the bar at " << bar.x1 << "," << bar.y1;
+            EXPECT_FALSE(meet(r, level)) << "a tag ending at " << r.y2 << " meets the level, from " << level.y1 << " to " << level.y2;
+            EXPECT_FALSE(meet(r, shownName)) << "a tag meets the name";
+            EXPECT_TRUE(r.y1 >= slotY && r.y2 <= slotY + slotStep) << "a tag out of its slot";
+        }
+    }
 }
 
 TEST(SidePanel, AnOpenSlotIsDrawnInItsSlotFrame) {

@@ -187,8 +187,15 @@ void DrawMark(Canvas& g, const std::string& name, std::uint32_t col) {
         g.Line(n * 0.2, n * 0.8, n * 0.85, n * 0.15, t * 1.2, col);
         g.Line(n * 0.14, n * 0.56, n * 0.44, n * 0.86, t, col);
     } else if (name == "swords") {
-        g.Line(n * 0.15, n * 0.85, n * 0.85, n * 0.15, t, col);
-        g.Line(n * 0.85, n * 0.85, n * 0.15, n * 0.15, t, col);
+        // Two blades crossed, hilts down: a guard and a pommel on each, so
+        // that the mark does not read as a plain cross (cancel).
+        for (const double side : {1.0, -1.0}) {
+            const double hx = m - side * n * 0.35, gx = m - side * n * 0.24;
+            g.Line(gx, n * 0.74, m + side * n * 0.36, n * 0.12, t * 0.9, col);
+            g.Line(gx - n * 0.1, n * (0.74 - side * 0.1), gx + n * 0.1, n * (0.74 + side * 0.1), t * 0.8, col);
+            g.Line(gx, n * 0.74, hx, n * 0.85, t * 0.8, col);
+            g.Disc(hx, n * 0.86, t * 0.9, col);
+        }
     } else if (name == "run") {
         Chevron(g, n * 0.5, m, n * 0.26, t * 1.2, col);
         Chevron(g, n * 0.85, m, n * 0.26, t * 1.2, col);
