@@ -258,10 +258,13 @@ void ManagerGraphic::AskCharaTatie(int chara) {
     slot.lastAsked = frames;
     if (slot.loaded && slot.altLoaded) return;
     DecodeCharaTatieAhead(chara);
-    if (std::find(tatieAsked.begin(), tatieAsked.end(), chara) == tatieAsked.end()) tatieAsked.push_back(chara);
+    if (std::find(tatieAsked.begin(), tatieAsked.end(), chara) != tatieAsked.end()) return;
+    if (tatieAsked.empty()) tatieMakeAt = frames + kTatieMakeFrames;
+    tatieAsked.push_back(chara);
 }
 
 void ManagerGraphic::MakeAskedCharaTatie() {
+    if (frames < tatieMakeAt) return;
     while (!tatieAsked.empty() && data) {
         const int chara = tatieAsked.front();
         TatieSlot& slot = tatieSlots[chara];
@@ -272,7 +275,10 @@ void ManagerGraphic::MakeAskedCharaTatie() {
             MakeTatieAlt(chara);
         }
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
-        if (making) return;
+        if (making) {
+            tatieMakeAt = frames + kTatieMakeFrames;
+            return;
+        }
     }
 }
 

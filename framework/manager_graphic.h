@@ -124,12 +124,16 @@ public:
     // MakeAskedCharaTatie. Null for an id outside the slots.
     TatieSlot* LoadCharaTatie(int chara);
     // A standing picture a talk will show: decoded ahead and made by
-    // MakeAskedCharaTatie over the frames after, a file a frame.
+    // MakeAskedCharaTatie over the frames after.
     void AskCharaTatie(int chara);
-    // Makes one file of the standing pictures asked for, the oldest first;
-    // once a frame, so a talk's speakers load over the frames after it is
-    // queued. A file not decoded yet is waited for, whatever the thread did.
+    // Called once a frame: makes one file of the standing pictures asked
+    // for, the oldest first, every kTatieMakeFrames frames, the first that
+    // many frames after the ask, so the loading thread has decoded it by
+    // then. A file not decoded yet is waited for, whatever the thread did.
     void MakeAskedCharaTatie();
+    // A sheet of a standing picture takes the loading thread two or three
+    // frames' time to decode.
+    static constexpr std::int64_t kTatieMakeFrames = 4;
     // Standing pictures are the largest the game keeps (a body, its second
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
@@ -264,6 +268,7 @@ public:
     DotCacheEntry dotCache[500];
     TatieSlot tatieSlots[kTatieSlots];
     std::vector<int> tatieAsked;   // slots with a file still to make, oldest first
+    std::int64_t tatieMakeAt = 0;  // the first frame the next file may be made on
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};

@@ -262,7 +262,7 @@ TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
 
 // A talk's speakers are asked for as it opens and made over the frames
 // after, one file a frame; a draw before that makes what it shows at once.
-TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAFrame) {
+TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     for (int id : {2, 4}) {
         const std::string n = id == 2 ? "002" : "004";
         WritePng("resource/chara_t/t" + n + ".png", 1300 + 6 * 10, 840,
@@ -278,21 +278,30 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAFrame) {
     custom.customNumber = 7;
     SetupGraphic();
     TatieSlot* slots = graphic_->tatieSlots;
+    // The frames between two makes, the last of them making.
+    const auto makeNext = [this] {
+        for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
+            graphic_->MakeAskedCharaTatie();
+            ++graphic_->frames;
+        }
+        graphic_->MakeAskedCharaTatie();
+    };
 
     graphic_->AskCharaTatie(2);
     graphic_->AskCharaTatie(3);
     graphic_->AskCharaTatie(2);
-    EXPECT_EQ(slots[2].loaded, 0) << "nothing is made on the frame that asks";
     graphic_->MakeAskedCharaTatie();
+    EXPECT_EQ(slots[2].loaded, 0) << "nothing is made on the frame that asks";
+    makeNext();
     EXPECT_EQ(slots[2].loaded, 1);
     EXPECT_GT(slots[2].body, 0);
-    EXPECT_EQ(slots[2].bodyAlt, 0) << "the alternative body waits for the next frame";
+    EXPECT_EQ(slots[2].bodyAlt, 0) << "the alternative body waits for its own frame";
     EXPECT_EQ(slots[3].loaded, 0);
-    graphic_->MakeAskedCharaTatie();
+    makeNext();
     EXPECT_EQ(slots[2].altLoaded, 1);
     EXPECT_GT(slots[2].bodyAlt, 0);
     EXPECT_EQ(slots[3].loaded, 0);
-    graphic_->MakeAskedCharaTatie();
+    makeNext();
     EXPECT_EQ(slots[3].loaded, 1);
     EXPECT_EQ(slots[3].altLoaded, 1) << "a custom picture is one file";
     EXPECT_TRUE(graphic_->tatieAsked.empty());
@@ -302,11 +311,11 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAFrame) {
     EXPECT_GT(graphic_->LoadCharaTatie(4)->eyes[5], 0);
     EXPECT_EQ(slots[4].bodyAlt, 0);
     graphic_->ReleaseCharaTatie(4);
-    graphic_->MakeAskedCharaTatie();
+    makeNext();
     EXPECT_EQ(slots[4].loaded, 0);
     EXPECT_EQ(slots[4].bodyAlt, 0);
     graphic_->LoadCharaTatie(4);
-    graphic_->MakeAskedCharaTatie();
+    makeNext();
     EXPECT_GT(slots[4].bodyAlt, 0);
 }
 

@@ -228,7 +228,8 @@ TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
     EXPECT_EQ(w->graphic.tatieAsked, std::vector<int>{42});
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 0);
     EXPECT_EQ(w->event.EventMessageList.size(), 1u);
-    // Made from the next frame on.
+    // Made on a later frame.
+    w->graphic.frames += ManagerGraphic::kTatieMakeFrames;
     w->graphic.MakeAskedCharaTatie();
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 1);
     EXPECT_EQ(w->graphic.tatieSlots[7].loaded, 0);
