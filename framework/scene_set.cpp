@@ -184,7 +184,7 @@ void SceneSet::PumpEventQueue() {
     while (!event->EventCommandQueue.empty()) {
         const ManagerEventDetail& line = event->EventCommandQueue.front();
         // The slot is the speaker's standing picture, not the speaker's id.
-        // Made over the next frames, a file a frame; a draw before loads it.
+        // Made over the next frames; a draw before then makes it at once.
         if (line.chara > 0) graphic->AskCharaTatie(data->EventChara[line.chara].picture);
         event->EventMessageList.splice(event->EventMessageList.end(), event->EventCommandQueue,
                                        event->EventCommandQueue.begin());
