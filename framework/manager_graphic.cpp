@@ -1,5 +1,6 @@
 #include "framework/manager_graphic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -190,14 +191,12 @@ void ManagerGraphic::DrawBackgroundF(int id) {
     if (h != -1) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
 }
 
-TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
-    if (chara < 0 || chara >= kTatieSlots) return nullptr;
+void ManagerGraphic::MakeTatieSheet(int chara) {
     TatieSlot& slot = tatieSlots[chara];
-    slot.lastAsked = frames;
-    if (slot.loaded || !data) return &slot;
     const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
     if (row.custom) {
         slot.body = Load(TatieCustomPath(row));
+        slot.altLoaded = 1;
     } else {
         const int w = row.partWidth, h = row.partHeight;
         slot.partWidth = w;
@@ -225,11 +224,6 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
         KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
                           static_cast<int>(parts.size()), cuts.data());
         for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
-        // The alternative body is kept only when its file was read.
-        const KitImagePart whole{0, 0, kBodyWidth, kBodyHeight};
-        KitImageHandle alt = -1;
-        if (KitLoadImageParts(TatieAltPath(chara).c_str(), &whole, 1, &alt))
-            slot.bodyAlt = alt;
     }
     int w = 0, h = 0;
     if (slot.body > 0 && KitQueryImageSize(slot.body, &w, &h) == 0) {
@@ -237,18 +231,67 @@ TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
         slot.bodyHeight = h;
     }
     slot.loaded = 1;
+}
+
+void ManagerGraphic::MakeTatieAlt(int chara) {
+    TatieSlot& slot = tatieSlots[chara];
+    // The alternative body is kept only when its file was read.
+    const KitImagePart whole{0, 0, kBodyWidth, kBodyHeight};
+    KitImageHandle alt = -1;
+    if (KitLoadImageParts(TatieAltPath(chara).c_str(), &whole, 1, &alt)) slot.bodyAlt = alt;
+    slot.altLoaded = 1;
+}
+
+TatieSlot* ManagerGraphic::LoadCharaTatie(int chara) {
+    if (chara < 0 || chara >= kTatieSlots) return nullptr;
+    TatieSlot& slot = tatieSlots[chara];
+    slot.lastAsked = frames;
+    if (slot.loaded || !data) return &slot;
+    MakeTatieSheet(chara);
+    if (!slot.altLoaded) AskCharaTatie(chara);
     return &slot;
 }
 
+void ManagerGraphic::AskCharaTatie(int chara) {
+    if (chara < 0 || chara >= kTatieSlots || !data) return;
+    TatieSlot& slot = tatieSlots[chara];
+    slot.lastAsked = frames;
+    if (slot.loaded && slot.altLoaded) return;
+    DecodeCharaTatieAhead(chara);
+    if (std::find(tatieAsked.begin(), tatieAsked.end(), chara) != tatieAsked.end()) return;
+    if (tatieAsked.empty()) tatieMakeAt = frames + kTatieMakeFrames;
+    tatieAsked.push_back(chara);
+}
+
+void ManagerGraphic::MakeAskedCharaTatie() {
+    if (frames < tatieMakeAt) return;
+    while (!tatieAsked.empty() && data) {
+        const int chara = tatieAsked.front();
+        TatieSlot& slot = tatieSlots[chara];
+        const bool making = !slot.loaded || !slot.altLoaded;
+        if (!slot.loaded) {
+            MakeTatieSheet(chara);
+        } else if (!slot.altLoaded) {
+            MakeTatieAlt(chara);
+        }
+        if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
+        if (making) {
+            tatieMakeAt = frames + kTatieMakeFrames;
+            return;
+        }
+    }
+}
+
 void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
-    if (chara <= 0 || chara >= kTatieSlots || tatieSlots[chara].loaded || !data) return;
+    if (chara <= 0 || chara >= kTatieSlots || !data) return;
+    const TatieSlot& slot = tatieSlots[chara];
     const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
     if (row.custom) {
-        KitDecodeImageFileAhead(TatieCustomPath(row).c_str());
+        if (!slot.loaded) KitDecodeImageFileAhead(TatieCustomPath(row).c_str());
         return;
     }
-    KitDecodeImageFileAhead(TatiePath(chara).c_str());
-    KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
+    if (!slot.loaded) KitDecodeImageFileAhead(TatiePath(chara).c_str());
+    if (!slot.altLoaded) KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
 }
 
 KitImageHandle ManagerGraphic::GetCharaFace(int chara, int variant) {
@@ -449,10 +492,15 @@ void ManagerGraphic::ReleaseMapTipObjects() {
 }
 
 void ManagerGraphic::ReleaseCharaTatie(int id) {
+    if (id == -1) {
+        tatieAsked.clear();
+    } else {
+        std::erase(tatieAsked, id);
+    }
     for (int i = 1; i < kTatieSlots; ++i) {
         if (id != -1 && id != i) continue;
         TatieSlot& s = tatieSlots[i];
-        if (!s.loaded) continue;
+        if (!s.loaded && !s.altLoaded) continue;
         ReleaseImageHandle(&s.body);
         ReleaseImageHandle(&s.bodyAlt);
         ReleaseImageHandle(&s.appearance);
@@ -462,12 +510,14 @@ void ManagerGraphic::ReleaseCharaTatie(int id) {
         ReleaseEach(s.further);
         ReleaseImageHandle(&s.topLayer);
         s.loaded = 0;
+        s.altLoaded = 0;
     }
 }
 
 void ManagerGraphic::ReleaseIdleCharaTatie() {
     for (int i = 1; i < kTatieSlots; ++i)
-        if (tatieSlots[i].loaded && frames - tatieSlots[i].lastAsked > kTatieIdleFrames) ReleaseCharaTatie(i);
+        if ((tatieSlots[i].loaded || tatieSlots[i].altLoaded) && frames - tatieSlots[i].lastAsked > kTatieIdleFrames)
+            ReleaseCharaTatie(i);
 }
 
 void ManagerGraphic::ReleaseEnemyGraph(int id) {

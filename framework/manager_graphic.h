@@ -49,7 +49,8 @@ struct TatieSlot {
     static constexpr int kEyeParts = 24;    // part columns 2..5, six rows each
     static constexpr int kMouthParts = 4;   // part column 1: brows and mouth frames
 
-    std::uint8_t loaded = 0;
+    std::uint8_t loaded = 0;      // the body and its parts, what a draw needs
+    std::uint8_t altLoaded = 0;   // the alternative body's file read (kept, never drawn)
     int faceX = 0, faceY = 0;
     int partWidth = 0, partHeight = 0;
     KitImageHandle body = 0;
@@ -118,7 +119,21 @@ public:
     void LoadBackgroundF(int id);
     void DrawBackground(int id);
     void DrawBackgroundF(int id);
-    TatieSlot* LoadCharaTatie(int chara);   // null for an id outside the slots
+    // The body and parts of a standing picture, made now when not loaded;
+    // its alternative body, which no draw shows, is asked for and made by
+    // MakeAskedCharaTatie. Null for an id outside the slots.
+    TatieSlot* LoadCharaTatie(int chara);
+    // A standing picture a talk will show: decoded ahead and made by
+    // MakeAskedCharaTatie over the frames after.
+    void AskCharaTatie(int chara);
+    // Called once a frame: makes one file of the standing pictures asked
+    // for, the oldest first, every kTatieMakeFrames frames, the first that
+    // many frames after the ask, so the loading thread has decoded it by
+    // then. A file not decoded yet is waited for, whatever the thread did.
+    void MakeAskedCharaTatie();
+    // A sheet of a standing picture takes the loading thread two or three
+    // frames' time to decode.
+    static constexpr std::int64_t kTatieMakeFrames = 4;
     // Standing pictures are the largest the game keeps (a body, its second
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
@@ -252,6 +267,8 @@ public:
     std::uint8_t flags[6] = {};
     DotCacheEntry dotCache[500];
     TatieSlot tatieSlots[kTatieSlots];
+    std::vector<int> tatieAsked;   // slots with a file still to make, oldest first
+    std::int64_t tatieMakeAt = 0;  // the first frame the next file may be made on
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};
@@ -265,4 +282,7 @@ public:
 
 private:
     void DrawBackgroundHandle(int* handle, const char16_t* format, int id);
+    // A standing picture's two files, each made into its pictures on its own.
+    void MakeTatieSheet(int chara);
+    void MakeTatieAlt(int chara);
 };

@@ -150,6 +150,7 @@ std::array<SceneBase*, SceneCount> SceneSet::FrameOrder() {
 
 void SceneSet::Frame() {
     sceneGadget.charaGraph.frameFlag = 0;
+    graphic->MakeAskedCharaTatie();
     if (event->IsIdle()) eventSelecter.Update();
     PumpEventQueue();
     RunScenes();
@@ -183,7 +184,8 @@ void SceneSet::PumpEventQueue() {
     while (!event->EventCommandQueue.empty()) {
         const ManagerEventDetail& line = event->EventCommandQueue.front();
         // The slot is the speaker's standing picture, not the speaker's id.
-        if (line.chara > 0) graphic->LoadCharaTatie(data->EventChara[line.chara].picture);
+        // Made over the next frames; a draw before then makes it at once.
+        if (line.chara > 0) graphic->AskCharaTatie(data->EventChara[line.chara].picture);
         event->EventMessageList.splice(event->EventMessageList.end(), event->EventCommandQueue,
                                        event->EventCommandQueue.begin());
         message.Open();

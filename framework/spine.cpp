@@ -221,7 +221,6 @@ int GameMain() {
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;
-    bool aheadHeld = true, fieldDrawn = false;
     while (KitPumpMessages() == 0) {
         PaceFrame(&last);
         KitClearDrawTarget(nullptr);
@@ -252,13 +251,6 @@ int GameMain() {
         }
 
         g_sceneSet.Frame();
-        // What was read ahead and not taken is let go once the field has
-        // been drawn.
-        if (aheadHeld && fieldDrawn) {
-            KitDropImagesDecodedAhead();
-            aheadHeld = false;
-        }
-        fieldDrawn = g_sceneSet.param.records[SceneId::Main].isVisible != 0;
         g_sceneSet.sceneGadget.fps.Update();
         g_gadgetSet.controller.Poll();
         if (g_gadgetSet.QuitRequest) break;

@@ -159,23 +159,31 @@ void InterfaceBattle::DrawTransition() {
         if (a > 0) KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
         return;
     }
-    // The background is a blurred copy of the view, made on the first of the
-    // ten building frames. Faint shifted copies summed over the ten frames
-    // left a mesh of the shifts and, blended in steps of 10/255, stopped up
-    // to 25 levels short of the picture in blocks.
-    if (introFrame++ == 0) {
+    // The background is a blurred copy of the view, made over the first
+    // three of the ten building frames (copy, blur, tint: no frame pays for
+    // all three) and shown only after them. Faint shifted copies summed over
+    // the ten frames left a mesh of the shifts and, blended in steps of
+    // 10/255, stopped up to 25 levels short of the picture in blocks.
+    const int step = introFrame++;
+    if (step == 0) {
         const KitScreenHandle background = graphic.GetMakeScreen(kBackgroundScreen);
         KitSetBlendMode(KitBlendNone, 0);
         KitSetDrawTarget(background);
         KitDrawImageStretched(0, 0, kScreenW, kScreenH, view, 0);
         KitSetDrawTarget(KitBackScreen);
-        KitBlurImage(background, kBackgroundBlur);
+    } else if (step == 1) {
+        KitBlurImage(graphic.GetMakeScreen(kBackgroundScreen), kBackgroundBlur);
+    } else if (step == 2) {
+        int blend = KitBlendNone, blendParam = 0;
+        KitGetBlendMode(&blend, &blendParam);
+        KitSetBlendMode(KitBlendNone, 0);
         if (tintedBackground <= 0) tintedBackground = KitCreateScreenImage(kScreenW, kScreenH, 0);
         KitSetDrawTarget(tintedBackground);
         KitSetBrightness(200, 255, 255);
-        KitDrawImageStretched(0, 0, kScreenW, kScreenH, background, 0);
+        KitDrawImageStretched(0, 0, kScreenW, kScreenH, graphic.GetMakeScreen(kBackgroundScreen), 0);
         KitSetBrightness(255, 255, 255);
         KitSetDrawTarget(KitBackScreen);
+        KitSetBlendMode(blend, blendParam);
     }
     KitSetBrightness(255, 255, 255);
 }

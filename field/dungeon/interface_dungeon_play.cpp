@@ -317,7 +317,7 @@ bool InterfaceDungeon::CheckEncounter() {
     }
     if (foe->strong) battle.titleKind = 1;
     // The battle draws its enemies once its opening has played: their
-    // pictures decode meanwhile, a file a frame, and load when first drawn.
+    // pictures decode meanwhile, a few files a frame, and load when first drawn.
     if (context.graphic != nullptr) {
         for (const EnemyGroup& g : foe->groups) context.graphic->DecodeEnemyGraphForIndividAhead(g.individ);
     }

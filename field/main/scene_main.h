@@ -50,8 +50,9 @@ public:
     // The EventChara row standing at a town place for block p: the leader
     // at place 1 while alive, else the place's host; 0 for nobody.
     static int TownPlaceChara(const ManagerGadgetData& data, const Player& p, int place, bool leaderAlive);
-    // The standing picture the town will show first for block p, decoded
-    // ahead while the game that enters the town with it is being chosen.
+    // The backdrop and standing picture the town will show first for block
+    // p, decoded ahead while the game that enters the town with it is being
+    // chosen.
     static void DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p);
     static int FamilyRankOverlay(int level);
     // Whether town command row p is offered now.

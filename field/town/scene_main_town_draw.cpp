@@ -70,6 +70,8 @@ int SceneMain::TownPlaceChara(const ManagerGadgetData& data, const Player& p, in
 void SceneMain::DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p) {
     // The main scene opens on place 1, the leader's. A saved block's life is
     // reckoned only once it is loaded: the leader is taken as standing.
+    // The backdrop first: the town draws it a frame before the picture.
+    graphic.DecodeBackgroundAhead(data.TownPlace[kOpeningPlace].background);
     const int chara = TownPlaceChara(data, p, kOpeningPlace, true);
     if (chara > 0) graphic.DecodeCharaTatieAhead(data.EventChara[chara].picture);
 }

@@ -45,10 +45,13 @@ Decoded DecodeFile(const char16_t* path) {
     return picture;
 }
 
-// One thread, which begins at most one file a presented frame: a scene's
-// files spread over the frames before it needs them, and no frame pays for
-// more than one of them and its own drawing.
+// One thread, which spreads a scene's files over the frames before it
+// needs them: within a presented frame it begins files while those begun
+// in it hold fewer than kFramePixels pixels, so a frame pays for one large
+// picture or two small ones (an enemy's twenty poses over ten frames),
+// and its drawing.
 constexpr std::size_t kLoadingThreads = 1;
+constexpr std::size_t kFramePixels = 128 * 1024;
 // A picture asked for ahead of a step that did not come (a load answered
 // no) is let go after this many presented frames untaken, so what waits
 // stays bounded.
@@ -69,6 +72,8 @@ struct Ahead {
 
     void Work() {
         std::unique_lock<std::mutex> hold(lock);
+        std::uint64_t frame = 0;
+        std::size_t spent = 0; // pixels of the files begun in that frame
         for (;;) {
             changed.wait(hold, [this] { return stop || !queued.empty(); });
             if (stop) return;
@@ -77,15 +82,20 @@ struct Ahead {
             decoding.insert(path);
             const std::uint64_t begun = frames;
             const int delay = delayMs;
+            if (begun != frame) {
+                frame = begun;
+                spent = 0;
+            }
             hold.unlock();
             if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             Decoded picture = DecodeFile(path.c_str());
             hold.lock();
             decoding.erase(path);
             picture.done = frames;
+            spent += static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h);
             pictures[path] = std::move(picture);
             changed.notify_all();
-            changed.wait(hold, [this, begun] { return stop || frames != begun; });
+            if (spent >= kFramePixels) changed.wait(hold, [this, begun] { return stop || frames != begun; });
         }
     }
 

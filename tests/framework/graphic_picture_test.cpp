@@ -260,6 +260,65 @@ TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
     EXPECT_EQ(slot->eyes[5], 0);
 }
 
+// A talk's speakers are asked for as it opens and made over the frames
+// after, one file a frame; a draw before that makes what it shows at once.
+TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
+    for (int id : {2, 4}) {
+        const std::string n = id == 2 ? "002" : "004";
+        WritePng("resource/chara_t/t" + n + ".png", 1300 + 6 * 10, 840,
+                 [](int x, int) { return x < 1300 ? Argb(200, 200, 200) : Argb(0, 0, 255); });
+        WriteSolid("resource/chara_t_eki/eki" + n + "_1.png", 1300, 840, Argb(9, 9, 9));
+        ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(id);
+        row.partWidth = 10;
+        row.partHeight = 8;
+    }
+    WriteSolid("custom/chara_t/007.png", 50, 60, Argb(9, 9, 9));
+    ImageCharaTatieRow& custom = *data_->ImageCharaTatie.Edit(3);
+    custom.custom = 1;
+    custom.customNumber = 7;
+    SetupGraphic();
+    TatieSlot* slots = graphic_->tatieSlots;
+    // The frames between two makes, the last of them making.
+    const auto makeNext = [this] {
+        for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
+            graphic_->MakeAskedCharaTatie();
+            ++graphic_->frames;
+        }
+        graphic_->MakeAskedCharaTatie();
+    };
+
+    graphic_->AskCharaTatie(2);
+    graphic_->AskCharaTatie(3);
+    graphic_->AskCharaTatie(2);
+    graphic_->MakeAskedCharaTatie();
+    EXPECT_EQ(slots[2].loaded, 0) << "nothing is made on the frame that asks";
+    makeNext();
+    EXPECT_EQ(slots[2].loaded, 1);
+    EXPECT_GT(slots[2].body, 0);
+    EXPECT_EQ(slots[2].bodyAlt, 0) << "the alternative body waits for its own frame";
+    EXPECT_EQ(slots[3].loaded, 0);
+    makeNext();
+    EXPECT_EQ(slots[2].altLoaded, 1);
+    EXPECT_GT(slots[2].bodyAlt, 0);
+    EXPECT_EQ(slots[3].loaded, 0);
+    makeNext();
+    EXPECT_EQ(slots[3].loaded, 1);
+    EXPECT_EQ(slots[3].altLoaded, 1) << "a custom picture is one file";
+    EXPECT_TRUE(graphic_->tatieAsked.empty());
+
+    // A draw makes the body and parts at once and leaves the alternative
+    // body to the next frame; a picture let go before then is not made again.
+    EXPECT_GT(graphic_->LoadCharaTatie(4)->eyes[5], 0);
+    EXPECT_EQ(slots[4].bodyAlt, 0);
+    graphic_->ReleaseCharaTatie(4);
+    makeNext();
+    EXPECT_EQ(slots[4].loaded, 0);
+    EXPECT_EQ(slots[4].bodyAlt, 0);
+    graphic_->LoadCharaTatie(4);
+    makeNext();
+    EXPECT_GT(slots[4].bodyAlt, 0);
+}
+
 TEST_F(PictureTest, AStandingPictureNoOneAsksForIsLetGoAndComesBack) {
     for (int id : {4, 5}) {
         WriteSolid(id == 4 ? "custom/chara_t/004.png" : "custom/chara_t/005.png", 50, 60, Argb(9, 9, 9));

@@ -213,7 +213,7 @@ TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen)
 }
 
 // A queued line's speaker is an EventChara row; the standing picture the
-// talk will draw is the one that row names.
+// talk will draw is the one that row names, asked for as the talk opens.
 class SceneSetPumpTest : public SceneWorldTest {};
 
 TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
@@ -225,9 +225,14 @@ TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
     line.chara = 7;
     w->event.EventCommandQueue.push_back(line);
     w->scenes.PumpEventQueue();
+    EXPECT_EQ(w->graphic.tatieAsked, std::vector<int>{42});
+    EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 0);
+    EXPECT_EQ(w->event.EventMessageList.size(), 1u);
+    // Made on a later frame.
+    w->graphic.frames += ManagerGraphic::kTatieMakeFrames;
+    w->graphic.MakeAskedCharaTatie();
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 1);
     EXPECT_EQ(w->graphic.tatieSlots[7].loaded, 0);
-    EXPECT_EQ(w->event.EventMessageList.size(), 1u);
 }
 
 }  // namespace
