@@ -64,14 +64,17 @@ void StopGlBlits() {
 }
 
 // The OpenGL name of a picture's texture, asked of SDL once; 0 when SDL
-// keeps it other than as a 2D texture.
+// keeps it other than as a 2D texture (a rectangle texture's coordinates
+// are its pixels, a 2D one's at most 1).
 unsigned GlTextureName(Image& img, SDL_Texture* tex) {
     unsigned& name = tex == img.tex ? img.glName : img.glOpaqueName;
     if (name != 0) return name;
-    if (SDL_GL_BindTexture(tex, nullptr, nullptr) != 0) return 0;
+    float w = 0, h = 0;
+    if (SDL_GL_BindTexture(tex, &w, &h) != 0) return 0;
     GLint bound = 0;
     Gl().getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     SDL_GL_UnbindTexture(tex);
+    if (w > 1.0f || h > 1.0f) return 0;
     name = static_cast<unsigned>(bound);
     return name;
 }
