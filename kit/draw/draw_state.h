@@ -334,6 +334,9 @@ void StopGlBlits();
 // onto the target at x, y, as an unblended, untinted SDL copy would; false
 // when OpenGL cannot, and nothing was drawn.
 bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, int y);
+// Copies a screen-sized texture unscaled onto the window at `to` (SDL's
+// coordinates, in a drawable outputH high); false when OpenGL cannot.
+bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
 
 // ---- Pictures as the drawing sees them (images.cpp) ----
 void ForgetReadBack(const Image* img);
