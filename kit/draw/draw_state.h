@@ -37,14 +37,6 @@ struct MaskStep {
     bool operator==(const MaskStep&) const = default;
 };
 
-// A mask's alpha sent to the GPU (255 hidden, 0 shown), with the recipe
-// and the box it was sent for.
-struct MaskAlpha {
-    SDL_Texture* tex = nullptr; // screen size, streaming
-    std::vector<MaskStep> recipe;
-    SDL_Rect box{0, 0, 0, 0};
-};
-
 // A mask set before, kept with its visible and hidden boxes.
 struct KeptMask {
     std::vector<MaskStep> recipe;
@@ -202,13 +194,12 @@ struct Gfx {
     bool gpuMask = false;           // the renderer can do it
     bool snapOnGpu = false;         // the snapshot taken is in snapTex
     SDL_Texture* snapTex = nullptr; // screen size, target
-    // The masks' alphas sent, the latest used last. A mask used again on
-    // the same box is not sent again: each upload makes the driver finish
-    // the drawing that reads the texture, and copies the screen. Masks
-    // taking turns in a frame (a talk's face and its window) each keep
-    // their own, as many as masks are kept.
-    std::vector<MaskAlpha> maskAlphas;
-    SDL_BlendMode maskAlphaBlend = SDL_BLENDMODE_NONE;
+    SDL_Texture* maskAlpha = nullptr; // screen size, streaming
+    // What maskAlpha holds: the recipe of the mask sent and the box it was
+    // sent for. A mask used again on the same box is not sent again; each
+    // upload makes the driver finish the drawing that reads the texture.
+    std::vector<MaskStep> maskAlphaRecipe;
+    SDL_Rect maskAlphaBox{0, 0, 0, 0};
     // The boxes holding the mask's hidden pixels (see HiddenParts), for the
     // recipe and hidden box they were found for.
     std::vector<SDL_Rect> hiddenParts, composeParts;
@@ -313,8 +304,6 @@ void SyncMask();
 // `bounds`: the box a draw may change; none, anywhere.
 void TakeSnapshot(bool whole, const SDL_Rect* bounds = nullptr);
 void ComposeMask();
-// A texture for a mask's alpha, or none.
-SDL_Texture* MakeMaskAlphaTexture();
 
 // ---- Draws held back (gpu_queue.cpp) ----
 // True when GPU draws on the target may be held back now.

@@ -168,8 +168,7 @@ Image::~Image() {
         if (part.img == this) part.img = nullptr;
     // A picture made later at the same place must not find this one's masks.
     std::erase_if(g.kept, [&names](const KeptMask& k) { return std::any_of(k.recipe.begin(), k.recipe.end(), names); });
-    for (MaskAlpha& m : g.maskAlphas)
-        if (std::any_of(m.recipe.begin(), m.recipe.end(), names)) m.recipe.clear();
+    if (std::any_of(g.maskAlphaRecipe.begin(), g.maskAlphaRecipe.end(), names)) g.maskAlphaRecipe.clear();
     if (std::any_of(g.hiddenPartsRecipe.begin(), g.hiddenPartsRecipe.end(), names)) g.hiddenPartsValid = false;
     if (tex && tex == g.targetTex) {
         // The draw target goes away: forget its pending work, fall back to the back screen.

@@ -66,45 +66,26 @@ void SnapOnGpu(const SDL_Rect& r) {
     if (begun) SetTarget(g.targetTex);
 }
 
-// The texture holding the mask's alpha over r (from its top left corner):
-// one sent before for the same mask and box, else the mask is sent to a
-// texture of its own or, with as many as masks are kept, to the one used
-// longest ago.
-SDL_Texture* MaskAlphaOver(const SDL_Rect& r) {
-    Gfx& g = G();
-    std::vector<MaskAlpha>& sent = g.maskAlphas;
-    const auto same = [&g, &r](const MaskAlpha& m) { return m.recipe == g.applied && SDL_RectEquals(&m.box, &r); };
-    const auto hit = g.appliedValid ? std::find_if(sent.begin(), sent.end(), same) : sent.end();
-    if (hit != sent.end()) {
-        std::rotate(hit, hit + 1, sent.end());
-        return sent.back().tex;
-    }
-    SDL_Texture* fresh = sent.size() <= kKeptMasks ? MakeMaskAlphaTexture() : nullptr;
-    if (fresh != nullptr) sent.push_back(MaskAlpha{fresh, {}, {}});
-    else std::rotate(sent.begin(), sent.begin() + 1, sent.end());
-    MaskAlpha& to = sent.back();
-    std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
-    for (int y = 0; y < r.h; ++y) {
-        const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
-        std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
-        for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
-    }
-    const SDL_Rect part{0, 0, r.w, r.h};
-    if (SDL_UpdateTexture(to.tex, &part, alpha, r.w * 4) == 0 && g.appliedValid) {
-        to.recipe.assign(g.applied.begin(), g.applied.end());
-        to.box = r;
-    } else {
-        to.recipe.clear();
-        to.box = SDL_Rect{0, 0, 0, 0};
-    }
-    return to.tex;
-}
-
 // Puts the snapshot's hidden pixels in r back on the GPU: the mask goes into
 // snapTex's alpha (255 hidden, 0 shown), and snapTex is blended over the target.
 void ComposeMaskOnGpu(const SDL_Rect& r) {
     Gfx& g = G();
-    SDL_Texture* alpha = MaskAlphaOver(r);
+    const SDL_Rect part{0, 0, r.w, r.h};
+    if (!g.appliedValid || g.maskAlphaRecipe != g.applied || !SDL_RectEquals(&g.maskAlphaBox, &r)) {
+        std::uint32_t* alpha = Room(g.composed, static_cast<std::size_t>(r.w) * r.h);
+        for (int y = 0; y < r.h; ++y) {
+            const std::uint8_t* __restrict m = g.mask.data() + static_cast<std::size_t>(r.y + y) * kScreenW + r.x;
+            std::uint32_t* __restrict out = alpha + static_cast<std::size_t>(y) * r.w;
+            for (int x = 0, w = r.w; x < w; ++x) out[x] = m[x] != 0 ? 0u : 0xff000000u;
+        }
+        if (SDL_UpdateTexture(g.maskAlpha, &part, alpha, r.w * 4) == 0 && g.appliedValid) {
+            g.maskAlphaRecipe.assign(g.applied.begin(), g.applied.end());
+            g.maskAlphaBox = r;
+        } else {
+            g.maskAlphaRecipe.clear();
+            g.maskAlphaBox = SDL_Rect{0, 0, 0, 0};
+        }
+    }
     // Only the parts holding a hidden pixel: elsewhere the blend keeps the target.
     std::vector<SDL_Rect>& parts = g.composeParts;
     parts.clear();
@@ -115,7 +96,7 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
     SDL_SetRenderTarget(Renderer(), g.snapTex);
     for (const SDL_Rect& p : parts) {
         const SDL_Rect from{p.x - r.x, p.y - r.y, p.w, p.h};
-        SDL_RenderCopy(Renderer(), alpha, &from, &p);
+        SDL_RenderCopy(Renderer(), g.maskAlpha, &from, &p);
     }
     SetTarget(g.targetTex);
     SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
@@ -210,17 +191,6 @@ void GrowSnapOnGpu(SDL_Rect need, const SDL_Rect* bounds) {
 }
 
 } // namespace
-
-SDL_Texture* MakeMaskAlphaTexture() {
-    SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
-    if (tex == nullptr) return nullptr;
-    if (SDL_SetTextureBlendMode(tex, G().maskAlphaBlend) != 0) {
-        SDL_DestroyTexture(tex);
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    return tex;
-}
 
 // Takes the snapshot of the hidden pixels masked drawing may touch. A GPU
 // draw is clipped to the visible part's box, so the hidden pixels inside

@@ -179,12 +179,12 @@ bool GfxStartUp() {
     g.mask.assign(static_cast<std::size_t>(kScreenW) * kScreenH, 255);
     if (!g.software) {
         g.snapTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        g.maskAlpha = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
         // The mask's alpha replaces snapTex's, its colours stay.
-        g.maskAlphaBlend =
+        const SDL_BlendMode alphaOnly =
             SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
-        if (SDL_Texture* first = MakeMaskAlphaTexture()) g.maskAlphas.push_back(MaskAlpha{first, {}, {}});
-        g.gpuMask = g.snapTex && !g.maskAlphas.empty();
+        g.gpuMask = g.snapTex && g.maskAlpha && SDL_SetTextureBlendMode(g.maskAlpha, alphaOnly) == 0;
         // OpenGL takes one operation for colour and alpha: the alpha's
         // factors keep the target's.
         g.subtractBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE,
@@ -192,6 +192,7 @@ bool GfxStartUp() {
                                                      SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
         g.gpuSubtract = SDL_SetRenderDrawBlendMode(Renderer(), g.subtractBlend) == 0;
         if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
+        if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
         StartGlBlits();
     }
     SetTarget(g.back);
@@ -212,7 +213,7 @@ void GfxShutDown() {
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);
         if (g.snapTex) SDL_DestroyTexture(g.snapTex);
-        for (const MaskAlpha& m : g.maskAlphas) SDL_DestroyTexture(m.tex);
+        if (g.maskAlpha) SDL_DestroyTexture(g.maskAlpha);
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
         for (const Gfx::SpareScreen& spare : g.spares) SDL_DestroyTexture(spare.tex);

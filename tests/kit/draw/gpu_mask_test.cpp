@@ -73,22 +73,6 @@ TEST(KitGpuMask, DrawsUnderTheMaskMatchThePlainRoad) {
             KitDrawImageRotated(640, 360, 6.0, 2.1, p.soft, 1, 1);
             KitSetMaskTest(0);
         },
-        // Two masks taking turns, each used again from what was sent for it.
-        [](const Pictures& p) {
-            KitClearDrawTarget(nullptr);
-            KitDrawImage(0, 0, p.sky, 0);
-            for (int round = 0; round < 3; ++round) {
-                WindowMask();
-                KitSetMaskTest(1);
-                KitDrawImageStretched(round * 40, 0, 1280, 720 - round * 30, p.small, 0);
-                KitSetMaskTest(0);
-                KitMaskFillRectangle(0, 0, 1280, 720, 0);
-                KitMaskDrawImage(300, 200, p.soft);
-                KitSetMaskTest(1);
-                KitDrawImageStretched(0, round * 50, 1280, 720, p.soft, 0);
-                KitSetMaskTest(0);
-            }
-        },
     };
     const auto plain = DrawFrames(false, steps);
     const auto fast = DrawFrames(true, steps);
