@@ -29,6 +29,7 @@ struct Image : HandleObject {
     std::vector<SDL_Rect> visibleParts;
     bool partsMade = false;
     std::uint32_t version = 0;         // pictures: counts changes of pixels
+    unsigned glName = 0, glOpaqueName = 0; // OpenGL's names of tex and opaqueTex, once asked
     ~Image() override;
 };
 Image* LookupImage(int handle);

@@ -51,6 +51,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);
         img->opaqueTex = nullptr;
+        img->glOpaqueName = 0;
     }
     return 0;
 }

@@ -36,6 +36,16 @@ SDL_Rect QuadBounds(const Quad& q) {
     return SDL_Rect{ix1, iy1, at(std::ceil(x2)) + 1 - ix1, at(std::ceil(y2)) + 1 - iy1};
 }
 
+// True when the quad is placed on whole pixels, unturned, unflipped and
+// unscaled: each pixel copied is a pixel of the source.
+bool Unscaled(const Quad& q) {
+    return q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
+           q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
+}
+
+// Smaller copies stay SDL's: a blit makes OpenGL finish every draw before it.
+constexpr int kBlitPixels = 256 * 256;
+
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
     SDL_Texture* tex = q.img->tex;
@@ -79,35 +89,38 @@ void DrawQuadGpu(const Quad& q) {
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
         g.clearPending = false;
     const SDL_Rect bounds = QuadBounds(q);
-    BeginGpu(q.angle == 0.0 && q.flip == 0 && q.dst.w == static_cast<float>(q.src.w) &&
-                 q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y),
-             &bounds);
-    SDL_Rect src = q.src;
-    SDL_FRect dst = q.dst;
-    SDL_SetTextureBlendMode(tex, bm);
-    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(alpha));
-    SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b));
+    const bool hold = HoldsDraws();
+    if (hold) {
+        ResolveClear();
+        FlushCpu();
+    } else {
+        BeginGpu(Unscaled(q), &bounds);
+    }
+    HeldDraw d;
+    d.bounds = bounds;
+    d.img = q.img;
+    d.tex = tex;
+    d.blend = bm;
+    d.r = static_cast<Uint8>(r);
+    d.g = static_cast<Uint8>(gr);
+    d.b = static_cast<Uint8>(b);
+    d.a = static_cast<Uint8>(alpha);
+    d.src = q.src;
+    d.dst = q.dst;
+    d.angle = q.angle;
+    d.centre = q.centre;
+    d.flip = q.flip;
     // Blending or adding a pixel with alpha 0 leaves the target as it was,
     // and an unscaled, unturned copy treats each pixel on its own: such a
     // picture is drawn only over its visible parts.
-    if (g.shortcuts && tex == q.img->tex && !q.img->target && (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
-        q.angle == 0.0 && q.flip == 0 && dst.w == static_cast<float>(src.w) &&
-        dst.h == static_cast<float>(src.h) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
-        if (!q.img->partsMade) MakeVisibleParts(*q.img);
-        for (const SDL_Rect& piece : q.img->visibleParts) {
-            SDL_Rect part;
-            if (!SDL_IntersectRect(&src, &piece, &part)) continue;
-            const SDL_FRect to{dst.x + static_cast<float>(part.x - src.x), dst.y + static_cast<float>(part.y - src.y),
-                               static_cast<float>(part.w), static_cast<float>(part.h)};
-            SDL_RenderCopyF(Renderer(), tex, &part, &to);
-        }
-        return;
-    }
-    if (q.angle == 0.0 && q.flip == 0)
-        SDL_RenderCopyF(Renderer(), tex, &src, &dst);
-    else
-        SDL_RenderCopyExF(Renderer(), tex, &q.src, &q.dst, q.angle, &q.centre,
-                          static_cast<SDL_RendererFlip>(q.flip));
+    d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
+              (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
+    // A large copy onto a target without alpha, which no pixel's alpha
+    // reaches, and whose colours the copy leaves as they are.
+    d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && !g.maskTest && !g.maskClip &&
+             r == 255 && gr == 255 && b == 255 && Unscaled(q) && q.src.w * q.src.h >= kBlitPixels;
+    if (hold) HoldDraw(d);
+    else MakeDraw(d);
 }
 
 // True when the quad replaces every pixel of the target.
@@ -257,10 +270,15 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
         FillRectSoft(x1, y1, x2, y2, r, gr, b);
         return 0;
     }
-    SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
     const SDL_Rect bounds{rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2};
-    BeginGpu(true, &bounds);
-    SDL_Renderer* ren = Renderer();
+    const bool hold = HoldsDraws();
+    if (hold) {
+        ResolveClear();
+        FlushCpu();
+    } else {
+        BeginGpu(true, &bounds);
+    }
     SDL_BlendMode bm = SDL_BLENDMODE_NONE;
     int a = 255;
     switch (g.mode) {
@@ -275,9 +293,16 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
     default: break;
     }
-    SDL_SetRenderDrawBlendMode(ren, bm);
-    SDL_SetRenderDrawColor(ren, static_cast<Uint8>(r), static_cast<Uint8>(gr), static_cast<Uint8>(b), static_cast<Uint8>(a));
-    if (filled) SDL_RenderFillRect(ren, &rect);
-    else SDL_RenderDrawRect(ren, &rect);
+    HeldDraw d;
+    d.bounds = bounds;
+    d.blend = bm;
+    d.r = static_cast<Uint8>(r);
+    d.g = static_cast<Uint8>(gr);
+    d.b = static_cast<Uint8>(b);
+    d.a = static_cast<Uint8>(a);
+    d.src = rect;
+    d.filled = filled != 0;
+    if (hold) HoldDraw(d);
+    else MakeDraw(d);
     return 0;
 }

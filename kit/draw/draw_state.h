@@ -90,6 +90,24 @@ struct SourcePart {
     int job = -1;
 };
 
+// A draw SDL is to make on the target, held back (see gpu_queue.cpp): a
+// picture's copy, blend or blit, or a rectangle.
+struct HeldDraw {
+    SDL_Rect bounds{0, 0, 0, 0}; // every pixel it may change
+    Image* img = nullptr;        // none: a rectangle
+    SDL_Texture* tex = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_Rect src{0, 0, 0, 0}; // a rectangle's box
+    SDL_FRect dst{0, 0, 0, 0};
+    double angle = 0;
+    SDL_FPoint centre{0, 0};
+    int flip = 0;
+    bool parts = false;  // over the picture's visible parts only
+    bool blit = false;   // by OpenGL's blit
+    bool filled = true;  // a rectangle: filled, or its outline
+};
+
 // The particles an emitter starts together share picture, tint and strength
 // through their lives: the parts of this many draws are kept.
 inline constexpr std::size_t kKeptParts = 16;
@@ -193,6 +211,12 @@ struct Gfx {
     // effects' turned particles would each read back their box.
     bool gpuSubtract = false;
     SDL_BlendMode subtractBlend = SDL_BLENDMODE_NONE;
+    // GPU draws held back, so that one covering them drops them: a
+    // rasterizer on the CPU would shade every pixel of each.
+    std::vector<HeldDraw> held;
+    // On OpenGL large unblended copies onto a target are framebuffer blits
+    // (see gl_blit.cpp).
+    bool glBlits = false;
 
     // Reused read-back buffers: a screen-sized allocation for each draw
     // costs more than the draw. They only grow (see Room).
@@ -280,6 +304,28 @@ void SyncMask();
 // `bounds`: the box a draw may change; none, anywhere.
 void TakeSnapshot(bool whole, const SDL_Rect* bounds = nullptr);
 void ComposeMask();
+
+// ---- Draws held back (gpu_queue.cpp) ----
+// True when GPU draws on the target may be held back now.
+bool HoldsDraws();
+// Holds the draw back, dropping the held draws it covers.
+void HoldDraw(const HeldDraw& d);
+// Makes SDL draw every held draw, in order; every other road to SDL's
+// target comes through here first.
+void DrawHeld();
+// Sends one draw to SDL.
+void MakeDraw(const HeldDraw& d);
+
+// ---- OpenGL's blits (gl_blit.cpp) ----
+void StartGlBlits();
+void StopGlBlits();
+// Copies the picture's texture `tex` (its own or its opaque one) over src
+// onto the target at x, y, as an unblended, untinted SDL copy would; false
+// when OpenGL cannot, and nothing was drawn.
+bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, int y);
+// Copies a screen-sized texture unscaled onto the window at `to` (SDL's
+// coordinates, in a drawable outputH high); false when OpenGL cannot.
+bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
 
 // ---- Pictures as the drawing sees them (images.cpp) ----
 void ForgetReadBack(const Image* img);

@@ -155,6 +155,8 @@ using namespace draw;
 // ---- Images ----
 Image::~Image() {
     Gfx& g = G();
+    // Held draws may read this picture or draw on it.
+    if (Renderer()) DrawHeld();
     ForgetReadBack(this);
     const auto names = [this](const MaskStep& step) { return step.img == this; };
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();

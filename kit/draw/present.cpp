@@ -50,7 +50,9 @@ int KitPresent() {
         // CPU far less and gives the same pixels.
         const bool scaled = lb.w != kScreenW || lb.h != kScreenH;
         if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
-        SDL_RenderCopy(ren, g.back, nullptr, &lb);
+        // Unscaled on OpenGL, a blit: a rasterizer on the CPU shades SDL's copy.
+        if (scaled || !g.glBlits || !g.shortcuts || !BlitOntoWindow(g.back, lb, oh))
+            SDL_RenderCopy(ren, g.back, nullptr, &lb);
         if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeNearest);
         SDL_RenderPresent(ren);
     }

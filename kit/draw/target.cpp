@@ -13,6 +13,7 @@ namespace {
 
 // Every read back of the drawing comes through here, to be counted.
 bool ReadPixels(const SDL_Rect& r, Uint32 format, std::uint32_t* out, int pitchPixels) {
+    DrawHeld();
     ++G().readBacks;
     return SDL_RenderReadPixels(Renderer(), &r, format, out, pitchPixels * 4) == 0;
 }
@@ -21,6 +22,7 @@ bool ReadPixels(const SDL_Rect& r, Uint32 format, std::uint32_t* out, int pitchP
 void ClearTarget() {
     Gfx& g = G();
     SDL_Renderer* ren = Renderer();
+    DrawHeld();
     SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
     Uint32 fmt = 0;
     SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
@@ -70,6 +72,7 @@ bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
+    DrawHeld();
     // The software renderer's target is a surface in memory: the pixels go
     // straight into it, once, after the draws queued before them.
     if (g.software && g.shortcuts && SDL_RenderFlush(Renderer()) == 0 &&
@@ -101,6 +104,7 @@ void RestoreBack() {
     Gfx& g = G();
     if (!g.backStale) return;
     g.backStale = false;
+    DrawHeld();
     SDL_SetRenderTarget(Renderer(), g.back);
     SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.shown, 255, 255, 255);
@@ -132,12 +136,14 @@ void ResolveClear() {
 // Each change of target drops SDL's clip: the mask's clip comes back with
 // its target.
 void SetTarget(SDL_Texture* tex) {
+    if (tex != SDL_GetRenderTarget(Renderer())) DrawHeld();
     SDL_SetRenderTarget(Renderer(), tex);
     const Gfx& g = G();
     if (g.maskClip && tex == g.targetTex) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
 }
 
 void FlushAll() {
+    DrawHeld();
     ResolveClear();
     ComposeMask();
 }
@@ -147,6 +153,7 @@ void FlushAll() {
 // snapshot and draws unclipped.
 void BeginGpu(bool clipsExactly, const SDL_Rect* bounds) {
     Gfx& g = G();
+    DrawHeld();
     ResolveClear();
     FlushCpu();
     if (g.maskTest) TakeSnapshot(!clipsExactly, bounds);
@@ -186,6 +193,7 @@ bool GfxStartUp() {
         g.gpuSubtract = SDL_SetRenderDrawBlendMode(Renderer(), g.subtractBlend) == 0;
         if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
         if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
+        StartGlBlits();
     }
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
@@ -196,9 +204,11 @@ bool GfxStartUp() {
 
 void GfxShutDown() {
     Gfx& g = G();
+    g.held.clear();
     ForgetBatch();
     StopDrawThreads();
     if (Renderer()) {
+        StopGlBlits();
         SetTarget(nullptr);
         if (g.back) SDL_DestroyTexture(g.back);
         if (g.shown) SDL_DestroyTexture(g.shown);

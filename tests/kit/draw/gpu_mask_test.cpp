@@ -1,59 +1,13 @@
 // On SDL's accelerated renderer the mask keeps its hidden pixels on the GPU,
 // and only where draws may change them: the frames match the plain road's,
 // which reads the hidden pixels back and puts them back on the CPU.
-#include "tests/common/virtual_display.h"
-#include "tests/kit/core_fixture.h"
+#include "tests/kit/draw/gpu_frames.h"
 
-#include <functional>
 #include <string>
 
 namespace {
 
-std::uint32_t Argb(int a, int r, int g, int b) {
-    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
-           static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
-}
-
-struct Pictures {
-    int sky, small, soft;
-};
-
-Pictures MakePictures() {
-    std::vector<std::uint32_t> sky(1280 * 720);
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x) sky[static_cast<std::size_t>(y) * 1280 + x] = Argb(255, x * 7 % 256, y * 3 % 256, (x ^ y) % 256);
-    std::vector<std::uint32_t> small(40 * 30);
-    for (std::size_t i = 0; i < small.size(); ++i) small[i] = Argb(255, static_cast<int>(i % 256), 80, 200);
-    std::vector<std::uint32_t> soft(50 * 50, 0);
-    for (int y = 10; y < 40; ++y)
-        for (int x = 5; x < 45; ++x) soft[static_cast<std::size_t>(y) * 50 + x] = Argb(x * 5, 200, y * 6, 30);
-    return {kit::CreateImageFromPixels(1280, 720, std::move(sky)), kit::CreateImageFromPixels(40, 30, std::move(small)),
-            kit::CreateImageFromPixels(50, 50, std::move(soft))};
-}
-
-using Step = std::function<void(const Pictures&)>;
-
-// The back screen after each step, drawn by the accelerated renderer.
-std::vector<std::vector<std::uint32_t>> DrawFrames(bool shortcuts, const std::vector<Step>& steps) {
-    KitHeadlessOptions options;
-    options.accelerated = true;
-    KitEnableHeadless(options);
-    if (KitStartUp() != 0) return {};
-    std::vector<std::vector<std::uint32_t>> frames;
-    if (KitRendererName().substr(0, 6) == "opengl") {
-        kit::SetDrawShortcuts(shortcuts);
-        KitSetDrawTarget(KitBackScreen);
-        const Pictures p = MakePictures();
-        for (const Step& step : steps) {
-            step(p);
-            frames.emplace_back();
-            EXPECT_TRUE(KitReadBackScreen(frames.back()));
-            KitPresent();
-        }
-    }
-    KitShutDown();
-    return frames;
-}
+using namespace gpu_frames;
 
 // A field-like window: hidden all round, shown inside, with a shown notch
 // in the hidden frame far from the window.
@@ -123,14 +77,7 @@ TEST(KitGpuMask, DrawsUnderTheMaskMatchThePlainRoad) {
     const auto plain = DrawFrames(false, steps);
     const auto fast = DrawFrames(true, steps);
     if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
-    ASSERT_EQ(plain.size(), fast.size());
-    for (std::size_t f = 0; f < plain.size(); ++f) {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        std::size_t differ = 0, first = 0;
-        for (std::size_t i = 0; i < plain[f].size(); ++i)
-            if (plain[f][i] != fast[f][i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
-    }
+    ExpectSameFrames(plain, fast);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+// Copies of pictures onto a screen picture or the back screen by OpenGL's
+// framebuffer blit. SDL's OpenGL renderer copies through a shader: where
+// OpenGL is rasterized on the CPU (Mesa's llvmpipe) that costs every pixel
+// its shading, while a blit between two textures of one format is a copy
+// of rows. The pixels are SDL's: an unblended, unscaled, untinted copy
+// samples each texel once and writes it as it is.
+#include "kit/draw/draw_state.h"
+
+#include <SDL_opengl.h>
+
+namespace kit::draw {
+namespace {
+
+struct GlBlits {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    void(APIENTRY* getIntegerv)(GLenum, GLint*) = nullptr;
+    GLboolean(APIENTRY* isEnabled)(GLenum) = nullptr;
+    void(APIENTRY* enable)(GLenum) = nullptr;
+    void(APIENTRY* disable)(GLenum) = nullptr;
+    GLuint readFramebuffer = 0; // the source texture is attached here for each blit
+    // The back screen's and the shown frame's names, which take turns.
+    SDL_Texture* screens[2] = {nullptr, nullptr};
+    unsigned screenNames[2] = {0, 0};
+};
+
+GlBlits& Gl() {
+    static GlBlits gl;
+    return gl;
+}
+
+template <class F>
+bool Load(F& fn, const char* name) {
+    fn = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    return fn != nullptr;
+}
+
+} // namespace
+
+void StartGlBlits() {
+    Gfx& g = G();
+    g.glBlits = false;
+    SDL_RendererInfo info{};
+    if (g.software || SDL_GetRendererInfo(Renderer(), &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).substr(0, 6) != "opengl" || SDL_GL_GetCurrentContext() == nullptr ||
+        !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+        return;
+    GlBlits& gl = Gl();
+    if (!Load(gl.genFramebuffers, "glGenFramebuffers") || !Load(gl.deleteFramebuffers, "glDeleteFramebuffers") ||
+        !Load(gl.bindFramebuffer, "glBindFramebuffer") || !Load(gl.framebufferTexture2D, "glFramebufferTexture2D") ||
+        !Load(gl.blitFramebuffer, "glBlitFramebuffer") || !Load(gl.getIntegerv, "glGetIntegerv") ||
+        !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable"))
+        return;
+    gl.readFramebuffer = 0;
+    gl.screens[0] = gl.screens[1] = nullptr;
+    gl.screenNames[0] = gl.screenNames[1] = 0;
+    gl.genFramebuffers(1, &gl.readFramebuffer);
+    g.glBlits = gl.readFramebuffer != 0;
+}
+
+void StopGlBlits() {
+    Gfx& g = G();
+    if (g.glBlits && Gl().readFramebuffer != 0) Gl().deleteFramebuffers(1, &Gl().readFramebuffer);
+    Gl().readFramebuffer = 0;
+    g.glBlits = false;
+}
+
+// The OpenGL name of a picture's texture, asked of SDL once; 0 when SDL
+// keeps it other than as a 2D texture (a rectangle texture's coordinates
+// are its pixels, a 2D one's at most 1).
+unsigned AskGlName(SDL_Texture* tex) {
+    float w = 0, h = 0;
+    if (SDL_GL_BindTexture(tex, &w, &h) != 0) return 0;
+    GLint bound = 0;
+    Gl().getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    SDL_GL_UnbindTexture(tex);
+    return w > 1.0f || h > 1.0f ? 0 : static_cast<unsigned>(bound);
+}
+
+unsigned GlTextureName(Image& img, SDL_Texture* tex) {
+    unsigned& name = tex == img.tex ? img.glName : img.glOpaqueName;
+    if (name == 0) name = AskGlName(tex);
+    return name;
+}
+
+// Blits the texture's rectangle src onto the framebuffer bound for drawing
+// at dst (x0, y0, x1, y1 in OpenGL's order, so flipped when y1 < y0),
+// after what SDL queued; `window`: that framebuffer is the window's.
+bool Blit(unsigned name, const SDL_Rect& src, int x0, int y0, int x1, int y1, bool window) {
+    GlBlits& gl = Gl();
+    if (name == 0) return false;
+    SDL_RenderFlush(Renderer());
+    GLint drawn = 0;
+    gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    if ((drawn == 0) != window) return false;
+    const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
+    if (scissor) gl.disable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gl.readFramebuffer);
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    gl.blitFramebuffer(src.x, src.y, src.x + src.w, src.y + src.h, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Let go of the texture, so that SDL may delete it, and give SDL its
+    // binding back for reading too.
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+    if (scissor) gl.enable(GL_SCISSOR_TEST);
+    return true;
+}
+
+bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, int y) {
+    // SDL keeps a target's rows top first from OpenGL's row 0, as it keeps
+    // a picture's: the rectangles need no flip. The window's framebuffer
+    // lies the other way up: its copies stay SDL's.
+    return Blit(GlTextureName(img, tex), src, x, y, x + src.w, y + src.h, false);
+}
+
+bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH) {
+    GlBlits& gl = Gl();
+    int slot = screen == gl.screens[0] ? 0 : screen == gl.screens[1] ? 1 : -1;
+    if (slot < 0) {
+        slot = gl.screens[0] == nullptr ? 0 : 1;
+        gl.screens[slot] = screen;
+        gl.screenNames[slot] = AskGlName(screen);
+    }
+    // The window's rows lie bottom first: the copy turns them over.
+    return Blit(gl.screenNames[slot], SDL_Rect{0, 0, kScreenW, kScreenH}, to.x, outputH - to.y, to.x + to.w,
+                outputH - (to.y + to.h), true);
+}
+
+} // namespace kit::draw
