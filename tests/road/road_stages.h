@@ -626,14 +626,16 @@ inline std::vector<CellAt> WayPastSymbols(const std::function<bool(int, int)>& g
     return {};
 }
 
+inline BattleRequest& BattleState();
+inline void PlayBattleOut(Road& road);
+
 inline Stage Gather() {
     return {"gather", [](Road& road) {
                 // The nearest of the floor's own gathering points, walked to by mouse past
                 // the symbols; it is gathered from its cell or the cells right and below it.
-                const int gathered = Floor().gatheredCount;
+                int gathered = 0;
                 // The battle's chest may have filled the bag already: the find is what grows.
                 std::vector<std::int32_t> carried;
-                for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
                 CellAt point{-1, -1};
                 const auto plan = [&point] {
                     const auto goal = [](int x, int y) {
@@ -656,10 +658,22 @@ inline Stage Gather() {
                                     point = {cx, cy};
                     return way;
                 };
-                const bool done =
-                    WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered; });
-                ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
-                const Picture shown = RunFrames(30);
+                const auto meets = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
+                // A symbol that walks into the party on the way, or before the find's
+                // name plate has faded in, is fought, as a player would, and the party
+                // goes for a point again.
+                Picture shown;
+                for (int tries = 0;; ++tries) {
+                    ASSERT_LT(tries, 4) << "a symbol came between the party and every find";
+                    gathered = Floor().gatheredCount;
+                    carried.clear();
+                    for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
+                    const bool done = WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered || meets(); });
+                    ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
+                    for (int frame = 0; frame < 30 && !meets(); ++frame) shown = RunFrames(1);
+                    if (!meets()) break;
+                    ASSERT_NO_FATAL_FAILURE(PlayBattleOut(road));
+                }
                 LookShot(road, "shown", shown);
                 EXPECT_EQ(Floor().gatheredCount, gathered + 1);
                 int obtained = 0;
