@@ -663,6 +663,7 @@ inline Stage Gather() {
                 // name plate has faded in, is fought, as a player would, and the party
                 // goes for a point again.
                 Picture shown;
+                const SceneGadgetBackground& talkBackground = g_sceneSet.sceneGadget.background2;
                 for (int tries = 0;; ++tries) {
                     ASSERT_LT(tries, 4) << "a symbol came between the party and every find";
                     gathered = Floor().gatheredCount;
@@ -670,7 +671,10 @@ inline Stage Gather() {
                     for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
                     const bool done = WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered || meets(); });
                     ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
-                    for (int frame = 0; frame < 30 && !meets(); ++frame) shown = RunFrames(1);
+                    // A talk that closes over the floor leaves its background up for 30
+                    // frames: the plate is looked for once the field shows again.
+                    for (int frame = 0; (frame < 30 || (frame < 90 && talkBackground.phase1 > 0)) && !meets(); ++frame)
+                        shown = RunFrames(1);
                     if (!meets()) break;
                     ASSERT_NO_FATAL_FAILURE(PlayBattleOut(road));
                 }
