@@ -29,9 +29,9 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 void InterfaceDungeon::Command(int code) {
     SceneParam& param = *context.sceneParam;
     std::uint8_t* request = param.DungeonRequest;
-    for (int counter : param.FieldFade) {
-        if (counter > 0) return;
-    }
+    // The screen goes black over the fade-out: a new floor is built under
+    // the hold and shows with the fade-in.
+    if (param.FieldFade[0] > 0) return;
     if (param.FieldResume == 0) return;
     if (request[kEnterFloor]) {
         request[kEnterFloor] = 0;

@@ -62,6 +62,9 @@ bool SceneCoverGameOver::Command(int code) {
         return true;
     }
     if (fadeOut < 1) {
+        // Its picture goes with it: the floor draws this background over the
+        // field, and no talk may close to take it away before the next floor.
+        sceneGadget->background2.Start(0, SceneGadgetBackground::Cut);
         Close();
         return false;
     }
@@ -73,7 +76,7 @@ void SceneCoverGameOver::Draw() {
     graphic->textColour = KitMakeColor(255, 255, 255);
     graphic->edgeColour = KitMakeColor(155, 255, 144);
     graphic->textScale = 1.0;
-    if (fadeIn == 0) {
+    if (fadeIn == 0 && record->isOpen) {
         SceneGadgetBackground& back = sceneGadget->background2;
         back.Start(kBackground, SceneGadgetBackground::Cut);
         back.Update(true);

@@ -300,10 +300,16 @@ inline Stage MakeMember() {
 
 // ---- The cellar ----
 
-// The dungeon's frame takes the party's clicks.
+// The floor is built and its fade has run out: the floor itself is drawn.
+inline bool FloorShown() {
+    const int* fade = g_sceneSet.param.FieldFade;
+    return Floor().built && Floor().player != nullptr && fade[0] == 0 && fade[1] == 0 && fade[2] == 0;
+}
+
+// The dungeon's frame takes the party's clicks, on a floor the player sees.
 inline bool FieldTakesInput() {
     const SceneRecord& main = Record(SceneId::Main);
-    return main.isOpen && main.takesInput && Floor().built && Floor().player != nullptr &&
+    return main.isOpen && main.takesInput && FloorShown() &&
            !Record(SceneId::DungeonFloor).isOpen && !Record(SceneIdMenuSelecter).isOpen &&
            !Record(SceneId::Alert).isOpen && !g_sceneSet.param.battle.BattleActive;
 }
@@ -422,20 +428,38 @@ inline void PointAtCell(const CellAt& c) {
 
 // The party walked with the left button held, one planned cell at a time,
 // until `done` holds (true) or no way is left or the field stops taking the
-// walk (false). `plan` gives the way from where the party stands.
+// walk (false). `plan` gives the way from where the party stands. A held
+// button that has not moved the party for a while (the click fell on the
+// frame a talk or notice took the field) is let go and pressed again, on a
+// way planned afresh.
 inline bool WalkAlong(const std::function<std::vector<CellAt>()>& plan, const std::function<bool()>& done,
                       int limit = 1500) {
-    MapObject& party = *Floor().player;
-    CellAt aim{party.x, party.y};
+    constexpr int kStillFrames = 30;
+    const auto party = []() -> const MapObject& { return *Floor().player; };
+    CellAt aim{-1, -1};
     bool held = false;
+    int still = 0;
+    const auto letGo = [&] {
+        if (held) KitInjectMouseButton(1, false);
+        held = false;
+    };
     for (int i = 0; i < limit && !done(); ++i) {
         if (!FieldTakesInput()) {
-            // A talk or notice holds the field: the walk goes on after it.
+            // A talk, notice or fade holds the field; the click that closes a
+            // notice lets go of the button too. The walk goes on after it.
+            letGo();
             DismissNotices();
             StepFrames(1);
             continue;
         }
-        if (party.arrived && party.x == aim.x && party.y == aim.y) {
+        const MapObject& at = party();
+        if (at.arrived && at.x == aim.x && at.y == aim.y) still = 0;
+        else if (at.arrived && ++still >= kStillFrames) {
+            letGo();
+            still = 0;
+            aim = {-1, -1};
+        }
+        if (aim.x < 0 || (at.arrived && at.x == aim.x && at.y == aim.y)) {
             const std::vector<CellAt> way = plan();
             if (way.empty()) break;
             aim = way.front();
@@ -447,7 +471,7 @@ inline bool WalkAlong(const std::function<std::vector<CellAt>()>& plan, const st
         }
         StepFrames(1);
     }
-    if (held) KitInjectMouseButton(1, false);
+    letGo();
     StepFrames(1);
     return done();
 }
@@ -602,14 +626,16 @@ inline std::vector<CellAt> WayPastSymbols(const std::function<bool(int, int)>& g
     return {};
 }
 
+inline BattleRequest& BattleState();
+inline void PlayBattleOut(Road& road);
+
 inline Stage Gather() {
     return {"gather", [](Road& road) {
                 // The nearest of the floor's own gathering points, walked to by mouse past
                 // the symbols; it is gathered from its cell or the cells right and below it.
-                const int gathered = Floor().gatheredCount;
+                int gathered = 0;
                 // The battle's chest may have filled the bag already: the find is what grows.
                 std::vector<std::int32_t> carried;
-                for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
                 CellAt point{-1, -1};
                 const auto plan = [&point] {
                     const auto goal = [](int x, int y) {
@@ -632,10 +658,26 @@ inline Stage Gather() {
                                     point = {cx, cy};
                     return way;
                 };
-                const bool done =
-                    WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered; });
-                ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
-                const Picture shown = RunFrames(30);
+                const auto meets = [] { return BattleState().encounterArmed != 0 || BattleState().BattleActive != 0; };
+                // A symbol that walks into the party on the way, or before the find's
+                // name plate has faded in, is fought, as a player would, and the party
+                // goes for a point again.
+                Picture shown;
+                const SceneGadgetBackground& talkBackground = g_sceneSet.sceneGadget.background2;
+                for (int tries = 0;; ++tries) {
+                    ASSERT_LT(tries, 4) << "a symbol came between the party and every find";
+                    gathered = Floor().gatheredCount;
+                    carried.clear();
+                    for (const MaterialRecord& m : Block().materials) carried.push_back(m.tripCount);
+                    const bool done = WalkOverStairs(plan, [&] { return Floor().gatheredCount > gathered || meets(); });
+                    ASSERT_TRUE(done) << "no gathering point reached\n" << FloorPicture();
+                    // A talk that closes over the floor leaves its background up for 30
+                    // frames: the plate is looked for once the field shows again.
+                    for (int frame = 0; (frame < 30 || (frame < 90 && talkBackground.phase1 > 0)) && !meets(); ++frame)
+                        shown = RunFrames(1);
+                    if (!meets()) break;
+                    ASSERT_NO_FATAL_FAILURE(PlayBattleOut(road));
+                }
                 LookShot(road, "shown", shown);
                 EXPECT_EQ(Floor().gatheredCount, gathered + 1);
                 int obtained = 0;

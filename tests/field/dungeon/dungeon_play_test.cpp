@@ -219,6 +219,21 @@ TEST_F(DungeonPlay, NothingMovesWhileTheFieldFadeRuns) {
     EXPECT_EQ(F().stepCount, 0);
 }
 
+TEST_F(DungeonPlay, ANewFloorIsBuiltOnceTheFadeOutEndsNotAfterTheWholeFade) {
+    param_->FieldResume = 1;
+    dungeon_.player.map.EnterDungeon(1, 1);
+    KitSeedRandom(2);
+    const int fade[3] = {1, 30, 30};
+    std::copy(std::begin(fade), std::end(fade), param_->FieldFade);
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 0);
+    // Black from here on: the floor is built under the hold and fades in.
+    param_->FieldFade[0] = 0;
+    dungeon_.Command(0);
+    EXPECT_EQ(F().built, 1);
+    EXPECT_EQ(param_->DungeonRequest[InterfaceDungeon::kEnterFloor], 0);
+}
+
 // Counts the wandering symbols handed out on the floor.
 int SymbolCount(InterfaceDungeon& d, DungeonFloor& f) {
     int n = 0;

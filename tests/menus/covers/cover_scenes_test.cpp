@@ -95,8 +95,13 @@ TEST_F(CoverTest, GameOverClosesAfterItsFadeAndKeysShortenIt) {
     EXPECT_EQ(cover.fadeIn, 0);
     EXPECT_EQ(cover.hold, 0);
     EXPECT_EQ(Rec(SceneId::GameOver).isOpen, 1);
+    // Its background was shown while it held...
+    EXPECT_EQ(w->scenes.sceneGadget.background2.currentId, 7);
     Frames(31);
     EXPECT_EQ(Rec(SceneId::GameOver).isOpen, 0);
+    // ...and leaves with it, so the next floor is not drawn under it.
+    EXPECT_EQ(w->scenes.sceneGadget.background2.currentId, 0);
+    EXPECT_EQ(w->scenes.sceneGadget.background2.mode, SceneGadgetBackground::Cut);
 
     OpenScene(SceneId::GameOver, 1);
     const int before = cover.fadeIn;
