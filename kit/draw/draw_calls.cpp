@@ -96,15 +96,9 @@ void DrawQuadGpu(const Quad& q) {
     } else {
         BeginGpu(Unscaled(q), &bounds);
     }
-    HeldDraw d;
-    d.bounds = bounds;
+    HeldDraw d(bounds, bm, r, gr, b, alpha);
     d.img = q.img;
     d.tex = tex;
-    d.blend = bm;
-    d.r = static_cast<Uint8>(r);
-    d.g = static_cast<Uint8>(gr);
-    d.b = static_cast<Uint8>(b);
-    d.a = static_cast<Uint8>(alpha);
     d.src = q.src;
     d.dst = q.dst;
     d.angle = q.angle;
@@ -293,13 +287,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
     default: break;
     }
-    HeldDraw d;
-    d.bounds = bounds;
-    d.blend = bm;
-    d.r = static_cast<Uint8>(r);
-    d.g = static_cast<Uint8>(gr);
-    d.b = static_cast<Uint8>(b);
-    d.a = static_cast<Uint8>(a);
+    HeldDraw d(bounds, bm, r, gr, b, a);
     d.src = rect;
     d.filled = filled != 0;
     if (hold) HoldDraw(d);

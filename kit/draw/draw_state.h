@@ -106,6 +106,10 @@ struct HeldDraw {
     bool parts = false;  // over the picture's visible parts only
     bool blit = false;   // by OpenGL's blit
     bool filled = true;  // a rectangle: filled, or its outline
+
+    HeldDraw(const SDL_Rect& box, SDL_BlendMode mode, int red, int green, int blue, int alpha)
+        : bounds(box), blend(mode), r(static_cast<std::uint8_t>(red)), g(static_cast<std::uint8_t>(green)),
+          b(static_cast<std::uint8_t>(blue)), a(static_cast<std::uint8_t>(alpha)) {}
 };
 
 // The particles an emitter starts together share picture, tint and strength

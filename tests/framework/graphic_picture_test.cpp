@@ -5,7 +5,16 @@
 
 namespace {
 
-using PictureTest = GraphicTest;
+class PictureTest : public GraphicTest {
+protected:
+    // Standing picture 3: a player's own, one 50x60 file.
+    void AddCustomStandingPicture() {
+        WriteSolid("custom/chara_t/007.png", 50, 60, Argb(9, 9, 9));
+        ImageCharaTatieRow& custom = *data_->ImageCharaTatie.Edit(3);
+        custom.custom = 1;
+        custom.customNumber = 7;
+    }
+};
 
 TEST_F(PictureTest, SheetIsCutOnceAndServedFromItsRows) {
     WritePng("resource/cg/imagearchive_05.png", 16, 8,
@@ -231,10 +240,7 @@ TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
     row.partHeight = h;
     row.faceX = 600;
     row.faceY = 300;
-    WriteSolid("custom/chara_t/007.png", 50, 60, Argb(9, 9, 9));
-    ImageCharaTatieRow& custom = *data_->ImageCharaTatie.Edit(3);
-    custom.custom = 1;
-    custom.customNumber = 7;
+    AddCustomStandingPicture();
     SetupGraphic();
 
     TatieSlot* slot = graphic_->LoadCharaTatie(2);
@@ -272,10 +278,7 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
         row.partWidth = 10;
         row.partHeight = 8;
     }
-    WriteSolid("custom/chara_t/007.png", 50, 60, Argb(9, 9, 9));
-    ImageCharaTatieRow& custom = *data_->ImageCharaTatie.Edit(3);
-    custom.custom = 1;
-    custom.customNumber = 7;
+    AddCustomStandingPicture();
     SetupGraphic();
     TatieSlot* slots = graphic_->tatieSlots;
     // The frames between two makes, the last of them making.

@@ -6,6 +6,7 @@
 #include "tests/common/virtual_display.h"
 #include "tests/kit/core_fixture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,13 @@ inline Pictures MakePictures() {
         for (int x = 5; x < 45; ++x) soft[static_cast<std::size_t>(y) * 50 + x] = Argb(x * 5, 200, y * 6, 30);
     return {kit::CreateImageFromPixels(1280, 720, std::move(sky)), kit::CreateImageFromPixels(40, 30, std::move(small)),
             kit::CreateImageFromPixels(50, 50, std::move(soft))};
+}
+
+// Points the kit at the virtual display, on one llvmpipe thread so that its
+// frames come out the same every run; false when there is no display.
+inline bool UseVirtualDisplay(const test_display::VirtualDisplay& display) {
+    if (display.name().empty()) return false;
+    return setenv("DISPLAY", display.name().c_str(), 1) == 0 && setenv("LP_NUM_THREADS", "1", 0) == 0;
 }
 
 using Step = std::function<void(const Pictures&)>;

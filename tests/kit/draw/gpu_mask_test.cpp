@@ -19,9 +19,7 @@ void WindowMask() {
 
 TEST(KitGpuMask, DrawsUnderTheMaskMatchThePlainRoad) {
     test_display::VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
-    ASSERT_EQ(setenv("DISPLAY", display.name().c_str(), 1), 0);
-    ASSERT_EQ(setenv("LP_NUM_THREADS", "1", 0), 0);
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
     const std::vector<Step> steps = {
         // Draws far apart grow the kept pixels draw by draw; a stretched
         // one lifts the clip to the window; a turned one reaches the notch

@@ -11,9 +11,7 @@ using namespace gpu_frames;
 
 TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
     test_display::VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
-    ASSERT_EQ(setenv("DISPLAY", display.name().c_str(), 1), 0);
-    ASSERT_EQ(setenv("LP_NUM_THREADS", "1", 0), 0);
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
     const std::vector<Step> steps = {
         // Draws under a full copy are left out; those over it, and those a
         // cover lies over only in part, stay. Copies partly off the screen,
