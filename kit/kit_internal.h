@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,24 @@ bool FlushPendingDraws(const SDL_Rect* bounds = nullptr);
 // Returns false when the current mode cannot be drawn by the GPU (subtract):
 // then draw nothing or fall back to alpha.
 bool ApplyBlendToTexture(SDL_Texture* texture, int r, int g, int b);
+// One part of a picture copied unscaled: src in `pixels` (ARGB, `pitch`
+// pixels a row, each pixel's own alpha counting), its top left at x, y on
+// the target, tinted by (r, g, b).
+struct SoftCopy {
+    const std::uint32_t* pixels;
+    int pitch;
+    SDL_Rect src;
+    int x, y;
+    int r, g, b;
+};
+// True when copies tinted and blended as ApplyBlendToTexture sets a texture
+// are drawn by DrawCopiesSoft now: on the software renderer, onto an opaque
+// target, blended or added.
+bool DrawsCopiesSoftly();
+// Draws the copies in order, in the current blend state, into the CPU copy
+// of the target with the pixels SDL's blits give. `bounds` holds every
+// pixel they reach.
+void DrawCopiesSoft(const SoftCopy* copies, std::size_t n, const SDL_Rect& bounds);
 
 // ---- Events ----
 // Called for every event the kit handles (real or injected), after the kit

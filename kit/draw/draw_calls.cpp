@@ -152,6 +152,51 @@ Image* DrawableImage(int handle) {
 } // namespace
 } // namespace kit::draw
 
+namespace kit {
+
+using namespace draw;
+
+bool DrawsCopiesSoftly() {
+    const Gfx& g = G();
+    return g.software && g.shortcuts && g.targetOpaque &&
+           (g.mode == KitBlendNone || g.mode == KitBlendAlpha || g.mode == KitBlendAdd);
+}
+
+// The modes DrawsCopiesSoftly allows, as ApplyBlendToTexture sets them: an
+// untinted blend at full strength is SDL's per-pixel-alpha blit
+// (SoftOverRow); the rest its modulated blits (SoftTintRow).
+void DrawCopiesSoft(const SoftCopy* copies, std::size_t n, const SDL_Rect& bounds) {
+    Gfx& g = G();
+    const SoftOp op = g.mode == KitBlendAdd ? SoftOp::Add : SoftOp::Blend;
+    const int modA = g.mode == KitBlendNone ? 255 : g.param;
+    if (modA == 0 || n == 0) return;
+    // A batch opened for these copies alone ends with them: their box is
+    // read and written back, and the draws after them stay SDL's.
+    const bool alone = !g.cpuActive;
+    int x1 = bounds.x, y1 = bounds.y, x2 = bounds.x + bounds.w, y2 = bounds.y + bounds.h;
+    if (OpenCpuBox(x1, y1, x2, y2)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const SoftCopy& c = copies[i];
+            const int cx1 = std::max(c.x, x1), cy1 = std::max(c.y, y1);
+            const int cx2 = std::min(c.x + c.src.w, x2), cy2 = std::min(c.y + c.src.h, y2);
+            if (cx1 >= cx2 || cy1 >= cy2) continue;
+            const int r = Clamp255(c.r), gr = Clamp255(c.g), b = Clamp255(c.b);
+            const bool over = op == SoftOp::Blend && modA == 255 && r == 255 && gr == 255 && b == 255;
+            for (int y = cy1; y < cy2; ++y) {
+                const std::uint32_t* from =
+                    c.pixels + static_cast<std::size_t>(c.src.y + y - c.y) * c.pitch + c.src.x + (cx1 - c.x);
+                std::uint32_t* to = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + cx1;
+                if (over) SoftOverRow(to, from, cx2 - cx1);
+                else SoftTintRow(op, to, from, cx2 - cx1, modA, r, gr, b);
+            }
+            MarkDirty(cx1, cy1, cx2, cy2);
+        }
+    }
+    if (alone) FlushCpu();
+}
+
+} // namespace kit
+
 using namespace kit;
 using namespace kit::draw;
 

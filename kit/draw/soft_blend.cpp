@@ -424,6 +424,59 @@ void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint3
     }
 }
 
+namespace {
+
+// Four source pixels modulated by mod (alpha lane modA) and premultiplied,
+// packed as SoftSource makes them. Each step is a product of two bytes over
+// 255, rounded down; a factor of 255 leaves its byte, as the formula's
+// skipped steps do.
+inline __m128i TintStep4(__m128i s, __m128i mod) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    // The alpha lane is multiplied by 255 when premultiplying: it stays.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), mod));
+    __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), mod));
+    const __m128i alo = _mm_or_si128(_mm_and_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff), colourLanes), alphaLane);
+    const __m128i ahi = _mm_or_si128(_mm_and_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff), colourLanes), alphaLane);
+    lo = div255(_mm_mullo_epi16(lo, alo));
+    hi = div255(_mm_mullo_epi16(hi, ahi));
+    return _mm_packus_epi16(lo, hi);
+}
+
+template <SoftOp Op>
+void TintRow(std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, int mg, int mb) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(static_cast<short>(modA), static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb),
+                                      static_cast<short>(modA), static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Nothing drawn where the source's alpha is 0 (most of a glyph's box).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero)) == 0xffff) continue;
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), PutStep4<Op>(t, TintStep4(sv, mod)));
+    }
+    if (i == n) return;
+    // The tail in a step of its own, padded with pixels that draw nothing.
+    std::uint32_t sp[4] = {0, 0, 0, 0}, dp[4] = {0, 0, 0, 0};
+    const int rest = n - i;
+    std::memcpy(sp, s + i, static_cast<std::size_t>(rest) * 4);
+    std::memcpy(dp, d + i, static_cast<std::size_t>(rest) * 4);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), PutStep4<Op>(t, TintStep4(sv, mod)));
+    std::memcpy(d + i, dp, static_cast<std::size_t>(rest) * 4);
+}
+
+} // namespace
+
+void SoftTintRow(SoftOp op, std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, int mg, int mb) {
+    if (op == SoftOp::Add) TintRow<SoftOp::Add>(d, s, n, modA, mr, mg, mb);
+    else TintRow<SoftOp::Blend>(d, s, n, modA, mr, mg, mb);
+}
+
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     int i = 0;
     const __m128i zero = _mm_setzero_si128();

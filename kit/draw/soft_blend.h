@@ -148,6 +148,11 @@ void SoftMixRow(std::uint32_t* d, const std::uint32_t* src, const int* col, int 
 // d[i] = SoftOver(d[i], s[i]) for i in 0..n-1.
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n);
 
+// d[i] = SoftPut(op, d[i], SoftSource(s[i], op, modA, mr, mg, mb, true)) for
+// i in 0..n-1, op Blend or Add: a picture's short row (a glyph's) modulated
+// and put in one pass, four pixels at a step, the tail too.
+void SoftTintRow(SoftOp op, std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, int mg, int mb);
+
 // A mask's rows over a picture: out[i] keeps its pixel where mask[i] is
 // not 0 (shown) and takes kept[i] where it is 0 (hidden).
 void SoftKeepHidden(std::uint32_t* out, const std::uint32_t* kept, const std::uint8_t* mask, int n);

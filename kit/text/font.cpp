@@ -265,13 +265,16 @@ bool Font::Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphI
         std::vector<std::uint32_t> clear(size_t(kPageSize) * kPageSize, CoverageTexel(0));
         SDL_UpdateTexture(tex, nullptr, clear.data(), kPageSize * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        pages_.push_back(Page{tex, 0, 0, 0});
+        pages_.push_back(Page{tex, std::move(clear), 0, 0, 0});
         page = &pages_.back();
     }
     SDL_Rect rect{page->shelfX + kPad, page->shelfY + kPad, w, h};
     std::vector<std::uint32_t> texels(coverage.size());
     for (size_t i = 0; i < coverage.size(); ++i) texels[i] = CoverageTexel(coverage[i]);
     SDL_UpdateTexture(page->texture, &rect, texels.data(), w * 4);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(texels.begin() + std::ptrdiff_t(row) * w, w,
+                    page->pixels.begin() + std::ptrdiff_t(rect.y + row) * kPageSize + rect.x);
     page->shelfX += w + 2 * kPad;
     page->shelfH = std::max(page->shelfH, h + 2 * kPad);
     out.page = int(pages_.size() - 1);
@@ -348,6 +351,25 @@ bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeCol
             if (bounds.w <= 0) bounds = box;
             else SDL_UnionRect(&bounds, &box, &bounds);
         }
+    if (DrawsCopiesSoftly()) {
+        // The software renderer: every glyph in one call, in the order SDL
+        // would draw them.
+        static std::vector<SoftCopy> copies; // kept: no allocation per line
+        copies.clear();
+        auto softPass = [&](bool edgePass, int rgb) {
+            for (size_t p = 0; p < pages_.size(); ++p)
+                for (const Quad& q : quads) {
+                    const GlyphImage& im = edgePass ? q.glyph->edge : q.glyph->fill;
+                    if (im.page == int(p))
+                        copies.push_back({pages_[p].pixels.data(), kPageSize, im.src, q.penX + im.dx, baseline + im.dy,
+                                          (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255});
+                }
+        };
+        if (edgeColor != -1 && stroker_) softPass(true, edgeColor);
+        softPass(false, color);
+        DrawCopiesSoft(copies.data(), copies.size(), bounds);
+        return true;
+    }
     if (!FlushPendingDraws(&bounds)) return false;
     auto pass = [&](bool edgePass, int rgb) {
         for (size_t p = 0; p < pages_.size(); ++p) {

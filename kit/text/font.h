@@ -57,6 +57,7 @@ private:
 
     struct Page {
         SDL_Texture* texture = nullptr;
+        std::vector<std::uint32_t> pixels; // the texture's, for the kit's own loops
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };
 

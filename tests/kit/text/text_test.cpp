@@ -3,6 +3,7 @@
 #include "kit/text/font.h"
 #include "kit/text/font_registry.h"
 #include "kit/kit.h"
+#include "kit/kit_gfx.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,63 @@ TEST_F(TextTest, BlendAlphaCountsBrightnessDoesNot) {
 }
 
 // ---- Modal text entry ----
+
+// Text on the software renderer is drawn by the kit's own loops: every
+// blend mode, strength and colour, with and without an edge, over a
+// picture, cut at each side of the screen and over a CPU copy of the target
+// already open, gives the pixels of SDL's own blits (the plain road).
+TEST_F(TextTest, TextGivesSdlsPixelsInEveryMode) {
+    const int font = KitCreateFont(u"SourceHanSans-Medium", 30, 10, 2);
+    ASSERT_GT(font, 0);
+    std::vector<std::uint32_t> sky(1280 * 720);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            sky[size_t(y) * 1280 + x] = 0xFF000000u | std::uint32_t(x * 7 % 256) << 16 | std::uint32_t(y * 3 % 256) << 8 |
+                                        std::uint32_t((x ^ y) % 256);
+    const int back = kit::CreateImageFromPixels(1280, 720, std::move(sky));
+    ASSERT_GT(back, 0);
+    struct Case {
+        int mode, param, color, edge;
+    };
+    const Case cases[] = {{KitBlendNone, 255, 0xFFFFFF, -1},        {KitBlendNone, 255, 0xFFFFFF, 0x000000},
+                          {KitBlendAlpha, 255, 0xFFE080, 0x202060}, {KitBlendAlpha, 128, 0xFFFFFF, -1},
+                          {KitBlendAlpha, 1, 0x40C0FF, 0xFF0000},   {KitBlendAlpha, 254, 0x000000, 0xFFFFFF},
+                          {KitBlendAlpha, 0, 0xFFFFFF, 0xFFFFFF},   {KitBlendAdd, 255, 0xFFFFFF, -1},
+                          {KitBlendAdd, 90, 0x80FF20, 0x3030FF},    {KitBlendMul, 200, 0xFF8040, 0x00FF00},
+                          {KitBlendSub, 150, 0xFFFFFF, 0x808080}};
+    // The line's top left: inside, and cut at the left, top, right and bottom.
+    const int places[][2] = {{100, 200}, {-37, 300}, {400, -21}, {1180, 500}, {600, 700}};
+    const std::u16string line = u"Galvorne: gold 1234 \u5B9D\u7BB1 Wy";
+    auto frame = [&](bool shortcuts, const Case& c, const int* at, bool open) {
+        kit::SetDrawShortcuts(shortcuts);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+        KitDrawImage(0, 0, back, 0);
+        // A stretched picture opens the CPU copy first.
+        if (open) KitDrawImageStretched(10, 10, 300, 90, back, 1);
+        KitSetBlendMode(c.mode, c.param);
+        KitSetBrightness(90, 200, 255); // text ignores brightness
+        KitDrawText(at[0], at[1], line, c.color, font, c.edge);
+        KitDrawText(at[0] + 5, at[1] + 9, line, c.color ^ 0x5A5A5A, font, c.edge);
+        KitSetBrightness(255, 255, 255);
+        KitSetBlendMode(KitBlendNone, 255);
+        return Back();
+    };
+    for (const Case& c : cases)
+        for (const auto& at : places)
+            for (const bool open : {false, true}) {
+                SCOPED_TRACE("mode " + std::to_string(c.mode) + " param " + std::to_string(c.param) + " at " +
+                             std::to_string(at[0]) + "," + std::to_string(at[1]) + (open ? " open" : ""));
+                const auto plain = frame(false, c, at, open);
+                const auto fast = frame(true, c, at, open);
+                ASSERT_EQ(plain.size(), fast.size());
+                std::size_t differ = 0, first = 0;
+                for (std::size_t i = 0; i < plain.size(); ++i)
+                    if (plain[i] != fast[i] && differ++ == 0) first = i;
+                EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
+            }
+    kit::SetDrawShortcuts(true);
+}
 
 class TextInputTest : public TextTest {
 protected:
