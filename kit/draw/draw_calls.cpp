@@ -117,6 +117,43 @@ void DrawQuadGpu(const Quad& q) {
     else MakeDraw(d);
 }
 
+// Smaller tinted pictures stay SDL's: a read back and write back of their
+// box costs about what SDL's blit does (a particle).
+constexpr long kTintPixels = 64 * 64;
+
+// An unscaled picture at whole pixels tinted, thinned, added or multiplied
+// onto an opaque target, on the software renderer (a menu's tinted
+// buttons and bands): SDL's modulated blit divides at every pixel, where
+// the kit's rows give its pixels and the box's read and write back are
+// copies of rows. SDL's unmodulated blend of a picture with transparency
+// stays SDL's (or DrawQuadOver's).
+bool TintsSoftly(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !Unscaled(q) ||
+        static_cast<long>(q.src.w) * q.src.h < kTintPixels)
+        return false;
+    const bool tinted = g.br != 255 || g.bg != 255 || g.bb != 255;
+    if (g.mode == KitBlendAlpha) return tinted || g.param < 255;
+    return g.mode == KitBlendAdd || g.mode == KitBlendMul || (g.mode == KitBlendNone && tinted);
+}
+
+// An unmodulated picture with transparency stretched, unturned and
+// unflipped, to a place wholly on an opaque target, on the software
+// renderer (the battle's enemies): SDL blends as it stretches with its
+// modulated blits' arithmetic, a division at every pixel, which
+// DrawQuadSoft repeats, also with no batch open.
+bool StretchesSoftly(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !q.trans ||
+        !q.img->hasAlpha || q.angle != 0.0 || q.flip != 0)
+        return false;
+    if (!(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)) || g.br != 255 || g.bg != 255 || g.bb != 255)
+        return false;
+    if (q.dst.w == static_cast<float>(q.src.w) && q.dst.h == static_cast<float>(q.src.h)) return false;
+    const int x = static_cast<int>(q.dst.x), y = static_cast<int>(q.dst.y);
+    return x >= 0 && y >= 0 && x + static_cast<int>(q.dst.w) <= g.targetW && y + static_cast<int>(q.dst.h) <= g.targetH;
+}
+
 // True when the quad replaces every pixel of the target.
 bool ReplacesTarget(const Quad& q) {
     const Gfx& g = G();
@@ -135,7 +172,18 @@ int DrawQuad(const Quad& q) {
     else if (BlendsCaptureSoftly(q)) MixQuadCpu(q);
     else if (FadesCaptureSoftly(q)) DrawCaptureSoft(q);
     else if (FadesOverClear(q) || BlendsLargeSoftly(q)) DrawQuadRows(q, q.img->pixels.data());
+    else if (TintsSoftly(q)) {
+        // Opened for this picture alone, the batch ends with it (as text's does).
+        const bool alone = !G().cpuActive;
+        DrawQuadRows(q, q.img->pixels.data());
+        if (alone) FlushCpu();
+    }
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
+    else if (!G().cpuActive && StretchesSoftly(q)) {
+        // The batch opened for this picture alone ends with it.
+        DrawQuadSoft(q);
+        FlushCpu();
+    }
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;

@@ -496,7 +496,7 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
 // Stretched, such a picture is blended as SDL stretches it when it lies
 // wholly on the target, and through SDL's own blit of a stretched copy
 // when it runs off an edge: both give SDL's pixels, between the CPU
-// batch's draws and under a mask.
+// batch's draws and on their own, with and without a mask.
 TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
     struct Case {
         int w, h;   // picture size
@@ -514,7 +514,7 @@ TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
                              [](const Case& c, int img) { KitDrawImageStretched(c.x, c.y, c.x2, c.y2, img, 1); });
     };
     ExpectSameFrames({[&](const Pictures&) { drawAll(false, true); }, [&](const Pictures&) { drawAll(true, true); },
-                      [&](const Pictures&) { drawAll(false, false); }});
+                      [&](const Pictures&) { drawAll(false, false); }, [&](const Pictures&) { drawAll(true, false); }});
 }
 
 // The particles' unturned draws on the software renderer (scaled at whole
@@ -561,17 +561,20 @@ TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
                       }});
 }
 
+// A blend mode and strength, a brightness and whether the picture's own
+// alpha counts.
+struct TintCase {
+    int mode, param, r, g, b, trans;
+};
+
 // A scene fading in: its first picture over the whole cleared screen drawn
 // with a strength, a tint, an add or a multiply, then more pictures over it.
 TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
-    struct Case {
-        int mode, param, r, g, b, trans;
-    };
-    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+    const TintCase cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
                           {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
                           {KitBlendAdd, 180, 255, 255, 255, 1},   {KitBlendMul, 200, 255, 128, 255, 1}};
     std::vector<std::function<void(const Pictures&)>> frames;
-    for (const Case& c : cases)
+    for (const TintCase& c : cases)
         for (const bool logo : {false, true})
             frames.push_back([c, logo](const Pictures& p) {
                 KitSetBlendMode(KitBlendNone, 255);
@@ -592,15 +595,12 @@ TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
 // layers glowing in), at whole pixels and partly off the screen, with and
 // without a CPU copy of the target already open.
 TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
-    struct Case {
-        int mode, param, r, g, b, trans;
-    };
-    const Case cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
+    const TintCase cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
                           {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
                           {KitBlendAdd, 255, 255, 255, 255, 1},   {KitBlendAdd, 180, 255, 255, 255, 0},
                           {KitBlendMul, 200, 255, 128, 255, 1}};
     std::vector<std::function<void(const Pictures&)>> frames;
-    for (const Case& c : cases)
+    for (const TintCase& c : cases)
         for (const bool logo : {false, true})
             for (const bool open : {false, true})
                 frames.push_back([c, logo, open](const Pictures& p) {
@@ -612,6 +612,37 @@ TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
                     KitSetBrightness(c.r, c.g, c.b);
                     KitDrawImage(0, 0, logo ? p.logo : p.sky, c.trans);
                     KitDrawImage(-300, 250, logo ? p.sky : p.logo, c.trans);
+                    KitSetBrightness(255, 255, 255);
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(100, 50, p.soft, 1);
+                });
+    ExpectSameFrames(frames);
+}
+
+// Pictures placed unscaled with a tint or a strength, added or
+// multiplied, inside the screen and cut at each of its sides, with and
+// without a CPU copy of the target already open, give the pixels of SDL's
+// modulated blits.
+TEST(KitDrawShortcuts, TintedPicturesMatchSdlsBlit) {
+    const TintCase cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 1}, {KitBlendAlpha, 255, 200, 150, 255, 1},
+                          {KitBlendAlpha, 1, 255, 0, 90, 0},      {KitBlendNone, 255, 90, 255, 40, 0},
+                          {KitBlendNone, 255, 90, 255, 40, 1},    {KitBlendAdd, 255, 255, 255, 255, 1},
+                          {KitBlendAdd, 180, 30, 255, 255, 0},    {KitBlendMul, 200, 255, 128, 255, 1},
+                          {KitBlendMul, 255, 255, 255, 255, 0}};
+    const int places[][2] = {{300, 200}, {-20, 100}, {500, -13}, {1262, 400}, {700, 705}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const TintCase& c : cases)
+        for (const auto& at : places)
+            for (const bool open : {false, true})
+                frames.push_back([c, at, open](const Pictures& p) {
+                    KitSetBlendMode(KitBlendNone, 255);
+                    KitDrawImage(0, 0, p.sky, 0);
+                    if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                    KitSetBlendMode(c.mode, c.param);
+                    KitSetBrightness(c.r, c.g, c.b);
+                    KitDrawImage(at[0], at[1], p.wide, c.trans);
+                    KitDrawImage(at[0] + 20, at[1] + 5, p.frame, c.trans);
+                    KitDrawImage(at[0] - 7, at[1] + 11, p.small, c.trans);
                     KitSetBrightness(255, 255, 255);
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImage(100, 50, p.soft, 1);
