@@ -88,6 +88,9 @@ void DrawQuadGpu(const Quad& q) {
     // A copy over the whole target replaces a clear that is still waiting.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.clearPending && !g.maskTest && CoversTarget(q))
         g.clearPending = false;
+    // Nor is the frame shown last copied back under it.
+    if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetTex == g.back && !g.maskTest && CoversTarget(q))
+        g.backStale = false;
     const SDL_Rect bounds = QuadBounds(q);
     const bool hold = HoldsDraws();
     if (hold) {

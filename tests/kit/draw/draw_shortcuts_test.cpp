@@ -650,6 +650,33 @@ TEST(KitDrawShortcuts, TintedPicturesMatchSdlsBlit) {
     ExpectSameFrames(frames);
 }
 
+// After a present the back screen holds the frame before last until it is
+// needed: a copy over the whole screen makes it moot, a smaller one or a
+// blend over it still finds the last frame under it.
+TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
+    ExpectSameFrames({[](const Pictures& p) {
+                          KitSetBlendMode(KitBlendNone, 255);
+                          KitDrawImage(0, 0, p.sky, 0);
+                          KitPresent();
+                          KitDrawImage(0, 0, p.logo, 1);
+                          KitPresent();
+                          KitDrawImage(100, 100, p.small, 0);
+                      },
+                      [](const Pictures& p) {
+                          KitPresent();
+                          KitDrawImage(0, 0, p.logo, 1);
+                      },
+                      [](const Pictures& p) {
+                          KitPresent();
+                          KitDrawImage(0, 0, p.sky, 0);
+                          KitDrawImage(200, 150, p.soft, 1);
+                      },
+                      [](const Pictures& p) {
+                          KitPresent();
+                          KitDrawImage(-1, 0, p.sky, 0);
+                      }});
+}
+
 // Filled rectangles blended or added with a strength (the veils the
 // screen effects lay over a captured screen), large and small, tinted by
 // the brightness, partly off the screen, with and without a CPU copy of the
