@@ -61,8 +61,11 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         limit(lx0, cs, invX, d.W);
         limit(ly0, -sn, invY, d.H);
         if (hi < lo) continue;
-        int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
-        int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        // 0 <= lo <= hi <= x2 - x1: truncation is the floor, and one more
+        // where a fraction is left the ceiling.
+        const int low = static_cast<int>(lo), high = static_cast<int>(hi) + (static_cast<int>(hi) < hi);
+        int i0 = std::max(0, low - 1);
+        int i1 = std::min(x2 - x1, high + 1);
         std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
         // Each coordinate is a straight line in i, so the pixels inside
         // make one run: trim the ends the estimate above left out.
@@ -85,14 +88,20 @@ struct BandJob {
     int bands = 0;
     std::atomic<int> next{0}, done{0};
 
-    // Draws bands until none is left to take.
+    // Draws bands until none is left to take; the last band done wakes
+    // whoever waits for the job.
     void Work() {
         for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
             band(b);
-            done.fetch_add(1, std::memory_order_release);
+            if (done.fetch_add(1, std::memory_order_release) + 1 == bands) done.notify_all();
         }
     }
     bool Finished() const { return done.load(std::memory_order_acquire) == bands; }
+    // Sleeps until every band is done: spinning for the last bands would
+    // burn a core the frame's other threads could use.
+    void Wait() const {
+        for (int seen; (seen = done.load(std::memory_order_acquire)) != bands;) done.wait(seen, std::memory_order_acquire);
+    }
 };
 
 class DrawPool {
@@ -139,7 +148,7 @@ public:
     void Finish() {
         if (!running_) return;
         running_->Work();
-        while (!running_->Finished()) std::this_thread::yield();
+        running_->Wait();
         running_.reset();
     }
 
