@@ -27,7 +27,9 @@ inline std::int64_t Round(double v) {
 
 // The stretched picture's point under each pixel centre moves by (cs, -sn)
 // per pixel, stepped in 32.32. The run inside the picture is found first,
-// so the loop over it tests nothing.
+// so the loop over it tests nothing. The runs of a few dozen rows are found
+// together, then drawn together: the rows' sums do not wait on each
+// other's pixels.
 void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
@@ -41,6 +43,13 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     // The run's ends are only estimated here (the exact ends are trimmed
     // below): a multiply by the step's inverse does for a division.
     const double invX = cs != 0 ? 1 / cs : 0, invY = sn != 0 ? 1 / -sn : 0;
+    constexpr int kRuns = 64;
+    SoftTurnedRun runs[kRuns];
+    int count = 0;
+    const auto flush = [&] {
+        SoftPutTurnedRuns(d.op, d.op2, runs, count, px, d.then ? d.px2 : nullptr, col, rows, stepX, stepY);
+        count = 0;
+    };
     for (int y = from; y < to; ++y) {
         std::uint32_t* drow = target + static_cast<std::size_t>(y) * pitch + x1;
         const double dy = y + 0.5 - cy;
@@ -72,11 +81,10 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
         while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
         if (i1 <= i0) continue;
-        if (d.then)
-            SoftPutTurnedRowTwice(d.op, d.op2, drow + i0, px, d.px2, col, rows, i1 - i0, lx, ly, stepX, stepY);
-        else
-            SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
+        runs[count++] = SoftTurnedRun{drow + i0, i1 - i0, lx, ly};
+        if (count == kRuns) flush();
     }
+    if (count > 0) flush();
 }
 
 // ---- Draw threads ----

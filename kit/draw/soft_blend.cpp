@@ -545,4 +545,39 @@ void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, cons
     }
 }
 
+namespace {
+
+template <SoftOp Op>
+void PutTurnedRuns(const SoftTurnedRun* runs, int count, const std::uint32_t* px, const int* col, const int* rows,
+                   std::int64_t stepX, std::int64_t stepY) {
+    for (int k = 0; k < count; ++k) PutTurned<Op>(runs[k].d, px, col, rows, runs[k].n, runs[k].lx, runs[k].ly, stepX, stepY);
+}
+
+template <SoftOp Op, SoftOp Op2>
+void PutTurnedRunsTwice(const SoftTurnedRun* runs, int count, const std::uint32_t* px, const std::uint32_t* px2,
+                        const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY) {
+    for (int k = 0; k < count; ++k)
+        PutTurnedTwice<Op, Op2>(runs[k].d, px, px2, col, rows, runs[k].n, runs[k].lx, runs[k].ly, stepX, stepY);
+}
+
+} // namespace
+
+void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                       const std::uint32_t* px2, const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY) {
+    if (px2) {
+        const bool blend = op == SoftOp::Blend, blend2 = op2 == SoftOp::Blend;
+        if (blend && blend2) PutTurnedRunsTwice<SoftOp::Blend, SoftOp::Blend>(runs, count, px, px2, col, rows, stepX, stepY);
+        else if (blend) PutTurnedRunsTwice<SoftOp::Blend, SoftOp::Add>(runs, count, px, px2, col, rows, stepX, stepY);
+        else if (blend2) PutTurnedRunsTwice<SoftOp::Add, SoftOp::Blend>(runs, count, px, px2, col, rows, stepX, stepY);
+        else PutTurnedRunsTwice<SoftOp::Add, SoftOp::Add>(runs, count, px, px2, col, rows, stepX, stepY);
+        return;
+    }
+    switch (op) {
+    case SoftOp::Copy: PutTurnedRuns<SoftOp::Copy>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Blend: PutTurnedRuns<SoftOp::Blend>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Add: PutTurnedRuns<SoftOp::Add>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Mul: PutTurnedRuns<SoftOp::Mul>(runs, count, px, col, rows, stepX, stepY); break;
+    }
+}
+
 } // namespace kit

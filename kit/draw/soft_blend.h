@@ -112,6 +112,19 @@ void SoftPutTurnedRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::u
                            const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX,
                            std::int64_t stepY);
 
+// A turned picture's run on one target row: n pixels from d on, the first
+// at the 32.32 point (lx, ly).
+struct SoftTurnedRun {
+    std::uint32_t* d;
+    int n;
+    std::int64_t lx, ly;
+};
+
+// SoftPutTurnedRow for each of `count` runs of one picture, or, with px2,
+// SoftPutTurnedRowTwice: the operation is chosen once for all of them.
+void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                       const std::uint32_t* px2, const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY);
+
 // One target pixel d under an unmodulated picture pixel s with its own
 // alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255
 // copies s, else each byte is (s x a >> 8) + (d x (255 - a) >> 8), the top
