@@ -247,9 +247,10 @@ void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint
         // that row was drawn here too.
         if (d.op == SoftOp::Copy && !d.then && y > from && rows[r] == rows[r - 1])
             std::copy_n(drow - pitch, d.x2 - d.x1, drow);
+        else if (d.then)
+            SoftPutRowTwice(d.op, d.op2, drow, d.px + rows[r], d.px2 + rows[r], col, d.x2 - d.x1);
         else
             SoftPutRow(d.op, drow, d.px + rows[r], col, d.x2 - d.x1);
-        if (d.then) SoftPutRow(d.op2, drow, d.px2 + rows[r], col, d.x2 - d.x1);
     }
 }
 

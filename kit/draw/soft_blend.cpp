@@ -176,6 +176,30 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
     return i;
 }
 
+// Two pictures through the same columns: the target read and written once.
+template <SoftOp Op, SoftOp Op2>
+KIT_AVX2 int PutRowTwiceAvx2(std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2, const int* col, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            PutStep8<Op2>(PutStep8<Op>(t, Gather8(src, col + i)), Gather8(src2, col + i)));
+    }
+    return i;
+}
+
+template <SoftOp Op, SoftOp Op2>
+void PutRowTwice(std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2, const int* col, int n) {
+    int i = HasAvx2() ? PutRowTwiceAvx2<Op, Op2>(d, src, src2, col, n) : 0;
+    if (i == 0) {
+        // Without AVX2, two rows of four-pixel steps.
+        PutRow<Op>(d, src, col, n);
+        PutRow<Op2>(d, src2, col, n);
+        return;
+    }
+    for (; i < n; ++i) d[i] = SoftPutAs<Op2>(SoftPutAs<Op>(d[i], src[col[i]]), src2[col[i]]);
+}
+
 KIT_AVX2 inline __m256i Take8(const std::uint32_t* p, const int* at) {
     return _mm256_setr_epi32(static_cast<int>(p[at[0]]), static_cast<int>(p[at[1]]), static_cast<int>(p[at[2]]),
                              static_cast<int>(p[at[3]]), static_cast<int>(p[at[4]]), static_cast<int>(p[at[5]]),
@@ -507,6 +531,15 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
         break;
     }
     }
+}
+
+void SoftPutRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2,
+                     const int* col, int n) {
+    const bool blend = op == SoftOp::Blend, blend2 = op2 == SoftOp::Blend;
+    if (blend && blend2) PutRowTwice<SoftOp::Blend, SoftOp::Blend>(d, src, src2, col, n);
+    else if (blend) PutRowTwice<SoftOp::Blend, SoftOp::Add>(d, src, src2, col, n);
+    else if (blend2) PutRowTwice<SoftOp::Add, SoftOp::Blend>(d, src, src2, col, n);
+    else PutRowTwice<SoftOp::Add, SoftOp::Add>(d, src, src2, col, n);
 }
 
 void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n) {

@@ -97,6 +97,11 @@ inline std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
 
+// SoftPutRow with op from src, then op2 from src2 through the same
+// columns, the target read and written once; op and op2 blend or add.
+void SoftPutRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2,
+                     const int* col, int n);
+
 // d[i] = SoftPut(op, d[i], s) for i in 0..n-1: a rectangle of one colour.
 void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n);
 

@@ -224,6 +224,40 @@ TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
         }
 }
 
+// Two pictures put through the same columns in one pass (a glow's alpha
+// draw and its added copy, stretched) give the pixels of the two rows one
+// after the other: columns that repeat one pixel, run in a row, stretch four
+// times or jump, widths that leave a tail.
+TEST(KitSoftBlend, RowsTwiceMatchTwoRows) {
+    std::mt19937_64 rng(13);
+    const auto columns = [](int kind, int n) {
+        std::vector<int> col(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            col[static_cast<std::size_t>(i)] = kind == 0 ? 7 : kind == 1 ? i : kind == 2 ? i / 4 : (i * 37 + i / 3) % 61;
+        return col;
+    };
+    for (const Case& a : kCases)
+        for (const Case& b : kCases) {
+            if (a.op == kit::SoftOp::Copy || a.op == kit::SoftOp::Mul || b.op == kit::SoftOp::Copy || b.op == kit::SoftOp::Mul)
+                continue;
+            SCOPED_TRACE(Describe(a) + " then " + Describe(b));
+            std::vector<std::uint32_t> px(300), px2(300);
+            std::mt19937 pixels(static_cast<unsigned>(rng()));
+            for (auto& s : px) s = kit::SoftSource(PicturePixel(pixels), a.op, a.modA, a.mr, a.mg, a.mb, a.useAlpha);
+            for (auto& s : px2) s = kit::SoftSource(PicturePixel(pixels), b.op, b.modA, b.mr, b.mg, b.mb, b.useAlpha);
+            for (int kind = 0; kind < 4; ++kind)
+                for (int n : {1, 7, 8, 9, 16, 61}) {
+                    SCOPED_TRACE("columns " + std::to_string(kind) + " width " + std::to_string(n));
+                    const std::vector<int> col = columns(kind, n);
+                    std::vector<std::uint32_t> target = RandomTarget(rng, n), want = target;
+                    kit::SoftPutRow(a.op, want.data(), px.data(), col.data(), n);
+                    kit::SoftPutRow(b.op, want.data(), px2.data(), col.data(), n);
+                    kit::SoftPutRowTwice(a.op, b.op, target.data(), px.data(), px2.data(), col.data(), n);
+                    ASSERT_EQ(target, want);
+                }
+        }
+}
+
 // Every source alpha over every target level, one channel at a time: the
 // blend's rounding and the add's saturation at their edges.
 TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
