@@ -296,9 +296,9 @@ void SoftBatch::List::Make(int part) const {
     int idle = 0;
     if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
         const SoftPart& p = parts[static_cast<std::size_t>(part)];
-        for (int v = p.v1; v < p.v2; ++v)
-            SoftSourceRow(p.out + static_cast<std::size_t>(v) * p.w + p.u1, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1,
-                          p.u2 - p.u1, p.op, p.modA, p.mr, p.mg, p.mb, p.useAlpha);
+        SoftSourceRows(p.out + static_cast<std::size_t>(p.v1) * p.w + p.u1, p.w,
+                       p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch, p.u2 - p.u1, p.v2 - p.v1, p.op,
+                       p.modA, p.mr, p.mg, p.mb, p.useAlpha);
         state.store(2, std::memory_order_release);
         return;
     }

@@ -358,6 +358,16 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
     return i;
 }
 
+// SourceRowAvx2 over rows, the call made once for a part.
+KIT_AVX2 int SourceRowsAvx2(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                            int modA, int mr, int mg, int mb, bool useAlpha) {
+    int done = 0;
+    for (int r = 0; r < rows; ++r)
+        done = SourceRowAvx2(out + static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch),
+                             s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch), n, op, modA, mr, mg, mb, useAlpha);
+    return done;
+}
+
 // Tinted 16-bit lanes lo and hi with their source alpha alo and ahi,
 // thinned by strength and premultiplied, packed as SourceRowAvx2 packs them.
 KIT_AVX2 inline __m256i Premultiplied(__m256i lo, __m256i hi, __m256i alo, __m256i ahi, __m256i strength) {
@@ -437,6 +447,17 @@ void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op,
                    bool useAlpha) {
     int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
     for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
+
+void SoftSourceRows(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                    int modA, int mr, int mg, int mb, bool useAlpha) {
+    const int done = HasAvx2() ? SourceRowsAvx2(out, outPitch, s, sPitch, n, rows, op, modA, mr, mg, mb, useAlpha) : 0;
+    if (done == n) return;
+    for (int r = 0; r < rows; ++r) {
+        std::uint32_t* o = out + static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        const std::uint32_t* from = s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch);
+        for (int i = done; i < n; ++i) o[i] = SoftSource(from[i], op, modA, mr, mg, mb, useAlpha);
+    }
 }
 
 void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,

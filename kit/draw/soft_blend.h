@@ -38,6 +38,11 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha);
 
+// SoftSourceRow over `rows` rows: row r of out (outPitch pixels a row) from
+// row r of s (sPitch pixels a row).
+void SoftSourceRows(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                    int modA, int mr, int mg, int mb, bool useAlpha);
+
 // Two blends or adds of the same source and tint at strengths modA and
 // modA2: out[i] and out2[i] as SoftSourceRow makes them, the source read
 // and tinted once.

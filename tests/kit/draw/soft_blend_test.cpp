@@ -224,6 +224,30 @@ TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
         }
 }
 
+// A part made over many rows at once is each row made alone: source and
+// part rows of their own pitches, the pixels beside each row left alone.
+TEST(KitSoftBlend, SourceRowsMatchTheScalarFormula) {
+    std::mt19937 rng(14);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        for (int n : {1, 7, 8, 13, 32}) {
+            constexpr int kRows = 5;
+            const int sPitch = n + 9, outPitch = n + 3;
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(sPitch) * kRows);
+            for (auto& s : src) s = PicturePixel(rng);
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(outPitch) * kRows, 0x12345678u);
+            kit::SoftSourceRows(out.data(), outPitch, src.data(), sPitch, n, kRows, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
+            for (int r = 0; r < kRows; ++r)
+                for (int i = 0; i < outPitch; ++i) {
+                    const std::uint32_t want =
+                        i < n ? kit::SoftSource(src[static_cast<std::size_t>(r * sPitch + i)], c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha)
+                              : 0x12345678u;
+                    ASSERT_EQ(out[static_cast<std::size_t>(r * outPitch + i)], want) << "width " << n << " row " << r << " pixel " << i;
+                }
+        }
+    }
+}
+
 // Two pictures put through the same columns in one pass (a glow's alpha
 // draw and its added copy, stretched) give the pixels of the two rows one
 // after the other: columns that repeat one pixel, run in a row, stretch four
