@@ -323,11 +323,9 @@ void SoftBatch::List::MakePair(int part, int part2) const {
             // Taken in between: each made on its own.
             state.store(0, std::memory_order_release);
         } else {
-            for (int v = p.v1; v < p.v2; ++v) {
-                const std::size_t at = static_cast<std::size_t>(v) * p.w + p.u1;
-                SoftSourceRowPair(p.out + at, q.out + at, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1, p.u2 - p.u1,
-                                  p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
-            }
+            const std::size_t at = static_cast<std::size_t>(p.v1) * p.w + p.u1;
+            SoftSourceRowPairs(p.out + at, q.out + at, p.w, p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch,
+                               p.u2 - p.u1, p.v2 - p.v1, p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
             state.store(2, std::memory_order_release);
             state2.store(2, std::memory_order_release);
             return;

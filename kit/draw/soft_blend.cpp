@@ -398,6 +398,18 @@ KIT_AVX2 int SourceRowPairAvx2(std::uint32_t* out, std::uint32_t* out2, const st
     return i;
 }
 
+// SourceRowPairAvx2 over rows, the call made once for a pair of parts.
+KIT_AVX2 int SourceRowPairsAvx2(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                                int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha) {
+    int done = 0;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        done = SourceRowPairAvx2(out + at, out2 + at, s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch), n, modA,
+                                 modA2, mr, mg, mb, useAlpha);
+    }
+    return done;
+}
+
 // The rounded mix in 16-bit lanes: s x a + d x k + 127 stays below 65535,
 // where (v + 1 + (v >> 8)) >> 8 is v / 255.
 KIT_AVX2 int MixRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, int a) {
@@ -466,6 +478,20 @@ void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint3
     for (; i < n; ++i) {
         out[i] = SoftSource(s[i], SoftOp::Blend, modA, mr, mg, mb, useAlpha);
         out2[i] = SoftSource(s[i], SoftOp::Blend, modA2, mr, mg, mb, useAlpha);
+    }
+}
+
+void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                        int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha) {
+    const int done = HasAvx2() ? SourceRowPairsAvx2(out, out2, outPitch, s, sPitch, n, rows, modA, modA2, mr, mg, mb, useAlpha) : 0;
+    if (done == n) return;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        const std::uint32_t* from = s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch);
+        for (int i = done; i < n; ++i) {
+            out[at + static_cast<std::size_t>(i)] = SoftSource(from[i], SoftOp::Blend, modA, mr, mg, mb, useAlpha);
+            out2[at + static_cast<std::size_t>(i)] = SoftSource(from[i], SoftOp::Blend, modA2, mr, mg, mb, useAlpha);
+        }
     }
 }
 

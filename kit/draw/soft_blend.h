@@ -49,6 +49,11 @@ void SoftSourceRows(std::uint32_t* out, int outPitch, const std::uint32_t* s, in
 void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,
                        int mg, int mb, bool useAlpha);
 
+// SoftSourceRowPair over `rows` rows: row r of out and out2 (outPitch
+// pixels a row) from row r of s (sPitch pixels a row).
+void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                        int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha);
+
 // One target pixel d under a source pixel made by SoftSource, the mode
 // known when compiled. Inline: the row loops' tails put their pixels one by one.
 template <SoftOp Op>

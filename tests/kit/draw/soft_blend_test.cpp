@@ -224,8 +224,9 @@ TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
         }
 }
 
-// A part made over many rows at once is each row made alone: source and
-// part rows of their own pitches, the pixels beside each row left alone.
+// A part (or a glow's pair of parts) made over many rows at once is each
+// row made alone: source and part rows of their own pitches, the pixels
+// beside each row left alone.
 TEST(KitSoftBlend, SourceRowsMatchTheScalarFormula) {
     std::mt19937 rng(14);
     for (const Case& c : kCases) {
@@ -243,6 +244,20 @@ TEST(KitSoftBlend, SourceRowsMatchTheScalarFormula) {
                         i < n ? kit::SoftSource(src[static_cast<std::size_t>(r * sPitch + i)], c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha)
                               : 0x12345678u;
                     ASSERT_EQ(out[static_cast<std::size_t>(r * outPitch + i)], want) << "width " << n << " row " << r << " pixel " << i;
+                }
+            if (c.op != kit::SoftOp::Blend && c.op != kit::SoftOp::Add) continue;
+            const int modA2 = c.modA / 3;
+            std::vector<std::uint32_t> first(out.size(), 0x12345678u), second = first;
+            kit::SoftSourceRowPairs(first.data(), second.data(), outPitch, src.data(), sPitch, n, kRows, c.modA, modA2, c.mr, c.mg,
+                                    c.mb, c.useAlpha);
+            for (int r = 0; r < kRows; ++r)
+                for (int i = 0; i < outPitch; ++i) {
+                    const std::uint32_t s = src[static_cast<std::size_t>(r * sPitch + i)];
+                    const std::size_t at = static_cast<std::size_t>(r * outPitch + i);
+                    ASSERT_EQ(first[at], i < n ? kit::SoftSource(s, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha) : 0x12345678u)
+                        << "pair, width " << n << " row " << r << " pixel " << i;
+                    ASSERT_EQ(second[at], i < n ? kit::SoftSource(s, kit::SoftOp::Add, modA2, c.mr, c.mg, c.mb, c.useAlpha) : 0x12345678u)
+                        << "pair, width " << n << " row " << r << " pixel " << i;
                 }
         }
     }
