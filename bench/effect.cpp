@@ -375,6 +375,14 @@ bool ReadFrame(benchmark::State& state, std::vector<std::uint32_t>& pixels) {
     return false;
 }
 
+// A checksum of a frame's colours (FNV-1a over 32 bits), to compare the
+// pixels of two builds.
+double FrameSum(const std::vector<std::uint32_t>& pixels) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint32_t p : pixels) h = (h ^ (p & 0xffffffu)) * 16777619u;
+    return static_cast<double>(h);
+}
+
 // range(0): 0 the town's background alone, 1 with every sample particle
 // effect over it, each started again when it ends.
 void BM_SampleEffects(benchmark::State& state) {
@@ -431,6 +439,7 @@ void BM_SampleEffects(benchmark::State& state) {
         if (changed == 0 || b.effect->particleIds.UsedCount() == 0)
             return state.SkipWithError("the sample effects drew nothing over the scene");
         state.counters["changed_px"] = static_cast<double>(changed);
+        state.counters["settled_sum"] = FrameSum(drawn);
     }
     waits = refused = 0;
     const long readBacks = KitReadBacksSinceStart();
@@ -451,6 +460,8 @@ void BM_SampleEffects(benchmark::State& state) {
     state.counters["start_waits"] = static_cast<double>(waits);
     state.counters["emitters_refused"] = static_cast<double>(refused);
     state.counters["read_backs"] = static_cast<double>(KitReadBacksSinceStart() - readBacks) / frames;
+    // The last frame's pixels: a faster draw must leave them as they were.
+    if (ReadFrame(state, drawn)) state.counters["last_sum"] = FrameSum(drawn);
 }
 
 // The goal: the sample effects add at most 2 ms to the scene's median frame.

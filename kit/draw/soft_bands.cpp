@@ -27,7 +27,9 @@ inline std::int64_t Round(double v) {
 
 // The stretched picture's point under each pixel centre moves by (cs, -sn)
 // per pixel, stepped in 32.32. The run inside the picture is found first,
-// so the loop over it tests nothing.
+// so the loop over it tests nothing. The runs of a few dozen rows are found
+// together, then drawn together: the rows' sums do not wait on each
+// other's pixels.
 void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
@@ -41,6 +43,13 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     // The run's ends are only estimated here (the exact ends are trimmed
     // below): a multiply by the step's inverse does for a division.
     const double invX = cs != 0 ? 1 / cs : 0, invY = sn != 0 ? 1 / -sn : 0;
+    constexpr int kRuns = 64;
+    SoftTurnedRun runs[kRuns];
+    int count = 0;
+    const auto flush = [&] {
+        SoftPutTurnedRuns(d.op, d.op2, runs, count, px, d.then ? d.px2 : nullptr, col, rows, stepX, stepY);
+        count = 0;
+    };
     for (int y = from; y < to; ++y) {
         std::uint32_t* drow = target + static_cast<std::size_t>(y) * pitch + x1;
         const double dy = y + 0.5 - cy;
@@ -61,19 +70,21 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         limit(lx0, cs, invX, d.W);
         limit(ly0, -sn, invY, d.H);
         if (hi < lo) continue;
-        int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1);
-        int i1 = std::min(x2 - x1, static_cast<int>(std::ceil(hi)) + 1);
+        // 0 <= lo <= hi <= x2 - x1: truncation is the floor, and one more
+        // where a fraction is left the ceiling.
+        const int low = static_cast<int>(lo), high = static_cast<int>(hi) + (static_cast<int>(hi) < hi);
+        int i0 = std::max(0, low - 1);
+        int i1 = std::min(x2 - x1, high + 1);
         std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
         // Each coordinate is a straight line in i, so the pixels inside
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
         while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
         if (i1 <= i0) continue;
-        if (d.then)
-            SoftPutTurnedRowTwice(d.op, d.op2, drow + i0, px, d.px2, col, rows, i1 - i0, lx, ly, stepX, stepY);
-        else
-            SoftPutTurnedRow(d.op, drow + i0, px, col, rows, i1 - i0, lx, ly, stepX, stepY);
+        runs[count++] = SoftTurnedRun{drow + i0, i1 - i0, lx, ly};
+        if (count == kRuns) flush();
     }
+    if (count > 0) flush();
 }
 
 // ---- Draw threads ----
@@ -85,14 +96,20 @@ struct BandJob {
     int bands = 0;
     std::atomic<int> next{0}, done{0};
 
-    // Draws bands until none is left to take.
+    // Draws bands until none is left to take; the last band done wakes
+    // whoever waits for the job.
     void Work() {
         for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
             band(b);
-            done.fetch_add(1, std::memory_order_release);
+            if (done.fetch_add(1, std::memory_order_release) + 1 == bands) done.notify_all();
         }
     }
     bool Finished() const { return done.load(std::memory_order_acquire) == bands; }
+    // Sleeps until every band is done: spinning for the last bands would
+    // burn a core the frame's other threads could use.
+    void Wait() const {
+        for (int seen; (seen = done.load(std::memory_order_acquire)) != bands;) done.wait(seen, std::memory_order_acquire);
+    }
 };
 
 class DrawPool {
@@ -139,7 +156,7 @@ public:
     void Finish() {
         if (!running_) return;
         running_->Work();
-        while (!running_->Finished()) std::this_thread::yield();
+        running_->Wait();
         running_.reset();
     }
 
@@ -230,9 +247,10 @@ void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint
         // that row was drawn here too.
         if (d.op == SoftOp::Copy && !d.then && y > from && rows[r] == rows[r - 1])
             std::copy_n(drow - pitch, d.x2 - d.x1, drow);
+        else if (d.then)
+            SoftPutRowTwice(d.op, d.op2, drow, d.px + rows[r], d.px2 + rows[r], col, d.x2 - d.x1);
         else
             SoftPutRow(d.op, drow, d.px + rows[r], col, d.x2 - d.x1);
-        if (d.then) SoftPutRow(d.op2, drow, d.px2 + rows[r], col, d.x2 - d.x1);
     }
 }
 
@@ -278,9 +296,9 @@ void SoftBatch::List::Make(int part) const {
     int idle = 0;
     if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
         const SoftPart& p = parts[static_cast<std::size_t>(part)];
-        for (int v = p.v1; v < p.v2; ++v)
-            SoftSourceRow(p.out + static_cast<std::size_t>(v) * p.w + p.u1, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1,
-                          p.u2 - p.u1, p.op, p.modA, p.mr, p.mg, p.mb, p.useAlpha);
+        SoftSourceRows(p.out + static_cast<std::size_t>(p.v1) * p.w + p.u1, p.w,
+                       p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch, p.u2 - p.u1, p.v2 - p.v1, p.op,
+                       p.modA, p.mr, p.mg, p.mb, p.useAlpha);
         state.store(2, std::memory_order_release);
         return;
     }
@@ -305,11 +323,9 @@ void SoftBatch::List::MakePair(int part, int part2) const {
             // Taken in between: each made on its own.
             state.store(0, std::memory_order_release);
         } else {
-            for (int v = p.v1; v < p.v2; ++v) {
-                const std::size_t at = static_cast<std::size_t>(v) * p.w + p.u1;
-                SoftSourceRowPair(p.out + at, q.out + at, p.src + static_cast<std::size_t>(v) * p.pitch + p.u1, p.u2 - p.u1,
-                                  p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
-            }
+            const std::size_t at = static_cast<std::size_t>(p.v1) * p.w + p.u1;
+            SoftSourceRowPairs(p.out + at, q.out + at, p.w, p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch,
+                               p.u2 - p.u1, p.v2 - p.v1, p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
             state.store(2, std::memory_order_release);
             state2.store(2, std::memory_order_release);
             return;

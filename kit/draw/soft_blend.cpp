@@ -176,6 +176,30 @@ KIT_AVX2 int PutRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* c
     return i;
 }
 
+// Two pictures through the same columns: the target read and written once.
+template <SoftOp Op, SoftOp Op2>
+KIT_AVX2 int PutRowTwiceAvx2(std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2, const int* col, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            PutStep8<Op2>(PutStep8<Op>(t, Gather8(src, col + i)), Gather8(src2, col + i)));
+    }
+    return i;
+}
+
+template <SoftOp Op, SoftOp Op2>
+void PutRowTwice(std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2, const int* col, int n) {
+    int i = HasAvx2() ? PutRowTwiceAvx2<Op, Op2>(d, src, src2, col, n) : 0;
+    if (i == 0) {
+        // Without AVX2, two rows of four-pixel steps.
+        PutRow<Op>(d, src, col, n);
+        PutRow<Op2>(d, src2, col, n);
+        return;
+    }
+    for (; i < n; ++i) d[i] = SoftPutAs<Op2>(SoftPutAs<Op>(d[i], src[col[i]]), src2[col[i]]);
+}
+
 KIT_AVX2 inline __m256i Take8(const std::uint32_t* p, const int* at) {
     return _mm256_setr_epi32(static_cast<int>(p[at[0]]), static_cast<int>(p[at[1]]), static_cast<int>(p[at[2]]),
                              static_cast<int>(p[at[3]]), static_cast<int>(p[at[4]]), static_cast<int>(p[at[5]]),
@@ -334,6 +358,16 @@ KIT_AVX2 int SourceRowAvx2(std::uint32_t* out, const std::uint32_t* s, int n, So
     return i;
 }
 
+// SourceRowAvx2 over rows, the call made once for a part.
+KIT_AVX2 int SourceRowsAvx2(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                            int modA, int mr, int mg, int mb, bool useAlpha) {
+    int done = 0;
+    for (int r = 0; r < rows; ++r)
+        done = SourceRowAvx2(out + static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch),
+                             s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch), n, op, modA, mr, mg, mb, useAlpha);
+    return done;
+}
+
 // Tinted 16-bit lanes lo and hi with their source alpha alo and ahi,
 // thinned by strength and premultiplied, packed as SourceRowAvx2 packs them.
 KIT_AVX2 inline __m256i Premultiplied(__m256i lo, __m256i hi, __m256i alo, __m256i ahi, __m256i strength) {
@@ -362,6 +396,18 @@ KIT_AVX2 int SourceRowPairAvx2(std::uint32_t* out, std::uint32_t* out2, const st
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out2 + i), Premultiplied(lo, hi, alo, ahi, modAlpha2));
     }
     return i;
+}
+
+// SourceRowPairAvx2 over rows, the call made once for a pair of parts.
+KIT_AVX2 int SourceRowPairsAvx2(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                                int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha) {
+    int done = 0;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        done = SourceRowPairAvx2(out + at, out2 + at, s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch), n, modA,
+                                 modA2, mr, mg, mb, useAlpha);
+    }
+    return done;
 }
 
 // The rounded mix in 16-bit lanes: s x a + d x k + 127 stays below 65535,
@@ -413,6 +459,17 @@ void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op,
                    bool useAlpha) {
     int i = HasAvx2() ? SourceRowAvx2(out, s, n, op, modA, mr, mg, mb, useAlpha) : 0;
     for (; i < n; ++i) out[i] = SoftSource(s[i], op, modA, mr, mg, mb, useAlpha);
+}
+
+void SoftSourceRows(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                    int modA, int mr, int mg, int mb, bool useAlpha) {
+    const int done = HasAvx2() ? SourceRowsAvx2(out, outPitch, s, sPitch, n, rows, op, modA, mr, mg, mb, useAlpha) : 0;
+    if (done == n) return;
+    for (int r = 0; r < rows; ++r) {
+        std::uint32_t* o = out + static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        const std::uint32_t* from = s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch);
+        for (int i = done; i < n; ++i) o[i] = SoftSource(from[i], op, modA, mr, mg, mb, useAlpha);
+    }
 }
 
 void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,
@@ -475,6 +532,20 @@ void TintRow(std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, 
 void SoftTintRow(SoftOp op, std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, int mg, int mb) {
     if (op == SoftOp::Add) TintRow<SoftOp::Add>(d, s, n, modA, mr, mg, mb);
     else TintRow<SoftOp::Blend>(d, s, n, modA, mr, mg, mb);
+}
+
+void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                        int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha) {
+    const int done = HasAvx2() ? SourceRowPairsAvx2(out, out2, outPitch, s, sPitch, n, rows, modA, modA2, mr, mg, mb, useAlpha) : 0;
+    if (done == n) return;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(outPitch);
+        const std::uint32_t* from = s + static_cast<std::size_t>(r) * static_cast<std::size_t>(sPitch);
+        for (int i = done; i < n; ++i) {
+            out[at + static_cast<std::size_t>(i)] = SoftSource(from[i], SoftOp::Blend, modA, mr, mg, mb, useAlpha);
+            out2[at + static_cast<std::size_t>(i)] = SoftSource(from[i], SoftOp::Blend, modA2, mr, mg, mb, useAlpha);
+        }
+    }
 }
 
 void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
@@ -562,6 +633,15 @@ void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int
     }
 }
 
+void SoftPutRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2,
+                     const int* col, int n) {
+    const bool blend = op == SoftOp::Blend, blend2 = op2 == SoftOp::Blend;
+    if (blend && blend2) PutRowTwice<SoftOp::Blend, SoftOp::Blend>(d, src, src2, col, n);
+    else if (blend) PutRowTwice<SoftOp::Blend, SoftOp::Add>(d, src, src2, col, n);
+    else if (blend2) PutRowTwice<SoftOp::Add, SoftOp::Blend>(d, src, src2, col, n);
+    else PutRowTwice<SoftOp::Add, SoftOp::Add>(d, src, src2, col, n);
+}
+
 void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n) {
     switch (op) {
     case SoftOp::Copy: FillRow<SoftOp::Copy>(d, s, n); break;
@@ -595,6 +675,41 @@ void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, cons
     case SoftOp::Blend: PutTurned<SoftOp::Blend>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
     case SoftOp::Add: PutTurned<SoftOp::Add>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
     case SoftOp::Mul: PutTurned<SoftOp::Mul>(d, px, col, rows, n, lx, ly, stepX, stepY); break;
+    }
+}
+
+namespace {
+
+template <SoftOp Op>
+void PutTurnedRuns(const SoftTurnedRun* runs, int count, const std::uint32_t* px, const int* col, const int* rows,
+                   std::int64_t stepX, std::int64_t stepY) {
+    for (int k = 0; k < count; ++k) PutTurned<Op>(runs[k].d, px, col, rows, runs[k].n, runs[k].lx, runs[k].ly, stepX, stepY);
+}
+
+template <SoftOp Op, SoftOp Op2>
+void PutTurnedRunsTwice(const SoftTurnedRun* runs, int count, const std::uint32_t* px, const std::uint32_t* px2,
+                        const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY) {
+    for (int k = 0; k < count; ++k)
+        PutTurnedTwice<Op, Op2>(runs[k].d, px, px2, col, rows, runs[k].n, runs[k].lx, runs[k].ly, stepX, stepY);
+}
+
+} // namespace
+
+void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                       const std::uint32_t* px2, const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY) {
+    if (px2) {
+        const bool blend = op == SoftOp::Blend, blend2 = op2 == SoftOp::Blend;
+        if (blend && blend2) PutTurnedRunsTwice<SoftOp::Blend, SoftOp::Blend>(runs, count, px, px2, col, rows, stepX, stepY);
+        else if (blend) PutTurnedRunsTwice<SoftOp::Blend, SoftOp::Add>(runs, count, px, px2, col, rows, stepX, stepY);
+        else if (blend2) PutTurnedRunsTwice<SoftOp::Add, SoftOp::Blend>(runs, count, px, px2, col, rows, stepX, stepY);
+        else PutTurnedRunsTwice<SoftOp::Add, SoftOp::Add>(runs, count, px, px2, col, rows, stepX, stepY);
+        return;
+    }
+    switch (op) {
+    case SoftOp::Copy: PutTurnedRuns<SoftOp::Copy>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Blend: PutTurnedRuns<SoftOp::Blend>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Add: PutTurnedRuns<SoftOp::Add>(runs, count, px, col, rows, stepX, stepY); break;
+    case SoftOp::Mul: PutTurnedRuns<SoftOp::Mul>(runs, count, px, col, rows, stepX, stepY); break;
     }
 }
 

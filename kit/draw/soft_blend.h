@@ -38,11 +38,21 @@ inline std::uint32_t SoftSource(std::uint32_t s, SoftOp op, int modA, int mr, in
 void SoftSourceRow(std::uint32_t* out, const std::uint32_t* s, int n, SoftOp op, int modA, int mr, int mg, int mb,
                    bool useAlpha);
 
+// SoftSourceRow over `rows` rows: row r of out (outPitch pixels a row) from
+// row r of s (sPitch pixels a row).
+void SoftSourceRows(std::uint32_t* out, int outPitch, const std::uint32_t* s, int sPitch, int n, int rows, SoftOp op,
+                    int modA, int mr, int mg, int mb, bool useAlpha);
+
 // Two blends or adds of the same source and tint at strengths modA and
 // modA2: out[i] and out2[i] as SoftSourceRow makes them, the source read
 // and tinted once.
 void SoftSourceRowPair(std::uint32_t* out, std::uint32_t* out2, const std::uint32_t* s, int n, int modA, int modA2, int mr,
                        int mg, int mb, bool useAlpha);
+
+// SoftSourceRowPair over `rows` rows: row r of out and out2 (outPitch
+// pixels a row) from row r of s (sPitch pixels a row).
+void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
+                        int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha);
 
 // One target pixel d under a source pixel made by SoftSource, the mode
 // known when compiled. Inline: the row loops' tails put their pixels one by one.
@@ -97,6 +107,11 @@ inline std::uint32_t SoftPut(SoftOp op, std::uint32_t d, std::uint32_t s) {
 // d[i] = SoftPut(op, d[i], src[col[i]]) for i in 0..n-1.
 void SoftPutRow(SoftOp op, std::uint32_t* d, const std::uint32_t* src, const int* col, int n);
 
+// SoftPutRow with op from src, then op2 from src2 through the same
+// columns, the target read and written once; op and op2 blend or add.
+void SoftPutRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* src, const std::uint32_t* src2,
+                     const int* col, int n);
+
 // d[i] = SoftPut(op, d[i], s) for i in 0..n-1: a rectangle of one colour.
 void SoftFillRow(SoftOp op, std::uint32_t* d, std::uint32_t s, int n);
 
@@ -111,6 +126,19 @@ void SoftPutTurnedRow(SoftOp op, std::uint32_t* d, const std::uint32_t* px, cons
 void SoftPutTurnedRowTwice(SoftOp op, SoftOp op2, std::uint32_t* d, const std::uint32_t* px, const std::uint32_t* px2,
                            const int* col, const int* rows, int n, std::int64_t lx, std::int64_t ly, std::int64_t stepX,
                            std::int64_t stepY);
+
+// A turned picture's run on one target row: n pixels from d on, the first
+// at the 32.32 point (lx, ly).
+struct SoftTurnedRun {
+    std::uint32_t* d;
+    int n;
+    std::int64_t lx, ly;
+};
+
+// SoftPutTurnedRow for each of `count` runs of one picture, or, with px2,
+// SoftPutTurnedRowTwice: the operation is chosen once for all of them.
+void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                       const std::uint32_t* px2, const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY);
 
 // One target pixel d under an unmodulated picture pixel s with its own
 // alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255

@@ -4,6 +4,7 @@
 #include "tests/kit/core_fixture.h"
 #include "kit/draw/soft_bands.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -234,5 +235,48 @@ TEST(KitDrawThreads, GlowPairsGiveThePixelsOfTwoDraws) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         ExpectSameThreadedFrames(ThreadedFrames(threads, {glow(true)}), ThreadedFrames(threads, {glow(false)}), names);
+    }
+}
+
+// A turned picture taller than the runs found together in one go, drawn
+// over all its rows at once, gives the pixels of its rows drawn one by one:
+// at every turn, alone and as a glow's pair.
+TEST(KitDrawThreads, TurnedRowsDrawnTogetherMatchRowByRow) {
+    constexpr int kPartW = 10, kPartH = 50, kW = 30, kH = 230;
+    std::vector<std::uint32_t> part(kPartW * kPartH), part2(part.size());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        part[i] = kit::SoftSource(ThreadArgb(static_cast<int>(i * 37 % 256), static_cast<int>(i * 11 % 256), 200, static_cast<int>(i % 256)),
+                                  kit::SoftOp::Blend, 255, 255, 255, 255, true);
+        part2[i] = kit::SoftSource(ThreadArgb(255, 90, static_cast<int>(i * 5 % 256), 30), kit::SoftOp::Add, 85, 255, 255, 255, true);
+    }
+    std::vector<int> tables(kW + kH);
+    for (int u = 0; u < kW; ++u) tables[static_cast<std::size_t>(u)] = u * kPartW / kW;
+    for (int v = 0; v < kH; ++v) tables[static_cast<std::size_t>(kW + v)] = v * kPartH / kH * kPartW;
+    constexpr int kPitch = 320, kRows = 320;
+    for (double degrees : {0.5, 17.0, 45.0, 90.0, 133.0, 180.0, 271.0, 359.5}) {
+        for (bool pair : {false, true}) {
+            SCOPED_TRACE(std::to_string(degrees) + (pair ? " with its glow" : ""));
+            kit::SoftDraw d;
+            d.op = kit::SoftOp::Blend;
+            d.turned = true;
+            d.px = part.data();
+            d.X0 = 145, d.Y0 = 45, d.W = kW, d.H = kH;
+            const double rad = degrees * 3.14159265358979323846 / 180.0;
+            d.cs = std::cos(rad), d.sn = std::sin(rad);
+            d.cx = d.X0 + kW / 2.0, d.cy = d.Y0 + kH / 2.0;
+            d.x1 = 0, d.y1 = 0, d.x2 = kPitch, d.y2 = kRows;
+            d.then = pair;
+            d.op2 = kit::SoftOp::Add;
+            d.px2 = part2.data();
+            std::vector<std::uint32_t> together(kPitch * kRows), alone;
+            for (std::size_t i = 0; i < together.size(); ++i) together[i] = ThreadArgb(255, static_cast<int>(i % 251), static_cast<int>(i % 241), 60);
+            alone = together;
+            kit::DrawSoftRows(d, tables.data(), tables.data() + kW, together.data(), kPitch, 0, kRows);
+            for (int y = 0; y < kRows; ++y) kit::DrawSoftRows(d, tables.data(), tables.data() + kW, alone.data(), kPitch, y, y + 1);
+            std::size_t drawn = 0;
+            for (std::size_t i = 0; i < alone.size(); ++i) drawn += alone[i] != (ThreadArgb(255, static_cast<int>(i % 251), static_cast<int>(i % 241), 60));
+            EXPECT_GT(drawn, static_cast<std::size_t>(kW * kH / 2));
+            ASSERT_EQ(together, alone);
+        }
     }
 }

@@ -224,6 +224,79 @@ TEST(KitSoftBlend, TurnedRowsTwiceMatchTwoRuns) {
         }
 }
 
+// A part (or a glow's pair of parts) made over many rows at once is each
+// row made alone: source and part rows of their own pitches, the pixels
+// beside each row left alone.
+TEST(KitSoftBlend, SourceRowsMatchTheScalarFormula) {
+    std::mt19937 rng(14);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        for (int n : {1, 7, 8, 13, 32}) {
+            constexpr int kRows = 5;
+            const int sPitch = n + 9, outPitch = n + 3;
+            std::vector<std::uint32_t> src(static_cast<std::size_t>(sPitch) * kRows);
+            for (auto& s : src) s = PicturePixel(rng);
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(outPitch) * kRows, 0x12345678u);
+            kit::SoftSourceRows(out.data(), outPitch, src.data(), sPitch, n, kRows, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha);
+            for (int r = 0; r < kRows; ++r)
+                for (int i = 0; i < outPitch; ++i) {
+                    const std::uint32_t want =
+                        i < n ? kit::SoftSource(src[static_cast<std::size_t>(r * sPitch + i)], c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha)
+                              : 0x12345678u;
+                    ASSERT_EQ(out[static_cast<std::size_t>(r * outPitch + i)], want) << "width " << n << " row " << r << " pixel " << i;
+                }
+            if (c.op != kit::SoftOp::Blend && c.op != kit::SoftOp::Add) continue;
+            const int modA2 = c.modA / 3;
+            std::vector<std::uint32_t> first(out.size(), 0x12345678u), second = first;
+            kit::SoftSourceRowPairs(first.data(), second.data(), outPitch, src.data(), sPitch, n, kRows, c.modA, modA2, c.mr, c.mg,
+                                    c.mb, c.useAlpha);
+            for (int r = 0; r < kRows; ++r)
+                for (int i = 0; i < outPitch; ++i) {
+                    const std::uint32_t s = src[static_cast<std::size_t>(r * sPitch + i)];
+                    const std::size_t at = static_cast<std::size_t>(r * outPitch + i);
+                    ASSERT_EQ(first[at], i < n ? kit::SoftSource(s, c.op, c.modA, c.mr, c.mg, c.mb, c.useAlpha) : 0x12345678u)
+                        << "pair, width " << n << " row " << r << " pixel " << i;
+                    ASSERT_EQ(second[at], i < n ? kit::SoftSource(s, kit::SoftOp::Add, modA2, c.mr, c.mg, c.mb, c.useAlpha) : 0x12345678u)
+                        << "pair, width " << n << " row " << r << " pixel " << i;
+                }
+        }
+    }
+}
+
+// Two pictures put through the same columns in one pass (a glow's alpha
+// draw and its added copy, stretched) give the pixels of the two rows one
+// after the other: columns that repeat one pixel, run in a row, stretch four
+// times or jump, widths that leave a tail.
+TEST(KitSoftBlend, RowsTwiceMatchTwoRows) {
+    std::mt19937_64 rng(13);
+    const auto columns = [](int kind, int n) {
+        std::vector<int> col(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            col[static_cast<std::size_t>(i)] = kind == 0 ? 7 : kind == 1 ? i : kind == 2 ? i / 4 : (i * 37 + i / 3) % 61;
+        return col;
+    };
+    for (const Case& a : kCases)
+        for (const Case& b : kCases) {
+            if (a.op == kit::SoftOp::Copy || a.op == kit::SoftOp::Mul || b.op == kit::SoftOp::Copy || b.op == kit::SoftOp::Mul)
+                continue;
+            SCOPED_TRACE(Describe(a) + " then " + Describe(b));
+            std::vector<std::uint32_t> px(300), px2(300);
+            std::mt19937 pixels(static_cast<unsigned>(rng()));
+            for (auto& s : px) s = kit::SoftSource(PicturePixel(pixels), a.op, a.modA, a.mr, a.mg, a.mb, a.useAlpha);
+            for (auto& s : px2) s = kit::SoftSource(PicturePixel(pixels), b.op, b.modA, b.mr, b.mg, b.mb, b.useAlpha);
+            for (int kind = 0; kind < 4; ++kind)
+                for (int n : {1, 7, 8, 9, 16, 61}) {
+                    SCOPED_TRACE("columns " + std::to_string(kind) + " width " + std::to_string(n));
+                    const std::vector<int> col = columns(kind, n);
+                    std::vector<std::uint32_t> target = RandomTarget(rng, n), want = target;
+                    kit::SoftPutRow(a.op, want.data(), px.data(), col.data(), n);
+                    kit::SoftPutRow(b.op, want.data(), px2.data(), col.data(), n);
+                    kit::SoftPutRowTwice(a.op, b.op, target.data(), px.data(), px2.data(), col.data(), n);
+                    ASSERT_EQ(target, want);
+                }
+        }
+}
+
 // Every source alpha over every target level, one channel at a time: the
 // blend's rounding and the add's saturation at their edges.
 TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
