@@ -1,5 +1,5 @@
-// How the sample data's screens look in each language's font: texts sit in
-// the middle of their rows.
+// How the sample data's screens look in each language: texts sit in the
+// middle of their rows, and pictures carry no words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "menus/dialogs/scene_dialog_library.h"
+#include "menus/town/menu_main_item_list.h"
 #include "tests/e2e/sample_game.h"
 
 namespace {
@@ -70,6 +71,58 @@ TEST(SampleDataLayout, TheEnemyLibrarysNamesSitInTheMiddleOfTheirRows) {
         // Each language has its own font size, so the middles may part by a pixel.
         EXPECT_LE(std::abs((inkTop + inkBottom) - (top + bottom)), 2)
             << "the name's ink from " << inkTop << " to " << inkBottom << " in the row from " << top << " to " << bottom;
+    }
+}
+
+// The workshop's stat grid, in every language: each cell is labelled by its
+// stat's mark (the picture's own colour shows at the cell's left end), no
+// word is drawn in any cell, and the hovered cell names its stat above in
+// the player's language.
+TEST(SampleDataLayout, TheWorkshopsStatCellsShowMarksNotWords) {
+    constexpr int kCell = 439, kMarkColour = 0xF0E0B0;
+    HeadlessGame game;
+    game.Start();
+    WriteSampleGame();
+    KitInjectMouseMove(640, 700);
+    EnterTheTown(150);
+    // The harbor's fourth command: the crafting list.
+    Click(820, 130 + 62 * 3 + 26);
+    StepFrames(40);
+    ASSERT_EQ(g_sceneSet.main.itemList.listId, MenuMainItemList::kCraftList);
+    const ManagerGadgetData& data = g_managerGadgetData;
+    const ImageRow& cellPicture = data.Image[data.DesignScreenChild[kCell].image];
+    struct Box {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Box> cells;
+    for (int i = 0; i < 8; ++i) {
+        const int x = g_managerGraphic.PlaceChildX(kCell, i % 2, -1), y = g_managerGraphic.PlaceChildY(kCell, i / 2, -1);
+        cells.push_back({x, y, x + cellPicture.width, y + cellPicture.height});
+    }
+    // The pointer on the first cell: the attack of a weapon or the defence of the rest.
+    KitInjectMouseMove((cells[0].x1 + cells[0].x2) / 2, (cells[0].y1 + cells[0].y2) / 2);
+    PumpedSteps(3);
+    const int firstStat = g_sceneSet.main.itemList.lastEquipKind == 1 ? 1 : 2;
+    for (const auto& [language, tag] : kLanguages) {
+        SCOPED_TRACE(tag);
+        SetLanguage(language);
+        std::vector<KitTextExtent> drawn;
+        KitSetTextWatch([&drawn](const KitTextExtent& e) {
+            if (e.target == KitBackScreen) drawn.push_back(e);
+        });
+        const std::vector<std::uint32_t> shown = PumpedFrames(2);
+        KitSetTextWatch(nullptr);
+        for (const KitTextExtent& e : drawn)
+            for (const Box& c : cells)
+                EXPECT_FALSE(e.x < c.x2 && c.x1 < e.x + e.width && e.y < c.y2 && c.y1 < e.y + e.height)
+                    << "a text in a stat cell at " << e.x << "," << e.y;
+        for (const Box& c : cells) {
+            int mark = 0;
+            for (int y = c.y1; y < c.y2; ++y)
+                for (int x = c.x1; x < c.x1 + 40; ++x) mark += At(shown, x, y) == kMarkColour;
+            EXPECT_GT(mark, 20) << "the mark of the cell at " << c.x1 << "," << c.y1;
+        }
+        EXPECT_EQ(g_sceneSet.param.upperLog.GetText(), data.UnitCharaStatus[firstStat].GetName());
     }
 }
 
