@@ -40,6 +40,10 @@ constexpr int kRowFocused = 885, kRowUnowned = 883, kRowWornHere = 884, kRowWorn
 constexpr int kTabCurrent = 865, kTabHovered = 866, kTabPlain = 864;
 constexpr int kCategoryCurrent = 849, kCategoryHovered = 850, kCategoryPlain = 848;
 constexpr int kFontZero = 12, kFontUp = 13, kFontDown = 14, kFontLabel = 5;
+// A stat cell's label picture: Image kStatLabelFirst + the stat's
+// UnitCharaStatus id, drawn at the cell's place. It carries no word (one
+// picture serves every language); the hovered cell names the stat above.
+constexpr int kStatLabelFirst = 1240;
 constexpr int kMaterialCountShift = 250;
 
 // Texts.
@@ -633,10 +637,7 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
         const int x = g.PlaceChildX(kChildStatCell, i % 2, -1);
         const int y = g.PlaceChildY(kChildStatCell, i / 2, -1);
         if (cell.focused) context.sceneParam->upperLog.Set(data.UnitCharaStatus[s].GetName());
-        g.x1 = x + 8;
-        g.y1 = y + 6;
-        g.BeginTextBox(kChildStatCell, i % 2, i / 2, -1);
-        g.DrawText(kFontLabel, data.UnitCharaStatus[s].shortLabel, true, 0);
+        g.DrawDesignImage(kChildStatCell, i % 2, i / 2, kStatLabelFirst + s, true, -1, -1, -1);
         // A change: its sign, then its size in the font of its direction, ending at `right`.
         const auto signedNumber = [&](int value, long long cap, int right) {
             const int font = value > 0 ? kFontUp : value < 0 ? kFontDown : kFontZero;
@@ -646,7 +647,6 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
             g.y1 = y + 8;
             if (value != 0) g.DrawText(kFontLabel, value > 0 ? u"+" : u"-", true, 0);
         };
-        ManagerGraphic::EndTextBox();
         if (!equip) {
             if (row != nullptr) signedNumber(row->stats[s], i == 0 ? INT32_MAX : 99, x + cellWidth - 6);
             continue;

@@ -25,9 +25,7 @@ constexpr int kNoticeSound = 61;
 constexpr int kGinouRows = 10;
 constexpr int kFamilyLimit = 10;
 constexpr int kMaskImage = 894;
-constexpr int kGaugeWidth = 230;
-constexpr int kFaceRight = 276, kFaceSide = 56;   // the face's square, from the slot's left
-constexpr int kTextGap = 4;                        // between a slot's texts and what stands right of them
+constexpr int kTextGap = 4;   // between a slot's texts and what stands right of them
 // A slot's captions and names, 26 pixels, then 22, 20 and 16 where the room is short.
 constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8};
 constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
@@ -274,17 +272,17 @@ void MenuMainSide::DrawSlot(int i, int slot) {
             DrawPortrait(i, m);
             const int x = graphic.PlaceChildX(323, 0, -1), y = graphic.PlaceChildY(323, i, -1);
             KitSetBlendMode(KitBlendAlpha, 100);
-            KitDrawRectangle(x, y, x + kGaugeWidth, y + 6, KitMakeColor(0, 0, 0), 1);
+            KitDrawRectangle(x, y, x + kGaugeWidth, y + kGaugeHeight, KitMakeColor(0, 0, 0), 1);
             KitSetBlendMode(KitBlendAlpha, 255);
             if (shownHp[slot] > 0) {
                 graphic.DrawDesignText({322, FormatText(u"Lv%d", {CharaInt(m, CharaField::Level)}), 0, i, -1, 1, -1, -1});
                 DrawSlotText(i, 324, std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')), -1, true);
                 const int width = static_cast<int>(1LL * kGaugeWidth * std::min(shownHp[slot], maxHp) / maxHp);
-                KitDrawRectangle(x, y, x + width, y + 6, KitMakeColor(255, 255, 255), 1);
-                KitDrawRectangle(x + width, y, x + kGaugeWidth, y + 6, KitMakeColor(244, 144, 144), 1);
+                KitDrawRectangle(x, y, x + width, y + kGaugeHeight, KitMakeColor(255, 255, 255), 1);
+                KitDrawRectangle(x + width, y, x + kGaugeWidth, y + kGaugeHeight, KitMakeColor(244, 144, 144), 1);
                 DrawStatusList(i, m);
             } else {
-                KitDrawRectangle(x, y, x + kGaugeWidth, y + 6, KitMakeColor(255, 36, 0), 1);
+                KitDrawRectangle(x, y, x + kGaugeWidth, y + kGaugeHeight, KitMakeColor(255, 36, 0), 1);
                 DrawSlotText(i, 325, player.GetSystemMessage(169), -1, true);
             }
             if (LinkOf(m) != -1 && PlayerInt(context.file->player, PlayerCounter::CurrentDungeon) == 0) {
@@ -313,7 +311,7 @@ void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;
     // The square at the portrait's left holds the face: it stands at the slot's right end.
     const int side = std::min(w, h);
-    const int right = graphic.PlaceChildX(321, 0, -1) + kFaceRight, top = graphic.PlaceChildY(321, i, -1) + 2;
+    const int right = graphic.PlaceChildX(321, 0, -1) + kFaceRight, top = graphic.PlaceChildY(321, i, -1) + kFaceTop;
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImagePartStretched(right - kFaceSide, top, right, top + kFaceSide, 0, 0, side, side, portrait, 1);
 }

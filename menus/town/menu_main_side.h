@@ -12,6 +12,10 @@
 class MenuMainSide : public MenuBaseProject {
 public:
     static constexpr int kSideList = 57;
+    // A member's face: a square at its slot's right end, the slot's top left
+    // corner its origin. The HP gauge under the level and name.
+    static constexpr int kFaceRight = 276, kFaceTop = 2, kFaceSide = 56;
+    static constexpr int kGaugeWidth = 230, kGaugeHeight = 6;
 
     void Reset() override;
     void Build(int listId, bool resetCursor) override;

@@ -153,8 +153,8 @@ TEST_P(SidePanelOverTheField, TheFieldStaysOutOfTheFramesMiddleAndTheRosterStays
     if (const char* folder = std::getenv("GALVORNE_SHOTS"))
         KitSaveBackScreenPng(std::string(folder) + (floor ? "/side_panel_floor.png" : "/side_panel_town.png"));
 
-    constexpr int kMiddleX = 1130, kMiddleY = 35;   // inside the frame, above the first slot
-    constexpr int kGaugeX = 1100, kGaugeY = 114;    // the first member's full HP gauge
+    constexpr int kMiddleX = 1130, kMiddleY = 15;   // inside the frame, above the first slot
+    constexpr int kGaugeX = 1100, kGaugeY = 81;     // the first member's full HP gauge
     // The frame's band and its gold rule; inside it, above the first slot
     // too, the panel's own backdrop: no sky or brick of the field shows there.
     EXPECT_EQ(At(shown, 984, 300), 0x203050u);

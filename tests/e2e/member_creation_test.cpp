@@ -49,7 +49,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     ASSERT_EQ(CharaInt(p.roster[0], CharaField::Status), 1) << "slot 0 is open";
 
     // The open slot, then yes.
-    PumpedClick(1100, 90);
+    PumpedClick(1100, 59);
     AnswerWhenOpen(1);
     DismissNotices();
 

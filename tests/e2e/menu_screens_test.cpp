@@ -74,7 +74,7 @@ void ExpectInBoxes(const std::vector<KitTextExtent>& drawn) {
 
 TEST_P(MenuScreens, MemberPanelAndEquipmentList) {
     // The member on the side panel opens the member panel.
-    Click(1100, 88);
+    Click(1100, 59);
     KitInjectMouseMove(640, 700);
     StepFrames(40);
     ASSERT_EQ(Record(SceneId::Main).listId, 58);

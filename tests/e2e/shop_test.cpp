@@ -84,7 +84,7 @@ TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     Click(640, 700, 2);
     StepFrames(10);
     EXPECT_EQ(main.menuDepth, 0);
-    Click(1100, 60 + 30);
+    Click(1100, 20 + 32);
     StepFrames(40);
     EXPECT_EQ(main.listId, 58);
 

@@ -10,6 +10,7 @@
 
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
+#include "menus/town/menu_main_side.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
@@ -117,6 +118,32 @@ TEST(SampleDataLayout, TheRostersStatusTagsClearTheLevelTheNameAndTheBar) {
             EXPECT_FALSE(meet(r, level)) << "a tag ending at " << r.y2 << " meets the level, from " << level.y1 << " to " << level.y2;
             EXPECT_FALSE(meet(r, shownName)) << "a tag meets the name";
             EXPECT_TRUE(r.y1 >= slotY && r.y2 <= slotY + slotStep) << "a tag out of its slot";
+        }
+    }
+}
+
+// Each shown slot's HP bar stands inside its slot, clear of every face: its
+// own member's and the next slot's. The sample data's rows for the slots
+// (321) and the bar (323).
+TEST(SampleDataLayout, TheRostersHpBarsClearTheFaces) {
+    HeadlessGame game;
+    game.Start();
+    ManagerGraphic& g = g_managerGraphic;
+    const DesignScreenChildRow& slot = g_managerGadgetData.DesignScreenChild[321];
+    const ImageRow& slotPicture = g_managerGadgetData.Image[slot.image];
+    const int left = g.PlaceChildX(321, 0, -1), right = left + slotPicture.width;
+    for (int i = 0; i < 8; ++i) {
+        const int top = g.PlaceChildY(321, i, -1), bottom = top + slotPicture.height;
+        SCOPED_TRACE("slot " + std::to_string(i));
+        const int barX = g.PlaceChildX(323, 0, -1), barY = g.PlaceChildY(323, i, -1);
+        EXPECT_TRUE(barX >= left && barX + MenuMainSide::kGaugeWidth <= right) << "the bar from x " << barX;
+        EXPECT_TRUE(barY >= top && barY + MenuMainSide::kGaugeHeight <= bottom) << "the bar at y " << barY;
+        for (int j = 0; j < 8; ++j) {
+            const int faceX = left + MenuMainSide::kFaceRight - MenuMainSide::kFaceSide;
+            const int faceY = g.PlaceChildY(321, j, -1) + MenuMainSide::kFaceTop;
+            const bool meet = barX < faceX + MenuMainSide::kFaceSide && faceX < barX + MenuMainSide::kGaugeWidth &&
+                              barY < faceY + MenuMainSide::kFaceSide && faceY < barY + MenuMainSide::kGaugeHeight;
+            EXPECT_FALSE(meet) << "the bar from y " << barY << " meets the face of slot " << j << " from y " << faceY;
         }
     }
 }

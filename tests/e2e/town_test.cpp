@@ -112,7 +112,7 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     EXPECT_EQ(CharaInt(p.roster[2], CharaField::Status), 1);
 
     // A new member: yes, then the character dialog closes without a choice.
-    PumpedClick(1100, 60 + 68 * 2 + 30);
+    PumpedClick(1100, 20 + 65 * 2 + 32);
     Frames(40);
     Answer(1);
     for (int k = 0; k < 16; ++k) {

@@ -73,7 +73,7 @@ void ExpectInRange(const char* where) {
 // The first member's panel from the side panel, its first ability wheeled up
 // and down ten at a time, then closed.
 void MemberPanel() {
-    Click(1100, 90);
+    Click(1100, 59);
     KitInjectMouseMove(1270, 715);
     const Picture panel = RunFrames(40);
     ASSERT_EQ(Record(SceneId::Main).listId, 58) << "the member panel did not open";

@@ -241,7 +241,7 @@ inline Stage MakeMember() {
     return {"member", [](Road& road) {
                 ASSERT_EQ(CharaInt(Block().roster[0], CharaField::Status), 1) << "slot 0 is open";
                 // The side panel's open slot asks whether to make a member: yes.
-                Click(1100, 90);
+                Click(1100, 59);
                 ASSERT_TRUE(Choose(1)) << "the open slot asked nothing";
                 DismissNotices();
                 // The character dialog: its first look, Return, yes.

@@ -302,6 +302,56 @@ void DrawMark(Canvas& g, const std::string& name, std::uint32_t col) {
         g.Fill(int(n * 0.52), int(n * 0.2), int(n * 0.36), int(n * 0.62), col);
         g.Fill(int(n * 0.18), int(n * 0.35), int(n * 0.24), int(t * 0.6), Darker(col, 140));
         g.Fill(int(n * 0.58), int(n * 0.35), int(n * 0.24), int(t * 0.6), Darker(col, 140));
+    } else if (name == "target") {
+        // Accuracy: rings round a centre, ticks at the four sides.
+        Loop(g, m, m, n * 0.34, 0, 6.3, t * 0.8, col, false);
+        g.Disc(m, m, n * 0.11, col);
+        for (const double k : {0.0, 1.5707963, 3.1415926, 4.712389})
+            g.Line(m + n * 0.3 * std::cos(k), m + n * 0.3 * std::sin(k), m + n * 0.48 * std::cos(k),
+                   m + n * 0.48 * std::sin(k), t * 0.8, col);
+    } else if (name == "dodge") {
+        // Evasion: a body stepping aside, its outline left behind.
+        Loop(g, n * 0.3, n * 0.34, n * 0.18, 0, 6.3, std::max(1.0, t * 0.6), col, false);
+        g.Disc(n * 0.7, n * 0.66, n * 0.2, col);
+    } else if (name == "burst") {
+        // A critical hit: an eight-pointed burst.
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 0.785398, r = k % 2 ? 0.3 : 0.46;
+            g.Line(m, m, m + n * r * std::cos(a), m + n * r * std::sin(a), t * 1.1, col);
+        }
+        g.Disc(m, m, n * 0.16, col);
+    } else if (name == "clover") {
+        // Luck: four round leaves and a stem.
+        for (int k = 0; k < 4; ++k) {
+            const double a = 0.785398 + k * 1.5707963;
+            g.Disc(m + n * 0.17 * std::cos(a), n * 0.45 + n * 0.17 * std::sin(a), n * 0.15, col);
+        }
+        g.Line(m, n * 0.5, n * 0.62, n * 0.9, t * 0.8, col);
+    } else if (name == "ward") {
+        // Resistance: a ring held round a small kernel.
+        Loop(g, m, m, n * 0.38, 0, 6.3, t * 0.7, col, false);
+        g.Diamond(int(m), int(m), int(n * 0.16), col);
+    } else if (name == "wall") {
+        // Guard: a wall of bricks, the rows offset by half a brick.
+        const int rows = 3, h = int(n * 0.24), top = int(n * 0.14), gap = std::max(1, int(n / 16));
+        for (int r = 0; r < rows; ++r) {
+            const int y = top + r * (h + gap);
+            const double shift = r % 2 ? 0.2 : 0.0;
+            for (double x = 0.1 - shift; x < 0.9; x += 0.4) {
+                const int x1 = int(n * std::max(0.1, x)), x2 = int(n * std::min(0.9, x + 0.4)) - gap;
+                if (x2 > x1) g.Fill(x1, y, x2 - x1, h, col);
+            }
+        }
+    } else if (name == "regen") {
+        // Regeneration: a heart with a plus at its shoulder.
+        g.Disc(n * 0.3, n * 0.45, n * 0.16, col);
+        g.Disc(n * 0.56, n * 0.45, n * 0.16, col);
+        for (int y = int(n * 0.48); y < int(n * 0.86); ++y) {
+            const int half = int((n * 0.86 - y) * 0.8);
+            g.Fill(int(n * 0.43 - half), y, 2 * half + 1, 1, col);
+        }
+        g.Fill(int(n * 0.78 - t * 0.5), int(n * 0.06), int(t), int(n * 0.3), col);
+        g.Fill(int(n * 0.63), int(n * 0.21 - t * 0.5), int(n * 0.3), int(t), col);
     } else {
         throw std::runtime_error("unknown mark \"" + name + "\"");
     }
