@@ -171,6 +171,14 @@ void ManagerGraphic::DecodeBackgroundAhead(int id) {
     KitDecodeImageFileAhead(PathOf(u"resource\\bg\\bg%03d.jpg", {id}).c_str());
 }
 
+void ManagerGraphic::AskBackground(int id) {
+    if (!data || id < 1 || id >= kBackgrounds || data->ImageBackground[id].graph != 0) return;
+    DecodeBackgroundAhead(id);
+    if (std::find(backdropsAsked.begin(), backdropsAsked.end(), id) != backdropsAsked.end()) return;
+    if (backdropsAsked.empty() && tatieAsked.empty()) askedMakeAt = frames + kTatieMakeFrames;
+    backdropsAsked.push_back(id);
+}
+
 void ManagerGraphic::LoadBackgroundF(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     ImageBackgroundRow* row = data->ImageBackground.Edit(id);
@@ -259,13 +267,21 @@ void ManagerGraphic::AskCharaTatie(int chara) {
     if (slot.loaded && slot.altLoaded) return;
     DecodeCharaTatieAhead(chara);
     if (std::find(tatieAsked.begin(), tatieAsked.end(), chara) != tatieAsked.end()) return;
-    if (tatieAsked.empty()) tatieMakeAt = frames + kTatieMakeFrames;
+    if (backdropsAsked.empty() && tatieAsked.empty()) askedMakeAt = frames + kTatieMakeFrames;
     tatieAsked.push_back(chara);
 }
 
-void ManagerGraphic::MakeAskedCharaTatie() {
-    if (frames < tatieMakeAt) return;
-    while (!tatieAsked.empty() && data) {
+void ManagerGraphic::MakeAskedPictures() {
+    if (frames < askedMakeAt || !data) return;
+    while (!backdropsAsked.empty()) {
+        const int id = backdropsAsked.front();
+        backdropsAsked.erase(backdropsAsked.begin());
+        if (data->ImageBackground[id].graph != 0) continue;
+        LoadBackground(id);
+        askedMakeAt = frames + kTatieMakeFrames;
+        return;
+    }
+    while (!tatieAsked.empty()) {
         const int chara = tatieAsked.front();
         TatieSlot& slot = tatieSlots[chara];
         const bool making = !slot.loaded || !slot.altLoaded;
@@ -276,7 +292,7 @@ void ManagerGraphic::MakeAskedCharaTatie() {
         }
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
         if (making) {
-            tatieMakeAt = frames + kTatieMakeFrames;
+            askedMakeAt = frames + kTatieMakeFrames;
             return;
         }
     }
@@ -433,6 +449,11 @@ void ManagerGraphic::ReleaseIcons() {
 }
 
 void ManagerGraphic::UnloadBackground(int id) {
+    if (id == -1) {
+        backdropsAsked.clear();
+    } else {
+        std::erase(backdropsAsked, id);
+    }
     if (!data) return;
     for (int i = 1; i < kBackgrounds; ++i)
         if (id == -1 || id == i) ReleaseImageHandle(&data->ImageBackground.Edit(i)->graph);

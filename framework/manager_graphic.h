@@ -116,21 +116,25 @@ public:
     // Decodes a backdrop not loaded yet now, for its load on a later frame
     // to make into a picture: a frame that must do much else loads less.
     void DecodeBackgroundAhead(int id);
+    // A backdrop a scene about to open will show: decoded ahead and made by
+    // MakeAskedPictures, before the standing pictures asked for.
+    void AskBackground(int id);
     void LoadBackgroundF(int id);
     void DrawBackground(int id);
     void DrawBackgroundF(int id);
     // The body and parts of a standing picture, made now when not loaded;
     // its alternative body, which no draw shows, is asked for and made by
-    // MakeAskedCharaTatie. Null for an id outside the slots.
+    // MakeAskedPictures. Null for an id outside the slots.
     TatieSlot* LoadCharaTatie(int chara);
     // A standing picture a talk will show: decoded ahead and made by
-    // MakeAskedCharaTatie over the frames after.
+    // MakeAskedPictures over the frames after.
     void AskCharaTatie(int chara);
-    // Called once a frame: makes one file of the standing pictures asked
-    // for, the oldest first, every kTatieMakeFrames frames, the first that
-    // many frames after the ask, so the loading thread has decoded it by
-    // then. A file not decoded yet is waited for, whatever the thread did.
-    void MakeAskedCharaTatie();
+    // Called once a frame: makes one file of the backdrops, then of the
+    // standing pictures asked for, the oldest first, every kTatieMakeFrames
+    // frames, the first that many frames after the ask, so the loading
+    // thread has decoded it by then. A file not decoded yet is waited for,
+    // whatever the thread did.
+    void MakeAskedPictures();
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;
@@ -267,8 +271,9 @@ public:
     std::uint8_t flags[6] = {};
     DotCacheEntry dotCache[500];
     TatieSlot tatieSlots[kTatieSlots];
-    std::vector<int> tatieAsked;   // slots with a file still to make, oldest first
-    std::int64_t tatieMakeAt = 0;  // the first frame the next file may be made on
+    std::vector<int> backdropsAsked; // backdrop ids to make, oldest first
+    std::vector<int> tatieAsked;     // slots with a file still to make, oldest first
+    std::int64_t askedMakeAt = 0;    // the first frame the next asked file may be made on
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};

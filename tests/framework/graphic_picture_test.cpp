@@ -284,16 +284,16 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     // The frames between two makes, the last of them making.
     const auto makeNext = [this] {
         for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
-            graphic_->MakeAskedCharaTatie();
+            graphic_->MakeAskedPictures();
             ++graphic_->frames;
         }
-        graphic_->MakeAskedCharaTatie();
+        graphic_->MakeAskedPictures();
     };
 
     graphic_->AskCharaTatie(2);
     graphic_->AskCharaTatie(3);
     graphic_->AskCharaTatie(2);
-    graphic_->MakeAskedCharaTatie();
+    graphic_->MakeAskedPictures();
     EXPECT_EQ(slots[2].loaded, 0) << "nothing is made on the frame that asks";
     makeNext();
     EXPECT_EQ(slots[2].loaded, 1);
@@ -320,6 +320,42 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     graphic_->LoadCharaTatie(4);
     makeNext();
     EXPECT_GT(slots[4].bodyAlt, 0);
+}
+
+// A scene about to open asks for its backdrop and standing picture: the
+// backdrop is made first, four frames after the ask, then the picture's
+// files four frames apart, so no frame makes two.
+TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
+    WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
+    WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
+    WriteSolid("resource/chara_t_eki/eki002_1.png", 1300, 840, Argb(9, 9, 9));
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = 10;
+    row.partHeight = 8;
+    SetupGraphic();
+    const TatieSlot& slot = graphic_->tatieSlots[2];
+    // What each frame from the ask on has made: backdrop, sheet, alternative body.
+    std::vector<std::string> made;
+    graphic_->AskCharaTatie(2);
+    graphic_->AskBackground(4);
+    graphic_->AskBackground(4);
+    for (int f = 0; f <= 3 * ManagerGraphic::kTatieMakeFrames; ++f) {
+        const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
+        graphic_->MakeAskedPictures();
+        if (data_->ImageBackground[4].graph != 0 && !backdrop) made.push_back("backdrop " + std::to_string(f));
+        if (slot.loaded && !sheet) made.push_back("sheet " + std::to_string(f));
+        if (slot.bodyAlt != 0 && !alt) made.push_back("alt " + std::to_string(f));
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 12"}));
+    EXPECT_GT(data_->ImageBackground[4].graph, 0);
+    EXPECT_TRUE(graphic_->backdropsAsked.empty());
+
+    // A backdrop let go before its frame is not made; one loaded already is not asked for.
+    graphic_->AskBackground(5);
+    graphic_->UnloadBackground(5);
+    graphic_->AskBackground(4);
+    EXPECT_TRUE(graphic_->backdropsAsked.empty());
 }
 
 TEST_F(PictureTest, AStandingPictureNoOneAsksForIsLetGoAndComesBack) {
