@@ -272,7 +272,10 @@ void ManagerGraphic::AskCharaTatie(int chara) {
 }
 
 void ManagerGraphic::MakeAskedPictures() {
-    if (frames < askedMakeAt || !data) return;
+    if (!data) return;
+    for (int left = kEnemyFilesAFrame; frames >= enemyMakeAt && left > 0 && !enemiesAsked.empty();)
+        left -= MakeEnemyFiles(enemiesAsked.front(), left);
+    if (frames < askedMakeAt) return;
     while (!backdropsAsked.empty()) {
         const int id = backdropsAsked.front();
         backdropsAsked.erase(backdropsAsked.begin());
@@ -322,15 +325,26 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
     EnemySlot& slot = enemySlots[id];
     slot.requested = 1;
     if (slot.loaded || !data) return;
-    slot.loaded = 1;
-    slot.shadow = Load(EnemyShadowPath(id));
+    MakeEnemyFiles(id, 1 + 10 * 6);
+}
+
+int ManagerGraphic::MakeEnemyFiles(int id, int limit) {
+    EnemySlot& slot = enemySlots[id];
+    int made = 0;
+    if (slot.shadow == 0) {
+        if (made == limit) return made;
+        slot.shadow = Load(EnemyShadowPath(id));
+        ++made;
+    }
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s) {
         for (int k = 1; k <= 6; ++k) {
-            if (!poses[k - 1]) continue;
             KitImageHandle& h = slot.poses[s - 1][k - 1];
+            if (!poses[k - 1] || h != 0) continue;
+            if (made == limit) return made;
             h = Load(EnemyPosePath(id, s, k));
+            ++made;
             int w = 0, ht = 0;
             if (h != -1 && KitQueryImageSize(h, &w, &ht) == 0) {
                 slot.width = w;
@@ -338,6 +352,9 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
             }
         }
     }
+    slot.loaded = 1;
+    std::erase(enemiesAsked, id);
+    return made;
 }
 
 void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
@@ -348,12 +365,16 @@ void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
 
 void ManagerGraphic::DecodeEnemyGraphAhead(int id) {
     if (id < 0 || id >= kEnemySlots || enemySlots[id].loaded || !data) return;
-    KitDecodeImageFileAhead(EnemyShadowPath(id).c_str());
+    const EnemySlot& slot = enemySlots[id];
+    if (slot.shadow == 0) KitDecodeImageFileAhead(EnemyShadowPath(id).c_str());
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s)
         for (int k = 1; k <= 6; ++k)
-            if (poses[k - 1]) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
+            if (poses[k - 1] && slot.poses[s - 1][k - 1] == 0) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
+    if (std::find(enemiesAsked.begin(), enemiesAsked.end(), id) != enemiesAsked.end()) return;
+    if (enemiesAsked.empty()) enemyMakeAt = frames + kEnemyMakeFrames;
+    enemiesAsked.push_back(id);
 }
 
 void ManagerGraphic::DecodeEnemyGraphForIndividAhead(int n) {
@@ -545,6 +566,7 @@ void ManagerGraphic::ReleaseEnemyGraph(int id) {
     for (int i = 1; i < kEnemySlots; ++i) {
         if (id != -1 && id != i) continue;
         EnemySlot& s = enemySlots[i];
+        std::erase(enemiesAsked, i);
         ReleaseImageHandle(&s.shadow);
         for (auto& set : s.poses) ReleaseEach(set);
         s.width = 0;

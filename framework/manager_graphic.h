@@ -68,7 +68,7 @@ struct TatieSlot {
 
 struct EnemySlot {
     std::uint8_t requested = 0;
-    std::uint8_t loaded = 0;
+    std::uint8_t loaded = 0;   // every file made (a file not made yet has handle 0)
     KitImageHandle shadow = 0;
     KitImageHandle poses[10][6] = {};   // picture set 1..10, pose 1..6
     int width = 0, height = 0;
@@ -155,8 +155,15 @@ public:
     // The picture set of UnitEnemyIndivid row n; nothing for a row that is
     // not loaded or names no ImageEnemy row.
     void LoadEnemyGraphForIndivid(int n);
-    // Decodes ahead, off the frame, an enemy's picture set, while a battle opens.
+    // Decodes ahead, off the frame, an enemy's picture set, while a battle
+    // opens; MakeAskedPictures makes its files over the frames after.
     void DecodeEnemyGraphAhead(int id);
+    // An encounter's twenty-odd enemy files are made kEnemyFilesAFrame a
+    // frame from kEnemyMakeFrames after the ask, as the loading thread
+    // decodes them (it begins two small files a frame), not all on the
+    // battle's first draw of them.
+    static constexpr int kEnemyFilesAFrame = 2;
+    static constexpr std::int64_t kEnemyMakeFrames = 2;
     // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
     // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.
     void DecodeEnemyGraphForIndividAhead(int n);
@@ -274,6 +281,8 @@ public:
     std::vector<int> backdropsAsked; // backdrop ids to make, oldest first
     std::vector<int> tatieAsked;     // slots with a file still to make, oldest first
     std::int64_t askedMakeAt = 0;    // the first frame the next asked file may be made on
+    std::vector<int> enemiesAsked;   // enemy picture sets with files still to make, oldest first
+    std::int64_t enemyMakeAt = 0;    // the first frame the next enemy files may be made on
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};
@@ -290,4 +299,7 @@ private:
     // A standing picture's two files, each made into its pictures on its own.
     void MakeTatieSheet(int chara);
     void MakeTatieAlt(int chara);
+    // Makes up to limit files of enemy picture set id not made yet, in the
+    // order a whole load makes them; how many it made.
+    int MakeEnemyFiles(int id, int limit);
 };

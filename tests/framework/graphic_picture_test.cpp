@@ -135,6 +135,64 @@ TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
     EXPECT_EQ(graphic_->enemySlots[3].height, 5);
 }
 
+// An encounter's enemies are made two files a frame from two frames after
+// it asks for them, the shadow first; a draw before the end makes the rest
+// at once, and a set let go meanwhile is not made.
+TEST_F(PictureTest, EnemyPicturesAskedForAreMadeTwoFilesAFrame) {
+    for (int id : {3, 4}) {
+        ImageEnemyRow& row = *data_->ImageEnemy.Edit(id);
+        row.valid = 1;
+        row.pose1 = row.pose2 = 1;
+        WriteSolid("resource/enemy/shadow_00" + std::to_string(id) + ".png", 4, 4, Argb(0, 0, 0));
+        for (int set = 1; set <= 10; ++set)
+            for (int pose = 1; pose <= 2; ++pose) {
+                const std::string name = "resource/enemy/00" + std::to_string(id) + (set < 10 ? "_0" : "_") +
+                                         std::to_string(set) + "_0" + std::to_string(pose) + ".png";
+                WriteSolid(name, 6 + set, 5, Argb(255, 0, 0));
+            }
+    }
+    SetupGraphic();
+    const EnemySlot& slot = graphic_->enemySlots[3];
+    const auto madeFiles = [&slot] {
+        int n = slot.shadow != 0;
+        for (const auto& set : slot.poses)
+            for (KitImageHandle h : set) n += h != 0;
+        return n;
+    };
+    graphic_->DecodeEnemyGraphAhead(3);
+    graphic_->DecodeEnemyGraphAhead(3);
+    std::vector<int> made;   // files made by the end of each frame
+    for (int f = 0; f < 13; ++f) {
+        graphic_->MakeAskedPictures();
+        made.push_back(madeFiles());
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 21}));
+    EXPECT_EQ(slot.loaded, 1);
+    EXPECT_EQ(slot.width, 16) << "the last set's size, as a whole load leaves it";
+    EXPECT_TRUE(graphic_->enemiesAsked.empty());
+
+    // Set 4: asked, two files made, then drawn: the draw makes the rest.
+    graphic_->DecodeEnemyGraphAhead(4);
+    graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
+    graphic_->MakeAskedPictures();
+    EXPECT_EQ(graphic_->enemySlots[4].loaded, 0);
+    graphic_->LoadEnemyGraph(4);
+    EXPECT_EQ(graphic_->enemySlots[4].loaded, 1);
+    EXPECT_GT(graphic_->enemySlots[4].poses[9][1], 0);
+    EXPECT_TRUE(graphic_->enemiesAsked.empty());
+
+    // Let go before its frames: nothing of it is made, and a later draw makes it whole.
+    graphic_->ReleaseEnemyGraph(3);
+    graphic_->DecodeEnemyGraphAhead(3);
+    graphic_->ReleaseEnemyGraph(3);
+    graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
+    graphic_->MakeAskedPictures();
+    EXPECT_EQ(madeFiles(), 0);
+    graphic_->LoadEnemyGraph(3);
+    EXPECT_EQ(madeFiles(), 21);
+}
+
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
     WriteSolid("resource/chara_f/i004_02.png", 4, 4, Argb(0, 255, 0));
     SetupGraphic();
