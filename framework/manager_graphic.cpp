@@ -366,12 +366,13 @@ void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
 void ManagerGraphic::DecodeEnemyGraphAhead(int id) {
     if (id < 0 || id >= kEnemySlots || enemySlots[id].loaded || !data) return;
     const EnemySlot& slot = enemySlots[id];
-    if (slot.shadow == 0) KitDecodeImageFileAhead(EnemyShadowPath(id).c_str());
+    const auto ask = [](const std::u16string& path) { KitDecodeImageFileAheadAfter(path.c_str(), kEnemyDecodeFrames); };
+    if (slot.shadow == 0) ask(EnemyShadowPath(id));
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s)
         for (int k = 1; k <= 6; ++k)
-            if (poses[k - 1] && slot.poses[s - 1][k - 1] == 0) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
+            if (poses[k - 1] && slot.poses[s - 1][k - 1] == 0) ask(EnemyPosePath(id, s, k));
     if (std::find(enemiesAsked.begin(), enemiesAsked.end(), id) != enemiesAsked.end()) return;
     if (enemiesAsked.empty()) enemyMakeAt = frames + kEnemyMakeFrames;
     enemiesAsked.push_back(id);

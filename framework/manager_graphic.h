@@ -158,12 +158,15 @@ public:
     // Decodes ahead, off the frame, an enemy's picture set, while a battle
     // opens; MakeAskedPictures makes its files over the frames after.
     void DecodeEnemyGraphAhead(int id);
-    // An encounter's twenty-odd enemy files are made kEnemyFilesAFrame a
-    // frame from kEnemyMakeFrames after the ask, as the loading thread
-    // decodes them (it begins two small files a frame), not all on the
-    // battle's first draw of them.
-    static constexpr int kEnemyFilesAFrame = 2;
-    static constexpr std::int64_t kEnemyMakeFrames = 2;
+    // An encounter's twenty-odd enemy files are decoded from kEnemyDecodeFrames
+    // after the ask, once the battle's opening has captured, blurred and
+    // tinted its background (its frames 0 to 2), and made kEnemyFilesAFrame
+    // a frame from kEnemyMakeFrames after it, as the loading thread decodes
+    // them (it begins two small files a frame), not all on the battle's
+    // first draw of them.
+    static constexpr int kEnemyDecodeFrames = 4;
+    static constexpr int kEnemyFilesAFrame = 3;
+    static constexpr std::int64_t kEnemyMakeFrames = 6;
     // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
     // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.
     void DecodeEnemyGraphForIndividAhead(int n);

@@ -60,8 +60,14 @@ constexpr std::uint64_t kUntakenFrames = 600;
 struct Ahead {
     std::mutex lock;
     std::condition_variable changed;
+    // A file asked for, begun once `from` frames have been presented.
+    struct Asked {
+        std::u16string path;
+        std::uint64_t from = 0;
+        bool operator==(const std::u16string& p) const { return path == p; }
+    };
     std::map<std::u16string, Decoded> pictures; // decoded, not taken yet
-    std::deque<std::u16string> queued;          // not begun
+    std::deque<Asked> queued;                   // not begun, in the order asked
     std::set<std::u16string> decoding;          // on a thread now
     std::vector<std::thread> threads;
     bool stop = false;
@@ -75,10 +81,11 @@ struct Ahead {
         std::uint64_t frame = 0;
         std::size_t spent = 0; // pixels of the files begun in that frame
         for (;;) {
-            changed.wait(hold, [this] { return stop || !queued.empty(); });
+            changed.wait(hold, [this] { return stop || Due() != queued.end(); });
             if (stop) return;
-            std::u16string path = std::move(queued.front());
-            queued.pop_front();
+            const auto due = Due();
+            std::u16string path = std::move(due->path);
+            queued.erase(due);
             decoding.insert(path);
             const std::uint64_t begun = frames;
             const int delay = delayMs;
@@ -99,12 +106,17 @@ struct Ahead {
         }
     }
 
-    void Queue(const char16_t* path) {
+    // The oldest file asked for that may be begun now.
+    std::deque<Asked>::iterator Due() {
+        return std::find_if(queued.begin(), queued.end(), [this](const Asked& a) { return a.from <= frames; });
+    }
+
+    void Queue(const char16_t* path, std::uint64_t after) {
         std::lock_guard<std::mutex> hold(lock);
         if (pictures.count(path) || decoding.count(path) ||
-            std::find(queued.begin(), queued.end(), path) != queued.end())
+            std::find(queued.begin(), queued.end(), std::u16string(path)) != queued.end())
             return;
-        queued.emplace_back(path);
+        queued.push_back(Asked{path, frames + after});
         if (threads.size() < kLoadingThreads) threads.emplace_back([this] { Work(); });
         changed.notify_all();
     }
@@ -114,7 +126,7 @@ struct Ahead {
     // asked for, or failed.
     bool Take(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
         std::unique_lock<std::mutex> hold(lock);
-        const auto waiting = std::find(queued.begin(), queued.end(), path);
+        const auto waiting = std::find(queued.begin(), queued.end(), std::u16string(path));
         if (waiting != queued.end()) {
             queued.erase(waiting);
             hold.unlock();
@@ -248,7 +260,11 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
 }
 
 void KitDecodeImageFileAhead(const char16_t* path) {
-    if (path) DecodedAhead().Queue(path);
+    if (path) DecodedAhead().Queue(path, 0);
+}
+
+void KitDecodeImageFileAheadAfter(const char16_t* path, int frames) {
+    if (path) DecodedAhead().Queue(path, static_cast<std::uint64_t>(std::max(frames, 0)));
 }
 
 void KitDropImagesDecodedAhead() { DecodedAhead().Drop(); }

@@ -135,10 +135,10 @@ TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
     EXPECT_EQ(graphic_->enemySlots[3].height, 5);
 }
 
-// An encounter's enemies are made two files a frame from two frames after
-// it asks for them, the shadow first; a draw before the end makes the rest
-// at once, and a set let go meanwhile is not made.
-TEST_F(PictureTest, EnemyPicturesAskedForAreMadeTwoFilesAFrame) {
+// An encounter's enemies are made three files a frame from six frames
+// after it asks for them, the shadow first; a draw before the end makes the
+// rest at once, and a set let go meanwhile is not made.
+TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
     for (int id : {3, 4}) {
         ImageEnemyRow& row = *data_->ImageEnemy.Edit(id);
         row.valid = 1;
@@ -162,17 +162,17 @@ TEST_F(PictureTest, EnemyPicturesAskedForAreMadeTwoFilesAFrame) {
     graphic_->DecodeEnemyGraphAhead(3);
     graphic_->DecodeEnemyGraphAhead(3);
     std::vector<int> made;   // files made by the end of each frame
-    for (int f = 0; f < 13; ++f) {
+    for (int f = 0; f < 14; ++f) {
         graphic_->MakeAskedPictures();
         made.push_back(madeFiles());
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<int>{0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 21}));
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15, 18, 21, 21}));
     EXPECT_EQ(slot.loaded, 1);
     EXPECT_EQ(slot.width, 16) << "the last set's size, as a whole load leaves it";
     EXPECT_TRUE(graphic_->enemiesAsked.empty());
 
-    // Set 4: asked, two files made, then drawn: the draw makes the rest.
+    // Set 4: asked, three files made, then drawn: the draw makes the rest.
     graphic_->DecodeEnemyGraphAhead(4);
     graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
     graphic_->MakeAskedPictures();

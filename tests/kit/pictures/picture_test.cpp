@@ -184,6 +184,46 @@ TEST_F(KitPictureTest, APictureDecodedAheadAndNeverTakenIsLetGo) {
     KitReleaseHandle(pic, 0);
 }
 
+// A file asked for after some frames is not begun before they are
+// presented, nor does it hold back one asked for at once after it; a load
+// before its frames decodes it itself.
+TEST_F(KitPictureTest, AFileAskedForAfterSomeFramesWaitsForThem) {
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = dir_ / ("later" + std::to_string(i) + ".png");
+        ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xff000000u | (i + 1))));
+        paths.push_back(kit::Utf8ToUtf16(file.string()));
+    }
+    const auto waitFor = [](std::size_t n) {
+        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() < n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    KitDecodeImageFileAheadAfter(paths[0].c_str(), 2);
+    KitDecodeImageFileAheadAfter(paths[2].c_str(), 2);
+    KitDecodeImageFileAhead(paths[1].c_str());
+    waitFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u) << "only the file asked for at once";
+    kit::NextFrameForLoading();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    // Loaded before its frames: decoded here, and never by the thread.
+    const int early = KitLoadImageFile(paths[2].c_str(), 0);
+    ASSERT_GT(early, 0);
+    EXPECT_EQ(kit::LookupImage(early)->pixels.front(), 0xff000003u);
+    kit::NextFrameForLoading();
+    waitFor(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 2u);
+    for (int i : {0, 1}) {
+        const int pic = KitLoadImageFile(paths[static_cast<std::size_t>(i)].c_str(), 0);
+        ASSERT_GT(pic, 0);
+        EXPECT_EQ(kit::LookupImage(pic)->pixels.front(), 0xff000000u | static_cast<std::uint32_t>(i + 1));
+    }
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    KitDropImagesDecodedAhead();
+}
+
 // A picture decoded ahead and not taken before the kit shuts down is not
 // handed to a load after the next start: the file may have changed.
 TEST_F(KitPictureTest, ShutDownLetsPicturesDecodedAheadGo) {
