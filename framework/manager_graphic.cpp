@@ -34,6 +34,19 @@ std::u16string EnemyPosePath(int id, int set, int pose) {
 
 KitImageHandle Load(const std::u16string& path) { return KitLoadImageFile(path.c_str(), 0); }
 
+// A standing picture's sheet in the order its parts are cut: the body, then
+// base and mouth frames row by row, then the eye columns.
+std::vector<KitImagePart> TatieSheetParts(int w, int h) {
+    std::vector<KitImagePart> parts{{0, 0, kBodyWidth, kBodyHeight}};
+    for (int i = 0; i < 4; ++i) {
+        parts.push_back({kBodyWidth, i * h, w, h});
+        parts.push_back({kBodyWidth + w, i * h, w, h});
+    }
+    for (int c = 2; c <= 5; ++c)
+        for (int r = 0; r < 6; ++r) parts.push_back({kBodyWidth + c * w, r * h, w, h});
+    return parts;
+}
+
 // A cut from a sheet that failed to load is a failed picture too.
 KitImageHandle Cut(int x, int y, int w, int h, KitImageHandle sheet) {
     if (sheet == -1 || sheet == 0) return -1;
@@ -215,19 +228,13 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
         slot.shiftY = row.offsetY;
         // The body and the parts are cut straight from the decoded sheet:
         // the whole sheet is never made a picture of its own.
-        std::vector<KitImagePart> parts{{0, 0, kBodyWidth, kBodyHeight}};
+        const std::vector<KitImagePart> parts = TatieSheetParts(w, h);
         std::vector<KitImageHandle*> into{&slot.body};
         for (int i = 0; i < 4; ++i) {
-            parts.push_back({kBodyWidth, i * h, w, h});
             into.push_back(&slot.base[i]);
-            parts.push_back({kBodyWidth + w, i * h, w, h});
             into.push_back(&slot.mouth[i]);
         }
-        for (int c = 2; c <= 5; ++c)
-            for (int r = 0; r < 6; ++r) {
-                parts.push_back({kBodyWidth + c * w, r * h, w, h});
-                into.push_back(&slot.eyes[(c - 2) * 6 + r]);
-            }
+        for (int e = 0; e < 24; ++e) into.push_back(&slot.eyes[e]);
         std::vector<KitImageHandle> cuts(parts.size(), -1);
         KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
                           static_cast<int>(parts.size()), cuts.data());
@@ -309,7 +316,11 @@ void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
         if (!slot.loaded) KitDecodeImageFileAhead(TatieCustomPath(row).c_str());
         return;
     }
-    if (!slot.loaded) KitDecodeImageFileAhead(TatiePath(chara).c_str());
+    // Cut on the loading thread too: the frame that makes it only makes the pictures.
+    if (!slot.loaded) {
+        const std::vector<KitImagePart> parts = TatieSheetParts(row.partWidth, row.partHeight);
+        KitDecodeImagePartsAhead(TatiePath(chara).c_str(), parts.data(), static_cast<int>(parts.size()));
+    }
     if (!slot.altLoaded) KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
 }
 
