@@ -34,6 +34,19 @@ std::u16string EnemyPosePath(int id, int set, int pose) {
 
 KitImageHandle Load(const std::u16string& path) { return KitLoadImageFile(path.c_str(), 0); }
 
+// A standing picture's sheet in the order its parts are cut: the body, then
+// base and mouth frames row by row, then the eye columns.
+std::vector<KitImagePart> TatieSheetParts(int w, int h) {
+    std::vector<KitImagePart> parts{{0, 0, kBodyWidth, kBodyHeight}};
+    for (int i = 0; i < 4; ++i) {
+        parts.push_back({kBodyWidth, i * h, w, h});
+        parts.push_back({kBodyWidth + w, i * h, w, h});
+    }
+    for (int c = 2; c <= 5; ++c)
+        for (int r = 0; r < 6; ++r) parts.push_back({kBodyWidth + c * w, r * h, w, h});
+    return parts;
+}
+
 // A cut from a sheet that failed to load is a failed picture too.
 KitImageHandle Cut(int x, int y, int w, int h, KitImageHandle sheet) {
     if (sheet == -1 || sheet == 0) return -1;
@@ -171,6 +184,14 @@ void ManagerGraphic::DecodeBackgroundAhead(int id) {
     KitDecodeImageFileAhead(PathOf(u"resource\\bg\\bg%03d.jpg", {id}).c_str());
 }
 
+void ManagerGraphic::AskBackground(int id) {
+    if (!data || id < 1 || id >= kBackgrounds || data->ImageBackground[id].graph != 0) return;
+    DecodeBackgroundAhead(id);
+    if (std::find(backdropsAsked.begin(), backdropsAsked.end(), id) != backdropsAsked.end()) return;
+    if (backdropsAsked.empty() && tatieAsked.empty()) askedMakeAt = frames + kTatieMakeFrames;
+    backdropsAsked.push_back(id);
+}
+
 void ManagerGraphic::LoadBackgroundF(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     ImageBackgroundRow* row = data->ImageBackground.Edit(id);
@@ -207,19 +228,13 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
         slot.shiftY = row.offsetY;
         // The body and the parts are cut straight from the decoded sheet:
         // the whole sheet is never made a picture of its own.
-        std::vector<KitImagePart> parts{{0, 0, kBodyWidth, kBodyHeight}};
+        const std::vector<KitImagePart> parts = TatieSheetParts(w, h);
         std::vector<KitImageHandle*> into{&slot.body};
         for (int i = 0; i < 4; ++i) {
-            parts.push_back({kBodyWidth, i * h, w, h});
             into.push_back(&slot.base[i]);
-            parts.push_back({kBodyWidth + w, i * h, w, h});
             into.push_back(&slot.mouth[i]);
         }
-        for (int c = 2; c <= 5; ++c)
-            for (int r = 0; r < 6; ++r) {
-                parts.push_back({kBodyWidth + c * w, r * h, w, h});
-                into.push_back(&slot.eyes[(c - 2) * 6 + r]);
-            }
+        for (int e = 0; e < 24; ++e) into.push_back(&slot.eyes[e]);
         std::vector<KitImageHandle> cuts(parts.size(), -1);
         KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
                           static_cast<int>(parts.size()), cuts.data());
@@ -259,13 +274,24 @@ void ManagerGraphic::AskCharaTatie(int chara) {
     if (slot.loaded && slot.altLoaded) return;
     DecodeCharaTatieAhead(chara);
     if (std::find(tatieAsked.begin(), tatieAsked.end(), chara) != tatieAsked.end()) return;
-    if (tatieAsked.empty()) tatieMakeAt = frames + kTatieMakeFrames;
+    if (backdropsAsked.empty() && tatieAsked.empty()) askedMakeAt = frames + kTatieMakeFrames;
     tatieAsked.push_back(chara);
 }
 
-void ManagerGraphic::MakeAskedCharaTatie() {
-    if (frames < tatieMakeAt) return;
-    while (!tatieAsked.empty() && data) {
+void ManagerGraphic::MakeAskedPictures() {
+    if (!data) return;
+    for (int left = kEnemyFilesAFrame; frames >= enemyMakeAt && left > 0 && !enemiesAsked.empty();)
+        left -= MakeEnemyFiles(enemiesAsked.front(), left);
+    if (frames < askedMakeAt) return;
+    while (!backdropsAsked.empty()) {
+        const int id = backdropsAsked.front();
+        backdropsAsked.erase(backdropsAsked.begin());
+        if (data->ImageBackground[id].graph != 0) continue;
+        LoadBackground(id);
+        askedMakeAt = frames + kTatieMakeFrames;
+        return;
+    }
+    while (!tatieAsked.empty()) {
         const int chara = tatieAsked.front();
         TatieSlot& slot = tatieSlots[chara];
         const bool making = !slot.loaded || !slot.altLoaded;
@@ -276,7 +302,7 @@ void ManagerGraphic::MakeAskedCharaTatie() {
         }
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
         if (making) {
-            tatieMakeAt = frames + kTatieMakeFrames;
+            askedMakeAt = frames + kTatieMakeFrames;
             return;
         }
     }
@@ -290,7 +316,11 @@ void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
         if (!slot.loaded) KitDecodeImageFileAhead(TatieCustomPath(row).c_str());
         return;
     }
-    if (!slot.loaded) KitDecodeImageFileAhead(TatiePath(chara).c_str());
+    // Cut on the loading thread too: the frame that makes it only makes the pictures.
+    if (!slot.loaded) {
+        const std::vector<KitImagePart> parts = TatieSheetParts(row.partWidth, row.partHeight);
+        KitDecodeImagePartsAhead(TatiePath(chara).c_str(), parts.data(), static_cast<int>(parts.size()));
+    }
     if (!slot.altLoaded) KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
 }
 
@@ -306,15 +336,26 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
     EnemySlot& slot = enemySlots[id];
     slot.requested = 1;
     if (slot.loaded || !data) return;
-    slot.loaded = 1;
-    slot.shadow = Load(EnemyShadowPath(id));
+    MakeEnemyFiles(id, 1 + 10 * 6);
+}
+
+int ManagerGraphic::MakeEnemyFiles(int id, int limit) {
+    EnemySlot& slot = enemySlots[id];
+    int made = 0;
+    if (slot.shadow == 0) {
+        if (made == limit) return made;
+        slot.shadow = Load(EnemyShadowPath(id));
+        ++made;
+    }
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s) {
         for (int k = 1; k <= 6; ++k) {
-            if (!poses[k - 1]) continue;
             KitImageHandle& h = slot.poses[s - 1][k - 1];
+            if (!poses[k - 1] || h != 0) continue;
+            if (made == limit) return made;
             h = Load(EnemyPosePath(id, s, k));
+            ++made;
             int w = 0, ht = 0;
             if (h != -1 && KitQueryImageSize(h, &w, &ht) == 0) {
                 slot.width = w;
@@ -322,6 +363,9 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
             }
         }
     }
+    slot.loaded = 1;
+    std::erase(enemiesAsked, id);
+    return made;
 }
 
 void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
@@ -332,12 +376,17 @@ void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
 
 void ManagerGraphic::DecodeEnemyGraphAhead(int id) {
     if (id < 0 || id >= kEnemySlots || enemySlots[id].loaded || !data) return;
-    KitDecodeImageFileAhead(EnemyShadowPath(id).c_str());
+    const EnemySlot& slot = enemySlots[id];
+    const auto ask = [](const std::u16string& path) { KitDecodeImageFileAheadAfter(path.c_str(), kEnemyDecodeFrames); };
+    if (slot.shadow == 0) ask(EnemyShadowPath(id));
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
     for (int s = 1; s <= 10; ++s)
         for (int k = 1; k <= 6; ++k)
-            if (poses[k - 1]) KitDecodeImageFileAhead(EnemyPosePath(id, s, k).c_str());
+            if (poses[k - 1] && slot.poses[s - 1][k - 1] == 0) ask(EnemyPosePath(id, s, k));
+    if (std::find(enemiesAsked.begin(), enemiesAsked.end(), id) != enemiesAsked.end()) return;
+    if (enemiesAsked.empty()) enemyMakeAt = frames + kEnemyMakeFrames;
+    enemiesAsked.push_back(id);
 }
 
 void ManagerGraphic::DecodeEnemyGraphForIndividAhead(int n) {
@@ -433,6 +482,11 @@ void ManagerGraphic::ReleaseIcons() {
 }
 
 void ManagerGraphic::UnloadBackground(int id) {
+    if (id == -1) {
+        backdropsAsked.clear();
+    } else {
+        std::erase(backdropsAsked, id);
+    }
     if (!data) return;
     for (int i = 1; i < kBackgrounds; ++i)
         if (id == -1 || id == i) ReleaseImageHandle(&data->ImageBackground.Edit(i)->graph);
@@ -524,6 +578,7 @@ void ManagerGraphic::ReleaseEnemyGraph(int id) {
     for (int i = 1; i < kEnemySlots; ++i) {
         if (id != -1 && id != i) continue;
         EnemySlot& s = enemySlots[i];
+        std::erase(enemiesAsked, i);
         ReleaseImageHandle(&s.shadow);
         for (auto& set : s.poses) ReleaseEach(set);
         s.width = 0;

@@ -68,7 +68,7 @@ struct TatieSlot {
 
 struct EnemySlot {
     std::uint8_t requested = 0;
-    std::uint8_t loaded = 0;
+    std::uint8_t loaded = 0;   // every file made (a file not made yet has handle 0)
     KitImageHandle shadow = 0;
     KitImageHandle poses[10][6] = {};   // picture set 1..10, pose 1..6
     int width = 0, height = 0;
@@ -116,21 +116,25 @@ public:
     // Decodes a backdrop not loaded yet now, for its load on a later frame
     // to make into a picture: a frame that must do much else loads less.
     void DecodeBackgroundAhead(int id);
+    // A backdrop a scene about to open will show: decoded ahead and made by
+    // MakeAskedPictures, before the standing pictures asked for.
+    void AskBackground(int id);
     void LoadBackgroundF(int id);
     void DrawBackground(int id);
     void DrawBackgroundF(int id);
     // The body and parts of a standing picture, made now when not loaded;
     // its alternative body, which no draw shows, is asked for and made by
-    // MakeAskedCharaTatie. Null for an id outside the slots.
+    // MakeAskedPictures. Null for an id outside the slots.
     TatieSlot* LoadCharaTatie(int chara);
     // A standing picture a talk will show: decoded ahead and made by
-    // MakeAskedCharaTatie over the frames after.
+    // MakeAskedPictures over the frames after.
     void AskCharaTatie(int chara);
-    // Called once a frame: makes one file of the standing pictures asked
-    // for, the oldest first, every kTatieMakeFrames frames, the first that
-    // many frames after the ask, so the loading thread has decoded it by
-    // then. A file not decoded yet is waited for, whatever the thread did.
-    void MakeAskedCharaTatie();
+    // Called once a frame: makes one file of the backdrops, then of the
+    // standing pictures asked for, the oldest first, every kTatieMakeFrames
+    // frames, the first that many frames after the ask, so the loading
+    // thread has decoded it by then. A file not decoded yet is waited for,
+    // whatever the thread did.
+    void MakeAskedPictures();
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;
@@ -151,8 +155,18 @@ public:
     // The picture set of UnitEnemyIndivid row n; nothing for a row that is
     // not loaded or names no ImageEnemy row.
     void LoadEnemyGraphForIndivid(int n);
-    // Decodes ahead, off the frame, an enemy's picture set, while a battle opens.
+    // Decodes ahead, off the frame, an enemy's picture set, while a battle
+    // opens; MakeAskedPictures makes its files over the frames after.
     void DecodeEnemyGraphAhead(int id);
+    // An encounter's twenty-odd enemy files are decoded from kEnemyDecodeFrames
+    // after the ask, once the battle's opening has captured, blurred and
+    // tinted its background (its frames 0 to 2), and made kEnemyFilesAFrame
+    // a frame from kEnemyMakeFrames after it, as the loading thread decodes
+    // them (it begins two small files a frame), not all on the battle's
+    // first draw of them.
+    static constexpr int kEnemyDecodeFrames = 4;
+    static constexpr int kEnemyFilesAFrame = 3;
+    static constexpr std::int64_t kEnemyMakeFrames = 6;
     // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
     // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.
     void DecodeEnemyGraphForIndividAhead(int n);
@@ -267,8 +281,11 @@ public:
     std::uint8_t flags[6] = {};
     DotCacheEntry dotCache[500];
     TatieSlot tatieSlots[kTatieSlots];
-    std::vector<int> tatieAsked;   // slots with a file still to make, oldest first
-    std::int64_t tatieMakeAt = 0;  // the first frame the next file may be made on
+    std::vector<int> backdropsAsked; // backdrop ids to make, oldest first
+    std::vector<int> tatieAsked;     // slots with a file still to make, oldest first
+    std::int64_t askedMakeAt = 0;    // the first frame the next asked file may be made on
+    std::vector<int> enemiesAsked;   // enemy picture sets with files still to make, oldest first
+    std::int64_t enemyMakeAt = 0;    // the first frame the next enemy files may be made on
     std::u16string fieldText;
     EnemySlot enemySlots[kEnemySlots];
     KitImageHandle captures[kCaptures] = {};
@@ -285,4 +302,7 @@ private:
     // A standing picture's two files, each made into its pictures on its own.
     void MakeTatieSheet(int chara);
     void MakeTatieAlt(int chara);
+    // Makes up to limit files of enemy picture set id not made yet, in the
+    // order a whole load makes them; how many it made.
+    int MakeEnemyFiles(int id, int limit);
 };

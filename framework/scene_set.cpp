@@ -150,7 +150,7 @@ std::array<SceneBase*, SceneCount> SceneSet::FrameOrder() {
 
 void SceneSet::Frame() {
     sceneGadget.charaGraph.frameFlag = 0;
-    graphic->MakeAskedCharaTatie();
+    graphic->MakeAskedPictures();
     if (event->IsIdle()) eventSelecter.Update();
     PumpEventQueue();
     RunScenes();

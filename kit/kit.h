@@ -104,6 +104,12 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
 // KitDropImagesDecodedAhead (and at shut-down), which waits for the
 // threads. Safe from any thread.
 void KitDecodeImageFileAhead(const char16_t* path);
+// The same, cut on that thread into parts, for KitLoadImageParts with the
+// same parts to take (a load of the whole file reads it anew).
+void KitDecodeImagePartsAhead(const char16_t* path, const KitImagePart* parts, int count);
+// The same, begun no sooner than `frames` presented frames from now: a
+// frame busy with other work is left to it.
+void KitDecodeImageFileAheadAfter(const char16_t* path, int frames);
 void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);

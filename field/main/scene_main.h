@@ -51,9 +51,9 @@ public:
     // at place 1 while alive, else the place's host; 0 for nobody.
     static int TownPlaceChara(const ManagerGadgetData& data, const Player& p, int place, bool leaderAlive);
     // The backdrop and standing picture the town will show first for block
-    // p, decoded ahead while the game that enters the town with it is being
-    // chosen.
-    static void DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p);
+    // p, decoded and made over the frames while the game that enters the
+    // town with it is being chosen, so its first frames only draw them.
+    static void AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p);
     static int FamilyRankOverlay(int level);
     // Whether town command row p is offered now.
     bool IsCommandOffered(int p) const;

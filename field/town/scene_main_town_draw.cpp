@@ -67,13 +67,13 @@ int SceneMain::TownPlaceChara(const ManagerGadgetData& data, const Player& p, in
     return data.UnitChara[CharaInt(p.roster[0], CharaField::Appearance)].eventChara;
 }
 
-void SceneMain::DecodeTownPictureAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p) {
+void SceneMain::AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadgetData& data, const Player& p) {
     // The main scene opens on place 1, the leader's. A saved block's life is
     // reckoned only once it is loaded: the leader is taken as standing.
     // The backdrop first: the town draws it a frame before the picture.
-    graphic.DecodeBackgroundAhead(data.TownPlace[kOpeningPlace].background);
+    graphic.AskBackground(data.TownPlace[kOpeningPlace].background);
     const int chara = TownPlaceChara(data, p, kOpeningPlace, true);
-    if (chara > 0) graphic.DecodeCharaTatieAhead(data.EventChara[chara].picture);
+    if (chara > 0) graphic.AskCharaTatie(data.EventChara[chara].picture);
 }
 
 void SceneMain::DrawTownPictures() {

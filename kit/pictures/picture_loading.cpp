@@ -25,7 +25,46 @@ struct Decoded {
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
     std::uint64_t done = 0; // the presented frame count when it was decoded
+    // Cut ahead into these parts (pixels then empty): each part's pixels,
+    // empty for a part that does not fit.
+    std::vector<KitImagePart> parts;
+    std::vector<std::vector<std::uint32_t>> cuts;
 };
+
+bool SameParts(const std::vector<KitImagePart>& a, const KitImagePart* b, int count) {
+    return a.size() == static_cast<std::size_t>(count) &&
+           std::equal(a.begin(), a.end(), b, [](const KitImagePart& p, const KitImagePart& q) {
+               return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+           });
+}
+
+bool PartFits(const KitImagePart& p, int w, int h) {
+    return p.w > 0 && p.h > 0 && p.x >= 0 && p.y >= 0 && p.x <= w - p.w && p.y <= h - p.h;
+}
+
+// The parts of decoded pixels, each its own rows; a part that does not fit
+// is left empty. The last part, when it is the whole picture, takes the
+// pixels as they are.
+std::vector<std::vector<std::uint32_t>> CutParts(std::vector<std::uint32_t>& pixels, int w, int h,
+                                                 const KitImagePart* parts, int count) {
+    std::vector<std::vector<std::uint32_t>> cuts(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const KitImagePart& p = parts[i];
+        if (!PartFits(p, w, h)) continue;
+        if (i == count - 1 && p.x == 0 && p.y == 0 && p.w == w && p.h == h) {
+            cuts[static_cast<std::size_t>(i)] = std::move(pixels);
+            break;
+        }
+        // Filled row by row, not zeroed first.
+        std::vector<std::uint32_t>& cut = cuts[static_cast<std::size_t>(i)];
+        ReserveMapped(cut, static_cast<std::size_t>(p.w) * p.h);
+        for (int row = 0; row < p.h; ++row) {
+            const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(p.y + row) * w + p.x;
+            cut.insert(cut.end(), from, from + p.w);
+        }
+    }
+    return cuts;
+}
 
 // A picture decoded; false, not an abort, when its pixels cannot be had.
 bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
@@ -60,8 +99,15 @@ constexpr std::uint64_t kUntakenFrames = 600;
 struct Ahead {
     std::mutex lock;
     std::condition_variable changed;
+    // A file asked for, begun once `from` frames have been presented.
+    struct Asked {
+        std::u16string path;
+        std::uint64_t from = 0;
+        std::vector<KitImagePart> parts; // cut into these once decoded, when any
+        bool operator==(const std::u16string& p) const { return path == p; }
+    };
     std::map<std::u16string, Decoded> pictures; // decoded, not taken yet
-    std::deque<std::u16string> queued;          // not begun
+    std::deque<Asked> queued;                   // not begun, in the order asked
     std::set<std::u16string> decoding;          // on a thread now
     std::vector<std::thread> threads;
     bool stop = false;
@@ -75,10 +121,12 @@ struct Ahead {
         std::uint64_t frame = 0;
         std::size_t spent = 0; // pixels of the files begun in that frame
         for (;;) {
-            changed.wait(hold, [this] { return stop || !queued.empty(); });
+            changed.wait(hold, [this] { return stop || Due() != queued.end(); });
             if (stop) return;
-            std::u16string path = std::move(queued.front());
-            queued.pop_front();
+            const auto due = Due();
+            std::u16string path = std::move(due->path);
+            std::vector<KitImagePart> parts = std::move(due->parts);
+            queued.erase(due);
             decoding.insert(path);
             const std::uint64_t begun = frames;
             const int delay = delayMs;
@@ -89,6 +137,11 @@ struct Ahead {
             hold.unlock();
             if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             Decoded picture = DecodeFile(path.c_str());
+            if (!parts.empty() && !picture.pixels.empty()) {
+                picture.cuts = CutParts(picture.pixels, picture.w, picture.h, parts.data(), static_cast<int>(parts.size()));
+                picture.parts = std::move(parts);
+                picture.pixels = {};
+            }
             hold.lock();
             decoding.erase(path);
             picture.done = frames;
@@ -99,12 +152,17 @@ struct Ahead {
         }
     }
 
-    void Queue(const char16_t* path) {
+    // The oldest file asked for that may be begun now.
+    std::deque<Asked>::iterator Due() {
+        return std::find_if(queued.begin(), queued.end(), [this](const Asked& a) { return a.from <= frames; });
+    }
+
+    void Queue(const char16_t* path, std::uint64_t after, std::vector<KitImagePart> parts = {}) {
         std::lock_guard<std::mutex> hold(lock);
         if (pictures.count(path) || decoding.count(path) ||
-            std::find(queued.begin(), queued.end(), path) != queued.end())
+            std::find(queued.begin(), queued.end(), std::u16string(path)) != queued.end())
             return;
-        queued.emplace_back(path);
+        queued.push_back(Asked{path, frames + after, std::move(parts)});
         if (threads.size() < kLoadingThreads) threads.emplace_back([this] { Work(); });
         changed.notify_all();
     }
@@ -114,7 +172,7 @@ struct Ahead {
     // asked for, or failed.
     bool Take(const char16_t* path, int* w, int* h, std::vector<std::uint32_t>& pixels) {
         std::unique_lock<std::mutex> hold(lock);
-        const auto waiting = std::find(queued.begin(), queued.end(), path);
+        const auto waiting = std::find(queued.begin(), queued.end(), std::u16string(path));
         if (waiting != queued.end()) {
             queued.erase(waiting);
             hold.unlock();
@@ -128,6 +186,7 @@ struct Ahead {
         changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
         const auto it = pictures.find(path);
         if (it == pictures.end()) return false;
+        // Cut ahead into parts, it is whole no more: read anew.
         const bool ok = !it->second.pixels.empty();
         if (ok) {
             *w = it->second.w;
@@ -136,6 +195,21 @@ struct Ahead {
         }
         pictures.erase(it);
         return ok;
+    }
+
+    // The parts of a picture cut ahead into the same parts, waited for while
+    // a thread decodes it. False, leaving the rest to ReadPicture, when it
+    // was not cut ahead so.
+    bool TakeParts(const char16_t* path, const KitImagePart* parts, int count,
+                   std::vector<std::vector<std::uint32_t>>& cuts) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
+        const auto it = pictures.find(path);
+        if (it == pictures.end() || it->second.cuts.empty()) return false;
+        const bool same = SameParts(it->second.parts, parts, count);
+        if (same) cuts = std::move(it->second.cuts);
+        pictures.erase(it);
+        return same;
     }
 
     void Presented() {
@@ -224,31 +298,29 @@ KitImageHandle KitLoadImageFile(const char16_t* path, int) {
 int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count, KitImageHandle* out) {
     for (int i = 0; i < count; ++i) out[i] = -1;
     if (!IsStarted() || !path) return 0;
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> pixels;
-    if (!ReadPicture(path, &w, &h, pixels)) return 0;
-    for (int i = 0; i < count; ++i) {
-        const KitImagePart& p = parts[i];
-        if (p.w <= 0 || p.h <= 0 || p.x < 0 || p.y < 0 || p.x > w - p.w || p.y > h - p.h) continue;
-        // The last part, when it is the whole picture, takes the decoded pixels as they are.
-        if (i == count - 1 && p.x == 0 && p.y == 0 && p.w == w && p.h == h) {
-            out[i] = CreateImageFromPixels(w, h, std::move(pixels));
-            break;
-        }
-        // Filled row by row, not zeroed first.
-        std::vector<std::uint32_t> cut;
-        ReserveMapped(cut, static_cast<std::size_t>(p.w) * p.h);
-        for (int row = 0; row < p.h; ++row) {
-            const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(p.y + row) * w + p.x;
-            cut.insert(cut.end(), from, from + p.w);
-        }
-        out[i] = CreateImageFromPixels(p.w, p.h, std::move(cut));
+    std::vector<std::vector<std::uint32_t>> cuts;
+    if (!DecodedAhead().TakeParts(path, parts, count, cuts)) {
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> pixels;
+        if (!ReadPicture(path, &w, &h, pixels)) return 0;
+        cuts = CutParts(pixels, w, h, parts, count);
     }
+    for (int i = 0; i < count; ++i)
+        if (!cuts[static_cast<std::size_t>(i)].empty())
+            out[i] = CreateImageFromPixels(parts[i].w, parts[i].h, std::move(cuts[static_cast<std::size_t>(i)]));
     return 1;
 }
 
 void KitDecodeImageFileAhead(const char16_t* path) {
-    if (path) DecodedAhead().Queue(path);
+    if (path) DecodedAhead().Queue(path, 0);
+}
+
+void KitDecodeImagePartsAhead(const char16_t* path, const KitImagePart* parts, int count) {
+    if (path && parts && count > 0) DecodedAhead().Queue(path, 0, std::vector<KitImagePart>(parts, parts + count));
+}
+
+void KitDecodeImageFileAheadAfter(const char16_t* path, int frames) {
+    if (path) DecodedAhead().Queue(path, static_cast<std::uint64_t>(std::max(frames, 0)));
 }
 
 void KitDropImagesDecodedAhead() { DecodedAhead().Drop(); }

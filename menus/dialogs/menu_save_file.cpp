@@ -212,10 +212,10 @@ void MenuSaveFile::Decide() {
     if (slot < 0) return;
     if (IsLoadScreen()) {
         if (!Loadable(slot)) return;
-        // The town this game opens on shows its standing picture on its second
-        // frame: its decode begins while the question is asked.
+        // The town this game opens on shows its backdrop and standing picture
+        // on its first two frames: they are made while the question is asked.
         if (context.graphic != nullptr && context.data != nullptr)
-            SceneMain::DecodeTownPictureAhead(*context.graphic, *context.data, slots[slot].preview);
+            SceneMain::AskTownPicturesAhead(*context.graphic, *context.data, slots[slot].preview);
         if (Ask(player.GetSystemMessage(kTextAskLoad)) != 1) return;
         loadConfirmed = 1;
         chosenSlot = slot;

@@ -135,6 +135,64 @@ TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
     EXPECT_EQ(graphic_->enemySlots[3].height, 5);
 }
 
+// An encounter's enemies are made three files a frame from six frames
+// after it asks for them, the shadow first; a draw before the end makes the
+// rest at once, and a set let go meanwhile is not made.
+TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
+    for (int id : {3, 4}) {
+        ImageEnemyRow& row = *data_->ImageEnemy.Edit(id);
+        row.valid = 1;
+        row.pose1 = row.pose2 = 1;
+        WriteSolid("resource/enemy/shadow_00" + std::to_string(id) + ".png", 4, 4, Argb(0, 0, 0));
+        for (int set = 1; set <= 10; ++set)
+            for (int pose = 1; pose <= 2; ++pose) {
+                const std::string name = "resource/enemy/00" + std::to_string(id) + (set < 10 ? "_0" : "_") +
+                                         std::to_string(set) + "_0" + std::to_string(pose) + ".png";
+                WriteSolid(name, 6 + set, 5, Argb(255, 0, 0));
+            }
+    }
+    SetupGraphic();
+    const EnemySlot& slot = graphic_->enemySlots[3];
+    const auto madeFiles = [&slot] {
+        int n = slot.shadow != 0;
+        for (const auto& set : slot.poses)
+            for (KitImageHandle h : set) n += h != 0;
+        return n;
+    };
+    graphic_->DecodeEnemyGraphAhead(3);
+    graphic_->DecodeEnemyGraphAhead(3);
+    std::vector<int> made;   // files made by the end of each frame
+    for (int f = 0; f < 14; ++f) {
+        graphic_->MakeAskedPictures();
+        made.push_back(madeFiles());
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15, 18, 21, 21}));
+    EXPECT_EQ(slot.loaded, 1);
+    EXPECT_EQ(slot.width, 16) << "the last set's size, as a whole load leaves it";
+    EXPECT_TRUE(graphic_->enemiesAsked.empty());
+
+    // Set 4: asked, three files made, then drawn: the draw makes the rest.
+    graphic_->DecodeEnemyGraphAhead(4);
+    graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
+    graphic_->MakeAskedPictures();
+    EXPECT_EQ(graphic_->enemySlots[4].loaded, 0);
+    graphic_->LoadEnemyGraph(4);
+    EXPECT_EQ(graphic_->enemySlots[4].loaded, 1);
+    EXPECT_GT(graphic_->enemySlots[4].poses[9][1], 0);
+    EXPECT_TRUE(graphic_->enemiesAsked.empty());
+
+    // Let go before its frames: nothing of it is made, and a later draw makes it whole.
+    graphic_->ReleaseEnemyGraph(3);
+    graphic_->DecodeEnemyGraphAhead(3);
+    graphic_->ReleaseEnemyGraph(3);
+    graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
+    graphic_->MakeAskedPictures();
+    EXPECT_EQ(madeFiles(), 0);
+    graphic_->LoadEnemyGraph(3);
+    EXPECT_EQ(madeFiles(), 21);
+}
+
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
     WriteSolid("resource/chara_f/i004_02.png", 4, 4, Argb(0, 255, 0));
     SetupGraphic();
@@ -284,16 +342,16 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     // The frames between two makes, the last of them making.
     const auto makeNext = [this] {
         for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
-            graphic_->MakeAskedCharaTatie();
+            graphic_->MakeAskedPictures();
             ++graphic_->frames;
         }
-        graphic_->MakeAskedCharaTatie();
+        graphic_->MakeAskedPictures();
     };
 
     graphic_->AskCharaTatie(2);
     graphic_->AskCharaTatie(3);
     graphic_->AskCharaTatie(2);
-    graphic_->MakeAskedCharaTatie();
+    graphic_->MakeAskedPictures();
     EXPECT_EQ(slots[2].loaded, 0) << "nothing is made on the frame that asks";
     makeNext();
     EXPECT_EQ(slots[2].loaded, 1);
@@ -320,6 +378,42 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     graphic_->LoadCharaTatie(4);
     makeNext();
     EXPECT_GT(slots[4].bodyAlt, 0);
+}
+
+// A scene about to open asks for its backdrop and standing picture: the
+// backdrop is made first, four frames after the ask, then the picture's
+// files four frames apart, so no frame makes two.
+TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
+    WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
+    WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
+    WriteSolid("resource/chara_t_eki/eki002_1.png", 1300, 840, Argb(9, 9, 9));
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = 10;
+    row.partHeight = 8;
+    SetupGraphic();
+    const TatieSlot& slot = graphic_->tatieSlots[2];
+    // What each frame from the ask on has made: backdrop, sheet, alternative body.
+    std::vector<std::string> made;
+    graphic_->AskCharaTatie(2);
+    graphic_->AskBackground(4);
+    graphic_->AskBackground(4);
+    for (int f = 0; f <= 3 * ManagerGraphic::kTatieMakeFrames; ++f) {
+        const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
+        graphic_->MakeAskedPictures();
+        if (data_->ImageBackground[4].graph != 0 && !backdrop) made.push_back("backdrop " + std::to_string(f));
+        if (slot.loaded && !sheet) made.push_back("sheet " + std::to_string(f));
+        if (slot.bodyAlt != 0 && !alt) made.push_back("alt " + std::to_string(f));
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 12"}));
+    EXPECT_GT(data_->ImageBackground[4].graph, 0);
+    EXPECT_TRUE(graphic_->backdropsAsked.empty());
+
+    // A backdrop let go before its frame is not made; one loaded already is not asked for.
+    graphic_->AskBackground(5);
+    graphic_->UnloadBackground(5);
+    graphic_->AskBackground(4);
+    EXPECT_TRUE(graphic_->backdropsAsked.empty());
 }
 
 TEST_F(PictureTest, AStandingPictureNoOneAsksForIsLetGoAndComesBack) {

@@ -230,7 +230,7 @@ TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
     EXPECT_EQ(w->event.EventMessageList.size(), 1u);
     // Made on a later frame.
     w->graphic.frames += ManagerGraphic::kTatieMakeFrames;
-    w->graphic.MakeAskedCharaTatie();
+    w->graphic.MakeAskedPictures();
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 1);
     EXPECT_EQ(w->graphic.tatieSlots[7].loaded, 0);
 }

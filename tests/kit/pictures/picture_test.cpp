@@ -121,6 +121,53 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
     KitDropImagesDecodedAhead();
 }
 
+// A file cut ahead into parts hands them to a load of the same parts,
+// each with the pixels a load that reads the file cuts; a load of other
+// parts, or of the whole file, reads the file anew.
+TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
+    std::vector<std::uint32_t> px(6 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 ? 0xff000000u : 0x40000000u) | (0x010203u * (i + 1));
+    const fs::path file = dir_ / "cut.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 6, 4, px));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 1, 2, 3}, {5, 0, 2, 1}};
+    KitImageHandle read[3] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, read), 1);
+    const auto waitDecoded = [] {
+        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    };
+
+    // Cut ahead, then the file goes: the parts come from the cut.
+    KitDecodeImagePartsAhead(path.c_str(), parts, 3);
+    waitDecoded();
+    fs::rename(file, dir_ / "away.png");
+    KitImageHandle cut[3] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, cut), 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(cut[i], 0);
+        EXPECT_EQ(kit::LookupImage(cut[i])->pixels, kit::LookupImage(read[i])->pixels);
+        EXPECT_EQ(kit::LookupImage(cut[i])->hasAlpha, kit::LookupImage(read[i])->hasAlpha);
+    }
+    EXPECT_EQ(cut[2], -1) << "a part past the edge";
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+
+    // Other parts, or the whole, are read from the file, here gone.
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "other parts");
+        fs::rename(dir_ / "away.png", file);
+        KitDecodeImagePartsAhead(path.c_str(), parts, 3);
+        waitDecoded();
+        fs::rename(file, dir_ / "away.png");
+        KitImageHandle other[2] = {};
+        EXPECT_EQ(whole ? KitLoadImageFile(path.c_str(), 0) : KitLoadImageParts(path.c_str(), parts, 2, other), whole ? -1 : 0);
+        EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    }
+    KitDropImagesDecodedAhead();
+}
+
 // Many files asked for ahead and loaded in another order each give their
 // own pixels, whether the loading thread has decoded them, is decoding
 // them, or has not begun, and whether it keeps up or lags (a loaded
@@ -182,6 +229,46 @@ TEST_F(KitPictureTest, APictureDecodedAheadAndNeverTakenIsLetGo) {
     ASSERT_GT(pic, 0);
     EXPECT_EQ(kit::LookupImage(pic)->pixels.front(), 0xff0000ffu);
     KitReleaseHandle(pic, 0);
+}
+
+// A file asked for after some frames is not begun before they are
+// presented, nor does it hold back one asked for at once after it; a load
+// before its frames decodes it itself.
+TEST_F(KitPictureTest, AFileAskedForAfterSomeFramesWaitsForThem) {
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = dir_ / ("later" + std::to_string(i) + ".png");
+        ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xff000000u | (i + 1))));
+        paths.push_back(kit::Utf8ToUtf16(file.string()));
+    }
+    const auto waitFor = [](std::size_t n) {
+        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() < n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    KitDecodeImageFileAheadAfter(paths[0].c_str(), 2);
+    KitDecodeImageFileAheadAfter(paths[2].c_str(), 2);
+    KitDecodeImageFileAhead(paths[1].c_str());
+    waitFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u) << "only the file asked for at once";
+    kit::NextFrameForLoading();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    // Loaded before its frames: decoded here, and never by the thread.
+    const int early = KitLoadImageFile(paths[2].c_str(), 0);
+    ASSERT_GT(early, 0);
+    EXPECT_EQ(kit::LookupImage(early)->pixels.front(), 0xff000003u);
+    kit::NextFrameForLoading();
+    waitFor(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 2u);
+    for (int i : {0, 1}) {
+        const int pic = KitLoadImageFile(paths[static_cast<std::size_t>(i)].c_str(), 0);
+        ASSERT_GT(pic, 0);
+        EXPECT_EQ(kit::LookupImage(pic)->pixels.front(), 0xff000000u | static_cast<std::uint32_t>(i + 1));
+    }
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    KitDropImagesDecodedAhead();
 }
 
 // A picture decoded ahead and not taken before the kit shuts down is not

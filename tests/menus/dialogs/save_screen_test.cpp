@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "field/party/player_fields.h"
 #include "framework/scene_gadget_set.h"
@@ -149,6 +150,42 @@ TEST_F(SaveScreenTest, HostileSlotsLoadIntoTheTownInRange) {
         Rec(SceneId::Main).closeRequest = 1;
         Frames(30);
     }
+}
+
+// The town a load opens on shows its backdrop on its first frame and its
+// leader's standing picture on the next: both are made while the load is
+// asked, so the town's first frames only draw them.
+TEST_F(SaveScreenTest, TheTownsFirstPicturesAreMadeWhileTheLoadIsAsked) {
+    const std::int32_t* language = &w->file.systemSave.language();
+    w->data.TownPlace.Clear(language);
+    w->data.UnitChara.Clear(language);
+    w->data.EventChara.Clear(language);
+    w->data.ImageBackground.Clear(language);
+    w->data.ImageCharaTatie.Clear(language);
+    w->data.TownPlace.Edit(1)->background = 4;
+    w->data.EventChara.Edit(7)->picture = 2;
+    ImageCharaTatieRow& row = *w->data.ImageCharaTatie.Edit(2);
+    row.partWidth = 10;
+    row.partHeight = 8;
+    const auto solid = [](const char* path, int width, int height) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height, 0xff808080u);
+        ASSERT_TRUE(KitWritePngFile(path, width, height, px));
+    };
+    solid("resource/bg/bg004.jpg", 64, 36);
+    solid("resource/chara_t/t002.png", 1300 + 6 * 10, 840);
+    auto block = std::make_unique<Player>();
+    MakeGame(*block, 900);
+    w->data.UnitChara.Edit(CharaInt(block->roster[0], CharaField::Appearance))->eventChara = 7;
+    WriteSlot(3, *block);
+    OpenScene(kLoad);
+    Rec(kLoad).cursor[0][0] = 3;
+    Tap(KitKey::Return);
+    Frames(10);
+    ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1) << "still asked";
+    EXPECT_GT(w->data.ImageBackground[4].graph, 0);
+    EXPECT_EQ(w->graphic.tatieSlots[2].loaded, 1);
+    EXPECT_GT(w->graphic.tatieSlots[2].body, 0);
 }
 
 TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
