@@ -118,32 +118,42 @@ void ManagerGraphic::ClearDisplayModeBytes() {
 
 // ---- Loading ----
 
-void ManagerGraphic::LoadCgSheet(int sheet) {
-    if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet]) return;
-    sheetLoaded[sheet] = 1;
+void ManagerGraphic::CgSheetRows(int sheet, std::vector<int>& ids, std::vector<KitImagePart>& parts) const {
+    ids.clear();
+    parts.clear();
     if (!data) return;
-    // A sheet no row is cut from is not read at all (scenes ask for the
-    // sheet of their own id, which most have not).
-    bool wanted = false;
-    for (int id = 1; id < kImageRows && !wanted; ++id) {
-        const ImageRow& row = data->Image[id];
-        wanted = row.sheet == sheet && row.graph <= 0;
-    }
-    if (!wanted) return;
-    KitSetImageLoadFlag(1);
-    // The rows are cut straight from the decoded sheet: the whole sheet is
-    // never made a picture of its own.
-    std::vector<int> ids;
-    std::vector<KitImagePart> parts;
     for (int id = 1; id < kImageRows; ++id) {
         const ImageRow& row = data->Image[id];
         if (row.sheet != sheet || row.graph > 0) continue;
         ids.push_back(id);
         parts.push_back(KitImagePart{row.sourceX, row.sourceY, row.width, row.height});
     }
+}
+
+void ManagerGraphic::LoadCgSheet(int sheet) {
+    if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet]) return;
+    sheetLoaded[sheet] = 1;
+    if (!data) return;
+    // A sheet no row is cut from is not read at all (scenes ask for the
+    // sheet of their own id, which most have not). The rows are cut straight
+    // from the decoded sheet: the whole sheet is never made a picture of its own.
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
+    CgSheetRows(sheet, ids, parts);
+    if (ids.empty()) return;
+    KitSetImageLoadFlag(1);
     std::vector<KitImageHandle> cuts(parts.size(), -1);
     KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data());
     for (std::size_t i = 0; i < ids.size(); ++i) data->Image.Edit(ids[i])->graph = cuts[i];
+}
+
+void ManagerGraphic::DecodeCgSheetAhead(int sheet) {
+    if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet] || !data) return;
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
+    CgSheetRows(sheet, ids, parts);
+    if (!ids.empty())
+        KitDecodeImagePartsAhead(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()));
 }
 
 std::u16string ManagerGraphic::CgSheetPath(int sheet) {

@@ -107,6 +107,9 @@ public:
 
     // ---- Loading and caching ----
     void LoadCgSheet(int sheet);
+    // Decodes and cuts a sheet not loaded yet on the loading thread, for
+    // its LoadCgSheet on a later frame to take.
+    void DecodeCgSheetAhead(int sheet);
     static std::u16string CgSheetPath(int sheet);
     // What start-up will need first, read and decoded on a worker thread
     // while the logo plays: the font file and the given picture sheets.
@@ -298,6 +301,8 @@ public:
     std::uint8_t recreateRequest = 0;
 
 private:
+    // The image rows cut from a sheet that have no picture yet, and their parts.
+    void CgSheetRows(int sheet, std::vector<int>& ids, std::vector<KitImagePart>& parts) const;
     void DrawBackgroundHandle(int* handle, const char16_t* format, int id);
     // A standing picture's two files, each made into its pictures on its own.
     void MakeTatieSheet(int chara);

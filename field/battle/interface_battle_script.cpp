@@ -100,6 +100,8 @@ void InterfaceBattleScript::PushEffect(int directId, int delay) {
     e.value = directId;
     e.delay = delay;
     queue.push_back(e);
+    // Its pictures decode while the lines before it show.
+    if (direct != nullptr) direct->DecodeAhead(directId);
 }
 
 void InterfaceBattleScript::PushLine(const std::u16string& text) {

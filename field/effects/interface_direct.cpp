@@ -30,7 +30,18 @@ void InterfaceDirect::Start(int directId, int x, int y, int size) {
         cue.y = y;
         cue.size = size;
         cues.push_back(cue);
+        // Its effect's pictures are decoded while the cues before it wait.
+        if (row.kind == u"EFFECT") effect.DecodeSheetsAhead();
     }
+}
+
+void InterfaceDirect::DecodeAhead(int directId) {
+    if (!context.data) return;
+    for (const DirectInfoRow& row : context.data->DirectInfo)
+        if (row.valid && row.direct == directId && row.kind == u"EFFECT") {
+            effect.DecodeSheetsAhead();
+            return;
+        }
 }
 
 void InterfaceDirect::StepAndDraw() {

@@ -23,6 +23,8 @@ public:
     void Reset() override;
     // Queues every cue of the direct at the position; size goes to its effects.
     void Start(int directId, int x, int y, int size);
+    // The pictures a later Start of directId draws, decoded ahead meanwhile.
+    void DecodeAhead(int directId);
     // Counts the cues down and fires the due ones; true while cues remain.
     bool Update();
     // One frame of a direct on screen: two cue steps (a delay of n lasts

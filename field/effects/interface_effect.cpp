@@ -60,6 +60,7 @@ void InterfaceEffect::Start(int effectId, int startDelay, int x, int y, int size
         for (const EffectGroup& running : groups)
             if (running.effectId == effectId) return;
     }
+    DecodeSheetsAhead();
     EffectGroup group;
     group.effectId = effectId;
     group.lifeTotal = lifeOverride > 0 ? lifeOverride : row.life;

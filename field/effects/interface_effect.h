@@ -75,6 +75,9 @@ public:
 
     // Frame counter and scroll back to 0, a fresh random table, then ClearAll.
     void Reset() override;
+    // Decodes the picture sheets the first draw of a group loads, ahead on
+    // the loading thread, so that draw only takes them.
+    void DecodeSheetsAhead();
     // Starts a group of an Effect row; lifeOverride <= 0 keeps the row's life.
     void Start(int effectId, int startDelay, int x, int y, int size, const double* anchorX,
                const double* anchorY, int lifeOverride);

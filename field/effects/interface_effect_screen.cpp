@@ -17,6 +17,8 @@ constexpr int kScreenW = 1280, kScreenH = 720;
 constexpr int kEffectBurst = 20, kEffectFlashFreeze = 15, kEffectRedAlarm = 16, kEffectShake = 19,
               kEffectTint = 2;
 constexpr int kBurstImage = 35;
+// The sheets of the pictures the groups draw, loaded on the first draw.
+constexpr int kSheets[] = {51, 54};
 constexpr int kWorkPicture = 1;
 constexpr KitColor kWhite = KitMakeColor(255, 255, 255);
 
@@ -60,14 +62,18 @@ void DrawHeldScreen(InterfaceEffect& effect, KitImageHandle work, double ratio, 
 
 }  // namespace
 
+void InterfaceEffect::DecodeSheetsAhead() {
+    if (!context.graphic) return;
+    for (int sheet : kSheets) context.graphic->DecodeCgSheetAhead(sheet);
+}
+
 void InterfaceEffect::DrawScreenEffects() {
     if (groups.empty()) return;
     frameCounter = frameCounter >= 599 ? 0 : frameCounter + 1;
     randomCursor = 0;
     if (!context.data || !context.graphic) return;
     ManagerGraphic& graphic = *context.graphic;
-    graphic.LoadCgSheet(51);
-    graphic.LoadCgSheet(54);
+    for (int sheet : kSheets) graphic.LoadCgSheet(sheet);
     const KitImageHandle burst = context.data->Image[kBurstImage].graph;
     for (EffectGroup& group : groups) {
         if (group.startDelay != 0) continue;

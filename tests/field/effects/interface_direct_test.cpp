@@ -1,8 +1,13 @@
 // Timed direct cues: delays, holding rows and what each kind starts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "field/battle/interface_battle_script.h"
+#include "kit/kit_gfx.h"
 #include "tests/field/effects/effect_fixture.h"
 
 namespace {
@@ -120,6 +125,32 @@ TEST_F(InterfaceDirectTest, ADirectWithoutRowsQueuesNothingAndClearDropsEverythi
     direct_.Clear();
     EXPECT_TRUE(direct_.cues.empty());
     EXPECT_TRUE(direct_.effect.groups.empty());
+}
+
+// A direct with an effect cue has the effects' sheet cut on the loading
+// thread as soon as it is known, so the effect's first draw only takes it:
+// here the file is gone by then. A direct of sounds alone asks for nothing.
+// A battle's queued direct is known before it starts.
+TEST_F(InterfaceDirectTest, AnEffectCueHasItsSheetCutAheadForTheFirstDraw) {
+    KitDropImagesDecodedAhead();
+    Cue(1, 5, u"SE", 1, 0);
+    Cue(2, 6, u"SE", 1, 0);
+    Cue(3, 6, u"EFFECT", 11, 20);
+    direct_.DecodeAhead(5);
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    // A battle's line of actions asks when it queues the direct.
+    InterfaceBattleScript script;
+    script.direct = &direct_;
+    script.PushEffect(6, 0);
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    std::filesystem::remove("resource/cg/imagearchive_51.png");
+    direct_.effect.Start(11, 0, 0, 0, 0, nullptr, nullptr, 0);
+    direct_.effect.DrawScreenEffects();
+    EXPECT_GT(data_->Image[1].graph, 0);
+    EXPECT_GT(data_->Image[3].graph, 0);
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
 }
 
 }  // namespace
