@@ -8,6 +8,11 @@
 
 namespace kit {
 
+inline std::uint64_t NewImageStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 // A picture, blank picture or screen picture.
 struct Image : HandleObject {
     int w = 0, h = 0;
@@ -29,6 +34,9 @@ struct Image : HandleObject {
     std::vector<SDL_Rect> visibleParts;
     bool partsMade = false;
     std::uint32_t version = 0;         // pictures: counts changes of pixels
+    // Taken anew at each change of pixels, never the same for two pictures
+    // or two states of one (a screen's contents name it, see ScreenContent).
+    std::uint64_t stamp = NewImageStamp();
     unsigned glName = 0, glOpaqueName = 0; // OpenGL's names of tex and opaqueTex, once asked
     ~Image() override;
 };

@@ -28,7 +28,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     }
     if (img->target) {
         img->opaqueNow = false;
-        ForgetReadBack(img);
+        PixelsChanged(img);
         SetTarget(img->tex);
         SDL_SetTextureBlendMode(g.targetTex, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(g.targetTex, 255, 255, 255);
@@ -47,6 +47,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     img->visible = VisibleBox(*img);
     img->partsMade = false;
     ++img->version;
+    PixelsChanged(img);
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);
     if (img->opaqueTex) {
         SDL_DestroyTexture(img->opaqueTex);
@@ -63,7 +64,7 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
     if (!g.shownValid || !img || !img->target || img->w != kScreenW || img->h != kScreenH) return -1;
     FlushAll();
     img->opaqueNow = false;
-    ForgetReadBack(img);
+    PixelsChanged(img);
     SetTarget(img->tex);
     SDL_SetTextureBlendMode(g.shown, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(g.shown, 255, 255, 255);
@@ -78,6 +79,7 @@ namespace {
 // opaque from then on.
 int BlurInto(Image* img, std::uint32_t* px, int radius) {
     HalfBlur(px, img->w, img->h, radius, G().blurWork);
+    PixelsChanged(img);
     if (SDL_UpdateTexture(img->tex, nullptr, px, img->w * 4) != 0) return -1;
     img->opaqueNow = true;
     return 0;
@@ -93,7 +95,7 @@ int KitBlurImage(KitImageHandle image, int radius) {
     // Read back once, blur in memory, send back once.
     // A screen picture: its pixels are read into the read back.
     if (!PixelsOf(img, g.readBack)) return -1;
-    ForgetReadBack(img);
+    PixelsChanged(img);
     return BlurInto(img, g.readBack.data(), radius);
 }
 

@@ -44,6 +44,7 @@ void FlushCpu() {
     g.cpuActive = false;
     if (g.dirtyX1 >= g.dirtyX2 || g.dirtyY1 >= g.dirtyY2) return;
     SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+    NoteDrawn(r);
     UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
 }
 

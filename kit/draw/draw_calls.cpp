@@ -99,25 +99,44 @@ void DrawQuadGpu(const Quad& q) {
     } else {
         BeginGpu(Unscaled(q), &bounds);
     }
-    HeldDraw d(bounds, bm, r, gr, b, alpha);
-    d.img = q.img;
-    d.tex = tex;
-    d.src = q.src;
-    d.dst = q.dst;
-    d.angle = q.angle;
-    d.centre = q.centre;
-    d.flip = q.flip;
-    // Blending or adding a pixel with alpha 0 leaves the target as it was,
-    // and an unscaled, unturned copy treats each pixel on its own: such a
-    // picture is drawn only over its visible parts.
-    d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
-              (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
-    // A large copy onto a target without alpha, which no pixel's alpha
-    // reaches, and whose colours the copy leaves as they are.
-    d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && !g.maskTest && !g.maskClip &&
-             r == 255 && gr == 255 && b == 255 && Unscaled(q) && q.src.w * q.src.h >= kBlitPixels;
-    if (hold) HoldDraw(d);
-    else MakeDraw(d);
+    // A plain copy of a whole picture over the whole target: the target
+    // holds the picture's pixels after it.
+    const bool plainWhole = g.shortcuts && bm == SDL_BLENDMODE_NONE && r == 255 && gr == 255 && b == 255 &&
+                            alpha == 255 && !g.maskTest && !g.maskClip && Unscaled(q) && q.src.x == 0 &&
+                            q.src.y == 0 && q.src.w == q.img->w && q.src.h == q.img->h && q.dst.x == 0.0f &&
+                            q.dst.y == 0.0f && q.src.w == g.targetW && q.src.h == g.targetH;
+    const auto send = [&](const SDL_Rect& src, const SDL_FRect& dst, const SDL_Rect& box) {
+        HeldDraw d(box, bm, r, gr, b, alpha);
+        d.img = q.img;
+        d.tex = tex;
+        d.src = src;
+        d.dst = dst;
+        d.angle = q.angle;
+        d.centre = q.centre;
+        d.flip = q.flip;
+        // Blending or adding a pixel with alpha 0 leaves the target as it was,
+        // and an unscaled, unturned copy treats each pixel on its own: such a
+        // picture is drawn only over its visible parts.
+        d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
+                  (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
+        // A large copy onto a target without alpha, which no pixel's alpha
+        // reaches, and whose colours the copy leaves as they are.
+        d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && !g.maskTest &&
+                 !g.maskClip && r == 255 && gr == 255 && b == 255 && Unscaled(q) && src.w * src.h >= kBlitPixels;
+        if (hold) HoldDraw(d);
+        else MakeDraw(d);
+    };
+    if (plainWhole && CopyNeedsOnly(q.img, g.copyBoxes)) {
+        // The target holds this picture but for what was drawn over it since.
+        for (const SDL_Rect& box : g.copyBoxes)
+            send(box, SDL_FRect{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
+                                static_cast<float>(box.h)},
+                 box);
+    } else {
+        NoteDrawn(bounds);
+        send(q.src, q.dst, bounds);
+    }
+    if (plainWhole) NoteCopied(q.img);
 }
 
 // Smaller tinted pictures stay SDL's: a read back and write back of their
@@ -386,6 +405,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     HeldDraw d(bounds, bm, r, gr, b, a);
     d.src = rect;
     d.filled = filled != 0;
+    NoteDrawn(bounds);
     if (hold) HoldDraw(d);
     else MakeDraw(d);
     return 0;

@@ -122,6 +122,18 @@ inline constexpr std::size_t kSpareScreens = 3;
 // this much memory.
 inline constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 
+// What a screen's texture holds: a picture copied over all of it, and the
+// boxes drawn over that copy since (more than kOverBoxes are joined). A
+// copy of the same picture then only needs to go over those boxes.
+inline constexpr int kOverBoxes = 8;
+struct ScreenContent {
+    SDL_Texture* tex = nullptr;
+    const Image* img = nullptr; // none: not known
+    std::uint64_t stamp = 0;    // img's stamp when copied
+    int boxes = 0;
+    SDL_Rect over[kOverBoxes]{};
+};
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -249,6 +261,9 @@ struct Gfx {
     // the draws after it; reused once the batch is drawn.
     std::vector<Buffer> retiredParts, spareParts;
     std::size_t retiredBytes = 0;
+    // What the back screen and the frame shown hold (see screen_contents.cpp).
+    ScreenContent screens[2];
+    std::vector<SDL_Rect> copyBoxes; // see CopyNeedsOnly
 };
 
 inline Gfx& G() {
@@ -301,6 +316,18 @@ bool CpuNeed(int x1, int y1, int x2, int y2);
 // nothing is left to draw.
 bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2);
 void MarkDirty(int x1, int y1, int x2, int y2);
+
+// ---- What the screens hold (screen_contents.cpp) ----
+// Every change of the draw target's pixels is told here, in the order drawn.
+void NoteDrawn(const SDL_Rect& box);
+void NoteUnknown(); // the draw target's pixels may have changed anywhere
+void NoteRestored(); // the back screen holds the frame shown again
+// A copy of img over the whole target: true with the boxes it must still
+// go over (none: the target holds it already), false when it must go over all.
+bool CopyNeedsOnly(const Image* img, std::vector<SDL_Rect>& boxes);
+void NoteCopied(const Image* img); // the target holds img now
+// Pixels of the picture changed (any draw on it, a capture, a blur).
+void PixelsChanged(Image* img);
 
 // ---- The mask (mask.cpp, mask_compose.cpp) ----
 void FindMaskBoxes(int w, int h);

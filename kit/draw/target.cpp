@@ -28,6 +28,7 @@ void ClearTarget() {
     SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
     SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
     SDL_RenderClear(ren);
+    NoteUnknown();
 }
 
 // Kept over a shut-down, so that a driver can ask once the game ended.
@@ -111,6 +112,7 @@ void RestoreBack() {
     SDL_SetTextureAlphaMod(g.shown, 255);
     SDL_RenderCopy(Renderer(), g.shown, nullptr, nullptr);
     SDL_SetRenderTarget(Renderer(), g.targetTex);
+    NoteRestored();
 }
 
 // A read of the back screen over draws left out gets pixels that are not
@@ -258,6 +260,8 @@ void DrawTargetSize(int* w, int* h) {
 bool FlushPendingDraws(const SDL_Rect* bounds) {
     if (!IsStarted() || !Renderer()) return false;
     BeginGpu(true, bounds);
+    if (bounds) NoteDrawn(*bounds);
+    else NoteUnknown();
     return true;
 }
 
@@ -304,7 +308,7 @@ int KitSetDrawTarget(int handle) {
         Image* img = LookupImage(handle);
         if (!img || !img->screen) return -1;
         img->opaqueNow = false; // what is drawn on it next may not be
-        ForgetReadBack(img);
+        PixelsChanged(img);
         tex = img->tex;
         w = img->w;
         h = img->h;
@@ -344,6 +348,7 @@ int KitClearDrawTarget(const void* rect) {
         const int* r = static_cast<const int*>(rect);
         SDL_Rect rr{std::min(r[0], r[2]), std::min(r[1], r[3]), std::abs(r[2] - r[0]), std::abs(r[3] - r[1])};
         SDL_RenderFillRect(ren, &rr);
+        NoteDrawn(rr);
     }
     return 0;
 }
@@ -377,7 +382,12 @@ int KitSetBrightness(int r, int g, int b) {
 int KitHideBackScreenDraws(int on) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
-    if (on && !g.hideDraws) FlushAll();
+    // A clear or copy back still waiting stays so: nothing reaches the back
+    // screen until the cover, whose backdrop mostly makes it moot.
+    if (on && !g.hideDraws) {
+        DrawHeld();
+        ComposeMask();
+    }
     if (!on && g.hideDraws) g.coverDue = true;
     g.hideDraws = on != 0;
     return 0;

@@ -677,6 +677,125 @@ TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
                       }});
 }
 
+// A frame that starts with a copy of the same full-screen picture as the
+// frame before last is copied only over what that frame drew on top: every
+// kind of draw over it, a picture whose pixels changed in between, a screen
+// picture drawn on anew, a frame that keeps the last one, all as the plain road.
+TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
+    int work = -1;
+    const auto open = [](int picture) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, picture, 0);
+    };
+    const auto fillWork = [&work](const Pictures& p, int x) {
+        KitSetDrawTarget(work);
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        KitDrawImage(x, 200, p.small, 0);
+        KitSetDrawTarget(KitBackScreen);
+    };
+    // Each present swaps the two screens: a frame's draws are met again two frames on.
+    ExpectSameFrames({
+        [&](const Pictures& p) {
+            work = KitCreateScreenImage(1280, 720, 0);
+            fillWork(p, 500);
+            open(p.sky);
+            KitDrawImage(40, 30, p.small, 0);
+            KitDrawRectangle(200, 200, 300, 260, 0xff3366ccu, 1);
+        },
+        // Tinted pictures and a subtracted rectangle: drawn on the CPU copy.
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            KitDrawImage(600, 400, p.small, 0);
+            KitSetBrightness(100, 200, 50);
+            KitDrawImage(700, 100, p.wide, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendSub, 200);
+            KitDrawRectangle(50, 500, 400, 650, 0xff808080u, 1);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            const int box[4] = {10, 10, 200, 100};
+            KitClearDrawTarget(box);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(900, 500, p.soft, 1);
+            KitDrawImage(-20, 690, p.wide, 1);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(work);
+            KitDrawImage(1000, 40, p.small, 0);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+        },
+        [&](const Pictures&) {
+            KitPresent();
+            open(work);
+        },
+        // The sky's own pixels change: the next copy of it goes over all.
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            KitDrawImage(300, 300, p.small, 0);
+            KitCopyDrawTargetToImage(300, 300, 340, 330, p.sky);
+        },
+        // So does a copy of the screen picture once it is drawn on anew.
+        [&](const Pictures& p) {
+            KitPresent();
+            open(work);
+            fillWork(p, 540);
+            open(work);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            KitDrawImage(1100, 600, p.small, 0);
+        },
+        // No clear: the frame shown is brought back, then the sky over it.
+        [&](const Pictures& p) {
+            KitPresent();
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(100, 600, p.soft, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+        },
+        // More draws than the boxes kept: joined.
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            for (int i = 0; i < 12; ++i) KitDrawImage(90 * i, 55 * i, p.soft, 1);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+            KitDrawImage(5, 5, p.small, 0);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+        },
+        [&](const Pictures& p) {
+            KitPresent();
+            open(p.sky);
+        },
+    });
+}
+
 // Filled rectangles blended or added with a strength (the veils the
 // screen effects lay over a captured screen), large and small, tinted by
 // the brightness, partly off the screen, with and without a CPU copy of the

@@ -1,0 +1,100 @@
+// What the back screen and the frame shown hold. Most frames start with a
+// copy of one full-screen picture (a backdrop, a dialog's capture, the
+// title's layers) and draw a few panels over it; the texture the frame is
+// drawn on held the frame before last, the same picture under other
+// panels. Copying the picture again over those panels alone gives the same
+// pixels for a fraction of the copy.
+#include "kit/draw/draw_state.h"
+
+namespace kit::draw {
+namespace {
+
+ScreenContent* ContentOf(SDL_Texture* tex) {
+    Gfx& g = G();
+    if (tex == nullptr) return nullptr;
+    for (ScreenContent& c : g.screens) {
+        if (c.tex == tex) return &c;
+        if (c.tex == nullptr && (tex == g.back || tex == g.shown)) {
+            c.tex = tex;
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+long Area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+} // namespace
+
+void NoteDrawn(const SDL_Rect& box) {
+    Gfx& g = G();
+    ScreenContent* c = ContentOf(g.targetTex);
+    if (c == nullptr || c->img == nullptr) return;
+    SDL_Rect r;
+    const SDL_Rect all{0, 0, g.targetW, g.targetH};
+    if (!SDL_IntersectRect(&box, &all, &r)) return;
+    for (int i = 0; i < c->boxes; ++i) {
+        SDL_Rect& o = c->over[i];
+        if (SDL_RectEquals(&o, &r)) return;
+        // Inside a box already, or holding one: one box for both.
+        SDL_Rect both;
+        if (SDL_IntersectRect(&o, &r, &both) && (SDL_RectEquals(&both, &r) || SDL_RectEquals(&both, &o))) {
+            o = Union(o, r);
+            return;
+        }
+    }
+    if (c->boxes < kOverBoxes) {
+        c->over[c->boxes++] = r;
+        return;
+    }
+    // Full: joined to the box it grows least.
+    int best = 0;
+    long growth = -1;
+    for (int i = 0; i < c->boxes; ++i) {
+        const long more = Area(Union(c->over[i], r)) - Area(c->over[i]);
+        if (growth < 0 || more < growth) best = i, growth = more;
+    }
+    c->over[best] = Union(c->over[best], r);
+}
+
+void NoteUnknown() {
+    if (ScreenContent* c = ContentOf(G().targetTex)) c->img = nullptr;
+}
+
+void NoteRestored() {
+    Gfx& g = G();
+    ScreenContent* back = ContentOf(g.back);
+    const ScreenContent* shown = ContentOf(g.shown);
+    if (back == nullptr || shown == nullptr) return;
+    SDL_Texture* tex = back->tex;
+    *back = *shown;
+    back->tex = tex;
+}
+
+bool CopyNeedsOnly(const Image* img, std::vector<SDL_Rect>& boxes) {
+    const ScreenContent* c = ContentOf(G().targetTex);
+    if (c == nullptr || c->img != img || c->stamp != img->stamp) return false;
+    boxes.assign(c->over, c->over + c->boxes);
+    return true;
+}
+
+void NoteCopied(const Image* img) {
+    if (ScreenContent* c = ContentOf(G().targetTex)) {
+        c->img = img;
+        c->stamp = img->stamp;
+        c->boxes = 0;
+    }
+}
+
+void PixelsChanged(Image* img) {
+    ForgetReadBack(img);
+    img->stamp = NewImageStamp();
+}
+
+} // namespace kit::draw
