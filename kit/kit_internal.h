@@ -49,6 +49,9 @@ void ForEachLiveHandle(HandleKind kind, const std::function<void(const HandleObj
 // Null before KitStartUp and after KitShutDown.
 SDL_Window* Window();
 SDL_Renderer* Renderer();
+// Counts the window's events and the renderer's resets seen: after any of
+// them the window may no longer hold the frame presented last.
+unsigned long WindowChanges();
 // The 1280x720 back screen (RGB888 target texture).
 SDL_Texture* BackScreenTexture();
 // The texture drawing goes to now (the back screen or a screen image) and

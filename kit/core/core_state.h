@@ -98,6 +98,7 @@ struct State {
     std::string device;   // the renderer's OpenGL device, if it has one
     bool quit = false;
     bool active = true;
+    unsigned long windowChanges = 0; // see WindowChanges
     int frames = 0;
     TapLatch<256> keys;
     int mouseX = 0, mouseY = 0;

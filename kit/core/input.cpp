@@ -202,9 +202,14 @@ void PumpEvents() {
     // A headless run drawn in a real window takes only the input it is
     // given, or the display's pointer would count as a mouse move.
     const bool injectedOnly = HeadlessInWindow();
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+            ++St().windowChanges;
         if (!injectedOnly || !IsWindowInput(e)) HandleEvent(e);
+    }
 }
+
+unsigned long WindowChanges() { return St().windowChanges; }
 
 } // namespace kit
 

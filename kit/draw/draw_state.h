@@ -264,6 +264,13 @@ struct Gfx {
     // What the back screen and the frame shown hold (see screen_contents.cpp).
     ScreenContent screens[2];
     std::vector<SDL_Rect> copyBoxes; // see CopyNeedsOnly
+    // The window holds the frame shown, copied at windowBox of an output
+    // this size, with no window event since (see KitPresent).
+    bool windowHoldsShown = false;
+    SDL_Rect windowBox{0, 0, 0, 0};
+    int windowW = 0, windowH = 0;
+    unsigned long windowChangesSeen = 0;
+    std::vector<SDL_Rect> presentBoxes;
 };
 
 inline Gfx& G() {
@@ -326,6 +333,9 @@ void NoteRestored(); // the back screen holds the frame shown again
 // go over (none: the target holds it already), false when it must go over all.
 bool CopyNeedsOnly(const Image* img, std::vector<SDL_Rect>& boxes);
 void NoteCopied(const Image* img); // the target holds img now
+// True with the boxes outside which the back screen holds the same pixels
+// as the frame shown; false when not known.
+bool ChangedSinceShown(std::vector<SDL_Rect>& boxes);
 // Pixels of the picture changed (any draw on it, a capture, a blur).
 void PixelsChanged(Image* img);
 

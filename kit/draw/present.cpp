@@ -50,11 +50,28 @@ int KitPresent() {
         // CPU far less and gives the same pixels.
         const bool scaled = lb.w != kScreenW || lb.h != kScreenH;
         if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeLinear);
-        // Unscaled on OpenGL, a blit: a rasterizer on the CPU shades SDL's copy.
-        if (scaled || !g.glBlits || !g.shortcuts || !BlitOntoWindow(g.back, lb, oh))
+        // The software renderer's window keeps its pixels between presents:
+        // where the frame is the one shown but for a few boxes, only those go.
+        const bool same = g.software && g.shortcuts && !scaled && g.windowHoldsShown && SDL_RectEquals(&lb, &g.windowBox) &&
+                          ow == g.windowW && oh == g.windowH && WindowChanges() == g.windowChangesSeen;
+        if (same && ChangedSinceShown(g.presentBoxes)) {
+            for (const SDL_Rect& box : g.presentBoxes) {
+                const SDL_Rect to{lb.x + box.x, lb.y + box.y, box.w, box.h};
+                SDL_RenderCopy(ren, g.back, &box, &to);
+            }
+        } else if (scaled || !g.glBlits || !g.shortcuts || !BlitOntoWindow(g.back, lb, oh)) {
+            // Unscaled on OpenGL, a blit: a rasterizer on the CPU shades SDL's copy.
             SDL_RenderCopy(ren, g.back, nullptr, &lb);
+        }
         if (scaled) SDL_SetTextureScaleMode(g.back, SDL_ScaleModeNearest);
         SDL_RenderPresent(ren);
+        g.windowHoldsShown = true;
+        g.windowBox = lb;
+        g.windowW = ow;
+        g.windowH = oh;
+        g.windowChangesSeen = WindowChanges();
+    } else {
+        g.windowHoldsShown = false;
     }
     CountPresentedFrame();
     NextFrameForLoading();

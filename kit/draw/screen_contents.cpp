@@ -84,6 +84,18 @@ bool CopyNeedsOnly(const Image* img, std::vector<SDL_Rect>& boxes) {
     return true;
 }
 
+bool ChangedSinceShown(std::vector<SDL_Rect>& boxes) {
+    Gfx& g = G();
+    const ScreenContent* back = ContentOf(g.back);
+    const ScreenContent* shown = ContentOf(g.shown);
+    if (back == nullptr || shown == nullptr || back->img == nullptr || back->img != shown->img ||
+        back->stamp != shown->stamp)
+        return false;
+    boxes.assign(back->over, back->over + back->boxes);
+    boxes.insert(boxes.end(), shown->over, shown->over + shown->boxes);
+    return true;
+}
+
 void NoteCopied(const Image* img) {
     if (ScreenContent* c = ContentOf(G().targetTex)) {
         c->img = img;

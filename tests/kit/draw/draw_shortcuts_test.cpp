@@ -677,12 +677,12 @@ TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
                       }});
 }
 
-// A frame that starts with a copy of the same full-screen picture as the
-// frame before last is copied only over what that frame drew on top: every
-// kind of draw over it, a picture whose pixels changed in between, a screen
-// picture drawn on anew, a frame that keeps the last one, all as the plain road.
-TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
-    int work = -1;
+// Frames, each presented before the next, that start with a copy of the
+// same full-screen picture, with every kind of draw over it, a picture whose
+// pixels change in between, a screen picture drawn on anew, a frame that
+// keeps the last one. Each present swaps the two screens: a frame's draws
+// are met again two frames on.
+std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
     const auto open = [](int picture) {
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
@@ -696,9 +696,8 @@ TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
         KitDrawImage(x, 200, p.small, 0);
         KitSetDrawTarget(KitBackScreen);
     };
-    // Each present swaps the two screens: a frame's draws are met again two frames on.
-    ExpectSameFrames({
-        [&](const Pictures& p) {
+    return {
+        [=, &work](const Pictures& p) {
             work = KitCreateScreenImage(1280, 720, 0);
             fillWork(p, 500);
             open(p.sky);
@@ -706,8 +705,7 @@ TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
             KitDrawRectangle(200, 200, 300, 260, 0xff3366ccu, 1);
         },
         // Tinted pictures and a subtracted rectangle: drawn on the CPU copy.
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             KitDrawImage(600, 400, p.small, 0);
             KitSetBrightness(100, 200, 50);
@@ -716,12 +714,10 @@ TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
             KitSetBlendMode(KitBlendSub, 200);
             KitDrawRectangle(50, 500, 400, 650, 0xff808080u, 1);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             const int box[4] = {10, 10, 200, 100};
             KitClearDrawTarget(box);
@@ -729,71 +725,102 @@ TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
             KitDrawImage(900, 500, p.soft, 1);
             KitDrawImage(-20, 690, p.wide, 1);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(work);
             KitDrawImage(1000, 40, p.small, 0);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
         },
-        [&](const Pictures&) {
-            KitPresent();
-            open(work);
-        },
+        [=, &work](const Pictures&) { open(work); },
         // The sky's own pixels change: the next copy of it goes over all.
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             KitDrawImage(300, 300, p.small, 0);
             KitCopyDrawTargetToImage(300, 300, 340, 330, p.sky);
         },
         // So does a copy of the screen picture once it is drawn on anew.
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(work);
             fillWork(p, 540);
             open(work);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             KitDrawImage(1100, 600, p.small, 0);
         },
         // No clear: the frame shown is brought back, then the sky over it.
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(100, 600, p.soft, 1);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
         },
         // More draws than the boxes kept: joined.
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             KitSetBlendMode(KitBlendAlpha, 255);
             for (int i = 0; i < 12; ++i) KitDrawImage(90 * i, 55 * i, p.soft, 1);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
             KitDrawImage(5, 5, p.small, 0);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
         },
-        [&](const Pictures& p) {
-            KitPresent();
+        [=, &work](const Pictures& p) {
             open(p.sky);
         },
-    });
+    };
+}
+
+// A frame that starts with a copy of the full-screen picture the frame
+// before last started with is copied only over what that frame drew on top.
+TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
+    int work = -1;
+    std::vector<std::function<void(const Pictures&)>> frames;
+    for (const auto& frame : SamePictureFrames(work))
+        frames.push_back([frame, first = frames.empty()](const Pictures& p) {
+            if (!first) KitPresent();
+            frame(p);
+        });
+    ExpectSameFrames(frames);
+}
+
+// The window keeps the frame presented before: where a frame differs from it
+// only in a few boxes, only those are sent. The window shows every frame whole.
+TEST(KitDrawShortcuts, TheWindowShowsEachFrameWhenOnlyItsChangesAreSent) {
+    KitHeadlessOptions options;
+    options.copyToWindow = true;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    int work = -1;
+    std::vector<std::uint32_t> drawn, window(std::size_t{1280} * 720);
+    int f = 0;
+    for (const auto& frame : SamePictureFrames(work)) {
+        SCOPED_TRACE("frame " + std::to_string(f++));
+        frame(p);
+        ASSERT_TRUE(KitReadBackScreen(drawn));
+        KitPresent();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(kit::Renderer(), &ow, &oh);
+        ASSERT_EQ(ow, 1280);
+        ASSERT_EQ(oh, 720);
+        SDL_SetRenderTarget(kit::Renderer(), nullptr);
+        const SDL_Rect all{0, 0, ow, oh};
+        ASSERT_EQ(SDL_RenderReadPixels(kit::Renderer(), &all, SDL_PIXELFORMAT_ARGB8888, window.data(), ow * 4), 0);
+        SDL_SetRenderTarget(kit::Renderer(), kit::DrawTargetTexture());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < window.size(); ++i) differ += (window[i] | 0xff000000u) != drawn[i];
+        EXPECT_EQ(differ, 0u);
+    }
+    KitShutDown();
 }
 
 // Filled rectangles blended or added with a strength (the veils the
