@@ -292,13 +292,16 @@ void ManagerGraphic::MakeAskedPictures() {
     if (!data) return;
     for (int left = kEnemyFilesAFrame; frames >= enemyMakeAt && left > 0 && !enemiesAsked.empty();)
         left -= MakeEnemyFiles(enemiesAsked.front(), left);
-    if (MakeAskedFile() || oneOffsAsked.empty()) return;
+    if (MakeAskedFile() || oneOffsAsked.empty() || frames < oneOffAt) return;
     const std::function<void()> make = std::move(oneOffsAsked.front());
     oneOffsAsked.erase(oneOffsAsked.begin());
     make();
 }
 
-void ManagerGraphic::AskOneOff(std::function<void()> make) { oneOffsAsked.push_back(std::move(make)); }
+void ManagerGraphic::AskOneOff(std::function<void()> make) {
+    if (oneOffsAsked.empty()) oneOffAt = frames + kOneOffFrames;
+    oneOffsAsked.push_back(std::move(make));
+}
 
 void ManagerGraphic::AskDesignImageReady(int child, int imageId) {
     AskOneOff([this, child, imageId] {

@@ -141,9 +141,12 @@ public:
     void MakeAskedPictures();
     // A one-off make the first frame of a scene about to open would do
     // (readying a picture, a capture screen): made by MakeAskedPictures one
-    // a frame, on the frames it makes no file, in the order asked. A backdrop
-    // it makes is readied on the frame after.
+    // a frame, on the frames it makes no file, in the order asked, from
+    // kOneOffFrames after the ask (the frame after it opens what asked,
+    // a question and its blurred backdrop). A backdrop it makes is readied
+    // on the frame after.
     void AskOneOff(std::function<void()> make);
+    static constexpr std::int64_t kOneOffFrames = 2;
     // The picture of DesignScreenChild row `child` (imageId when not -1),
     // readied (KitReadyImage) as a one-off.
     void AskDesignImageReady(int child, int imageId = -1);
@@ -297,6 +300,7 @@ public:
     std::vector<int> tatieAsked;     // slots with a file still to make, oldest first
     std::int64_t askedMakeAt = 0;    // the first frame the next asked file may be made on
     std::vector<std::function<void()>> oneOffsAsked; // oldest first
+    std::int64_t oneOffAt = 0;       // the first frame the next one-off may be made on
     std::vector<int> enemiesAsked;   // enemy picture sets with files still to make, oldest first
     std::int64_t enemyMakeAt = 0;    // the first frame the next enemy files may be made on
     std::u16string fieldText;

@@ -416,9 +416,9 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     EXPECT_TRUE(graphic_->backdropsAsked.empty());
 }
 
-// One-offs asked for are made one a frame, in the order asked, on the frames
-// no asked file is made; a backdrop made is readied for its first draw on
-// the frame after.
+// One-offs asked for are made one a frame from two frames after the ask,
+// in the order asked, on the frames no asked file is made; a backdrop made
+// is readied for its first draw on the frame after.
 TEST_F(PictureTest, AskedOneOffsAreMadeOneAFrameBetweenTheFiles) {
     WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
     SetupGraphic();
@@ -431,7 +431,7 @@ TEST_F(PictureTest, AskedOneOffsAreMadeOneAFrameBetweenTheFiles) {
         if (f == 4) made.push_back(data_->ImageBackground[4].graph > 0 ? "backdrop 4" : "no backdrop 4");
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"a 0", "b 1", "c 2", "d 3", "backdrop 4", "e 6"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"a 2", "b 3", "backdrop 4", "c 6", "d 7", "e 8"}));
     EXPECT_EQ(KitReadyImage(data_->ImageBackground[4].graph), 0) << "readied on frame 5";
     EXPECT_TRUE(graphic_->oneOffsAsked.empty());
 }
