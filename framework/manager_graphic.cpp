@@ -298,8 +298,8 @@ void ManagerGraphic::MakeAskedPictures() {
     make();
 }
 
-void ManagerGraphic::AskOneOff(std::function<void()> make) {
-    if (oneOffsAsked.empty()) oneOffAt = frames + kOneOffFrames;
+void ManagerGraphic::AskOneOff(std::function<void()> make, std::int64_t after) {
+    if (oneOffsAsked.empty()) oneOffAt = frames + after;
     oneOffsAsked.push_back(std::move(make));
 }
 

@@ -145,7 +145,8 @@ public:
     // kOneOffFrames after the ask (the frame after it opens what asked,
     // a question and its blurred backdrop). A backdrop it makes is readied
     // on the frame after.
-    void AskOneOff(std::function<void()> make);
+    // `after`: the frames from the ask to the first one-off, when none waits.
+    void AskOneOff(std::function<void()> make, std::int64_t after = kOneOffFrames);
     static constexpr std::int64_t kOneOffFrames = 2;
     // The picture of DesignScreenChild row `child` (imageId when not -1),
     // readied (KitReadyImage) as a one-off.
