@@ -292,14 +292,38 @@ void ManagerGraphic::MakeAskedPictures() {
     if (!data) return;
     for (int left = kEnemyFilesAFrame; frames >= enemyMakeAt && left > 0 && !enemiesAsked.empty();)
         left -= MakeEnemyFiles(enemiesAsked.front(), left);
-    if (frames < askedMakeAt) return;
+    if (MakeAskedFile() || oneOffsAsked.empty() || frames < oneOffAt) return;
+    const std::function<void()> make = std::move(oneOffsAsked.front());
+    oneOffsAsked.erase(oneOffsAsked.begin());
+    make();
+}
+
+void ManagerGraphic::AskOneOff(std::function<void()> make, std::int64_t after) {
+    if (oneOffsAsked.empty()) oneOffAt = frames + after;
+    oneOffsAsked.push_back(std::move(make));
+}
+
+void ManagerGraphic::AskDesignImageReady(int child, int imageId) {
+    AskOneOff([this, child, imageId] {
+        if (!data) return;
+        const int picture = imageId == -1 ? data->DesignScreenChild[child].image : imageId;
+        KitReadyImage(data->Image[picture].graph);
+    });
+}
+
+bool ManagerGraphic::MakeAskedFile() {
+    if (frames < askedMakeAt) return false;
     while (!backdropsAsked.empty()) {
         const int id = backdropsAsked.front();
         backdropsAsked.erase(backdropsAsked.begin());
         if (data->ImageBackground[id].graph != 0) continue;
         LoadBackground(id);
+        // Its first draw's copy in the screen's format, made next.
+        oneOffsAsked.insert(oneOffsAsked.begin(), [this, id] {
+            if (data) KitReadyImage(data->ImageBackground[id].graph);
+        });
         askedMakeAt = frames + kTatieMakeFrames;
-        return;
+        return true;
     }
     while (!tatieAsked.empty()) {
         const int chara = tatieAsked.front();
@@ -313,9 +337,10 @@ void ManagerGraphic::MakeAskedPictures() {
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
         if (making) {
             askedMakeAt = frames + kTatieMakeFrames;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
@@ -632,6 +657,7 @@ void ManagerGraphic::ReleaseMakeScreens() {
 }
 
 void ManagerGraphic::ReleaseAll() {
+    oneOffsAsked.clear();
     ReleaseIcons();
     UnloadBackground(-1);
     UnloadBackgroundF(-1);

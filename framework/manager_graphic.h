@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -138,6 +139,18 @@ public:
     // thread has decoded it by then. A file not decoded yet is waited for,
     // whatever the thread did.
     void MakeAskedPictures();
+    // A one-off make the first frame of a scene about to open would do
+    // (readying a picture, a capture screen): made by MakeAskedPictures one
+    // a frame, on the frames it makes no file, in the order asked, from
+    // kOneOffFrames after the ask (the frame after it opens what asked,
+    // a question and its blurred backdrop). A backdrop it makes is readied
+    // on the frame after.
+    // `after`: the frames from the ask to the first one-off, when none waits.
+    void AskOneOff(std::function<void()> make, std::int64_t after = kOneOffFrames);
+    static constexpr std::int64_t kOneOffFrames = 2;
+    // The picture of DesignScreenChild row `child` (imageId when not -1),
+    // readied (KitReadyImage) as a one-off.
+    void AskDesignImageReady(int child, int imageId = -1);
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;
@@ -287,6 +300,8 @@ public:
     std::vector<int> backdropsAsked; // backdrop ids to make, oldest first
     std::vector<int> tatieAsked;     // slots with a file still to make, oldest first
     std::int64_t askedMakeAt = 0;    // the first frame the next asked file may be made on
+    std::vector<std::function<void()>> oneOffsAsked; // oldest first
+    std::int64_t oneOffAt = 0;       // the first frame the next one-off may be made on
     std::vector<int> enemiesAsked;   // enemy picture sets with files still to make, oldest first
     std::int64_t enemyMakeAt = 0;    // the first frame the next enemy files may be made on
     std::u16string fieldText;
@@ -307,6 +322,9 @@ private:
     // A standing picture's two files, each made into its pictures on its own.
     void MakeTatieSheet(int chara);
     void MakeTatieAlt(int chara);
+    // Makes the next asked backdrop or standing picture file when its frame
+    // has come; false when it made none.
+    bool MakeAskedFile();
     // Makes up to limit files of enemy picture set id not made yet, in the
     // order a whole load makes them; how many it made.
     int MakeEnemyFiles(int id, int limit);

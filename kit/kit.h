@@ -114,6 +114,12 @@ void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);
 int KitQueryImageSize(KitImageHandle h, int* w, int* h2);
+// Makes now what a loaded picture's first draws would make of it: for one
+// without transparency its copy in the target's format, for one with it
+// the boxes of its visible parts; for a frame that only draws it later.
+// 1 when it made something, 0 when the picture was ready, -1 for a handle
+// of no loaded picture.
+int KitReadyImage(KitImageHandle h);
 // 1 when every pixel of a loaded picture is fully opaque, else 0.
 int KitImageIsOpaque(KitImageHandle h);
 // Releases a picture, sound or font handle. 0 and -1 are refused harmlessly.

@@ -232,6 +232,7 @@ void InterfaceBattle::Setup() {
     std::fill(std::begin(slideSoundPlayed), std::end(slideSoundPlayed), std::uint8_t{0});
     introFrame = 0;
     introFade = introFadeTotal = 10;
+    openingScreensAsked = 0;
     detailGroup = 0;
     chestReveal = 0;
     chestTextDone = 0;

@@ -128,6 +128,12 @@ public:
     BattleRequest& Request() const;
     // True when the next Draw begins the battle's opening, which captures the field.
     bool OpeningCapturesField() const;
+    // The opening's full-screen pictures (the field's capture, its blurred
+    // copy, the tinted background), asked for once an encounter is armed and
+    // made on the frame after, not on the opening's own heavy frames.
+    void AskOpeningScreensAhead();
+    static constexpr int kCaptureGraph = 3;      // ImageMakeGraph row: the dungeon view at the encounter
+    static constexpr int kBackgroundScreen = 1;  // ImageMakeScreen row: the blurred copy built from it
 
     // 1. the context (InterfaceBase)
     InterfacePlayer player;                 // 2.
@@ -160,6 +166,7 @@ public:
     // The blurred background with its fixed tint, made with it: each frame
     // copies it instead of tinting the whole screen again.
     KitScreenHandle tintedBackground = 0;
+    std::uint8_t openingScreensAsked = 0;
     // The group the detail panel shows: the hovered one, else the selected one.
     int detailGroup = 0;
     // The phase machine, for the escape chance the help lines show; null in tests without one.

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 720;
-constexpr int kCaptureGraph = 3;      // the dungeon view at the encounter
-constexpr int kBackgroundScreen = 1;  // the blurred copy built from it
 constexpr int kWindowMask = 893;
 constexpr int kArrivalSound = 47;
 constexpr double kSlideDivisor = 3;
@@ -113,6 +111,18 @@ bool InterfaceBattle::OpeningCapturesField() const {
     if (context.sceneParam == nullptr) return false;
     const BattleRequest& request = Request();
     return request.drawReady && !request.transitionStarted && request.BattleActive;
+}
+
+void InterfaceBattle::AskOpeningScreensAhead() {
+    if (openingScreensAsked || context.graphic == nullptr) return;
+    openingScreensAsked = 1;
+    context.graphic->AskOneOff(
+        [this] {
+            context.graphic->GetMakeGraph(kCaptureGraph);
+            context.graphic->GetMakeScreen(kBackgroundScreen);
+            if (tintedBackground <= 0) tintedBackground = KitCreateScreenImage(kScreenW, kScreenH, 0);
+        },
+        1);
 }
 
 void InterfaceBattle::BeginTransition() {

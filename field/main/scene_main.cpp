@@ -124,6 +124,7 @@ bool SceneMain::Command(int code) {
             break;
         case Mode::Town: TownInput(code); break;
     }
+    if (param->battle.encounterArmed || param->battle.setupRequest) battle.AskOpeningScreensAhead();
     return true;
 }
 

@@ -4,6 +4,8 @@
 // from the shared state.
 #pragma once
 
+#include <utility>
+
 #include "field/battle/interface_battle.h"
 #include "field/battle/interface_battle_phase.h"
 #include "field/dungeon/interface_dungeon.h"
@@ -21,6 +23,10 @@ public:
     // The sheet of the field's frame, loaded on its first frame.
     static constexpr int kFrameSheet = 7;
     static constexpr int kOpeningPlace = 1;   // the town place the scene opens on
+    // The pictures round the field, drawn every frame: DesignScreenChild
+    // rows and the picture each shows (-1: the row's own).
+    static constexpr std::pair<int, int> kFramePictures[] = {{296, -1}, {292, -1}, {316, -1},
+                                                            {300, 172}, {300, 170}, {295, -1}};
 
     void Reset() override;
     // Always busy: the scenes below it get no input.

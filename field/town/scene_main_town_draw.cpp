@@ -9,6 +9,7 @@
 #include "field/main/scene_main.h"
 #include "menus/base/dialog_exchange.h"
 #include "menus/base/menu_icon.h"
+#include "menus/member/chara_portrait.h"
 #include "framework/helpers.h"
 #include "framework/manager_file.h"
 #include "framework/manager_graphic.h"
@@ -74,6 +75,13 @@ void SceneMain::AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadge
     graphic.AskBackground(data.TownPlace[kOpeningPlace].background);
     const int chara = TownPlaceChara(data, p, kOpeningPlace, true);
     if (chara > 0) graphic.AskCharaTatie(data.EventChara[chara].picture);
+    // What the first frame would make of the rest, made on the frames between.
+    for (const auto& [child, image] : kFramePictures) graphic.AskDesignImageReady(child, image);
+    for (int slot = 0; slot < MenuMainSide::kSlotsAPage; ++slot) {
+        if (!MemberInUse(p.roster[slot])) continue;
+        const int portrait = MemberPortraitIndex(data, p.roster[slot]);
+        graphic.AskOneOff([&data, portrait] { ManagerGraphic::GetCharaPortrait(data, portrait); });
+    }
 }
 
 void SceneMain::DrawTownPictures() {

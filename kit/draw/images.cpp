@@ -252,6 +252,20 @@ KitImageHandle KitCreateBlankImage(int w, int h) { return MakeTargetImage(w, h, 
 
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha) { return MakeTargetImage(w, h, true, alpha != 0); }
 
+int KitReadyImage(KitImageHandle handle) {
+    Image* img = LookupImage(handle);
+    if (!img || img->target || img->pixels.empty()) return -1;
+    if (!img->hasAlpha) {
+        // Copies of it are made from this one (see DrawQuadGpu).
+        if (!G().shortcuts || img->opaqueTex) return 0;
+        OpaqueTexture(img);
+        return 1;
+    }
+    if (img->partsMade) return 0;
+    MakeVisibleParts(*img);
+    return 1;
+}
+
 int KitQueryImageSize(KitImageHandle handle, int* w, int* h) {
     Image* img = LookupImage(handle);
     if (!img) return -1;

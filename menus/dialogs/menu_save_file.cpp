@@ -214,8 +214,16 @@ void MenuSaveFile::Decide() {
         if (!Loadable(slot)) return;
         // The town this game opens on shows its backdrop and standing picture
         // on its first two frames: they are made while the question is asked.
-        if (context.graphic != nullptr && context.data != nullptr)
+        if (context.graphic != nullptr && context.data != nullptr) {
             SceneMain::AskTownPicturesAhead(*context.graphic, *context.data, slots[slot].preview);
+            // So are the captures the scenes it closes take of their last frame.
+            for (int scene : kScenesALoadCloses) {
+                context.graphic->AskOneOff([param = context.sceneParam, graphic = context.graphic, scene] {
+                    if (param != nullptr && param->records[scene].isVisible && !param->records[scene].captureTaken)
+                        graphic->GetCapture(scene);
+                });
+            }
+        }
         if (Ask(player.GetSystemMessage(kTextAskLoad)) != 1) return;
         loadConfirmed = 1;
         chosenSlot = slot;

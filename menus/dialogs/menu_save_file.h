@@ -28,6 +28,8 @@ public:
     static constexpr int kSlots = 30;
     static constexpr int kCells = 15;
     static constexpr int kSceneLoad = 2;
+    // The scenes a load closes, the start and the title.
+    static constexpr int kScenesALoadCloses[] = {10, 4};
     static constexpr int kFlagUnusable = 128;   // a game with it set cannot be loaded
     static constexpr int kFramesPerHour = 216000;
 

@@ -21,7 +21,7 @@ constexpr int kTextProgress = 208, kTextLoadGuide = 209;
 constexpr int kCancelSound = 17, kPageSound = 62;
 constexpr int kSavePageSwitch = 7;
 constexpr int kFlagEventRunning = 180;
-constexpr int kSceneStart = 10, kSceneTitle = 4, kSceneMain = 29;
+constexpr int kSceneMain = 29;
 
 }  // namespace
 
@@ -95,8 +95,7 @@ void SceneDialogFile::LoadGame() {
     record->takesInput = 1;
     Close();
     file->playerCache.ClearPlayerCacheTail();
-    param->records[kSceneStart].closeRequest = 1;
-    param->records[kSceneTitle].closeRequest = 1;
+    for (int scene : MenuSaveFile::kScenesALoadCloses) param->records[scene].closeRequest = 1;
     player.ClampLoadedBlock();
     player.Refresh();
     param->Reset();

@@ -243,9 +243,9 @@ void MenuMainSide::Draw() {
     if (panelButton.focused && context.record->hasInput) param.controlGuide.SetPageChange(page, lastPage);
     // The slots show inside the panel picture's opaque pixels only.
     graphic.MaskFromImage(kMaskImage);
-    for (int i = 0; i < 8; ++i) DrawSlot(i, page * 8 + i);
+    for (int i = 0; i < kSlotsAPage; ++i) DrawSlot(i, page * kSlotsAPage + i);
     KitSetMaskTest(0);
-    for (int i = 0; i < 8; ++i) slotButtons[i].Place(&graphic, 293, -1, 0, i, true, -1, -1);
+    for (int i = 0; i < kSlotsAPage; ++i) slotButtons[i].Place(&graphic, 293, -1, 0, i, true, -1, -1);
     panelButton.Place(&graphic, 297, -1, 0, 0, true, -1, -1);
 }
 

@@ -16,6 +16,7 @@ public:
     // corner its origin. The HP gauge under the level and name.
     static constexpr int kFaceRight = 276, kFaceTop = 2, kFaceSide = 56;
     static constexpr int kGaugeWidth = 230, kGaugeHeight = 6;
+    static constexpr int kSlotsAPage = 8;
 
     void Reset() override;
     void Build(int listId, bool resetCursor) override;
@@ -27,8 +28,8 @@ public:
 
     MenuRow rows32[32];
     int shownHp[32] = {};
-    UIButton slotButtons[8];
-    UIButton positionButtons[8];
+    UIButton slotButtons[kSlotsAPage];
+    UIButton positionButtons[kSlotsAPage];
     UIButton panelButton;
     std::uint8_t creationRunning = 0;
     int stepCountdown = 0;

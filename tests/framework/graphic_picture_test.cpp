@@ -416,6 +416,26 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     EXPECT_TRUE(graphic_->backdropsAsked.empty());
 }
 
+// One-offs asked for are made one a frame from two frames after the ask,
+// in the order asked, on the frames no asked file is made; a backdrop made
+// is readied for its first draw on the frame after.
+TEST_F(PictureTest, AskedOneOffsAreMadeOneAFrameBetweenTheFiles) {
+    WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
+    SetupGraphic();
+    std::vector<std::string> made;
+    graphic_->AskBackground(4);
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        graphic_->AskOneOff([this, &made, name] { made.push_back(name + (" " + std::to_string(graphic_->frames))); });
+    for (int f = 0; f <= 8; ++f) {
+        graphic_->MakeAskedPictures();
+        if (f == 4) made.push_back(data_->ImageBackground[4].graph > 0 ? "backdrop 4" : "no backdrop 4");
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"a 2", "b 3", "backdrop 4", "c 6", "d 7", "e 8"}));
+    EXPECT_EQ(KitReadyImage(data_->ImageBackground[4].graph), 0) << "readied on frame 5";
+    EXPECT_TRUE(graphic_->oneOffsAsked.empty());
+}
+
 TEST_F(PictureTest, AStandingPictureNoOneAsksForIsLetGoAndComesBack) {
     for (int id : {4, 5}) {
         WriteSolid(id == 4 ? "custom/chara_t/004.png" : "custom/chara_t/005.png", 50, 60, Argb(9, 9, 9));

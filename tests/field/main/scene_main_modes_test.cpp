@@ -105,4 +105,19 @@ TEST_F(SceneMainModes, OnceTheBattlesOpeningRunsTheFloorBeneathIsNoLongerDrawn) 
     EXPECT_EQ(label.fadeIn, 29);
 }
 
+// The opening's full-screen pictures are made on the frame after the
+// encounter is armed, before the battle's first frame, which only draws on them.
+TEST_F(SceneMainModes, TheBattlesOpeningScreensAreMadeBeforeItsFirstFrame) {
+    SetMode(SceneMain::Mode::Dungeon);
+    Battle().encounterArmed = 1;
+    ManagerGraphic& graphic = w->graphic;
+    Main().Command(InputCode::None);
+    EXPECT_EQ(Main().battle.tintedBackground, 0) << "not on the frame that arms it";
+    ++graphic.frames;
+    graphic.MakeAskedPictures();
+    EXPECT_GT(w->data.ImageMakeGraph[InterfaceBattle::kCaptureGraph].graph, 0);
+    EXPECT_GT(w->data.ImageMakeScreen[InterfaceBattle::kBackgroundScreen].graph, 0);
+    EXPECT_GT(Main().battle.tintedBackground, 0);
+}
+
 }  // namespace

@@ -971,6 +971,33 @@ TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
     }});
 }
 
+// A picture readied ahead of its first draw leaves the draw nothing to
+// make and draws the same: the sky's copy in the screen's format, the
+// frame's visible parts.
+TEST(KitDrawShortcuts, AReadiedPictureLeavesItsFirstDrawNothingToMake) {
+    const auto draw = [](const Pictures& p) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        KitDrawImage(40, 30, p.frame, 1);
+    };
+    const auto drawn = DrawFrames(true, {draw, [](const Pictures& p) {
+                                             EXPECT_EQ(KitReadyImage(p.sky), 0);
+                                             EXPECT_EQ(KitReadyImage(p.frame), 0);
+                                         }});
+    const auto readied = DrawFrames(true, {[](const Pictures& p) {
+                                               EXPECT_EQ(KitReadyImage(p.sky), 1);
+                                               EXPECT_EQ(KitReadyImage(p.frame), 1);
+                                               EXPECT_EQ(KitReadyImage(p.frame), 0);
+                                               EXPECT_EQ(KitReadyImage(KitCreateBlankImage(8, 8)), -1);
+                                               EXPECT_EQ(KitReadyImage(0), -1);
+                                           },
+                                           draw});
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(readied.size(), 2u);
+    EXPECT_TRUE(drawn[0] == readied[1]);
+}
+
 // A CPU copy started from a waiting clear goes back over what was drawn
 // before the clear, not under it, on every kind of target.
 TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "field/party/player_fields.h"
+#include "field/main/scene_main.h"
 #include "framework/scene_gadget_set.h"
 #include "menus/dialogs/menu_save_file.h"
 #include "menus/dialogs/scene_dialog_file.h"
@@ -186,6 +187,55 @@ TEST_F(SaveScreenTest, TheTownsFirstPicturesAreMadeWhileTheLoadIsAsked) {
     EXPECT_GT(w->data.ImageBackground[4].graph, 0);
     EXPECT_EQ(w->graphic.tatieSlots[2].loaded, 1);
     EXPECT_GT(w->graphic.tatieSlots[2].body, 0);
+}
+
+// What the title-to-town frame would make besides drawing is made while the
+// load is asked: the backdrop's copy for the screen, the frame pictures'
+// visible parts, the members' portraits and the title's capture.
+TEST_F(SaveScreenTest, TheTownsFirstFrameOnlyDrawsWhatTheLoadAskedFor) {
+    const std::int32_t* language = &w->file.systemSave.language();
+    const auto clear = [language](auto&... tables) { (tables.Clear(language), ...); };
+    clear(w->data.TownPlace, w->data.UnitChara, w->data.EventChara, w->data.ImageBackground, w->data.Image,
+          w->data.DesignScreenChild);
+    w->data.TownPlace.Edit(1)->background = 4;
+    w->data.EventChara.Edit(7)->picture = 2;
+    const auto picture = [](const char* path, std::uint32_t pixel) {
+        if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path());
+        std::vector<std::uint32_t> px(32 * 16, 0);
+        std::fill(px.begin(), px.begin() + 32 * 4, pixel);
+        EXPECT_TRUE(KitWritePngFile(path, 32, 16, px));
+    };
+    picture("resource/bg/bg004.jpg", 0xff808080u);
+    picture("resource/chara_s/i002_01.png", 0xff204060u);
+    // Each frame picture its own picture with transparency.
+    std::vector<KitImageHandle> frame;
+    int id = 500;
+    for (const auto& [child, image] : SceneMain::kFramePictures) {
+        const int row = image != -1 ? image : ++id;
+        if (image == -1) w->data.DesignScreenChild.Edit(child)->image = row;
+        const std::string path = "frame" + std::to_string(frame.size()) + ".png";
+        picture(path.c_str(), 0x80ff0000u);
+        frame.push_back(KitLoadImageFile(std::u16string(path.begin(), path.end()).c_str(), 0));
+        w->data.Image.Edit(row)->graph = frame.back();
+    }
+    auto block = std::make_unique<Player>();
+    MakeGame(*block, 900);
+    CharaInt(block->roster[0], CharaField::Status) = kMemberStatusInUse;
+    w->data.UnitChara.Edit(CharaInt(block->roster[0], CharaField::Appearance))->eventChara = 7;
+    WriteSlot(3, *block);
+    OpenScene(kLoad);
+    ASSERT_EQ(Rec(SceneId::Title).isVisible, 1);
+    ASSERT_EQ(w->graphic.captures[SceneId::Title], 0);
+    Rec(kLoad).cursor[0][0] = 3;
+    Tap(KitKey::Return);
+    Frames(20);
+    ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1) << "still asked";
+    EXPECT_GT(w->graphic.captures[SceneId::Title], 0);
+    EXPECT_EQ(KitReadyImage(w->data.ImageBackground[4].graph), 0);
+    for (std::size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(KitReadyImage(frame[i]), 0) << "frame picture " << i;
+    // Loaded already: its file is not read again.
+    fs::remove("resource/chara_s/i002_01.png");
+    EXPECT_GT(ManagerGraphic::GetCharaPortrait(w->data, 2), 0);
 }
 
 TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
