@@ -128,6 +128,9 @@ public:
     BattleRequest& Request() const;
     // True when the next Draw begins the battle's opening, which captures the field.
     bool OpeningCapturesField() const;
+    // True when the next Draw starts by copying the tinted background over
+    // the whole screen, so nothing drawn under it this frame is seen.
+    bool CoversField() const;
 
     // 1. the context (InterfaceBase)
     InterfacePlayer player;                 // 2.
