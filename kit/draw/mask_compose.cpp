@@ -251,7 +251,11 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
 // Puts the hidden pixels back as they were when masked drawing began.
 void ComposeMask() {
     Gfx& g = G();
-    FlushCpu();
+    // On the software renderer an open CPU batch takes the hidden pixels
+    // back itself and reaches the target once with them, instead of being
+    // sent, read back in bands and sent again.
+    const bool intoBatch = g.cpuActive && g.snapValid && g.software && g.shortcuts && !g.snapOnGpu;
+    if (!intoBatch) FlushCpu();
     if (!g.snapValid) return;
     g.snapValid = false;
     if (g.maskClip) {
@@ -259,7 +263,10 @@ void ComposeMask() {
         SDL_RenderSetClipRect(Renderer(), nullptr);
     }
     const SDL_Rect& r = g.snapRect;
-    if (r.w <= 0 || r.h <= 0) return;
+    if (r.w <= 0 || r.h <= 0) {
+        FlushCpu();
+        return;
+    }
     SyncMask();
     if (g.snapOnGpu) {
         ComposeMaskOnGpu(r);
@@ -273,9 +280,21 @@ void ComposeMask() {
     int y1 = r.y, y2 = r.y + r.h;
     while (y1 < y2 && !hides(y1)) ++y1;
     while (y2 > y1 && !hides(y2 - 1)) --y2;
-    if (y1 >= y2) return;
+    if (y1 >= y2) {
+        FlushCpu();
+        return;
+    }
     if (g.software && g.shortcuts) {
-        ComposeMaskInBands(y1, y2);
+        const bool composed = intoBatch && CpuNeed(r.x, y1, r.x + r.w, y2);
+        if (composed) {
+            SettleCpu();
+            for (int y = y1; y < y2; ++y)
+                SoftKeepHidden(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + r.x,
+                               g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w, maskRow(y), r.w);
+            MarkDirty(r.x, y1, r.x + r.w, y2);
+        }
+        FlushCpu();
+        if (!composed) ComposeMaskInBands(y1, y2);
         return;
     }
     const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
