@@ -157,6 +157,22 @@ void ComposeMaskInBands(int y1, int y2) {
     }
 }
 
+// True when an open CPU batch is to take the hidden pixels of `rows` back
+// itself: it holds or lies beside them and drew beside them, so one upload
+// of the box round both costs no more than its own and the rows' apart.
+bool ComposesIntoBatch(const SDL_Rect& rows) {
+    const Gfx& g = G();
+    const auto area = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    SDL_Rect round;
+    if (g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
+        const SDL_Rect drawn{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+        SDL_UnionRect(&drawn, &rows, &round);
+        if (area(round) > area(drawn) + area(rows)) return false;
+    }
+    SDL_UnionRect(&g.cpuValid, &rows, &round);
+    return area(round) <= area(g.cpuValid) + area(rows);
+}
+
 // The part of the target where masked drawing may change a hidden pixel:
 // the hidden box, within the clip.
 SDL_Rect SnapLimit() {
@@ -251,9 +267,9 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
 // Puts the hidden pixels back as they were when masked drawing began.
 void ComposeMask() {
     Gfx& g = G();
-    // On the software renderer an open CPU batch takes the hidden pixels
-    // back itself and reaches the target once with them, instead of being
-    // sent, read back in bands and sent again.
+    // On the software renderer an open CPU batch may take the hidden pixels
+    // back itself and reach the target once with them, instead of being
+    // sent, read back in bands and sent again (see ComposesIntoBatch).
     const bool intoBatch = g.cpuActive && g.snapValid && g.software && g.shortcuts && !g.snapOnGpu;
     if (!intoBatch) FlushCpu();
     if (!g.snapValid) return;
@@ -285,7 +301,8 @@ void ComposeMask() {
         return;
     }
     if (g.software && g.shortcuts) {
-        const bool composed = intoBatch && CpuNeed(r.x, y1, r.x + r.w, y2);
+        const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+        const bool composed = intoBatch && ComposesIntoBatch(rows) && CpuNeed(r.x, y1, r.x + r.w, y2);
         if (composed) {
             SettleCpu();
             for (int y = y1; y < y2; ++y)
