@@ -721,6 +721,14 @@ void ManagerGraphic::DrawRect() {
     KitDrawImageStretched(l + offsetX, t + offsetY, r + offsetX, b + offsetY, image, 1);
 }
 
+bool ManagerGraphic::RedrawChangesNothing() const {
+    int mode = KitBlendNone, strength = 0;
+    KitGetBlendMode(&mode, &strength);
+    // An opaque picture copied, or blended at full strength, replaces its
+    // place whatever lay there.
+    return KitImageIsOpaque(image) && (mode == KitBlendNone || (mode == KitBlendAlpha && strength == 255));
+}
+
 void ManagerGraphic::DrawRectBox(bool filled, KitColor colour) {
     int l, t, r, b;
     ShakeRect(&l, &t, &r, &b);

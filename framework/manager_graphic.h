@@ -230,6 +230,9 @@ public:
     int EaseOffset(double step, int amplitude, bool fast) const;
     void ShakeRect(int* left, int* top, int* right, int* bottom) const;
     void DrawRect();
+    // True when DrawRect again, in the same state, would give the pixels
+    // already there.
+    bool RedrawChangesNothing() const;
     void DrawRectBox(bool filled, KitColor colour);
     void DrawRectClipped();
     void DrawImage(int imageId);

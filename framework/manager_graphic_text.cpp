@@ -224,7 +224,7 @@ void ManagerGraphic::DrawDesignImage(int child, int column, int row, int imageId
     image = picture.graph;
     DrawRect();
     if (!bright) KitSetBrightness(144, 144, 144);
-    DrawRect();
+    if (!bright || !RedrawChangesNothing()) DrawRect();
     if (pulseFrame != -1) {
         int f = pulseFrame % 120;
         if (f < 0) f += 120;

@@ -134,6 +134,9 @@ public:
     void AskOpeningScreensAhead();
     static constexpr int kCaptureGraph = 3;      // ImageMakeGraph row: the dungeon view at the encounter
     static constexpr int kBackgroundScreen = 1;  // ImageMakeScreen row: the blurred copy built from it
+    // True when the next Draw starts by copying the tinted background over
+    // the whole screen, so nothing drawn under it this frame is seen.
+    bool CoversField() const;
 
     // 1. the context (InterfaceBase)
     InterfacePlayer player;                 // 2.

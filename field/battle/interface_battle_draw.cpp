@@ -125,6 +125,15 @@ void InterfaceBattle::AskOpeningScreensAhead() {
         1);
 }
 
+bool InterfaceBattle::CoversField() const {
+    if (context.graphic == nullptr || context.sceneParam == nullptr) return false;
+    const BattleRequest& request = Request();
+    // Past the opening's building frames DrawTransition copies it first,
+    // unblended; before it only the swelling view and its veil.
+    return request.drawReady && request.BattleActive && request.transitionStarted && introFrame > kIntroFrames &&
+           tintedBackground > 0;
+}
+
 void InterfaceBattle::BeginTransition() {
     BattleRequest& request = Request();
     if (request.transitionStarted) return;

@@ -191,7 +191,10 @@ void SceneMain::Draw() {
         case Mode::Town: DrawTown(); break;
         case Mode::Dungeon: dungeon.Draw(); break;
         case Mode::Battle:
-            dungeon.Draw();
+            // Under the battle's background the floor shows only its waiting
+            // backdrop, which the background would copy over whole.
+            if (battle.CoversField()) graphic->LoadBackground(InterfaceDungeon::kWaitingBackground);
+            else dungeon.Draw();
             battle.Draw();
             break;
     }

@@ -103,7 +103,7 @@ bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
 
 // Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside
 // the target) before a draw changes them, reading back only what it lacks
-// (on the software renderer, all it lacks once it must grow). The copy grows
+// (on the software renderer, all it lacks once it must grow far). The copy grows
 // as one box; pixels drawn on the CPU are never read over.
 bool CpuNeed(int x1, int y1, int x2, int y2) {
     Gfx& g = G();
@@ -120,10 +120,17 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
     }
     if (x1 >= v.x && y1 >= v.y && x2 <= v.x + v.w && y2 <= v.y + v.h) return true;
     SettleCpu();
-    if (g.software) {
-        // A batch that draws in a second place mostly goes on to draw all
-        // over (the effects' particles): the whole target comes in one read,
-        // the pixels drawn so far kept aside and put back over it.
+    SDL_Rect u;
+    SDL_UnionRect(&v, &need, &u);
+    const auto area = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    // Over or beside the place held (a button's ripple widening), the box
+    // round both is mostly pixels the batch draws on.
+    const bool near = area(u) <= 2 * (area(v) + area(need));
+    if (g.software && !near) {
+        // A batch that draws in a second place far from the first mostly
+        // goes on to draw all over (the effects' particles): the whole
+        // target comes in one read, the pixels drawn so far kept aside and
+        // put back over it.
         std::uint32_t* kept = Room(g.cpuKept, static_cast<std::size_t>(v.w) * v.h);
         const auto rowOf = [&g, &v](int y) { return g.cpu.data() + static_cast<std::size_t>(v.y + y) * g.targetW + v.x; };
         for (int y = 0; y < v.h; ++y) std::copy_n(rowOf(y), v.w, kept + static_cast<std::size_t>(y) * v.w);
@@ -134,8 +141,6 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
         g.cpuValid = all;
         return true;
     }
-    SDL_Rect u;
-    SDL_UnionRect(&v, &need, &u);
     // The union less the box already held: bands above and below, strips beside.
     const SDL_Rect parts[4] = {{u.x, u.y, u.w, v.y - u.y},
                                {u.x, v.y + v.h, u.w, u.y + u.h - (v.y + v.h)},

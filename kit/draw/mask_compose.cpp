@@ -157,6 +157,22 @@ void ComposeMaskInBands(int y1, int y2) {
     }
 }
 
+// True when an open CPU batch is to take the hidden pixels of `rows` back
+// itself: it holds or lies beside them and drew beside them, so one upload
+// of the box round both costs no more than its own and the rows' apart.
+bool ComposesIntoBatch(const SDL_Rect& rows) {
+    const Gfx& g = G();
+    const auto area = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    SDL_Rect round;
+    if (g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
+        const SDL_Rect drawn{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+        SDL_UnionRect(&drawn, &rows, &round);
+        if (area(round) > area(drawn) + area(rows)) return false;
+    }
+    SDL_UnionRect(&g.cpuValid, &rows, &round);
+    return area(round) <= area(g.cpuValid) + area(rows);
+}
+
 // The part of the target where masked drawing may change a hidden pixel:
 // the hidden box, within the clip.
 SDL_Rect SnapLimit() {
@@ -251,7 +267,11 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
 // Puts the hidden pixels back as they were when masked drawing began.
 void ComposeMask() {
     Gfx& g = G();
-    FlushCpu();
+    // On the software renderer an open CPU batch may take the hidden pixels
+    // back itself and reach the target once with them, instead of being
+    // sent, read back in bands and sent again (see ComposesIntoBatch).
+    const bool intoBatch = g.cpuActive && g.snapValid && g.software && g.shortcuts && !g.snapOnGpu;
+    if (!intoBatch) FlushCpu();
     if (!g.snapValid) return;
     g.snapValid = false;
     if (g.maskClip) {
@@ -259,7 +279,10 @@ void ComposeMask() {
         SDL_RenderSetClipRect(Renderer(), nullptr);
     }
     const SDL_Rect& r = g.snapRect;
-    if (r.w <= 0 || r.h <= 0) return;
+    if (r.w <= 0 || r.h <= 0) {
+        FlushCpu();
+        return;
+    }
     SyncMask();
     if (g.snapOnGpu) {
         ComposeMaskOnGpu(r);
@@ -273,9 +296,22 @@ void ComposeMask() {
     int y1 = r.y, y2 = r.y + r.h;
     while (y1 < y2 && !hides(y1)) ++y1;
     while (y2 > y1 && !hides(y2 - 1)) --y2;
-    if (y1 >= y2) return;
+    if (y1 >= y2) {
+        FlushCpu();
+        return;
+    }
     if (g.software && g.shortcuts) {
-        ComposeMaskInBands(y1, y2);
+        const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+        const bool composed = intoBatch && ComposesIntoBatch(rows) && CpuNeed(r.x, y1, r.x + r.w, y2);
+        if (composed) {
+            SettleCpu();
+            for (int y = y1; y < y2; ++y)
+                SoftKeepHidden(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + r.x,
+                               g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w, maskRow(y), r.w);
+            MarkDirty(r.x, y1, r.x + r.w, y2);
+        }
+        FlushCpu();
+        if (!composed) ComposeMaskInBands(y1, y2);
         return;
     }
     const SDL_Rect rows{r.x, y1, r.w, y2 - y1};

@@ -304,4 +304,47 @@ TEST_F(NumberTest, PlacedPicturesUseTheLayoutRows) {
     EXPECT_EQ(Px(205, 107), 0x000090u);
 }
 
+// A bright placed picture shows as two draws in every blend: the second is
+// left out only where it would give the pixels the first left.
+TEST_F(NumberTest, PlacedPicturesShowTwoDrawsInEveryBlend) {
+    // An opaque square and a half-transparent one beside it.
+    WritePng("resource/cg/imagearchive_05.png", 20, 10,
+             [](int x, int) { return x < 10 ? Argb(200, 100, 40) : 0x80c86428u; });
+    Image(70, 5, 0, 0, 10, 10);
+    Image(71, 5, 10, 0, 10, 10);
+    graphic_->LoadCgSheet(5);
+    DesignScreenChildRow& child = *data_->DesignScreenChild.Edit(8);
+    child.screen = 3;
+    child.x = 100;
+    child.y = 100;
+    struct Case { int picture, mode, strength; bool tinted; } cases[] = {
+        {70, KitBlendNone, 0, false},   {70, KitBlendNone, 0, true},   {70, KitBlendAlpha, 255, false},
+        {70, KitBlendAlpha, 128, false}, {70, KitBlendAdd, 100, false}, {70, KitBlendMul, 255, false},
+        {71, KitBlendNone, 0, false},   {71, KitBlendNone, 0, true},   {71, KitBlendAlpha, 255, false},
+        {71, KitBlendAlpha, 128, false}, {71, KitBlendAdd, 100, false},
+    };
+    const auto drawn = [&](const Case& c, bool placed) {
+        ClearScreen();
+        KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(60, 90, 120), 1);
+        KitSetBlendMode(c.mode, c.strength);
+        if (c.tinted) KitSetBrightness(255, 160, 255);
+        if (placed) {
+            graphic_->DrawDesignImage(8, 0, 0, c.picture, true, -1, -1, -1);
+        } else {
+            graphic_->x1 = 100;
+            graphic_->y1 = 100;
+            graphic_->x2 = 110;
+            graphic_->y2 = 110;
+            graphic_->image = data_->Image[c.picture].graph;
+            graphic_->DrawRect();
+            graphic_->DrawRect();
+        }
+        KitSetBrightness(255, 255, 255);
+        return Screen();
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawn(c, true), drawn(c, false)) << "picture " << c.picture << " mode " << c.mode << " strength "
+                                                   << c.strength << (c.tinted ? " tinted" : "");
+}
+
 }  // namespace
