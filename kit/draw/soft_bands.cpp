@@ -34,9 +34,16 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
     const std::int64_t stepX = Round(cs * kOne), stepY = Round(-sn * kOne);
-    const std::uint64_t limX = static_cast<std::uint64_t>(d.W) << 32, limY = static_cast<std::uint64_t>(d.H) << 32;
-    const auto inside = [limX, limY](std::int64_t lx, std::int64_t ly) {
-        return static_cast<std::uint64_t>(lx) < limX && static_cast<std::uint64_t>(ly) < limY;
+    // Trimmed to the shown part of the rectangle: pixels outside it draw
+    // nothing. The run's first point is still rounded where the whole
+    // rectangle's run would start it, so every pixel drawn takes the same point.
+    const int shownX1 = std::max(d.shownX1, 0), shownY1 = std::max(d.shownY1, 0);
+    const int shownX2 = std::min(d.shownX2, d.W), shownY2 = std::min(d.shownY2, d.H);
+    const bool part = shownX1 > 0 || shownY1 > 0 || shownX2 < d.W || shownY2 < d.H;
+    const std::int64_t loX = static_cast<std::int64_t>(shownX1) << 32, loY = static_cast<std::int64_t>(shownY1) << 32;
+    const std::uint64_t limX = static_cast<std::uint64_t>(shownX2) << 32, limY = static_cast<std::uint64_t>(shownY2) << 32;
+    const auto inside = [loX, loY, limX, limY](std::int64_t lx, std::int64_t ly) {
+        return lx >= loX && ly >= loY && static_cast<std::uint64_t>(lx) < limX && static_cast<std::uint64_t>(ly) < limY;
     };
     const std::uint32_t* px = d.px;
     const int x1 = d.x1, x2 = d.x2;
@@ -76,6 +83,24 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         int i0 = std::max(0, low - 1);
         int i1 = std::min(x2 - x1, high + 1);
         std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
+        if (part) {
+            // Where the shown part's run is estimated to start and end; the
+            // points are stepped there exactly, and the trims below and the
+            // checks after them make the ends exact.
+            limit(lx0 - shownX1, cs, invX, shownX2 - shownX1);
+            limit(ly0 - shownY1, -sn, invY, shownY2 - shownY1);
+            if (hi + 1 < lo) continue;
+            const int start = i0, till = i1;
+            const int j0 = std::max(i0, static_cast<int>(lo) - 1);
+            i1 = std::min(i1, static_cast<int>(hi) + 2);
+            lx += (j0 - i0) * stepX, ly += (j0 - i0) * stepY;
+            i0 = j0;
+            while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
+            while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
+            if (i1 <= i0) continue;
+            while (i0 > start && inside(lx - stepX, ly - stepY)) --i0, lx -= stepX, ly -= stepY;
+            while (i1 < till && inside(lx + (i1 - i0) * stepX, ly + (i1 - i0) * stepY)) ++i1;
+        }
         // Each coordinate is a straight line in i, so the pixels inside
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
@@ -271,6 +296,7 @@ bool SoftBatch::JoinLast(const SoftDraw& d, const int* cols, const int* rows) {
     const SoftDraw& a = e.d;
     if (a.then || (a.op != SoftOp::Blend && a.op != SoftOp::Add) || a.turned != d.turned || a.x1 != d.x1 ||
         a.y1 != d.y1 || a.x2 != d.x2 || a.y2 != d.y2 || a.X0 != d.X0 || a.Y0 != d.Y0 || a.W != d.W || a.H != d.H ||
+        a.shownX1 != d.shownX1 || a.shownY1 != d.shownY1 || a.shownX2 != d.shownX2 || a.shownY2 != d.shownY2 ||
         a.cs != d.cs || a.sn != d.sn || a.cx != d.cx || a.cy != d.cy)
         return false;
     const int* tables = l.tables.data() + e.tables;
