@@ -30,6 +30,8 @@ inline std::int64_t Round(double v) {
 // so the loop over it tests nothing. The runs of a few dozen rows are found
 // together, then drawn together: the rows' sums do not wait on each
 // other's pixels.
+// Part: the runs are trimmed to the draw's shown part (see below).
+template <bool Part>
 void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
@@ -37,13 +39,14 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     // Trimmed to the shown part of the rectangle: pixels outside it draw
     // nothing. The run's first point is still rounded where the whole
     // rectangle's run would start it, so every pixel drawn takes the same point.
-    const int shownX1 = std::max(d.shownX1, 0), shownY1 = std::max(d.shownY1, 0);
-    const int shownX2 = std::min(d.shownX2, d.W), shownY2 = std::min(d.shownY2, d.H);
-    const bool part = shownX1 > 0 || shownY1 > 0 || shownX2 < d.W || shownY2 < d.H;
+    const int shownX1 = Part ? std::max(d.shownX1, 0) : 0, shownY1 = Part ? std::max(d.shownY1, 0) : 0;
+    const int shownX2 = Part ? std::min(d.shownX2, d.W) : d.W, shownY2 = Part ? std::min(d.shownY2, d.H) : d.H;
+    // lo <= v < lo + span, as one unsigned comparison.
     const std::int64_t loX = static_cast<std::int64_t>(shownX1) << 32, loY = static_cast<std::int64_t>(shownY1) << 32;
-    const std::uint64_t limX = static_cast<std::uint64_t>(shownX2) << 32, limY = static_cast<std::uint64_t>(shownY2) << 32;
-    const auto inside = [loX, loY, limX, limY](std::int64_t lx, std::int64_t ly) {
-        return lx >= loX && ly >= loY && static_cast<std::uint64_t>(lx) < limX && static_cast<std::uint64_t>(ly) < limY;
+    const std::uint64_t spanX = static_cast<std::uint64_t>(shownX2 - shownX1) << 32;
+    const std::uint64_t spanY = static_cast<std::uint64_t>(shownY2 - shownY1) << 32;
+    const auto inside = [loX, loY, spanX, spanY](std::int64_t lx, std::int64_t ly) {
+        return static_cast<std::uint64_t>(lx - loX) < spanX && static_cast<std::uint64_t>(ly - loY) < spanY;
     };
     const std::uint32_t* px = d.px;
     const int x1 = d.x1, x2 = d.x2;
@@ -83,7 +86,7 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         int i0 = std::max(0, low - 1);
         int i1 = std::min(x2 - x1, high + 1);
         std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
-        if (part) {
+        if constexpr (Part) {
             // Where the shown part's run is estimated to start and end; the
             // points are stepped there exactly, and the trims below and the
             // checks after them make the ends exact.
@@ -261,7 +264,10 @@ int BandRows(int threads, int height) { return std::max(8, (height + threads * 4
 void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint32_t* target, int pitch, int from,
                   int to) {
     if (d.turned) {
-        TurnedRows(d, cols, rows, target, pitch, from, to);
+        if (d.shownX1 > 0 || d.shownY1 > 0 || d.shownX2 < d.W || d.shownY2 < d.H)
+            TurnedRows<true>(d, cols, rows, target, pitch, from, to);
+        else
+            TurnedRows<false>(d, cols, rows, target, pitch, from, to);
         return;
     }
     const int* col = cols + (d.x1 - d.X0);

@@ -134,8 +134,9 @@ void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
 }
 
 // The first entry of a stretch table (in order, or reversed when flipped)
-// that falls in from..to, and one past the last.
-std::pair<int, int> ReadingRange(const std::vector<int>& table, int from, int to) {
+// over a source of len pixels that falls in from..to, and one past the last.
+std::pair<int, int> ReadingRange(const std::vector<int>& table, int from, int to, int len) {
+    if (from == 0 && to == len) return {0, static_cast<int>(table.size())};
     int first = static_cast<int>(table.size()), last = 0;
     for (int i = 0; i < static_cast<int>(table.size()); ++i)
         if (table[static_cast<std::size_t>(i)] >= from && table[static_cast<std::size_t>(i)] < to) {
@@ -302,8 +303,8 @@ void DrawQuadSoft(const Quad& q) {
         if (turned && static_cast<long>(shown.w) * shown.h * 4 > static_cast<long>(q.src.w) * q.src.h * 3)
             shown = SDL_Rect{0, 0, q.src.w, q.src.h};
     }
-    const auto [sx1, sx2] = ReadingRange(cols, shown.x, shown.x + shown.w);
-    const auto [sy1, sy2] = ReadingRange(rows, shown.y, shown.y + shown.h);
+    const auto [sx1, sx2] = ReadingRange(cols, shown.x, shown.x + shown.w, q.src.w);
+    const auto [sy1, sy2] = ReadingRange(rows, shown.y, shown.y + shown.h, q.src.h);
     if (sx1 >= sx2 || sy1 >= sy2) return;
 
     // Bounds on the target: the whole rectangle's box, the pixels read back
