@@ -30,13 +30,23 @@ inline std::int64_t Round(double v) {
 // so the loop over it tests nothing. The runs of a few dozen rows are found
 // together, then drawn together: the rows' sums do not wait on each
 // other's pixels.
+// Part: the runs are trimmed to the draw's shown part (see below).
+template <bool Part>
 void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_t* target, int pitch, int from, int to) {
     constexpr double kOne = 4294967296.0;
     const double cs = d.cs, sn = d.sn, cx = d.cx, cy = d.cy;
     const std::int64_t stepX = Round(cs * kOne), stepY = Round(-sn * kOne);
-    const std::uint64_t limX = static_cast<std::uint64_t>(d.W) << 32, limY = static_cast<std::uint64_t>(d.H) << 32;
-    const auto inside = [limX, limY](std::int64_t lx, std::int64_t ly) {
-        return static_cast<std::uint64_t>(lx) < limX && static_cast<std::uint64_t>(ly) < limY;
+    // Trimmed to the shown part of the rectangle: pixels outside it draw
+    // nothing. The run's first point is still rounded where the whole
+    // rectangle's run would start it, so every pixel drawn takes the same point.
+    const int shownX1 = Part ? std::max(d.shownX1, 0) : 0, shownY1 = Part ? std::max(d.shownY1, 0) : 0;
+    const int shownX2 = Part ? std::min(d.shownX2, d.W) : d.W, shownY2 = Part ? std::min(d.shownY2, d.H) : d.H;
+    // lo <= v < lo + span, as one unsigned comparison.
+    const std::int64_t loX = static_cast<std::int64_t>(shownX1) << 32, loY = static_cast<std::int64_t>(shownY1) << 32;
+    const std::uint64_t spanX = static_cast<std::uint64_t>(shownX2 - shownX1) << 32;
+    const std::uint64_t spanY = static_cast<std::uint64_t>(shownY2 - shownY1) << 32;
+    const auto inside = [loX, loY, spanX, spanY](std::int64_t lx, std::int64_t ly) {
+        return static_cast<std::uint64_t>(lx - loX) < spanX && static_cast<std::uint64_t>(ly - loY) < spanY;
     };
     const std::uint32_t* px = d.px;
     const int x1 = d.x1, x2 = d.x2;
@@ -76,6 +86,24 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         int i0 = std::max(0, low - 1);
         int i1 = std::min(x2 - x1, high + 1);
         std::int64_t lx = Round((lx0 + i0 * cs) * kOne), ly = Round((ly0 - i0 * sn) * kOne);
+        if constexpr (Part) {
+            // Where the shown part's run is estimated to start and end; the
+            // points are stepped there exactly, and the trims below and the
+            // checks after them make the ends exact.
+            limit(lx0 - shownX1, cs, invX, shownX2 - shownX1);
+            limit(ly0 - shownY1, -sn, invY, shownY2 - shownY1);
+            if (hi + 1 < lo) continue;
+            const int start = i0, till = i1;
+            const int j0 = std::max(i0, static_cast<int>(lo) - 1);
+            i1 = std::min(i1, static_cast<int>(hi) + 2);
+            lx += (j0 - i0) * stepX, ly += (j0 - i0) * stepY;
+            i0 = j0;
+            while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
+            while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
+            if (i1 <= i0) continue;
+            while (i0 > start && inside(lx - stepX, ly - stepY)) --i0, lx -= stepX, ly -= stepY;
+            while (i1 < till && inside(lx + (i1 - i0) * stepX, ly + (i1 - i0) * stepY)) ++i1;
+        }
         // Each coordinate is a straight line in i, so the pixels inside
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
@@ -236,7 +264,10 @@ int BandRows(int threads, int height) { return std::max(8, (height + threads * 4
 void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint32_t* target, int pitch, int from,
                   int to) {
     if (d.turned) {
-        TurnedRows(d, cols, rows, target, pitch, from, to);
+        if (d.shownX1 > 0 || d.shownY1 > 0 || d.shownX2 < d.W || d.shownY2 < d.H)
+            TurnedRows<true>(d, cols, rows, target, pitch, from, to);
+        else
+            TurnedRows<false>(d, cols, rows, target, pitch, from, to);
         return;
     }
     const int* col = cols + (d.x1 - d.X0);
@@ -271,6 +302,7 @@ bool SoftBatch::JoinLast(const SoftDraw& d, const int* cols, const int* rows) {
     const SoftDraw& a = e.d;
     if (a.then || (a.op != SoftOp::Blend && a.op != SoftOp::Add) || a.turned != d.turned || a.x1 != d.x1 ||
         a.y1 != d.y1 || a.x2 != d.x2 || a.y2 != d.y2 || a.X0 != d.X0 || a.Y0 != d.Y0 || a.W != d.W || a.H != d.H ||
+        a.shownX1 != d.shownX1 || a.shownY1 != d.shownY1 || a.shownX2 != d.shownX2 || a.shownY2 != d.shownY2 ||
         a.cs != d.cs || a.sn != d.sn || a.cx != d.cx || a.cy != d.cy)
         return false;
     const int* tables = l.tables.data() + e.tables;

@@ -40,6 +40,9 @@ struct SoftDraw {
     bool turned = false;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int X0 = 0, Y0 = 0, W = 0, H = 0;
+    // The columns and rows of that rectangle whose source pixels may show
+    // (alpha above 0): turned, the runs are trimmed to them.
+    int shownX1 = 0, shownY1 = 0, shownX2 = 1 << 30, shownY2 = 1 << 30;
     const std::uint32_t* px = nullptr;
     int part = -1; // the recorded part px is made by, or -1 when made already
     double cs = 1, sn = 0, cx = 0, cy = 0;

@@ -133,6 +133,19 @@ void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
     }
 }
 
+// The first entry of a stretch table (in order, or reversed when flipped)
+// over a source of len pixels that falls in from..to, and one past the last.
+std::pair<int, int> ReadingRange(const std::vector<int>& table, int from, int to, int len) {
+    if (from == 0 && to == len) return {0, static_cast<int>(table.size())};
+    int first = static_cast<int>(table.size()), last = 0;
+    for (int i = 0; i < static_cast<int>(table.size()); ++i)
+        if (table[static_cast<std::size_t>(i)] >= from && table[static_cast<std::size_t>(i)] < to) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    return {first, last};
+}
+
 } // namespace
 
 // Lambdas, not function pointers: each loop gets its own copy with the
@@ -178,13 +191,14 @@ bool SoftQuad(const Quad& q) {
 namespace {
 
 // The source part of a quad as SoftSourceRow makes it, over the source
-// columns u1..u2 and rows v1..v2; a part of the whole source is kept, and
-// taken again by a draw of the same picture, tint and strength. It is made
-// by the first recorded draw that reads it (`job`, -1 when made already).
-const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha, int u1,
-                                    int u2, int v1, int v2, int& job) {
+// columns u1..u2 and rows v1..v2; a part over all of `full` (what any draw
+// of the source reads) is kept, and taken again by a draw of the same
+// picture, tint and strength. It is made by the first recorded draw that
+// reads it (`job`, -1 when made already).
+const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha,
+                                    const SDL_Rect& full, int u1, int u2, int v1, int v2, int& job) {
     Gfx& g = G();
-    const bool whole = u1 == 0 && v1 == 0 && u2 == q.src.w && v2 == q.src.h;
+    const bool whole = u1 == full.x && v1 == full.y && u2 == full.x + full.w && v2 == full.y + full.h;
     const auto same = [&](const SourcePart& p) {
         return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
                p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
@@ -275,25 +289,56 @@ void DrawQuadSoft(const Quad& q) {
     const int modA = mode.modA, mr = mode.mr, mg = mode.mg, mb = mode.mb;
     const bool useAlpha = mode.useAlpha;
 
-    // Bounds on the target.
-    int x1, y1, x2, y2;
-    double cs = 1, sn = 0, cx = 0, cy = 0;
+    static std::vector<int> cols, rows;
+    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
+    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
+    // A source pixel with alpha 0 draws nothing: only the stretched columns
+    // and rows that read the picture's visible box are drawn.
+    // Turned, a run costs more to trim than a thin margin costs to draw.
     const bool turned = q.angle != 0.0;
+    SDL_Rect shown{0, 0, q.src.w, q.src.h};
+    if (useAlpha && op != SoftOp::Copy) {
+        if (!SDL_IntersectRect(&q.src, &q.img->visible, &shown)) return;
+        shown.x -= q.src.x, shown.y -= q.src.y;
+        if (turned && static_cast<long>(shown.w) * shown.h * 4 > static_cast<long>(q.src.w) * q.src.h * 3)
+            shown = SDL_Rect{0, 0, q.src.w, q.src.h};
+    }
+    const auto [sx1, sx2] = ReadingRange(cols, shown.x, shown.x + shown.w, q.src.w);
+    const auto [sy1, sy2] = ReadingRange(rows, shown.y, shown.y + shown.h, q.src.h);
+    if (sx1 >= sx2 || sy1 >= sy2) return;
+
+    // Bounds on the target: the whole rectangle's box, the pixels read back
+    // as if every one were drawn (the copy then grows as it did), and the
+    // box of its shown part, drawn. Turned, the runs step from the whole
+    // box's left edge.
+    int x1, y1, x2, y2, bx1, by1, bx2, by2;
+    double cs = 1, sn = 0, cx = 0, cy = 0;
     if (!turned) {
         x1 = X0, y1 = Y0, x2 = X0 + W, y2 = Y0 + H;
+        bx1 = X0 + sx1, by1 = Y0 + sy1, bx2 = X0 + sx2, by2 = Y0 + sy2;
     } else {
         const double rad = q.angle * kPi / 180.0;
         cs = std::cos(rad), sn = std::sin(rad);
         cx = X0 + static_cast<double>(q.centre.x), cy = Y0 + static_cast<double>(q.centre.y);
-        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
-        for (int i = 0; i < 4; ++i) {
-            const double lx = (i & 1 ? X0 + W : X0) - cx, ly = (i & 2 ? Y0 + H : Y0) - cy;
-            const double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
-            minX = std::min(minX, X), maxX = std::max(maxX, X);
-            minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+        const auto bounds = [&](int ax, int ay, int aw, int ah, int& l, int& t, int& r, int& b) {
+            double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+            for (int i = 0; i < 4; ++i) {
+                const double lx = (i & 1 ? ax + aw : ax) - cx, ly = (i & 2 ? ay + ah : ay) - cy;
+                const double X = cx + lx * cs - ly * sn, Y = cy + lx * sn + ly * cs;
+                minX = std::min(minX, X), maxX = std::max(maxX, X);
+                minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+            }
+            l = static_cast<int>(std::floor(minX)), t = static_cast<int>(std::floor(minY));
+            r = static_cast<int>(std::ceil(maxX)), b = static_cast<int>(std::ceil(maxY));
+        };
+        bounds(X0, Y0, W, H, x1, y1, x2, y2);
+        bx1 = x1, by1 = y1, bx2 = x2, by2 = y2;
+        if (sx1 > 0 || sy1 > 0 || sx2 < W || sy2 < H) {
+            // A pixel's point is within a hair of its centre turned back: a
+            // pixel's margin keeps every point of the shown part inside.
+            bounds(X0 + sx1, Y0 + sy1, sx2 - sx1, sy2 - sy1, bx1, by1, bx2, by2);
+            --bx1, --by1, ++bx2, ++by2;
         }
-        x1 = static_cast<int>(std::floor(minX)), y1 = static_cast<int>(std::floor(minY));
-        x2 = static_cast<int>(std::ceil(maxX)), y2 = static_cast<int>(std::ceil(maxY));
     }
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, g.targetW), y2 = std::min(y2, g.targetH);
@@ -308,30 +353,44 @@ void DrawQuadSoft(const Quad& q) {
         if (x1 >= x2 || y1 >= y2) return;
     }
     if (!CpuNeed(x1, y1, x2, y2)) return;
+    bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
+    bx2 = std::min(bx2, x2), by2 = std::min(by2, y2);
+    if (bx1 >= bx2 || by1 >= by2) return;
+    if (!turned) x1 = bx1, y1 = by1, x2 = bx2, y2 = by2;
 
-    static std::vector<int> cols, rows;
-    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
-    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
     // The source part modulated (and, to blend or add, premultiplied) once
     // per draw: alpha in the top byte, 0 where nothing is drawn.
-    // Unturned, only the source rows and columns the drawn pixels use.
-    int u1 = 0, u2 = q.src.w, v1 = 0, v2 = q.src.h;
+    // Unturned, only the source rows and columns the drawn pixels use;
+    // turned, the shown part.
+    int u1 = shown.x, u2 = shown.x + shown.w, v1 = shown.y, v2 = shown.y + shown.h;
     if (!turned) {
         const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
         const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
         u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
     }
+    // Rows made a whole number of eight-pixel steps wide where the source
+    // allows: a pixel made alone costs several made in a step.
+    const auto widen = [w = q.src.w](int& a, int& b) {
+        const int n = (b - a + 7) / 8 * 8;
+        b = std::min(w, a + n);
+        a = std::max(0, b - n);
+    };
+    widen(u1, u2);
+    int keptU1 = shown.x, keptU2 = shown.x + shown.w;
+    widen(keptU1, keptU2);
+    const SDL_Rect kept{keptU1, shown.y, keptU2 - keptU1, shown.h};
     int job = -1;
-    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, u1, u2, v1, v2, job);
+    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, kept, u1, u2, v1, v2, job);
     // Recorded, drawn with the rest of the batch (see SoftBatch).
     for (int& r : rows) r *= q.src.w;
     SoftDraw d;
     d.op = op, d.turned = turned, d.px = px, d.part = job;
-    d.x1 = x1, d.y1 = y1, d.x2 = x2, d.y2 = y2;
+    d.x1 = x1, d.y1 = by1, d.x2 = x2, d.y2 = by2;
     d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
+    d.shownX1 = sx1, d.shownY1 = sy1, d.shownX2 = sx2, d.shownY2 = sy2;
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
     if (!Batch().JoinLast(d, cols.data(), rows.data())) Batch().Add(d, cols.data(), rows.data());
-    MarkDirty(x1, y1, x2, y2);
+    MarkDirty(bx1, by1, bx2, by2);
     if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
     else Batch().Send(g.cpu.data(), g.targetW, g.targetH);
 }

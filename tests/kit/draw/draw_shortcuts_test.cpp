@@ -1071,6 +1071,72 @@ TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {
                      8, 0.15, 0.5);
 }
 
+// A picture drawn turned, stretched or mirrored is drawn over its visible
+// part only: the pixels are those of the same picture with one more pixel
+// of alpha 1 in two corners, whose visible part is the whole picture, and
+// which at strengths below 255 draw nothing more.
+TEST(KitDrawShortcuts, PicturesWithClearMarginsDrawAsTheWholePictureDoes) {
+    constexpr int kW = 60, kH = 40;
+    std::vector<std::uint32_t> margins(kW * kH, 0);
+    for (int y = 9; y < 30; ++y)
+        for (int x = 21; x < 45; ++x)
+            margins[static_cast<std::size_t>(y) * kW + x] = Argb(30 + (x * 7 + y * 3) % 226, x * 5 % 256, 255 - y * 4, (x ^ y) * 9 % 256);
+    std::vector<std::uint32_t> whole = margins;
+    whole.front() = whole.back() = Argb(1, 255, 255, 255);
+    struct Case {
+        int mode, param, r, g, b;
+        int x, y;
+        double scaleX, scaleY, angle;
+        int flip;
+    };
+    const Case cases[] = {
+        {KitBlendAlpha, 200, 255, 255, 255, 200, 150, 1, 1, 0.3, 0},
+        {KitBlendAlpha, 120, 255, 180, 90, 400, 150, 1.7, 1.7, 1.1, 0},
+        {KitBlendAlpha, 254, 255, 255, 255, 600, 150, 2.3, 1.2, 2.6, 1},
+        {KitBlendAlpha, 90, 200, 255, 255, 800, 150, 0.6, 0.6, 4.4, 0},
+        {KitBlendAdd, 150, 255, 255, 255, 200, 400, 1, 1, 1.5707963267948966, 0},
+        {KitBlendAdd, 200, 120, 255, 200, 400, 400, 3.1, 3.1, 3.14159265358979, 1},
+        {KitBlendAdd, 80, 255, 255, 255, 600, 400, 1.4, 0.8, 5.9, 0},
+        {KitBlendAlpha, 160, 255, 255, 255, 1000, 400, 2, 2, 0, 0},
+        {KitBlendAdd, 100, 255, 255, 255, 1100, 600, -1.8, 1.8, 0, 0},
+        {KitBlendAlpha, 230, 255, 255, 255, 3, 700, 4, 4, 0.8, 0},
+        {KitBlendAdd, 230, 255, 255, 255, 1270, 10, 4, 2.5, 0, 0},
+        {KitBlendAlpha, 230, 255, 255, 255, 1276, 715, 3.5, 3.5, 2.2, 1},
+    };
+    const auto frame = [&](const std::vector<std::uint32_t>& pixels) {
+        KitHeadlessOptions options;
+        KitEnableHeadless(options);
+        EXPECT_EQ(KitStartUp(), 0);
+        KitSetDrawTarget(KitBackScreen);
+        const int sky = kit::CreateImageFromPixels(1280, 720, Sky());
+        const int pic = kit::CreateImageFromPixels(kW, kH, std::vector<std::uint32_t>(pixels));
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, sky, 0);
+        for (const Case& c : cases) {
+            KitSetBlendMode(c.mode, c.param);
+            KitSetBrightness(c.r, c.g, c.b);
+            KitDrawImageRotatedAtPivotXY(c.x, c.y, kW / 2, kH / 2, c.scaleX, c.scaleY, c.angle, pic, 1, c.flip);
+        }
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+        std::vector<std::uint32_t> out;
+        EXPECT_TRUE(KitReadBackScreen(out));
+        KitShutDown();
+        return out;
+    };
+    const auto trimmed = frame(margins), plain = frame(whole);
+    ASSERT_EQ(trimmed.size(), plain.size());
+    const auto sky = Sky();
+    std::size_t drawn = 0, differ = 0, first = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        drawn += (plain[i] & 0xffffffu) != (sky[i] & 0xffffffu);
+        if (plain[i] != trimmed[i] && differ++ == 0) first = i;
+    }
+    EXPECT_GT(drawn, 20000u);
+    EXPECT_EQ(differ, 0u) << "first at x " << first % 1280 << " y " << first / 1280;
+}
+
 // What the window shows, letterbox bars included, after a present.
 std::vector<std::uint32_t> PresentedWindow(bool shortcuts, int w, int h) {
     KitHeadlessOptions options;
