@@ -30,6 +30,30 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     return u;
 }
 
+// Boxes inside another are left out; boxes covering much of the screen
+// together become the one box round them all: copying over boxes one by
+// one would cost more than the whole copy.
+void Tidy(std::vector<SDL_Rect>& boxes) {
+    const Gfx& g = G();
+    for (std::size_t i = 0; i < boxes.size();) {
+        bool inside = false;
+        for (std::size_t j = 0; j < boxes.size() && !inside; ++j) {
+            SDL_Rect both;
+            inside = j != i && SDL_IntersectRect(&boxes[i], &boxes[j], &both) && SDL_RectEquals(&both, &boxes[i]) &&
+                     (!SDL_RectEquals(&boxes[i], &boxes[j]) || j < i);
+        }
+        if (inside) boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+    }
+    long total = 0;
+    for (const SDL_Rect& b : boxes) total += Area(b);
+    if (boxes.size() > 1 && total * 2 >= static_cast<long>(g.targetW) * g.targetH) {
+        SDL_Rect all = boxes.front();
+        for (const SDL_Rect& b : boxes) all = Union(all, b);
+        boxes.assign(1, all);
+    }
+}
+
 } // namespace
 
 void NoteDrawn(const SDL_Rect& box) {
@@ -81,6 +105,7 @@ bool CopyNeedsOnly(const Image* img, std::vector<SDL_Rect>& boxes) {
     const ScreenContent* c = ContentOf(G().targetTex);
     if (c == nullptr || c->img != img || c->stamp != img->stamp) return false;
     boxes.assign(c->over, c->over + c->boxes);
+    Tidy(boxes);
     return true;
 }
 
@@ -93,6 +118,7 @@ bool ChangedSinceShown(std::vector<SDL_Rect>& boxes) {
         return false;
     boxes.assign(back->over, back->over + back->boxes);
     boxes.insert(boxes.end(), shown->over, shown->over + shown->boxes);
+    Tidy(boxes);
     return true;
 }
 
