@@ -95,7 +95,6 @@ int KitBlurImage(KitImageHandle image, int radius) {
     // Read back once, blur in memory, send back once.
     // A screen picture: its pixels are read into the read back.
     if (!PixelsOf(img, g.readBack)) return -1;
-    PixelsChanged(img);
     return BlurInto(img, g.readBack.data(), radius);
 }
 
