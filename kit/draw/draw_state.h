@@ -37,6 +37,13 @@ struct MaskStep {
     bool operator==(const MaskStep&) const = default;
 };
 
+// A run of columns in a band of rows whose hidden pixels the compose puts
+// back; `mixed` when it holds shown pixels too, which are kept as drawn.
+struct ComposeRun {
+    SDL_Rect part{0, 0, 0, 0};
+    bool mixed = false;
+};
+
 // A mask set before, kept with its visible and hidden boxes.
 struct KeptMask {
     std::vector<MaskStep> recipe;
@@ -241,7 +248,13 @@ struct Gfx {
     // a capture faded in over several frames is read back once.
     const Image* readBackOf = nullptr;
     Buffer composed;
-    std::vector<std::uint8_t> composeCols; // see ComposeMaskInBands
+    std::vector<std::uint8_t> composeCols; // see ComposeRuns
+    // The runs the software renderer's compose puts back (see ComposeRuns),
+    // for the recipe and rows they were found for.
+    std::vector<ComposeRun> composeRuns;
+    std::vector<MaskStep> composeRunsRecipe;
+    SDL_Rect composeRunsRows{0, 0, 0, 0};
+    bool composeRunsValid = false;
     BlurWork blurWork;
     // Screen-sized target textures let go, kept for the next ones asked for
     // (at most kSpareScreens): a dialog's backdrop is let go at each close
@@ -285,6 +298,11 @@ inline SoftBatch& Batch() {
 }
 
 inline int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+inline bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
 
 // dst - src x a, per channel, flooring at 0; a on 0..255. Alpha stays.
 inline std::uint32_t Subtract(std::uint32_t dst, int r, int gr, int b, int a) {

@@ -28,11 +28,6 @@ SDL_Rect Replaces(const HeldDraw& d) {
                     static_cast<int>(d.dst.h)};
 }
 
-bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
 } // namespace
 
 bool HoldsDraws() {

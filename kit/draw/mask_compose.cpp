@@ -105,16 +105,19 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
     for (const SDL_Rect& p : parts) SDL_RenderCopy(Renderer(), g.snapTex, &p, &p);
 }
 
-// The software renderer's compose over rows y1..y2 of the snapshot's box:
-// band by band, over the runs of columns holding a hidden pixel (runs
-// closer than a gap joined), so a window-shaped mask costs its edges, not
-// its rows. Reads back from memory are cheap there; the compose counts as
-// one. A run hidden throughout is sent back without being read.
-void ComposeMaskInBands(int y1, int y2) {
+// The runs the software renderer's compose puts back over rows y1..y2 of
+// the snapshot's box: band by band, the runs of columns holding a hidden
+// pixel (runs closer than a gap joined), each marked `mixed` when it holds
+// a shown pixel too. Kept while the mask and the rows are: the field's
+// mask is the same frame after frame.
+const std::vector<ComposeRun>& ComposeRuns(int y1, int y2) {
     Gfx& g = G();
     constexpr int kBand = 16, kGap = 64;
     const SDL_Rect& r = g.snapRect;
-    ++g.readBacks;
+    const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
+    if (g.composeRunsValid && g.appliedValid && g.composeRunsRecipe == g.applied && SDL_RectEquals(&g.composeRunsRows, &rows))
+        return g.composeRuns;
+    g.composeRuns.clear();
     if (g.composeCols.size() < static_cast<std::size_t>(r.w)) g.composeCols.resize(static_cast<std::size_t>(r.w));
     std::uint8_t* cols = g.composeCols.data();
     for (int by = y1; by < y2; by += kBand) {
@@ -141,36 +144,38 @@ void ComposeMaskInBands(int y1, int y2) {
                 x = gapEnd;
             }
             x = b;
-            const SDL_Rect part{r.x + a, by, b - a, ey - by};
-            const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(by - r.y) * r.w + a;
-            if (!mixed) {
-                UploadRect(part, kept, r.w);
-                continue;
-            }
-            std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
-            if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
-            for (int y = 0; y < part.h; ++y)
-                SoftKeepHidden(now + static_cast<std::size_t>(y) * part.w, kept + static_cast<std::size_t>(y) * r.w,
-                               g.mask.data() + static_cast<std::size_t>(by + y) * kScreenW + part.x, part.w);
-            UploadRect(part, now, part.w);
+            g.composeRuns.push_back(ComposeRun{SDL_Rect{r.x + a, by, b - a, ey - by}, mixed});
         }
     }
+    g.composeRunsValid = g.appliedValid;
+    g.composeRunsRecipe.assign(g.applied.begin(), g.applied.end());
+    g.composeRunsRows = rows;
+    return g.composeRuns;
 }
 
-// True when an open CPU batch is to take the hidden pixels of `rows` back
-// itself: it holds or lies beside them and drew beside them, so one upload
-// of the box round both costs no more than its own and the rows' apart.
-bool ComposesIntoBatch(const SDL_Rect& rows) {
-    const Gfx& g = G();
-    const auto area = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
-    SDL_Rect round;
-    if (g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
-        const SDL_Rect drawn{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
-        SDL_UnionRect(&drawn, &rows, &round);
-        if (area(round) > area(drawn) + area(rows)) return false;
+// The software renderer's compose over rows y1..y2 of the snapshot's box,
+// over the runs of ComposeRuns but those `done` holds (put back in a CPU
+// batch), so a window-shaped mask costs its edges, not its rows. Reads back from memory are cheap there; the compose counts
+// as one. A run hidden throughout is sent back without being read.
+void ComposeMaskInBands(int y1, int y2, const SDL_Rect& done) {
+    Gfx& g = G();
+    const SDL_Rect& r = g.snapRect;
+    ++g.readBacks;
+    for (const ComposeRun& run : ComposeRuns(y1, y2)) {
+        const SDL_Rect& part = run.part;
+        if (done.w > 0 && Inside(part, done)) continue;
+        const std::uint32_t* kept = g.snap.data() + static_cast<std::size_t>(part.y - r.y) * r.w + (part.x - r.x);
+        if (!run.mixed) {
+            UploadRect(part, kept, r.w);
+            continue;
+        }
+        std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
+        if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
+        for (int y = 0; y < part.h; ++y)
+            SoftKeepHidden(now + static_cast<std::size_t>(y) * part.w, kept + static_cast<std::size_t>(y) * r.w,
+                           g.mask.data() + static_cast<std::size_t>(part.y + y) * kScreenW + part.x, part.w);
+        UploadRect(part, now, part.w);
     }
-    SDL_UnionRect(&g.cpuValid, &rows, &round);
-    return area(round) <= area(g.cpuValid) + area(rows);
 }
 
 // The part of the target where masked drawing may change a hidden pixel:
@@ -180,6 +185,19 @@ SDL_Rect SnapLimit() {
     SDL_Rect r = g.hiddenBox;
     if (g.maskClip && !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &r)) r = SDL_Rect{0, 0, 0, 0};
     return r;
+}
+
+// Reads the hidden pixels of `area` into buf, which holds the box `box`
+// (pitch box.w): only the parts holding one, the rest of buf left as it
+// was. Compose reads the snapshot at hidden pixels alone, and a
+// window-shaped mask hides its edges, not its middle.
+bool ReadHiddenPixels(const SDL_Rect& area, std::uint32_t* buf, const SDL_Rect& box) {
+    for (const SDL_Rect& part : HiddenParts()) {
+        SDL_Rect p;
+        if (!SDL_IntersectRect(&part, &area, &p)) continue;
+        if (!ReadTargetRect(p, buf + static_cast<std::size_t>(p.y - box.y) * box.w + (p.x - box.x), box.w)) return false;
+    }
+    return true;
 }
 
 // Widens the snapshot in snapTex to hold `need` as well. Pixels of the
@@ -232,8 +250,9 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
         if (!g.boxesValid || g.boxesW != w || g.boxesH != h) FindMaskBoxes(w, h);
         g.snapValid = true;
         // With nothing visible a clip would be empty, which SDL reads as none.
-        g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 &&
-                     (g.maskBox.w < g.hiddenBox.w || g.maskBox.h < g.hiddenBox.h);
+        SDL_Rect within;
+        const bool clipHelps = !SDL_IntersectRect(&g.hiddenBox, &g.maskBox, &within) || !SDL_RectEquals(&within, &g.hiddenBox);
+        g.maskClip = g.shortcuts && !whole && g.maskBox.w > 0 && g.hiddenBox.w > 0 && clipHelps;
         const SDL_Rect r = SnapLimit();
         g.snapOnGpu = g.gpuMask && g.shortcuts && g.targetOpaque;
         if (g.snapOnGpu) {
@@ -242,7 +261,7 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
         } else {
             g.snapRect = r;
             std::uint32_t* snap = Room(g.snap, static_cast<std::size_t>(r.w) * r.h);
-            if (r.w > 0 && !ReadTargetRect(r, snap, r.w)) g.snapRect = SDL_Rect{0, 0, 0, 0};
+            if (r.w > 0 && !ReadHiddenPixels(r, snap, r)) g.snapRect = SDL_Rect{0, 0, 0, 0};
         }
         if (g.maskClip) SDL_RenderSetClipRect(Renderer(), &g.maskBox);
         return;
@@ -253,7 +272,7 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
     g.maskClip = false;
     SDL_RenderSetClipRect(Renderer(), nullptr);
     std::uint32_t* wide = Room(g.wideSnap, static_cast<std::size_t>(r.w) * r.h);
-    if (r.w <= 0 || !ReadTargetRect(r, wide, r.w)) {
+    if (r.w <= 0 || !ReadHiddenPixels(r, wide, r)) {
         g.snapRect = SDL_Rect{0, 0, 0, 0};
         return;
     }
@@ -267,9 +286,9 @@ void TakeSnapshot(bool whole, const SDL_Rect* bounds) {
 // Puts the hidden pixels back as they were when masked drawing began.
 void ComposeMask() {
     Gfx& g = G();
-    // On the software renderer an open CPU batch may take the hidden pixels
+    // On the software renderer an open CPU batch may take hidden pixels
     // back itself and reach the target once with them, instead of being
-    // sent, read back in bands and sent again (see ComposesIntoBatch).
+    // sent, read back in bands and sent again.
     const bool intoBatch = g.cpuActive && g.snapValid && g.software && g.shortcuts && !g.snapOnGpu;
     if (!intoBatch) FlushCpu();
     if (!g.snapValid) return;
@@ -301,17 +320,23 @@ void ComposeMask() {
         return;
     }
     if (g.software && g.shortcuts) {
-        const SDL_Rect rows{r.x, y1, r.w, y2 - y1};
-        const bool composed = intoBatch && ComposesIntoBatch(rows) && CpuNeed(r.x, y1, r.x + r.w, y2);
-        if (composed) {
+        // Runs inside what the open batch drew take their hidden pixels back
+        // there and reach the target with it; the rest are put back after.
+        SDL_Rect drawn{0, 0, 0, 0};
+        if (intoBatch && g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
+            drawn = SDL_Rect{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
             SettleCpu();
-            for (int y = y1; y < y2; ++y)
-                SoftKeepHidden(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + r.x,
-                               g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w, maskRow(y), r.w);
-            MarkDirty(r.x, y1, r.x + r.w, y2);
+            for (const ComposeRun& run : ComposeRuns(y1, y2)) {
+                if (!Inside(run.part, drawn)) continue;
+                const SDL_Rect& p = run.part;
+                for (int y = p.y; y < p.y + p.h; ++y)
+                    SoftKeepHidden(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + p.x,
+                                   g.snap.data() + static_cast<std::size_t>(y - r.y) * r.w + (p.x - r.x),
+                                   g.mask.data() + static_cast<std::size_t>(y) * kScreenW + p.x, p.w);
+            }
         }
         FlushCpu();
-        if (!composed) ComposeMaskInBands(y1, y2);
+        ComposeMaskInBands(y1, y2, drawn);
         return;
     }
     const SDL_Rect rows{r.x, y1, r.w, y2 - y1};

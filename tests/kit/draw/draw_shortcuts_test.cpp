@@ -420,6 +420,58 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
             KitSetMaskTest(0);
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
+        // A strip hidden beside the shown part, as a side panel's: draws
+        // clipped to the shown part, then a turned one that reaches into
+        // the strip, then more.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(0, 0, 300, 720, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(270, 100, p.small, 1);
+            KitDrawImageStretched(250, 200, 420, 300, p.soft, 1);
+            KitSetBlendMode(KitBlendMul, 255);
+            KitDrawImageRotated(300, 420, 2.0, 0.5, p.soft, 1);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(200, 500, p.frame, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        // The field's mask: a panel hidden at the right, and corners. A CPU
+        // batch still open when the mask ends drew over some of the hidden
+        // runs whole, some in part and not over the rest.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(1000, 0, 1270, 550, 0);
+            KitMaskFillRectangle(0, 0, 30, 20, 0);
+            KitMaskFillRectangle(0, 700, 40, 720, 0);
+            KitMaskDrawImage(1100, 100, p.small);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(950, 0, 1280, 200, p.wide, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        // The same with a second draw far from the first, which reads the
+        // whole screen into the batch.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(1000, 0, 1270, 550, 0);
+            KitMaskFillRectangle(0, 0, 30, 20, 0);
+            KitMaskFillRectangle(0, 700, 40, 720, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(950, 0, 1280, 200, p.wide, 1);
+            KitDrawImageStretched(0, 650, 120, 720, p.wide, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
     });
 }
 
