@@ -325,6 +325,10 @@ void ResolveClear();
 void SetTarget(SDL_Texture* tex);
 // Carries out a waiting clear and puts the mask's hidden pixels back.
 void FlushAll();
+// Puts the mask's hidden pixels back, before the mask or its test changes.
+// A waiting clear stays waiting: it goes over the whole target whatever the
+// mask, and a copy over the whole target may still make it moot.
+void EndMaskedDrawing();
 // Readies the target for a draw by SDL (see its definition for the clip).
 void BeginGpu(bool clipsExactly = true, const SDL_Rect* bounds = nullptr);
 

@@ -119,7 +119,7 @@ using namespace kit::draw;
 int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
-    FlushAll();
+    EndMaskedDrawing();
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     x1 = std::max(x1, 0);
@@ -145,7 +145,9 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     Gfx& g = G();
     Image* img = LookupImage(h);
     if (!img) return -1;
-    FlushAll();
+    // A screen picture is read below: a clear waiting on it is made first.
+    if (img->target) FlushAll();
+    else EndMaskedDrawing();
     if (g.recipeWhole && !img->target) {
         KeepMaskStep(MaskStep{x, y, 0, 0, 1, img, img->version});
         return 0;
@@ -162,7 +164,7 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
 
 int KitSetMaskTest(int on) {
     if (!IsStarted()) return -1;
-    FlushAll();
+    EndMaskedDrawing();
     G().maskTest = on != 0;
     return 0;
 }

@@ -150,6 +150,11 @@ void FlushAll() {
     ComposeMask();
 }
 
+void EndMaskedDrawing() {
+    DrawHeld();
+    ComposeMask();
+}
+
 // `clipsExactly`: SDL clips the draw without moving a drawn pixel. A
 // stretched or turned copy is resampled when clipped, so it widens the
 // snapshot and draws unclipped.

@@ -1075,6 +1075,47 @@ TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
     }});
 }
 
+// A clear still waiting when a mask is set and tested without a draw (a
+// panel's draws left out under a dialog's cover) keeps waiting, and the
+// copy over the whole screen that follows makes it moot; a masked draw
+// after it still finds the screen cleared.
+TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
+    std::vector<int> cleared; // the plain road clears at once
+    const auto maskWithoutDraws = [] {
+        KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        KitMaskFillRectangle(0, 0, 300, 720, 0);
+        KitSetMaskTest(1);
+        KitSetMaskTest(0);
+        KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    };
+    ExpectSameFrames({
+        [&](const Pictures& p) {
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitClearDrawTarget(nullptr);
+            maskWithoutDraws();
+            cleared.push_back(KitDrawTargetIsCleared());
+            KitDrawImage(0, 0, p.logo, 0);
+            KitDrawImage(200, 100, p.soft, 1);
+        },
+        [&](const Pictures& p) {
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitClearDrawTarget(nullptr);
+            maskWithoutDraws();
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(100, 100, 400, 300, 0);
+            KitSetMaskTest(1);
+            KitSetBlendMode(KitBlendAlpha, 160);
+            KitDrawImageStretched(0, 0, 1280, 720, p.wide, 1);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+        },
+    });
+    EXPECT_EQ(cleared, (std::vector<int>{0, 1}));
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
