@@ -1,6 +1,8 @@
 // The CPU copy of the target: subtract draws and the software renderer's
 // shortcuts draw into it, batched, and what they changed goes back once.
-#include "kit/draw/draw_state.h"
+#include "kit/draw/quad.h"
+
+#include <cstring>
 
 namespace kit::draw {
 
@@ -99,6 +101,58 @@ bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
     if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return false;
     SettleCpu();
     return true;
+}
+
+namespace {
+
+// OpenCpuBox for a draw that replaces every pixel of the box: what the
+// copy does not hold of it is not read back, unless the box does not hold
+// all the copy holds (the copy grows as one box).
+bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2) {
+    Gfx& g = G();
+    BeginCpu(true);
+    if (!g.cpuActive) return false;
+    const SDL_Rect clip = CpuClip();
+    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
+    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2) return false;
+    SettleCpu();
+    const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+    if (g.cpuValid.w <= 0 || g.cpuValid.h <= 0 || Inside(g.cpuValid, box)) {
+        g.cpuValid = box;
+        return true;
+    }
+    return CpuNeed(x1, y1, x2, y2);
+}
+
+} // namespace
+
+// A picture without transparency copied plainly over the whole target under
+// the mask, on the software renderer (the dungeon's backdrop, with its tiles
+// drawn next): its rows go into the CPU copy, so the draws over it find the
+// pixels there instead of SDL copying them onto the target and reading them
+// back. The hidden pixels come back from the snapshot as for any masked draw.
+bool CopiesIntoBatch(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || !g.maskTest || q.img->target || q.img->pixels.empty() ||
+        q.img->hasAlpha)
+        return false;
+    if (g.br != 255 || g.bg != 255 || g.bb != 255 || !(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)))
+        return false;
+    return q.angle == 0.0 && q.flip == 0 && q.src.x == 0 && q.src.y == 0 && q.src.w == g.targetW &&
+           q.src.h == g.targetH && q.dst.x == 0.0f && q.dst.y == 0.0f && q.dst.w == static_cast<float>(g.targetW) &&
+           q.dst.h == static_cast<float>(g.targetH) && q.img->w == g.targetW;
+}
+
+void CopyIntoBatch(const Quad& q) {
+    Gfx& g = G();
+    int x1 = 0, y1 = 0, x2 = g.targetW, y2 = g.targetH;
+    if (!CoverCpuBox(x1, y1, x2, y2)) return;
+    for (int y = y1; y < y2; ++y)
+        std::memcpy(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
+                    q.img->pixels.data() + static_cast<std::size_t>(y) * q.img->w + x1,
+                    static_cast<std::size_t>(x2 - x1) * 4);
+    MarkDirty(x1, y1, x2, y2);
 }
 
 // Makes the CPU copy hold the target's pixels over x1..x2 x y1..y2 (inside

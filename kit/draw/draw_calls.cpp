@@ -200,6 +200,7 @@ int DrawQuad(const Quad& q) {
         DrawQuadRows(q, q.img->pixels.data());
         if (alone) FlushCpu();
     }
+    else if (CopiesIntoBatch(q)) CopyIntoBatch(q);
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
     else if (!G().cpuActive && StretchesSoftly(q)) {
         // The batch opened for this picture alone ends with it.

@@ -191,11 +191,15 @@ SDL_Rect SnapLimit() {
 // (pitch box.w): only the parts holding one, the rest of buf left as it
 // was. Compose reads the snapshot at hidden pixels alone, and a
 // window-shaped mask hides its edges, not its middle.
+// The parts count as one read back, as the compose's do.
 bool ReadHiddenPixels(const SDL_Rect& area, std::uint32_t* buf, const SDL_Rect& box) {
+    DrawHeld();
+    ++G().readBacks;
     for (const SDL_Rect& part : HiddenParts()) {
         SDL_Rect p;
         if (!SDL_IntersectRect(&part, &area, &p)) continue;
-        if (!ReadTargetRect(p, buf + static_cast<std::size_t>(p.y - box.y) * box.w + (p.x - box.x), box.w)) return false;
+        std::uint32_t* at = buf + static_cast<std::size_t>(p.y - box.y) * box.w + (p.x - box.x);
+        if (SDL_RenderReadPixels(Renderer(), &p, TargetFormat(), at, box.w * 4) != 0) return false;
     }
     return true;
 }

@@ -21,6 +21,10 @@ struct Quad {
 // True when the quad, unturned, lies over every pixel of the target.
 bool CoversTarget(const Quad& q);
 
+// ---- Into the CPU copy (cpu_copy.cpp) ----
+bool CopiesIntoBatch(const Quad& q);
+void CopyIntoBatch(const Quad& q);
+
 // ---- The kit's own loops (soft_quads.cpp) ----
 // Subtracted, or mixed with rounding, into the CPU copy.
 void SubtractQuadCpu(const Quad& q);

@@ -1116,6 +1116,44 @@ TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
     EXPECT_EQ(cleared, (std::vector<int>{0, 1}));
 }
 
+// The dungeon's frame: a backdrop without transparency copied over the
+// whole screen under the field's mask, tiles drawn over it, a figure
+// blended, then the mask ended. The backdrop goes into the CPU copy and the
+// tiles find it there: the screen is not read back under them.
+void DungeonLikeFrame(const Pictures& p) {
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawImage(0, 0, p.logo, 0);
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    KitMaskFillRectangle(1000, 0, 1270, 550, 0);
+    KitMaskFillRectangle(0, 0, 30, 20, 0);
+    KitSetMaskTest(1);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImageStretched(0, 0, 1280, 720, p.sky, 1);
+    for (int i = 0; i < 40; ++i) {
+        const int x = i % 8 * 160 - 20, y = i / 8 * 150 - 10;
+        KitDrawImageStretched(x, y, x + 72, y + 72, p.small, 1);
+    }
+    KitDrawImage(600, 300, p.soft, 1);
+    KitSetMaskTest(0);
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    KitSetBlendMode(KitBlendNone, 255);
+}
+
+TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
+    ExpectSameFrames({DungeonLikeFrame, DungeonLikeFrame});
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    DungeonLikeFrame(p);
+    KitPresent();
+    const long before = KitReadBacksSinceStart();
+    DungeonLikeFrame(p);
+    EXPECT_LE(KitReadBacksSinceStart() - before, 3);
+    KitShutDown();
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
