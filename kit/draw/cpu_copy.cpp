@@ -57,6 +57,36 @@ SDL_Rect CpuClip() {
     return g.maskClip ? g.maskBox : SDL_Rect{0, 0, g.targetW, g.targetH};
 }
 
+namespace {
+
+// A batch opened over a copy still waiting starts from the picture's pixels
+// instead of sending them and reading them back, when the copy must go over
+// half the target or more (the rest is read back as draws need it).
+bool StartsFromPendingCopy() {
+    Gfx& g = G();
+    const Image* img = g.copyPending;
+    if (img == nullptr || !g.shortcuts || g.maskTest) return false;
+    long area = 0;
+    SDL_Rect round{0, 0, 0, 0};
+    for (const SDL_Rect& box : g.copyPendingBoxes) {
+        area += static_cast<long>(box.w) * box.h;
+        SDL_UnionRect(&round, &box, &round);
+    }
+    if (2 * area < static_cast<long>(g.targetW) * g.targetH) return false;
+    if (g.targetTex == g.back) RestoreBack();
+    g.copyPending = nullptr;
+    std::memcpy(g.cpu.data(), img->pixels.data(), static_cast<std::size_t>(g.targetW) * g.targetH * 4);
+    g.cpuActive = true;
+    g.cpuValid = SDL_Rect{0, 0, g.targetW, g.targetH};
+    g.dirtyX1 = round.x;
+    g.dirtyY1 = round.y;
+    g.dirtyX2 = round.x + round.w;
+    g.dirtyY2 = round.y + round.h;
+    return true;
+}
+
+} // namespace
+
 // `clipped`: the caller keeps its pixels inside CpuClip, so a clipped
 // mask's snapshot need not widen to every hidden pixel, and only the
 // clip's pixels are read back.
@@ -80,6 +110,7 @@ void BeginCpu(bool clipped) {
         g.dirtyY2 = g.targetH;
         return;
     }
+    if (StartsFromPendingCopy()) return;
     ResolveClear();
     if (g.maskTest) TakeSnapshot(!clipped);
     // Pixels are read back as draws need them: a lone tile costs its own

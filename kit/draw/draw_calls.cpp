@@ -91,6 +91,17 @@ void DrawQuadGpu(const Quad& q) {
     // Nor is the frame shown last copied back under it.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetTex == g.back && !g.maskTest && CoversTarget(q))
         g.backStale = false;
+    // A plain copy of a whole picture over the whole target: the target
+    // holds the picture's pixels after it.
+    const bool plainWhole = g.shortcuts && bm == SDL_BLENDMODE_NONE && r == 255 && gr == 255 && b == 255 &&
+                            alpha == 255 && !g.maskTest && !g.maskClip && Unscaled(q) && q.src.x == 0 &&
+                            q.src.y == 0 && q.src.w == q.img->w && q.src.h == q.img->h && q.dst.x == 0.0f &&
+                            q.dst.y == 0.0f && q.src.w == g.targetW && q.src.h == g.targetH;
+    // On the software renderer such a copy of a picture whose pixels the
+    // kit holds waits (see copyPending); it makes one still waiting moot.
+    const bool pends = plainWhole && g.software && g.targetOpaque && !q.img->target && !q.img->hasAlpha &&
+                       !q.img->pixels.empty();
+    if (pends) g.copyPending = nullptr;
     const SDL_Rect bounds = QuadBounds(q);
     const bool hold = HoldsDraws();
     if (hold) {
@@ -99,12 +110,12 @@ void DrawQuadGpu(const Quad& q) {
     } else {
         BeginGpu(Unscaled(q), &bounds);
     }
-    // A plain copy of a whole picture over the whole target: the target
-    // holds the picture's pixels after it.
-    const bool plainWhole = g.shortcuts && bm == SDL_BLENDMODE_NONE && r == 255 && gr == 255 && b == 255 &&
-                            alpha == 255 && !g.maskTest && !g.maskClip && Unscaled(q) && q.src.x == 0 &&
-                            q.src.y == 0 && q.src.w == q.img->w && q.src.h == q.img->h && q.dst.x == 0.0f &&
-                            q.dst.y == 0.0f && q.src.w == g.targetW && q.src.h == g.targetH;
+    if (pends) {
+        if (!CopyNeedsOnly(q.img, g.copyPendingBoxes)) g.copyPendingBoxes.assign(1, SDL_Rect{0, 0, g.targetW, g.targetH});
+        if (!g.copyPendingBoxes.empty()) g.copyPending = q.img;
+        NoteCopied(q.img);
+        return;
+    }
     const auto send = [&](const SDL_Rect& src, const SDL_FRect& dst, const SDL_Rect& box) {
         HeldDraw d(box, bm, r, gr, b, alpha);
         d.img = q.img;

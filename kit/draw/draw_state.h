@@ -165,6 +165,13 @@ struct Gfx {
     // A full clear of the target waits for the next drawing: a copy of an
     // opaque picture over the whole target makes it unnecessary.
     bool clearPending = false;
+    // So does a plain copy of a picture without transparency over the whole
+    // target, on the software renderer: over copyPendingBoxes (the rest the
+    // target holds already). A CPU batch opened next starts from the
+    // picture's pixels instead of reading them back from the target; any
+    // other road sends them first (see ResolveClear).
+    const Image* copyPending = nullptr;
+    std::vector<SDL_Rect> copyPendingBoxes;
     // Off only in tests that compare the shortcuts with the plain road.
     bool shortcuts = true;
     // The software renderer: turned and stretched pictures are drawn into

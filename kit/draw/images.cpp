@@ -157,6 +157,10 @@ Image::~Image() {
     Gfx& g = G();
     // Held draws may read this picture or draw on it.
     if (Renderer()) DrawHeld();
+    if (g.copyPending == this) {
+        if (Renderer()) ResolveClear();
+        g.copyPending = nullptr;
+    }
     ForgetReadBack(this);
     const auto names = [this](const MaskStep& step) { return step.img == this; };
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
@@ -177,6 +181,7 @@ Image::~Image() {
         g.snapValid = false;
         g.maskClip = false;
         g.clearPending = false;
+        g.copyPending = nullptr;
         g.targetHandle = KitBackScreen;
         g.targetTex = g.back;
         g.targetW = kScreenW;

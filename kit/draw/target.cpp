@@ -130,6 +130,11 @@ void ReadsBackScreen() {
 void ResolveClear() {
     Gfx& g = G();
     if (g.targetTex == g.back) RestoreBack();
+    if (const Image* img = g.copyPending) {
+        g.copyPending = nullptr;
+        for (const SDL_Rect& box : g.copyPendingBoxes)
+            UploadRect(box, img->pixels.data() + static_cast<std::size_t>(box.y) * img->w + box.x, img->w);
+    }
     if (!g.clearPending) return;
     g.clearPending = false;
     ClearTarget();

@@ -1154,6 +1154,38 @@ TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
     KitShutDown();
 }
 
+// A frame started with a plain copy of a picture over the whole screen:
+// the copy waits, and the draws after it find its pixels. Drawn twice, the
+// second time over the frame before last (only what was drawn over the
+// picture is copied again), with a draw SDL makes between the CPU ones.
+void CopyStartedFrame(const Pictures& p) {
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImage(0, 0, p.sky, 1);
+    for (int i = 0; i < 30; ++i) {
+        const int x = i * 173 % 1200, y = i * 97 % 660;
+        KitDrawImageStretched(x, y, x + 64, y + 48, p.small, 1);
+    }
+    KitDrawImage(300, 200, p.frame, 1);
+    KitDrawImageStretched(900, 500, 1000, 600, p.soft, 1);
+    KitPresent();
+}
+
+TEST(KitDrawShortcuts, DrawsAfterACopyOverTheScreenFindItsPixels) {
+    ExpectSameFrames({CopyStartedFrame, CopyStartedFrame, CopyStartedFrame});
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    const long before = KitReadBacksSinceStart();
+    KitSetBlendMode(KitBlendNone, 255);
+    KitDrawImage(0, 0, p.sky, 0);
+    for (int i = 0; i < 30; ++i) KitDrawImageStretched(i * 40, i * 20, i * 40 + 64, i * 20 + 48, p.small, 1);
+    KitPresent();
+    EXPECT_EQ(KitReadBacksSinceStart() - before, 0);
+    KitShutDown();
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
