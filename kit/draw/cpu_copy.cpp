@@ -65,7 +65,7 @@ namespace {
 bool StartsFromPendingCopy() {
     Gfx& g = G();
     const Image* img = g.copyPending;
-    if (img == nullptr || !g.shortcuts || g.maskTest) return false;
+    if (img == nullptr || !g.copyPendingUntouched || !g.shortcuts || g.maskTest) return false;
     long area = 0;
     SDL_Rect round{0, 0, 0, 0};
     for (const SDL_Rect& box : g.copyPendingBoxes) {
@@ -111,7 +111,8 @@ void BeginCpu(bool clipped) {
         return;
     }
     if (StartsFromPendingCopy()) return;
-    ResolveClear();
+    // A copy still waiting is sent where the batch reads the target.
+    ResolveClearIn(SDL_Rect{0, 0, 0, 0});
     if (g.maskTest) TakeSnapshot(!clipped);
     // Pixels are read back as draws need them: a lone tile costs its own
     // pixels, not the screen's.

@@ -113,6 +113,7 @@ void DrawQuadGpu(const Quad& q) {
     if (pends) {
         if (!CopyNeedsOnly(q.img, g.copyPendingBoxes)) g.copyPendingBoxes.assign(1, SDL_Rect{0, 0, g.targetW, g.targetH});
         if (!g.copyPendingBoxes.empty()) g.copyPending = q.img;
+        g.copyPendingUntouched = true;
         NoteCopied(q.img);
         return;
     }

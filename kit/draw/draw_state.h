@@ -170,8 +170,11 @@ struct Gfx {
     // target holds already). A CPU batch opened next starts from the
     // picture's pixels instead of reading them back from the target; any
     // other road sends them first (see ResolveClear).
+    // Draws and reads send the parts they reach first (see CutPending);
+    // untouched, the boxes are as the copy left them.
     const Image* copyPending = nullptr;
-    std::vector<SDL_Rect> copyPendingBoxes;
+    std::vector<SDL_Rect> copyPendingBoxes, copyPendingRest;
+    bool copyPendingUntouched = false;
     // Off only in tests that compare the shortcuts with the plain road.
     bool shortcuts = true;
     // The software renderer: turned and stretched pictures are drawn into
@@ -329,6 +332,11 @@ void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels);
 void RestoreBack();
 void ReadsBackScreen();
 void ResolveClear();
+// ResolveClear for a draw that reaches only r: of a copy still waiting,
+// only the part in r is sent.
+void ResolveClearIn(const SDL_Rect& r);
+// Sends the part in r of a copy still waiting, before r of the target is read.
+void ReadyToRead(const SDL_Rect& r);
 void SetTarget(SDL_Texture* tex);
 // Carries out a waiting clear and puts the mask's hidden pixels back.
 void FlushAll();

@@ -170,6 +170,7 @@ void ComposeMaskInBands(int y1, int y2, const SDL_Rect& done) {
             continue;
         }
         std::uint32_t* now = Room(g.composed, static_cast<std::size_t>(part.w) * part.h);
+        ReadyToRead(part);
         if (SDL_RenderReadPixels(Renderer(), &part, TargetFormat(), now, part.w * 4) != 0) return;
         for (int y = 0; y < part.h; ++y)
             SoftKeepHidden(now + static_cast<std::size_t>(y) * part.w, kept + static_cast<std::size_t>(y) * r.w,
@@ -199,6 +200,7 @@ bool ReadHiddenPixels(const SDL_Rect& area, std::uint32_t* buf, const SDL_Rect& 
         SDL_Rect p;
         if (!SDL_IntersectRect(&part, &area, &p)) continue;
         std::uint32_t* at = buf + static_cast<std::size_t>(p.y - box.y) * box.w + (p.x - box.x);
+        ReadyToRead(p);
         if (SDL_RenderReadPixels(Renderer(), &p, TargetFormat(), at, box.w * 4) != 0) return false;
     }
     return true;

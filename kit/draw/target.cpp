@@ -14,6 +14,7 @@ namespace {
 // Every read back of the drawing comes through here, to be counted.
 bool ReadPixels(const SDL_Rect& r, Uint32 format, std::uint32_t* out, int pitchPixels) {
     DrawHeld();
+    ReadyToRead(r);
     ++G().readBacks;
     return SDL_RenderReadPixels(Renderer(), &r, format, out, pitchPixels * 4) == 0;
 }
@@ -70,7 +71,62 @@ bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
 
 // Copies CPU pixels, in the target's format, onto the current target at r,
 // replacing what is there.
+namespace {
+
+void SendRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels);
+
+// Of the boxes a copy still waiting goes over, cuts out r: sent first when
+// `send`, or left out when what is put there replaces all of it. Past a
+// number of boxes the rest is sent at once.
+void CutPending(const SDL_Rect& r, bool send) {
+    constexpr std::size_t kPendingBoxes = 32;
+    Gfx& g = G();
+    const Image* img = g.copyPending;
+    if (img == nullptr) return;
+    std::vector<SDL_Rect>& rest = g.copyPendingRest;
+    rest.clear();
+    bool cut = false;
+    for (const SDL_Rect& box : g.copyPendingBoxes) {
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&box, &r, &in)) {
+            rest.push_back(box);
+            continue;
+        }
+        cut = true;
+        if (send) SendRect(in, img->pixels.data() + static_cast<std::size_t>(in.y) * img->w + in.x, img->w);
+        // What is left of the box round `in`: above, below, left, right.
+        if (in.y > box.y) rest.push_back(SDL_Rect{box.x, box.y, box.w, in.y - box.y});
+        if (in.y + in.h < box.y + box.h) rest.push_back(SDL_Rect{box.x, in.y + in.h, box.w, box.y + box.h - (in.y + in.h)});
+        if (in.x > box.x) rest.push_back(SDL_Rect{box.x, in.y, in.x - box.x, in.h});
+        if (in.x + in.w < box.x + box.w) rest.push_back(SDL_Rect{in.x + in.w, in.y, box.x + box.w - (in.x + in.w), in.h});
+    }
+    if (!cut) return;
+    g.copyPendingUntouched = false;
+    g.copyPendingBoxes.swap(rest);
+    if (g.copyPendingBoxes.size() > kPendingBoxes) {
+        for (const SDL_Rect& box : g.copyPendingBoxes)
+            SendRect(box, img->pixels.data() + static_cast<std::size_t>(box.y) * img->w + box.x, img->w);
+        g.copyPendingBoxes.clear();
+    }
+    if (g.copyPendingBoxes.empty()) g.copyPending = nullptr;
+}
+
+} // namespace
+
+void ReadyToRead(const SDL_Rect& r) {
+    Gfx& g = G();
+    if (g.copyPending != nullptr && SDL_GetRenderTarget(Renderer()) == g.targetTex) CutPending(r, true);
+}
+
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
+    if (r.w <= 0 || r.h <= 0) return;
+    CutPending(r, false);
+    SendRect(r, src, pitchPixels);
+}
+
+namespace {
+
+void SendRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
     DrawHeld();
@@ -98,6 +154,8 @@ void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderCopy(Renderer(), tex, &part, &r);
 }
+
+} // namespace
 
 // Gives the back screen its pixels back after a present that was not
 // followed by a full clear.
@@ -129,12 +187,13 @@ void ReadsBackScreen() {
 // draws on the target comes through here first.
 void ResolveClear() {
     Gfx& g = G();
+    ResolveClearIn(SDL_Rect{0, 0, g.targetW, g.targetH});
+}
+
+void ResolveClearIn(const SDL_Rect& r) {
+    Gfx& g = G();
     if (g.targetTex == g.back) RestoreBack();
-    if (const Image* img = g.copyPending) {
-        g.copyPending = nullptr;
-        for (const SDL_Rect& box : g.copyPendingBoxes)
-            UploadRect(box, img->pixels.data() + static_cast<std::size_t>(box.y) * img->w + box.x, img->w);
-    }
+    CutPending(r, true);
     if (!g.clearPending) return;
     g.clearPending = false;
     ClearTarget();
@@ -166,7 +225,8 @@ void EndMaskedDrawing() {
 void BeginGpu(bool clipsExactly, const SDL_Rect* bounds) {
     Gfx& g = G();
     DrawHeld();
-    ResolveClear();
+    if (bounds != nullptr) ResolveClearIn(*bounds);
+    else ResolveClear();
     FlushCpu();
     if (g.maskTest) TakeSnapshot(!clipsExactly, bounds);
 }
@@ -343,6 +403,8 @@ int KitClearDrawTarget(const void* rect) {
     if (HiddenDraw(!rect && !g.maskTest)) return 0;
     // A full clear makes the stale back screen's pixels moot.
     if (!rect && g.targetTex == g.back && g.shortcuts && !g.maskTest) g.backStale = false;
+    // So is a copy still waiting.
+    if (!rect && g.shortcuts && !g.maskTest) g.copyPending = nullptr;
     FlushAll();
     if (!rect) {
         // Screens with alpha clear to transparent, the rest to black.
