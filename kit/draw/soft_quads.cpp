@@ -412,20 +412,23 @@ bool OverQuad(const Quad& q) {
 
 namespace {
 
-// The pixels of a picture with alpha between 0 and 255, counted once per
-// version: SDL's blit copies a solid pixel and skips a clear one cheaply,
-// blending is what costs it.
-long BlendedPixels(Image& img) {
-    if (img.blended >= 0 && img.blendedVersion == img.version) return img.blended;
-    long n = 0;
+// Counts the pixels of a picture's visible box with alpha between 0 and
+// 255 and those with alpha 0, once per version.
+void CountBlended(Image& img) {
+    if (img.blended >= 0 && img.blendedVersion == img.version) return;
+    long blended = 0, clear = 0;
     const SDL_Rect& v = img.visible;
     for (int y = v.y; y < v.y + v.h; ++y) {
         const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + v.x;
-        for (int x = 0; x < v.w; ++x) n += static_cast<std::uint8_t>((row[x] >> 24) - 1) < 254;
+        for (int x = 0; x < v.w; ++x) {
+            const std::uint32_t a = row[x] >> 24;
+            blended += a - 1 < 254;
+            clear += a == 0;
+        }
     }
-    img.blended = n;
+    img.blended = blended;
+    img.clear = clear;
     img.blendedVersion = img.version;
-    return n;
 }
 
 } // namespace
@@ -435,11 +438,13 @@ constexpr long kOverPixels = 64 * 64;
 
 // An OverQuad with no batch open that is worth opening one for. SDL's blit
 // goes a pixel at a time; the kit's loop goes eight at a step but costs a
-// read back and an upload of the box on top. That pays where at least
-// three quarters of the picture's visible box are blended pixels (the
-// layout's gradient panels); over a frame round a clear hole, even one
-// half drawn, SDL's blit costs less. Not first after a clear: the batch
-// would start from the cleared screen and send all of it back.
+// read back and an upload of the box on top. Measured per pixel of the
+// visible box, the kit's road saves about as much on a blended pixel as it
+// loses on a clear one (which SDL skips), and a solid one costs both about
+// the same: it pays where blended pixels outnumber clear ones and fill a
+// quarter of the box (the layout's gradient panels). Not first after a
+// clear: the batch would start from the cleared screen and send all of it
+// back.
 bool OverPaysAlone(const Quad& q) {
     const Gfx& g = G();
     if (g.clearPending) return false;
@@ -450,8 +455,9 @@ bool OverPaysAlone(const Quad& q) {
     const int x1 = std::max(X0 + part.x, clip.x), y1 = std::max(Y0 + part.y, clip.y);
     const int x2 = std::min(X0 + part.x + part.w, clip.x + clip.w), y2 = std::min(Y0 + part.y + part.h, clip.y + clip.h);
     if (x1 >= x2 || y1 >= y2 || static_cast<long>(x2 - x1) * (y2 - y1) < kOverPixels) return false;
+    CountBlended(*q.img);
     const long visible = static_cast<long>(q.img->visible.w) * q.img->visible.h;
-    return BlendedPixels(*q.img) * 4 >= visible * 3;
+    return q.img->blended > q.img->clear && q.img->blended * 4 >= visible;
 }
 
 // Draws an OverQuad into the CPU batch, over the picture's visible box

@@ -424,9 +424,9 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
 }
 
 // Pictures with transparency blended unmodulated and unscaled while a CPU
-// batch is open (a stretched picture opens one), or alone when most of
-// their pixels are blended, go through the kit's own loop, which must give
-// SDL's per-pixel-alpha blit exactly:
+// batch is open (a stretched picture opens one), or alone when they hold
+// more blended pixels than clear ones, go through the kit's own loop, which
+// must give SDL's per-pixel-alpha blit exactly:
 // random alpha (0, 255 and all between) over random target pixels, odd
 // widths, every edge clipped, parts of pictures, draws in a row and far
 // apart, and under a mask, across its window's edges.
