@@ -84,9 +84,10 @@ void BM_TileWipeFrame(benchmark::State& state) {
     KitShutDown();
 }
 
-// A window frame 400x200 with a soft border `border` pixels thick round a
-// clear hole (all of it, from 100 on), blended unmodulated: the layout's
-// panels and frames.
+// A window frame 400x200 whose border, `border` pixels thick, is solid in
+// its outer half and soft in its inner half, round a clear hole (none from
+// 100 on), blended unmodulated: the layout's frames and panels. SDL's blit
+// draws the thin borders, the kit's loop the picture without a hole.
 int MakeFrame(int border) {
     std::vector<std::uint32_t> px(400 * 200, 0);
     for (int y = 0; y < 200; ++y)
