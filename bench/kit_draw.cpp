@@ -1,9 +1,11 @@
 // Sprites a second into the back screen on the software renderer (headless).
 #include "kit/kit.h"
+#include "kit/kit_gfx.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,6 +84,43 @@ void BM_TileWipeFrame(benchmark::State& state) {
     KitShutDown();
 }
 
+// A window frame 400x200 whose border, `border` pixels thick, is solid in
+// its outer half and soft in its inner half, round a clear hole (none from
+// 100 on), blended unmodulated: the layout's frames and panels. SDL's blit
+// draws the thin borders, the kit's loop the picture without a hole.
+int MakeFrame(int border) {
+    std::vector<std::uint32_t> px(400 * 200, 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const int edge = std::min({x, y, 399 - x, 199 - y});
+            if (edge >= border) continue;
+            const std::uint32_t a = edge < border / 2 ? 255u : 120u + static_cast<std::uint32_t>((x + y) % 100);
+            px[static_cast<std::size_t>(y) * 400 + x] = a << 24 | static_cast<std::uint32_t>(x % 256) << 16 | 0x4080u;
+        }
+    return kit::CreateImageFromPixels(400, 200, std::move(px));
+}
+
+void BM_FramesOver(benchmark::State& state) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    if (KitStartUp() != 0) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    KitSetDrawTarget(KitBackScreen);
+    const int frame = MakeFrame(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        KitSetBlendMode(KitBlendNone, 255);
+        for (int i = 0; i < 8; ++i) {
+            KitDrawImage(40 + (i % 3) * 410, 20 + (i / 3) * 230, frame, 1);
+            KitDrawRectangle(10 + i * 20, 700, 20 + i * 20, 710, KitMakeColor(200, 10, 10), 1);
+        }
+        KitPresent();
+    }
+    KitShutDown();
+}
+
+BENCHMARK(BM_FramesOver)->Arg(4)->Arg(10)->Arg(20)->Arg(30)->Arg(45)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesSubtract)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TileWipeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

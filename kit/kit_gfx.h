@@ -34,6 +34,10 @@ struct Image : HandleObject {
     std::vector<SDL_Rect> visibleParts;
     bool partsMade = false;
     std::uint32_t version = 0;         // pictures: counts changes of pixels
+    // Pictures: how many pixels of `visible` have alpha between 0 and 255,
+    // and alpha 0, as counted at version blendedVersion (-1: not yet).
+    long blended = -1, clear = 0;
+    std::uint32_t blendedVersion = 0;
     // Taken anew at each change of pixels, never the same for two pictures
     // or two states of one (a screen's contents name it, see ScreenContent).
     std::uint64_t stamp = NewImageStamp();

@@ -214,6 +214,13 @@ int DrawQuad(const Quad& q) {
     }
     else if (CopiesIntoBatch(q)) CopyIntoBatch(q);
     else if (OverQuad(q) && G().cpuActive) DrawQuadOver(q);
+    else if (OverQuad(q) && OverPaysAlone(q)) {
+        // Opened for this picture alone, the batch ends with it: left open,
+        // the draws after it join it wherever they are, and a batch that
+        // spreads reads back and sends more than SDL's blits cost.
+        DrawQuadOver(q);
+        FlushCpu();
+    }
     else if (!G().cpuActive && StretchesSoftly(q)) {
         // The batch opened for this picture alone ends with it.
         DrawQuadSoft(q);

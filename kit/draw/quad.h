@@ -32,6 +32,7 @@ void MixQuadCpu(const Quad& q);
 bool SoftQuad(const Quad& q);
 void DrawQuadSoft(const Quad& q);
 bool OverQuad(const Quad& q);
+bool OverPaysAlone(const Quad& q);
 void DrawQuadOver(const Quad& q);
 bool FadesCaptureSoftly(const Quad& q);
 void DrawQuadRows(const Quad& q, const std::uint32_t* px);

@@ -548,8 +548,45 @@ void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, c
     }
 }
 
-void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+namespace {
+
+// SoftOverRow's step eight pixels at a time.
+KIT_AVX2 int OverRowAvx2(std::uint32_t* d, const std::uint32_t* s, int n) {
     int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i lanes = _mm256_set1_epi16(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i a = _mm256_srli_epi32(sv, 24);
+        const __m256i none = _mm256_cmpeq_epi32(a, zero);
+        if (_mm256_movemask_epi8(none) == -1) continue;
+        const __m256i whole = _mm256_cmpeq_epi32(a, full);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i out = sv;
+        if (_mm256_movemask_epi8(whole) != -1) {
+            const __m256i k = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+            const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
+            const __m256i slo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), _mm256_or_si256(klo, alphaLane));
+            const __m256i shi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), _mm256_or_si256(khi, alphaLane));
+            const __m256i dlo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(klo, lanes));
+            const __m256i dhi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(khi, lanes));
+            const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(slo, 8), _mm256_srli_epi16(dlo, 8));
+            const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(shi, 8), _mm256_srli_epi16(dhi, 8));
+            out = _mm256_packus_epi16(lo, hi);
+            out = _mm256_or_si256(_mm256_and_si256(whole, sv), _mm256_andnot_si256(whole, out));
+        }
+        out = _mm256_or_si256(_mm256_and_si256(none, dv), _mm256_andnot_si256(none, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+} // namespace
+
+void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    int i = HasAvx2() ? OverRowAvx2(d, s, n) : 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi32(255);
     // The source's own alpha lane is multiplied by 255, its colour by alpha.

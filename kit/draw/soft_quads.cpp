@@ -410,10 +410,58 @@ bool OverQuad(const Quad& q) {
            q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
 }
 
-// Draws an OverQuad into the open CPU batch, over the picture's visible box
-// only. Only while a batch is open: on its own, the read back and upload of
-// the box cost more than SDL's blit saves, the picture's transparent runs
-// included.
+namespace {
+
+// Counts the pixels of a picture's visible box with alpha between 0 and
+// 255 and those with alpha 0, once per version.
+void CountBlended(Image& img) {
+    if (img.blended >= 0 && img.blendedVersion == img.version) return;
+    long blended = 0, clear = 0;
+    const SDL_Rect& v = img.visible;
+    for (int y = v.y; y < v.y + v.h; ++y) {
+        const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + v.x;
+        for (int x = 0; x < v.w; ++x) {
+            const std::uint32_t a = row[x] >> 24;
+            blended += a - 1 < 254;
+            clear += a == 0;
+        }
+    }
+    img.blended = blended;
+    img.clear = clear;
+    img.blendedVersion = img.version;
+}
+
+} // namespace
+
+// Smaller pictures stay SDL's: the batch's steps cost about what they save.
+constexpr long kOverPixels = 64 * 64;
+
+// An OverQuad with no batch open that is worth opening one for. SDL's blit
+// goes a pixel at a time; the kit's loop goes eight at a step but costs a
+// read back and an upload of the box on top. Measured per pixel of the
+// visible box, the kit's road saves about as much on a blended pixel as it
+// loses on a clear one (which SDL skips), and a solid one costs both about
+// the same: it pays where blended pixels outnumber clear ones and fill a
+// quarter of the box (the layout's gradient panels). Not first after a
+// clear: the batch would start from the cleared screen and send all of it
+// back.
+bool OverPaysAlone(const Quad& q) {
+    const Gfx& g = G();
+    if (g.clearPending) return false;
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&q.src, &q.img->visible, &part)) return false;
+    const SDL_Rect clip = CpuClip();
+    const int X0 = static_cast<int>(q.dst.x) - q.src.x, Y0 = static_cast<int>(q.dst.y) - q.src.y;
+    const int x1 = std::max(X0 + part.x, clip.x), y1 = std::max(Y0 + part.y, clip.y);
+    const int x2 = std::min(X0 + part.x + part.w, clip.x + clip.w), y2 = std::min(Y0 + part.y + part.h, clip.y + clip.h);
+    if (x1 >= x2 || y1 >= y2 || static_cast<long>(x2 - x1) * (y2 - y1) < kOverPixels) return false;
+    CountBlended(*q.img);
+    const long visible = static_cast<long>(q.img->visible.w) * q.img->visible.h;
+    return q.img->blended > q.img->clear && q.img->blended * 4 >= visible;
+}
+
+// Draws an OverQuad into the CPU batch, over the picture's visible box
+// only, opening the batch if none is (see OverPaysAlone).
 void DrawQuadOver(const Quad& q) {
     Gfx& g = G();
     SDL_Rect part;

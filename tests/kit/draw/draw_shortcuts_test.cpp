@@ -476,28 +476,31 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
 }
 
 // Pictures with transparency blended unmodulated and unscaled while a CPU
-// batch is open (a stretched picture opens one) go through the kit's own
-// loop, which must give SDL's per-pixel-alpha blit exactly:
+// batch is open (a stretched picture opens one), or alone when they hold
+// more blended pixels than clear ones, go through the kit's own loop, which
+// must give SDL's per-pixel-alpha blit exactly:
 // random alpha (0, 255 and all between) over random target pixels, odd
 // widths, every edge clipped, parts of pictures, draws in a row and far
-// apart, and under a mask.
-// A picture of random colours; unless opaque, runs of clear and solid pixels
-// beside every level between.
-int RandomPicture(std::mt19937& rng, int w, int h, bool opaque) {
+// apart, and under a mask, across its window's edges.
+// A picture of random colours; unless opaque, clear and solid pixels
+// beside every level between (when `blended`, mostly levels between).
+int RandomPicture(std::mt19937& rng, int w, int h, bool opaque, bool blended = false) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (auto& p : px) {
         const std::uint32_t v = rng();
-        const std::uint32_t a = opaque ? 255 : (v >> 24) % 4 == 0 ? 0 : (v >> 24) % 4 == 1 ? 255 : rng() % 256;
+        const std::uint32_t kind = (v >> 24) % (blended ? 16 : 4);
+        const std::uint32_t a = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
         p = a << 24 | (v & 0x00ffffffu);
     }
     return kit::CreateImageFromPixels(w, h, std::move(px));
 }
 
-// Each case's picture drawn by `draw` over a random opaque screen, under a
-// mask when asked, with a stretched speck first to open the CPU batch when
-// asked.
+// Each case's picture (mostly blended pixels when asked) drawn by `draw`
+// over a random opaque screen, under a mask when asked, with a stretched
+// speck first to open the CPU batch when asked.
 template <class Case, std::size_t N, class Draw>
-void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bool batchOpen, Draw draw) {
+void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bool batchOpen, Draw draw,
+                          bool blended = false) {
     std::mt19937 rng(seed);
     KitClearDrawTarget(nullptr);
     KitSetBlendMode(KitBlendNone, 255);
@@ -509,7 +512,7 @@ void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bo
     }
     const int speck = RandomPicture(rng, 2, 2, true);
     for (const Case& c : cases) {
-        const int img = RandomPicture(rng, c.w, c.h, false);
+        const int img = RandomPicture(rng, c.w, c.h, false, blended);
         KitSetBlendMode(KitBlendNone, 255);
         if (batchOpen) KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
         KitSetBlendMode(c.mode, 255);
@@ -534,15 +537,25 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
         {90, 70, -41, -23, 0, 0, 0, 0, KitBlendNone},      {90, 70, 1227, 671, 0, 0, 0, 0, KitBlendAlpha},
         {333, 41, 1000, -7, 0, 0, 0, 0, KitBlendNone},     {120, 80, 500, 420, 13, 9, 61, 33, KitBlendNone},
         {64, 64, 1210, 100, 3, 0, 61, 64, KitBlendAlpha},  {1280, 720, 0, 0, 0, 0, 0, 0, KitBlendNone},
-        {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},
+        {45, 45, 0, 700, 0, 0, 0, 0, KitBlendNone},        {400, 300, 500, 300, 0, 0, 0, 0, KitBlendNone},
+        {200, 150, -60, 600, 0, 0, 0, 0, KitBlendAlpha},   {300, 100, 1100, -30, 0, 0, 0, 0, KitBlendNone},
+        {300, 100, 1100, 70, 0, 0, 0, 0, KitBlendNone},    {260, 200, 60, 20, 0, 0, 0, 0, KitBlendNone},
     };
-    const auto drawAll = [&](bool masked) {
-        DrawCasesOverAScreen(11, cases, masked, true, [](const Case& c, int img) {
-            if (c.srcW == 0) KitDrawImage(c.x, c.y, img, 1);
-            else KitDrawImagePartStretched(c.x, c.y, c.x + c.srcW, c.y + c.srcH, c.srcX, c.srcY, c.srcW, c.srcH, img, 1);
-        });
+    const auto drawAll = [&](bool masked, bool batchOpen, bool blended) {
+        DrawCasesOverAScreen(
+            11, cases, masked, batchOpen,
+            [](const Case& c, int img) {
+                if (c.srcW == 0) KitDrawImage(c.x, c.y, img, 1);
+                else KitDrawImagePartStretched(c.x, c.y, c.x + c.srcW, c.y + c.srcH, c.srcX, c.srcY, c.srcW, c.srcH, img, 1);
+            },
+            blended);
     };
-    ExpectSameFrames({[&](const Pictures&) { drawAll(false); }, [&](const Pictures&) { drawAll(true); }});
+    std::vector<std::function<void(const Pictures&)>> steps;
+    for (const bool masked : {false, true})
+        for (const bool batchOpen : {true, false})
+            for (const bool blended : {false, true})
+                steps.push_back([=](const Pictures&) { drawAll(masked, batchOpen, blended); });
+    ExpectSameFrames(steps);
 }
 
 // Stretched, such a picture is blended as SDL stretches it when it lies
