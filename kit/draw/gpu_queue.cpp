@@ -34,9 +34,10 @@ bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
 }
 
 // On the software renderer SDL copies a texture onto the target with
-// stores that pass the cache by, in about twice a memcpy's time: a plain
-// copy whose rows are in memory goes in as an upload of them instead, cut
-// to the target and to SDL's clip as SDL cuts a copy. True when it went so.
+// stores that pass the cache by, so the draws over a backdrop read it from
+// memory again: a plain copy whose rows are in memory goes in as an upload
+// of them instead, which leaves them cached, cut to the target and to SDL's
+// clip as SDL cuts a copy. True when it went so.
 bool UploadsCopy(const HeldDraw& d) {
     const Gfx& g = G();
     if (!g.software || !g.shortcuts || d.blend != SDL_BLENDMODE_NONE || d.r != 255 || d.g != 255 || d.b != 255 ||
