@@ -41,6 +41,13 @@ struct Image : HandleObject {
     // Taken anew at each change of pixels, never the same for two pictures
     // or two states of one (a screen's contents name it, see ScreenContent).
     std::uint64_t stamp = NewImageStamp();
+    // Screen pictures copied whole again and again unchanged (a battle's
+    // tinted backdrop): their pixels as their texture holds them, read back
+    // at the second whole copy of a state and let go at its change (see
+    // CopiedRows).
+    std::vector<std::uint32_t> rows;
+    std::uint64_t rowsStamp = 0;   // the state `rows` holds; 0: none
+    std::uint64_t copiedStamp = 0; // the state last copied whole
     unsigned glName = 0, glOpaqueName = 0; // OpenGL's names of tex and opaqueTex, once asked
     ~Image() override;
 };

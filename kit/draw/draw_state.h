@@ -409,6 +409,8 @@ bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
 void ForgetReadBack(const Image* img);
 const std::uint32_t* PixelsOf(Image* img, Buffer& scratch);
 SDL_Texture* OpaqueTexture(Image* img);
+// The picture's rows a plain copy of `tex` puts on the target (see images.cpp).
+const std::uint32_t* CopiedRows(Image* img, SDL_Texture* tex, const SDL_Rect& src);
 SDL_Rect VisibleBox(const Image& img);
 void MakeVisibleParts(Image& img);
 

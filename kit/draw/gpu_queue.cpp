@@ -28,6 +28,34 @@ SDL_Rect Replaces(const HeldDraw& d) {
                     static_cast<int>(d.dst.h)};
 }
 
+// On the software renderer SDL copies a texture onto the target with
+// stores that pass the cache by, so the draws over a backdrop read it from
+// memory again: a plain copy whose rows are in memory goes in as an upload
+// of them instead, which leaves them cached, cut to the target and to SDL's
+// clip as SDL cuts a copy. True when it went so.
+bool UploadsCopy(const HeldDraw& d) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || d.blend != SDL_BLENDMODE_NONE || d.r != 255 || d.g != 255 || d.b != 255 ||
+        d.a != 255 || d.angle != 0.0 || d.flip != 0 || d.dst.w != static_cast<float>(d.src.w) ||
+        d.dst.h != static_cast<float>(d.src.h) || d.dst.x != std::floor(d.dst.x) || d.dst.y != std::floor(d.dst.y) ||
+        std::fabs(d.dst.x) > 1e6f || std::fabs(d.dst.y) > 1e6f)
+        return false;
+    const std::uint32_t* rows = CopiedRows(d.img, d.tex, d.src);
+    if (rows == nullptr) return false;
+    SDL_Renderer* ren = Renderer();
+    const SDL_Rect to{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), d.src.w, d.src.h};
+    SDL_Rect clip{0, 0, g.targetW, g.targetH};
+    if (SDL_RenderIsClipEnabled(ren)) {
+        SDL_Rect sdlClip;
+        SDL_RenderGetClipRect(ren, &sdlClip);
+        if (!SDL_IntersectRect(&clip, &sdlClip, &clip)) return true;
+    }
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&to, &clip, &part)) return true;
+    const std::size_t first = static_cast<std::size_t>(d.src.y + part.y - to.y) * d.img->w + (d.src.x + part.x - to.x);
+    UploadRect(part, rows + first, d.img->w);
+    return true;
+}
 } // namespace
 
 bool HoldsDraws() {
@@ -67,6 +95,7 @@ void MakeDraw(const HeldDraw& d) {
     SDL_SetTextureBlendMode(tex, d.blend);
     SDL_SetTextureAlphaMod(tex, d.a);
     SDL_SetTextureColorMod(tex, d.r, d.g, d.b);
+    if (UploadsCopy(d)) return;
     if (d.blit && BlitOntoTarget(*d.img, tex, d.src, static_cast<int>(d.dst.x), static_cast<int>(d.dst.y))) return;
     if (d.parts) {
         if (!d.img->partsMade) MakeVisibleParts(*d.img);

@@ -30,6 +30,37 @@ const std::uint32_t* PixelsOf(Image* img, Buffer& scratch) {
     return px;
 }
 
+// The rows an unblended, untinted copy of the picture's texture `tex` by
+// SDL would put on the target, byte for byte, when they are in memory;
+// none when they are not, or SDL's copy would convert them. A picture
+// without transparency gives the same bytes in either target format (SDL
+// fills a target's alpha with 255, which its pixels hold). A screen
+// picture's pixels are read back at the second whole copy of one state of
+// it: one copied once a change is left to SDL.
+const std::uint32_t* CopiedRows(Image* img, SDL_Texture* tex, const SDL_Rect& src) {
+    Gfx& g = G();
+    if (!img->target) {
+        if (img->pixels.empty()) return nullptr;
+        if (!img->hasAlpha) return tex == img->tex || tex == img->opaqueTex ? img->pixels.data() : nullptr;
+        return tex == img->tex && !g.targetOpaque ? img->pixels.data() : nullptr;
+    }
+    if (tex != img->tex || img->tex == g.targetTex || img->hasAlpha == g.targetOpaque) return nullptr;
+    if (img->rowsStamp == img->stamp) return img->rows.data();
+    if (src.x != 0 || src.y != 0 || src.w != img->w || src.h != img->h) return nullptr;
+    if (img->copiedStamp != img->stamp) {
+        img->copiedStamp = img->stamp;
+        return nullptr;
+    }
+    img->rows.resize(static_cast<std::size_t>(img->w) * img->h);
+    SetTarget(img->tex);
+    const bool ok = ReadRect(SDL_Rect{0, 0, img->w, img->h}, img->rows.data(),
+                             img->hasAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    SetTarget(g.targetTex);
+    if (!ok) return nullptr;
+    img->rowsStamp = img->stamp;
+    return img->rows.data();
+}
+
 SDL_Texture* OpaqueTexture(Image* img) {
     if (img->opaqueTex) return img->opaqueTex;
     if (img->pixels.empty()) return img->tex;

@@ -133,6 +133,9 @@ void NoteCopied(const Image* img) {
 void PixelsChanged(Image* img) {
     ForgetReadBack(img);
     img->stamp = NewImageStamp();
+    // Its kept rows are stale: their room goes back until it is copied again.
+    if (!img->rows.empty()) std::vector<std::uint32_t>().swap(img->rows);
+    img->rowsStamp = 0;
 }
 
 } // namespace kit::draw

@@ -1088,6 +1088,83 @@ TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
     }});
 }
 
+// Plain copies go in as uploads of the picture's rows on the software
+// renderer: cut at each edge of the target, to a mask's clip, over a masked
+// target, into screens with and without alpha, and from a screen picture
+// whose rows are kept across copies until it changes.
+TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
+    const auto copyAround = [](int picture, int w, int h) {
+        for (const auto& [x, y] : {std::pair{-w / 3, 50}, std::pair{1280 - 2 * w / 3, 60}, std::pair{70, -h / 3},
+                                   std::pair{80, 720 - 2 * h / 3}, std::pair{-w / 2, -h / 2}, std::pair{1000, 600}})
+            KitDrawImage(x, y, picture, 0);
+    };
+    int screen = -1, screenWithAlpha = -1;
+    ExpectSameFrames({
+        [&](const Pictures& p) {
+            KitSetBlendMode(KitBlendNone, 255);
+            KitDrawImage(0, 0, p.sky, 0);
+            copyAround(p.small, 40, 30);
+            KitDrawImage(-200, -100, p.sky, 0);
+            KitDrawImagePartStretched(333, 444, 333 + 500, 444 + 200, 100, 90, 500, 200, p.sky, 0);
+        },
+        // A small hole: the draws are cut to its box.
+        [&](const Pictures& p) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(200, 150, 360, 330, 1);
+            KitSetMaskTest(1);
+            KitDrawImage(-37, -21, p.sky, 0);
+            KitDrawImage(190, 140, p.small, 0);
+            KitSetMaskTest(0);
+        },
+        // A hidden frame round a window: the draws go over the whole target.
+        [&](const Pictures& p) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(30, 30, 1250, 690, 1);
+            KitMaskFillRectangle(500, 300, 700, 400, 0);
+            KitSetMaskTest(1);
+            KitDrawImage(11, 13, p.sky, 0);
+            copyAround(p.small, 40, 30);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        },
+        // Screens of both kinds: a screen copied again and again, changed
+        // between its copies; pictures copied into a screen with alpha.
+        [&](const Pictures& p) {
+            screen = KitCreateScreenImage(1280, 720, 0);
+            screenWithAlpha = KitCreateScreenImage(1280, 720, 1);
+            KitSetDrawTarget(screen);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetDrawTarget(screenWithAlpha);
+            KitDrawImage(100, 50, p.sky, 0);
+            copyAround(p.logo, 1280, 720);
+            KitSetDrawTarget(KitBackScreen);
+            for (int i = 0; i < 3; ++i) KitDrawImage(i * 10, i * 7, screen, 0);
+        },
+        [&](const Pictures& p) {
+            KitDrawImage(0, 0, screen, 0);
+            KitSetDrawTarget(screen);
+            KitDrawImage(400, 300, p.small, 0);
+            KitSetDrawTarget(KitBackScreen);
+            KitDrawImage(-5, 0, screen, 0);
+            KitDrawImage(0, 0, screen, 0);
+        },
+        [&](const Pictures& p) {
+            KitCopyDrawTargetToImage(0, 0, 640, 360, screen);
+            KitDrawImage(0, 0, screen, 0);
+            KitDrawImage(0, 0, screen, 0);
+            KitSetDrawTarget(screenWithAlpha);
+            KitDrawImage(0, 0, screen, 0);
+            KitDrawImage(500, 200, p.wide, 0);
+            KitSetDrawTarget(KitBackScreen);
+            KitSetBlendMode(KitBlendAlpha, 255);
+            KitDrawImage(0, 0, screenWithAlpha, 1);
+            KitSetBlendMode(KitBlendNone, 255);
+            KitReleaseHandle(screen);
+            KitReleaseHandle(screenWithAlpha);
+        },
+    });
+}
+
 // A clear still waiting when a mask is set and tested without a draw (a
 // panel's draws left out under a dialog's cover) keeps waiting, and the
 // copy over the whole screen that follows makes it moot; a masked draw
