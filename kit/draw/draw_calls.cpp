@@ -103,12 +103,20 @@ void DrawQuadGpu(const Quad& q) {
                        !q.img->pixels.empty();
     if (pends) g.copyPending = nullptr;
     const SDL_Rect bounds = QuadBounds(q);
+    // An unscaled copy replaces every pixel it reaches: of a copy still
+    // waiting, nothing there need be sent first.
+    const SDL_Rect all{0, 0, g.targetW, g.targetH};
+    const SDL_Rect placed{static_cast<int>(q.dst.x), static_cast<int>(q.dst.y), q.src.w, q.src.h};
+    SDL_Rect replaced{0, 0, 0, 0};
+    const bool replaces = g.shortcuts && bm == SDL_BLENDMODE_NONE && !g.maskClip && Unscaled(q) &&
+                          std::fabs(q.dst.x) < 1e6f && std::fabs(q.dst.y) < 1e6f &&
+                          SDL_IntersectRect(&placed, &all, &replaced);
     const bool hold = HoldsDraws();
     if (hold) {
         ResolveClear();
         FlushCpu();
     } else {
-        BeginGpu(Unscaled(q), &bounds);
+        BeginGpu(Unscaled(q), &bounds, replaces ? &replaced : nullptr);
     }
     if (pends) {
         if (!CopyNeedsOnly(q.img, g.copyPendingBoxes)) g.copyPendingBoxes.assign(1, SDL_Rect{0, 0, g.targetW, g.targetH});
@@ -149,6 +157,7 @@ void DrawQuadGpu(const Quad& q) {
         send(q.src, q.dst, bounds);
     }
     if (plainWhole) NoteCopied(q.img);
+    if (replaces) CoverPending(replaced);
 }
 
 // Smaller tinted pictures stay SDL's: a read back and write back of their

@@ -337,6 +337,8 @@ void ResolveClear();
 void ResolveClearIn(const SDL_Rect& r);
 // Sends the part in r of a copy still waiting, before r of the target is read.
 void ReadyToRead(const SDL_Rect& r);
+// Leaves r out of a copy still waiting: a draw replaced every pixel there.
+void CoverPending(const SDL_Rect& r);
 void SetTarget(SDL_Texture* tex);
 // Carries out a waiting clear and puts the mask's hidden pixels back.
 void FlushAll();
@@ -345,7 +347,9 @@ void FlushAll();
 // mask, and a copy over the whole target may still make it moot.
 void EndMaskedDrawing();
 // Readies the target for a draw by SDL (see its definition for the clip).
-void BeginGpu(bool clipsExactly = true, const SDL_Rect* bounds = nullptr);
+// `replaced`: a box inside bounds whose every pixel the draw replaces; of a
+// copy still waiting, nothing there is sent (see CoverPending).
+void BeginGpu(bool clipsExactly = true, const SDL_Rect* bounds = nullptr, const SDL_Rect* replaced = nullptr);
 
 // ---- The CPU copy of the target (cpu_copy.cpp) ----
 void SettleCpu();

@@ -113,6 +113,8 @@ void CutPending(const SDL_Rect& r, bool send) {
 
 } // namespace
 
+void CoverPending(const SDL_Rect& r) { CutPending(r, false); }
+
 void ReadyToRead(const SDL_Rect& r) {
     Gfx& g = G();
     if (g.copyPending != nullptr && SDL_GetRenderTarget(Renderer()) == g.targetTex) CutPending(r, true);
@@ -222,11 +224,25 @@ void EndMaskedDrawing() {
 // `clipsExactly`: SDL clips the draw without moving a drawn pixel. A
 // stretched or turned copy is resampled when clipped, so it widens the
 // snapshot and draws unclipped.
-void BeginGpu(bool clipsExactly, const SDL_Rect* bounds) {
+void BeginGpu(bool clipsExactly, const SDL_Rect* bounds, const SDL_Rect* replaced) {
     Gfx& g = G();
     DrawHeld();
-    if (bounds != nullptr) ResolveClearIn(*bounds);
-    else ResolveClear();
+    if (bounds == nullptr) {
+        ResolveClear();
+    } else if (replaced == nullptr || g.copyPending == nullptr) {
+        ResolveClearIn(*bounds);
+    } else {
+        // Only the ring of bounds round the replaced box.
+        const SDL_Rect& b = *bounds;
+        const SDL_Rect& r = *replaced;
+        const SDL_Rect ring[4] = {{b.x, b.y, b.w, r.y - b.y},
+                                  {b.x, r.y + r.h, b.w, b.y + b.h - (r.y + r.h)},
+                                  {b.x, r.y, r.x - b.x, r.h},
+                                  {r.x + r.w, r.y, b.x + b.w - (r.x + r.w), r.h}};
+        for (const SDL_Rect& part : ring)
+            if (part.w > 0 && part.h > 0) ResolveClearIn(part);
+        ResolveClearIn(SDL_Rect{0, 0, 0, 0});
+    }
     FlushCpu();
     if (g.maskTest) TakeSnapshot(!clipsExactly, bounds);
 }
