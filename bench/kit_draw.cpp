@@ -13,6 +13,15 @@
 namespace {
 
 // A 64x64 sprite with a soft round edge, so alpha blending does real work.
+// Starts the kit headless; false, with the benchmark skipped, when it did not.
+bool StartKit(benchmark::State& state) {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    if (KitStartUp() == 0) return true;
+    state.SkipWithError("the kit did not start");
+    return false;
+}
+
 int MakeSprite() {
     std::vector<std::uint32_t> px(64 * 64);
     for (int y = 0; y < 64; ++y)
@@ -30,12 +39,7 @@ int MakeSprite() {
 }
 
 void SpritesAlphaBlended(benchmark::State& state, int mode) {
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    if (KitStartUp() != 0) {
-        state.SkipWithError("the kit did not start");
-        return;
-    }
+    if (!StartKit(state)) return;
     KitSetDrawTarget(KitBackScreen);
     int sprite = MakeSprite();
     if (sprite <= 0) {
@@ -65,12 +69,7 @@ void BM_SpritesSubtract(benchmark::State& state) { SpritesAlphaBlended(state, Ki
 
 // A whole-screen tile wipe frame: 880 subtracted 32x32 tiles (the CPU path).
 void BM_TileWipeFrame(benchmark::State& state) {
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    if (KitStartUp() != 0) {
-        state.SkipWithError("the kit did not start");
-        return;
-    }
+    if (!StartKit(state)) return;
     int tile = MakeSprite();
     for (auto _ : state) {
         KitSetBlendMode(KitBlendSub, 128);
@@ -101,12 +100,7 @@ int MakeFrame(int border) {
 }
 
 void BM_FramesOver(benchmark::State& state) {
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    if (KitStartUp() != 0) {
-        state.SkipWithError("the kit did not start");
-        return;
-    }
+    if (!StartKit(state)) return;
     KitSetDrawTarget(KitBackScreen);
     const int frame = MakeFrame(static_cast<int>(state.range(0)));
     for (auto _ : state) {

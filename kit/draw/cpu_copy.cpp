@@ -123,14 +123,24 @@ void BeginCpu(bool clipped) {
     g.dirtyX2 = g.dirtyY2 = 0;
 }
 
-bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
+namespace {
+
+// Opens the batch and cuts the box to where CPU drawing may change pixels;
+// false when nothing is left of it.
+bool OpenClipped(int& x1, int& y1, int& x2, int& y2) {
     Gfx& g = G();
     BeginCpu(true);
     if (!g.cpuActive) return false;
     const SDL_Rect clip = CpuClip();
     x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
     x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
-    if (x1 >= x2 || y1 >= y2 || !CpuNeed(x1, y1, x2, y2)) return false;
+    return x1 < x2 && y1 < y2;
+}
+
+} // namespace
+
+bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
+    if (!OpenClipped(x1, y1, x2, y2) || !CpuNeed(x1, y1, x2, y2)) return false;
     SettleCpu();
     return true;
 }
@@ -142,12 +152,7 @@ namespace {
 // all the copy holds (the copy grows as one box).
 bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2) {
     Gfx& g = G();
-    BeginCpu(true);
-    if (!g.cpuActive) return false;
-    const SDL_Rect clip = CpuClip();
-    x1 = std::max(x1, clip.x), y1 = std::max(y1, clip.y);
-    x2 = std::min(x2, clip.x + clip.w), y2 = std::min(y2, clip.y + clip.h);
-    if (x1 >= x2 || y1 >= y2) return false;
+    if (!OpenClipped(x1, y1, x2, y2)) return false;
     SettleCpu();
     const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
     if (g.cpuValid.w <= 0 || g.cpuValid.h <= 0 || Inside(g.cpuValid, box)) {

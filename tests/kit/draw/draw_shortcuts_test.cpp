@@ -371,6 +371,26 @@ TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
 
 // Unscaled pictures with a large transparent hole are drawn only over the
 // parts that hold their pixels, in every mode that leaves a hidden pixel be.
+// The sky under a mask hiding a strip at the left, tested.
+void BeginSideStrip(const Pictures& p) {
+    KitClearDrawTarget(nullptr);
+    KitDrawImage(0, 0, p.sky, 0);
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    KitMaskFillRectangle(0, 0, 300, 720, 0);
+    KitSetMaskTest(1);
+}
+
+// The sky under a mask like the field's: a panel hidden at the right, and
+// corners; not tested yet.
+void BeginFieldMask(const Pictures& p) {
+    KitClearDrawTarget(nullptr);
+    KitDrawImage(0, 0, p.sky, 0);
+    KitMaskFillRectangle(0, 0, 1280, 720, 1);
+    KitMaskFillRectangle(1000, 0, 1270, 550, 0);
+    KitMaskFillRectangle(0, 0, 30, 20, 0);
+    KitMaskFillRectangle(0, 700, 40, 720, 0);
+}
+
 TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
     ExpectSameFrames({
         [](const Pictures& p) {
@@ -409,11 +429,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
         [](const Pictures& p) {
-            KitClearDrawTarget(nullptr);
-            KitDrawImage(0, 0, p.sky, 0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-            KitMaskFillRectangle(0, 0, 300, 720, 0);
-            KitSetMaskTest(1);
+            BeginSideStrip(p);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(100, 100, p.frame, 1);
             KitDrawImage(100, 100, p.frame, 1);
@@ -424,11 +440,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         // clipped to the shown part, then a turned one that reaches into
         // the strip, then more.
         [](const Pictures& p) {
-            KitClearDrawTarget(nullptr);
-            KitDrawImage(0, 0, p.sky, 0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-            KitMaskFillRectangle(0, 0, 300, 720, 0);
-            KitSetMaskTest(1);
+            BeginSideStrip(p);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(270, 100, p.small, 1);
             KitDrawImageStretched(250, 200, 420, 300, p.soft, 1);
@@ -443,12 +455,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         // batch still open when the mask ends drew over some of the hidden
         // runs whole, some in part and not over the rest.
         [](const Pictures& p) {
-            KitClearDrawTarget(nullptr);
-            KitDrawImage(0, 0, p.sky, 0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-            KitMaskFillRectangle(1000, 0, 1270, 550, 0);
-            KitMaskFillRectangle(0, 0, 30, 20, 0);
-            KitMaskFillRectangle(0, 700, 40, 720, 0);
+            BeginFieldMask(p);
             KitMaskDrawImage(1100, 100, p.small);
             KitSetMaskTest(1);
             KitSetBlendMode(KitBlendAlpha, 200);
@@ -459,12 +466,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         // The same with a second draw far from the first, which reads the
         // whole screen into the batch.
         [](const Pictures& p) {
-            KitClearDrawTarget(nullptr);
-            KitDrawImage(0, 0, p.sky, 0);
-            KitMaskFillRectangle(0, 0, 1280, 720, 1);
-            KitMaskFillRectangle(1000, 0, 1270, 550, 0);
-            KitMaskFillRectangle(0, 0, 30, 20, 0);
-            KitMaskFillRectangle(0, 700, 40, 720, 0);
+            BeginFieldMask(p);
             KitSetMaskTest(1);
             KitSetBlendMode(KitBlendAlpha, 200);
             KitDrawImageStretched(950, 0, 1280, 200, p.wide, 1);
