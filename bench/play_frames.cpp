@@ -15,7 +15,8 @@
 // With GALVORNE_BENCH_SLOW_FRAMES set, each frame over the goal is listed;
 // with GALVORNE_BENCH_MARK, each frame's end on the monotonic clock and its
 // state, to cut a profile taken with `perf record -k CLOCK_MONOTONIC` frame
-// by frame.
+// by frame. With --slowest the ten slowest frames after the logo are listed
+// with their run, frame number and state, the frames to look at first.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -93,16 +94,19 @@ Goals GoalsFor(bool window, const std::string& renderer, const std::string& devi
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool window = false;
+    bool window = false, slowest = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--window") {
             window = true;
+        } else if (arg == "--slowest") {
+            slowest = true;
         } else {
             std::fprintf(arg == "--help" ? stdout : stderr,
-                         "usage: bench_play_frames [--window]\n"
-                         "  --window  draw in a real window on $DISPLAY with the renderer the kit picks,\n"
-                         "            or the one SDL_RENDER_DRIVER names\n");
+                         "usage: bench_play_frames [--window] [--slowest]\n"
+                         "  --window   draw in a real window on $DISPLAY with the renderer the kit picks,\n"
+                         "             or the one SDL_RENDER_DRIVER names\n"
+                         "  --slowest  list the ten slowest frames after the logo, with their run and state\n");
             return arg == "--help" ? 0 : 2;
         }
     }
@@ -113,6 +117,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::array<std::vector<double>, StateCount> times;
+    struct Frame {
+        double ms;
+        int run, frame;
+        State state;
+    };
+    std::vector<Frame> frames;
     long total = 0;
     for (int run = 0; total < kFrames; ++run) {
         random_play::RandomPlayer player(random_play::BeginHeadlessRun(kSeed, run, window));
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
             if (last >= 0) {
                 shown = StateShown(frame, nowCaptured > captured);
                 times[shown].push_back(now - last);
+                if (shown != Logo) frames.push_back({now - last, run, frame, shown});
                 if (std::getenv("GALVORNE_BENCH_SLOW_FRAMES") && now - last > kGoalMs)
                     std::fprintf(stderr, "slow run %d frame %d %s %.1f ms\n", run, frame, kNames[shown], now - last);
             }
@@ -174,5 +185,13 @@ int main(int argc, char** argv) {
                     p99, worst, times[s].size(), !counted ? "start-up, no goal" : over ? "missed" : "met");
     }
     std::printf("play_frames goal: %s\n", met ? "met" : "missed");
+    if (slowest) {
+        const std::size_t shown = std::min<std::size_t>(10, frames.size());
+        std::partial_sort(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(shown), frames.end(),
+                          [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
+        for (std::size_t i = 0; i < shown; ++i)
+            std::printf("slowest %2zu: run %d frame %5d %-12s %7.2f ms\n", i + 1, frames[i].run, frames[i].frame,
+                        kNames[frames[i].state], frames[i].ms);
+    }
     return 0;
 }

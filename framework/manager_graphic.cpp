@@ -311,6 +311,15 @@ void ManagerGraphic::AskDesignImageReady(int child, int imageId) {
     });
 }
 
+void ManagerGraphic::AskMaskReady(int imageId) {
+    // Made before the scenes draw, each of which sets its own mask first.
+    AskOneOff([this, imageId] {
+        MaskFromImage(imageId);
+        KitReadyMask();
+        KitSetMaskTest(0);
+    });
+}
+
 bool ManagerGraphic::MakeAskedFile() {
     if (frames < askedMakeAt) return false;
     while (!backdropsAsked.empty()) {

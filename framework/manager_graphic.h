@@ -151,6 +151,9 @@ public:
     // The picture of DesignScreenChild row `child` (imageId when not -1),
     // readied (KitReadyImage) as a one-off.
     void AskDesignImageReady(int child, int imageId = -1);
+    // The mask MaskFromImage(imageId) sets, made (KitReadyMask) as a one-off
+    // and kept, for the first frame that sets it to take.
+    void AskMaskReady(int imageId);
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;

@@ -177,6 +177,10 @@ inline constexpr KitColor KitMakeColor(int r, int g, int b) {
 int KitMaskFillRectangle(int x1, int y1, int x2, int y2, int visible);
 int KitMaskDrawImage(int x, int y, KitImageHandle h);   // opaque pixels become visible
 int KitSetMaskTest(int on);
+// Makes now the mask set since the last whole-screen fill, with its boxes,
+// for a later frame that sets the same mask to take it from the masks kept
+// instead of making it; a frame before the one that first draws under it.
+int KitReadyMask();
 
 // ---- Fonts and text ----
 int KitRegisterFontFile(const char16_t* path);          // 0, -1 when unreadable

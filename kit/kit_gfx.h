@@ -84,5 +84,7 @@ std::size_t PicturesDecodedAheadWaiting();
 // Tests: the loading thread sleeps this long before each file it begins,
 // as on a loaded machine; 0, the default, for none.
 void SetLoadingThreadDelay(int ms);
+// Masks made from their steps since start, not taken from the kept ones (for tests).
+std::size_t MasksMade();
 
 } // namespace kit

@@ -20,7 +20,6 @@ constexpr int kSideMemberList = 57;
 constexpr int kDungeonCount = 50;
 constexpr int kFadeFrames = 30;
 constexpr int kResidentSheet = 13;
-constexpr int kWindowMask = 893;
 constexpr int kFramesPerHour = 216000;
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
     // The sheet of the field's frame, loaded on its first frame.
     static constexpr int kFrameSheet = 7;
     static constexpr int kOpeningPlace = 1;   // the town place the scene opens on
+    // The picture whose opaque pixels are the field window the field is drawn in.
+    static constexpr int kWindowMask = 893;
     // The pictures round the field, drawn every frame: DesignScreenChild
     // rows and the picture each shows (-1: the row's own).
     static constexpr std::pair<int, int> kFramePictures[] = {{296, -1}, {292, -1}, {316, -1},

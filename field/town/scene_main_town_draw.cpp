@@ -77,6 +77,9 @@ void SceneMain::AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadge
     if (chara > 0) graphic.AskCharaTatie(data.EventChara[chara].picture);
     // What the first frame would make of the rest, made on the frames between.
     for (const auto& [child, image] : kFramePictures) graphic.AskDesignImageReady(child, image);
+    // The field window's and the side panel's masks.
+    graphic.AskMaskReady(kWindowMask);
+    graphic.AskMaskReady(MenuMainSide::kMaskImage);
     for (int slot = 0; slot < MenuMainSide::kSlotsAPage; ++slot) {
         if (!MemberInUse(p.roster[slot])) continue;
         const int portrait = MemberPortraitIndex(data, p.roster[slot]);

@@ -7,6 +7,8 @@
 namespace kit::draw {
 namespace {
 
+std::size_t made = 0;
+
 // Fills a rectangle of the mask (already clipped to the screen).
 void FillMask(int x1, int y1, int x2, int y2, bool visible) {
     Gfx& g = G();
@@ -100,6 +102,7 @@ void SyncMask() {
         g.boxesH = hit->boxesH;
         g.kept.erase(hit);
     } else {
+        ++made;
         const std::size_t n = static_cast<std::size_t>(kScreenW) * kScreenH;
         if (g.mask.size() != n) g.mask = freed.size() == n ? std::move(freed) : std::vector<std::uint8_t>(n);
         for (const MaskStep& step : g.recipe) {
@@ -112,6 +115,8 @@ void SyncMask() {
 }
 
 } // namespace kit::draw
+
+std::size_t kit::MasksMade() { return draw::made; }
 
 using namespace kit;
 using namespace kit::draw;
@@ -159,6 +164,15 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
     MaskPicture(x, y, img->w, img->h, px);
     g.recipeWhole = false;
     g.appliedValid = false;
+    return 0;
+}
+
+int KitReadyMask() {
+    if (!IsStarted()) return -1;
+    Gfx& g = G();
+    FlushAll();
+    SyncMask();
+    if (!g.boxesValid || g.boxesW != kScreenW || g.boxesH != kScreenH) FindMaskBoxes(kScreenW, kScreenH);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/manager_graphic.h"
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
+#include "framework/scene_set.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
 
@@ -214,8 +215,13 @@ void MenuMainDungeonList::Decide() {
             rec.menuDepth = 3;
             // The frame that enters also saves: the dungeon's first backdrop
             // is decoded as the town starts to fade out, and made a picture
-            // half-way.
-            if (context.graphic) context.graphic->DecodeBackgroundAhead(InterfaceDungeon::kWaitingBackground);
+            // half-way. The floor title's sheet, which its first frame after
+            // the fade-in would decode, is decoded on the loading thread
+            // over the fade.
+            if (context.graphic) {
+                context.graphic->DecodeBackgroundAhead(InterfaceDungeon::kWaitingBackground);
+                context.graphic->DecodeCgSheetAhead(SceneId::DungeonFloor);
+            }
             for (int& counter : context.sceneParam->FieldFade) counter = kFadeFrames;
             stepCountdown = kFadeFrames;
             return;

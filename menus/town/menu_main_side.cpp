@@ -24,7 +24,6 @@ constexpr int kStepFrames = 20;
 constexpr int kNoticeSound = 61;
 constexpr int kGinouRows = 10;
 constexpr int kFamilyLimit = 10;
-constexpr int kMaskImage = 894;
 constexpr int kTextGap = 4;   // between a slot's texts and what stands right of them
 // A slot's captions and names, 26 pixels, then 22, 20 and 16 where the room is short.
 constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8};

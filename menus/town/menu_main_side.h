@@ -17,6 +17,8 @@ public:
     static constexpr int kFaceRight = 276, kFaceTop = 2, kFaceSide = 56;
     static constexpr int kGaugeWidth = 230, kGaugeHeight = 6;
     static constexpr int kSlotsAPage = 8;
+    // The panel picture: the slots show inside its opaque pixels only.
+    static constexpr int kMaskImage = 894;
 
     void Reset() override;
     void Build(int listId, bool resetCursor) override;

@@ -265,6 +265,39 @@ TEST_F(KitCoreTest, MasksSetInTurnEachShowTheirOwnHole) {
     }
 }
 
+// A mask readied ahead is kept: the frame that sets it again, after another
+// mask, takes it instead of making it, and lets the same pixels through.
+TEST_F(KitCoreTest, AMaskReadiedAheadIsTakenWhenSetAgain) {
+    const int pic = FromPixels(2, 1, {0xff000000, 0});
+    ASSERT_GT(pic, 0);
+    const auto setHole = [pic] {
+        KitMaskFillRectangle(0, 0, 1280, 720, 1);
+        KitMaskFillRectangle(0, 0, 4, 4, 0);
+        KitMaskDrawImage(0, 0, pic);
+    };
+    setHole();
+    ASSERT_EQ(KitReadyMask(), 0);
+    KitSetMaskTest(0);
+    const std::size_t readied = kit::MasksMade();
+    // Another mask in between, drawn under.
+    KitMaskFillRectangle(0, 0, 1280, 720, 0);
+    KitSetMaskTest(1);
+    KitDrawRectangle(0, 0, 10, 10, KitMakeColor(0, 255, 0), 1);
+    KitSetMaskTest(0);
+    EXPECT_EQ(kit::MasksMade(), readied + 1);
+    Fill(0, 0, 255);
+    setHole();
+    KitSetMaskTest(1);
+    KitDrawRectangle(0, 0, 1280, 720, KitMakeColor(255, 0, 0), 1);
+    KitSetMaskTest(0);
+    EXPECT_EQ(kit::MasksMade(), readied + 1) << "taken from the kept masks";
+    Reread();
+    EXPECT_TRUE(NearRgb(Px(0, 0), 0xff0000));   // the picture's opaque pixel
+    EXPECT_TRUE(NearRgb(Px(1, 0), 0x0000ff));   // hidden
+    EXPECT_TRUE(NearRgb(Px(2, 2), 0x0000ff));
+    EXPECT_TRUE(NearRgb(Px(5, 5), 0xff0000));
+}
+
 TEST_F(KitCoreTest, MaskHoldsAcrossPresentAndSubtract) {
     Fill(200, 200, 200);
     KitMaskFillRectangle(0, 0, 10, 10, 0);

@@ -13,6 +13,8 @@
 #include "field/party/player_fields.h"
 #include "field/main/scene_main.h"
 #include "framework/scene_gadget_set.h"
+#include "kit/kit_gfx.h"
+#include "menus/town/menu_main_side.h"
 #include "menus/dialogs/menu_save_file.h"
 #include "menus/dialogs/scene_dialog_file.h"
 #include "tests/common/hostile_slots.h"
@@ -191,7 +193,7 @@ TEST_F(SaveScreenTest, TheTownsFirstPicturesAreMadeWhileTheLoadIsAsked) {
 
 // What the title-to-town frame would make besides drawing is made while the
 // load is asked: the backdrop's copy for the screen, the frame pictures'
-// visible parts, the members' portraits and the title's capture.
+// visible parts, the field's masks, the members' portraits and the title's capture.
 TEST_F(SaveScreenTest, TheTownsFirstFrameOnlyDrawsWhatTheLoadAskedFor) {
     const std::int32_t* language = &w->file.systemSave.language();
     const auto clear = [language](auto&... tables) { (tables.Clear(language), ...); };
@@ -218,6 +220,15 @@ TEST_F(SaveScreenTest, TheTownsFirstFrameOnlyDrawsWhatTheLoadAskedFor) {
         frame.push_back(KitLoadImageFile(std::u16string(path.begin(), path.end()).c_str(), 0));
         w->data.Image.Edit(row)->graph = frame.back();
     }
+    // The field window's and the side panel's masks.
+    for (int mask : {SceneMain::kWindowMask, MenuMainSide::kMaskImage}) {
+        const std::string path = "mask" + std::to_string(mask) + ".png";
+        picture(path.c_str(), 0xff000000u);
+        ImageRow& row = *w->data.Image.Edit(mask);
+        row.width = 32;
+        row.height = 16;
+        row.graph = KitLoadImageFile(std::u16string(path.begin(), path.end()).c_str(), 0);
+    }
     auto block = std::make_unique<Player>();
     MakeGame(*block, 900);
     CharaInt(block->roster[0], CharaField::Status) = kMemberStatusInUse;
@@ -233,6 +244,13 @@ TEST_F(SaveScreenTest, TheTownsFirstFrameOnlyDrawsWhatTheLoadAskedFor) {
     EXPECT_GT(w->graphic.captures[SceneId::Title], 0);
     EXPECT_EQ(KitReadyImage(w->data.ImageBackground[4].graph), 0);
     for (std::size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(KitReadyImage(frame[i]), 0) << "frame picture " << i;
+    const std::size_t masks = kit::MasksMade();
+    for (int mask : {SceneMain::kWindowMask, MenuMainSide::kMaskImage}) {
+        w->graphic.MaskFromImage(mask);
+        KitDrawRectangle(0, 0, 8, 8, KitMakeColor(255, 0, 0), 1);
+        KitSetMaskTest(0);
+    }
+    EXPECT_EQ(kit::MasksMade(), masks) << "the masks made already";
     // Loaded already: its file is not read again.
     fs::remove("resource/chara_s/i002_01.png");
     EXPECT_GT(ManagerGraphic::GetCharaPortrait(w->data, 2), 0);

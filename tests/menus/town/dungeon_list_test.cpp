@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "field/dungeon/interface_dungeon.h"
 #include "field/party/player_fields.h"
 #include "menus/town/menu_main_dungeon_list.h"
+#include "framework/scene_set.h"
+#include "kit/kit_gfx.h"
+#include "tests/common/temp_dir.h"
 #include "tests/menus/dialog_fixture.h"
 
 namespace {
@@ -243,6 +250,37 @@ TEST_F(DungeonListTest, AYesWaitsThroughTheFadeThenEntersTheChosenFloor) {
     EXPECT_EQ(param->floor.stepCount, 0);
     EXPECT_EQ(param->DungeonRequest[InterfaceDungeon::kEnterFloor], 1);
     EXPECT_EQ(Rec().takesInput, 1);
+}
+
+// The floor title opens on the floor's first frames after the fade-in; its
+// sheet is cut on the loading thread from the fade's start, so its first
+// draw only takes it: here the file is gone by then.
+TEST_F(DungeonListTest, TheFloorTitlesSheetIsCutAheadOverTheFade) {
+    std::filesystem::path previous;
+    const std::filesystem::path dir = EnterTempDir("galvorne-dungeon-list", &previous);
+    ASSERT_FALSE(dir.empty());
+    const std::string sheet = "resource/cg/imagearchive_" + std::to_string(SceneId::DungeonFloor) + ".png";
+    std::filesystem::create_directories("resource/cg");
+    ASSERT_TRUE(KitWritePngFile(sheet, 32, 16, std::vector<std::uint32_t>(32 * 16, 0xff204060u)));
+    ImageRow& title = *data->Image.Edit(900);
+    title.valid = 1;
+    title.sheet = SceneId::DungeonFloor;
+    title.width = 16;
+    title.height = 16;
+    KitDropImagesDecodedAhead();
+    Open(1, 3, 3);
+    Counter(List::kChosenDungeonCounter) = 1;
+    Counter(List::kChosenFloorCounter) = 1;
+    Rec().menuDepth = 2;
+    while (Rec().menuDepth == 2) list.Decide();
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 2u) << "the backdrop and the sheet";
+    std::filesystem::remove(sheet);
+    graphic->LoadCgSheet(SceneId::DungeonFloor);
+    EXPECT_GT(data->Image[900].graph, 0);
+    KitDropImagesDecodedAhead();
+    LeaveTempDir(dir, previous);
 }
 
 // The list sets the page line only; no key line of its own.
