@@ -170,7 +170,7 @@ int KitMaskDrawImage(int x, int y, KitImageHandle h) {
 int KitReadyMask() {
     if (!IsStarted()) return -1;
     Gfx& g = G();
-    FlushAll();
+    EndMaskedDrawing();
     SyncMask();
     if (!g.boxesValid || g.boxesW != kScreenW || g.boxesH != kScreenH) FindMaskBoxes(kScreenW, kScreenH);
     return 0;
