@@ -69,8 +69,6 @@ bool ReadTargetRect(const SDL_Rect& r, std::uint32_t* out, int pitchPixels) {
     return ReadPixels(r, TargetFormat(), out, pitchPixels);
 }
 
-// Copies CPU pixels, in the target's format, onto the current target at r,
-// replacing what is there.
 namespace {
 
 void SendRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels);
@@ -120,6 +118,8 @@ void ReadyToRead(const SDL_Rect& r) {
     if (g.copyPending != nullptr && SDL_GetRenderTarget(Renderer()) == g.targetTex) CutPending(r, true);
 }
 
+// Copies CPU pixels, in the target's format, onto the current target at r,
+// replacing what is there.
 void UploadRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     if (r.w <= 0 || r.h <= 0) return;
     CutPending(r, false);
