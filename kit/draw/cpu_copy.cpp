@@ -145,8 +145,6 @@ bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2) {
     return true;
 }
 
-namespace {
-
 // OpenCpuBox for a draw that replaces every pixel of the box: what the
 // copy does not hold of it is not read back, unless the box does not hold
 // all the copy holds (the copy grows as one box).
@@ -161,8 +159,6 @@ bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2) {
     }
     return CpuNeed(x1, y1, x2, y2);
 }
-
-} // namespace
 
 // A picture without transparency copied plainly over the whole target under
 // the mask, on the software renderer (the dungeon's backdrop, with its tiles

@@ -363,6 +363,8 @@ bool CpuNeed(int x1, int y1, int x2, int y2);
 // and makes the copy hold it with every recorded draw settled; false when
 // nothing is left to draw.
 bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2);
+// OpenCpuBox for a draw that replaces every pixel of the box.
+bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2);
 void MarkDirty(int x1, int y1, int x2, int y2);
 
 // ---- What the screens hold (screen_contents.cpp) ----

@@ -573,6 +573,9 @@ bool BlendsCaptureSoftly(const Quad& q) {
 bool FillsSoftly(int x1, int y1, int x2, int y2, bool filled) {
     const Gfx& g = G();
     if (!g.software || !g.shortcuts || !g.targetOpaque || !filled) return false;
+    // An opaque fill goes into a batch already open (the menus' dark
+    // backings between their buttons) rather than sending it back first.
+    if (g.mode == KitBlendNone) return g.cpuActive;
     if (!(g.mode == KitBlendAlpha && g.param > 0 && g.param < 255) && !(g.mode == KitBlendAdd && g.param > 0)) return false;
     const long area = static_cast<long>(std::min(x2, g.targetW) - std::max(x1, 0)) * (std::min(y2, g.targetH) - std::max(y1, 0));
     return g.cpuActive || (std::min(x2, g.targetW) > std::max(x1, 0) && area >= static_cast<long>(kScreenW) * kScreenH / 4);
@@ -582,11 +585,12 @@ bool FillsSoftly(int x1, int y1, int x2, int y2, bool filled) {
 // already applied, as FillsSoftly allows.
 void FillRectSoft(int x1, int y1, int x2, int y2, int r, int gr, int b) {
     Gfx& g = G();
-    if (!OpenCpuBox(x1, y1, x2, y2)) return;
-    const SoftOp op = g.mode == KitBlendAdd ? SoftOp::Add : SoftOp::Blend;
+    const bool opaque = g.mode == KitBlendNone;
+    if (!(opaque ? CoverCpuBox(x1, y1, x2, y2) : OpenCpuBox(x1, y1, x2, y2))) return;
+    const SoftOp op = opaque ? SoftOp::Copy : g.mode == KitBlendAdd ? SoftOp::Add : SoftOp::Blend;
     const std::uint32_t colour = 0xff000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(gr) << 8 |
                                  static_cast<std::uint32_t>(b);
-    const std::uint32_t s = SoftSource(colour, op, g.param, 255, 255, 255, false);
+    const std::uint32_t s = opaque ? colour : SoftSource(colour, op, g.param, 255, 255, 255, false);
     for (int y = y1; y < y2; ++y) SoftFillRow(op, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, s, x2 - x1);
     MarkDirty(x1, y1, x2, y2);
 }

@@ -891,7 +891,8 @@ TEST(KitDrawShortcuts, TheWindowShowsEachFrameWhenOnlyItsChangesAreSent) {
 }
 
 // Filled rectangles blended or added with a strength (the veils the
-// screen effects lay over a captured screen), large and small, tinted by
+// screen effects lay over a captured screen) or opaque (the menus'
+// backings), inside, over and beside what a batch holds, tinted by
 // the brightness, partly off the screen, with and without a CPU copy of the
 // target already open, give the pixels of SDL's blended fill.
 TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
@@ -905,7 +906,10 @@ TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
                           {KitBlendAlpha, 254, 255, 255, 255, 1290, 700, 3, 3},
                           {KitBlendAdd, 77, 255, 255, 255, 0, 0, 1280, 720},
                           {KitBlendAdd, 255, 40, 255, 120, 100, 30, 1203, 517},
-                          {KitBlendAlpha, 60, 255, 255, 255, 500, 400, 531, 417}};
+                          {KitBlendAlpha, 60, 255, 255, 255, 500, 400, 531, 417},
+                          {KitBlendNone, 0, 255, 255, 255, 5, 5, 95, 75},
+                          {KitBlendNone, 255, 90, 200, 30, -40, 100, 1000, 800},
+                          {KitBlendNone, 0, 255, 255, 255, 1270, 710, 1290, 730}};
     std::vector<std::function<void(const Pictures&)>> frames;
     for (const Case& c : cases)
         for (const bool open : {false, true})
@@ -913,7 +917,10 @@ TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(0, 0, p.sky, 0);
                 KitDrawImage(200, 100, p.wide, 1);
-                if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                if (open) { // a large veil opens the batch
+                    KitSetBlendMode(KitBlendAlpha, 100);
+                    KitDrawRectangle(0, 0, 700, 400, KitMakeColor(20, 40, 60), 1);
+                }
                 KitSetBlendMode(c.mode, c.param);
                 KitSetBrightness(c.r, c.g, c.b);
                 KitDrawRectangle(c.x1, c.y1, c.x2, c.y2, KitMakeColor(250, 120, 200), 1);
