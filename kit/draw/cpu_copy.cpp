@@ -39,15 +39,78 @@ void ForgetBatch() {
     ReleaseParts();
 }
 
+namespace {
+
+void DropKept() {
+    Gfx& g = G();
+    g.keptTex = nullptr;
+    g.keptStale.clear();
+}
+
+// The copy of a batch just sent, kept for the next one: a batch is mostly
+// ended by a draw SDL makes (a text, a picture it blends itself), and the
+// next reopens over the same place.
+void KeepCpu() {
+    Gfx& g = G();
+    DropKept();
+    if (!g.software || !g.shortcuts || g.cpuValid.w <= 0 || g.cpuValid.h <= 0) return;
+    g.keptTex = g.targetTex;
+    g.keptBox = g.cpuValid;
+    g.keptWindowChanges = WindowChanges();
+}
+
+// A batch whose first draw lies inside the kept copy starts from it,
+// reading back only what was drawn over it since; any other drops it.
+bool AdoptKept(const SDL_Rect& need) {
+    Gfx& g = G();
+    if (g.keptTex == nullptr) return false;
+    DrawHeld(); // held draws still to mark what they change
+    const bool same = g.keptTex == g.targetTex && g.keptWindowChanges == WindowChanges() && Inside(need, g.keptBox);
+    const SDL_Rect box = g.keptBox;
+    std::vector<SDL_Rect> stale;
+    stale.swap(g.keptStale);
+    DropKept();
+    bool ok = same;
+    for (std::size_t i = 0; ok && i < stale.size(); ++i) {
+        const SDL_Rect& r = stale[i];
+        ok = ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    }
+    stale.clear();
+    g.keptStale.swap(stale); // keeps its room
+    if (ok) g.cpuValid = box;
+    return ok;
+}
+
+} // namespace
+
+void TargetWritten(SDL_Texture* tex, const SDL_Rect* box) {
+    Gfx& g = G();
+    if (tex == nullptr || tex != g.keptTex) return;
+    SDL_Rect r;
+    if (box == nullptr) return DropKept();
+    if (!SDL_IntersectRect(box, &g.keptBox, &r)) return;
+    for (const SDL_Rect& o : g.keptStale) {
+        SDL_Rect both;
+        if (SDL_IntersectRect(&o, &r, &both) && SDL_RectEquals(&both, &r)) return;
+    }
+    // Many boxes, or much of the copy, drawn over: the batch reads what it needs.
+    long area = static_cast<long>(r.w) * r.h;
+    for (const SDL_Rect& o : g.keptStale) area += static_cast<long>(o.w) * o.h;
+    if (g.keptStale.size() >= kKeptStaleMax || 2 * area > static_cast<long>(g.keptBox.w) * g.keptBox.h) return DropKept();
+    g.keptStale.push_back(r);
+}
+
 void FlushCpu() {
     Gfx& g = G();
     if (!g.cpuActive) return;
     SettleCpu();
     g.cpuActive = false;
-    if (g.dirtyX1 >= g.dirtyX2 || g.dirtyY1 >= g.dirtyY2) return;
-    SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
-    NoteDrawn(r);
-    UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    if (g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
+        SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
+        NoteDrawn(r);
+        UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+    }
+    KeepCpu();
 }
 
 // Where CPU drawing may change pixels: under a clipped mask only the
@@ -97,8 +160,10 @@ void BeginCpu(bool clipped) {
         return;
     }
     const std::size_t n = static_cast<std::size_t>(g.targetW) * g.targetH;
+    if (g.keptTex != g.targetTex) DropKept();
     Room(g.cpu, n);
     if (g.clearPending && g.shortcuts && !g.maskTest) {
+        DropKept();
         // The target is about to be cleared: start from the cleared pixels
         // instead of clearing and reading them back.
         g.clearPending = false;
@@ -110,7 +175,10 @@ void BeginCpu(bool clipped) {
         g.dirtyY2 = g.targetH;
         return;
     }
-    if (StartsFromPendingCopy()) return;
+    if (StartsFromPendingCopy()) {
+        DropKept();
+        return;
+    }
     // A copy still waiting is sent where the batch reads the target.
     ResolveClearIn(SDL_Rect{0, 0, 0, 0});
     if (g.maskTest) TakeSnapshot(!clipped);
@@ -153,7 +221,11 @@ bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2) {
     if (!OpenClipped(x1, y1, x2, y2)) return false;
     SettleCpu();
     const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
-    if (g.cpuValid.w <= 0 || g.cpuValid.h <= 0 || Inside(g.cpuValid, box)) {
+    if (g.cpuValid.w <= 0 || g.cpuValid.h <= 0) {
+        if (!AdoptKept(box)) g.cpuValid = box;
+        return true;
+    }
+    if (Inside(g.cpuValid, box)) {
         g.cpuValid = box;
         return true;
     }
@@ -201,6 +273,7 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
                ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
     };
     if (v.w <= 0 || v.h <= 0) {
+        if (AdoptKept(need)) return true;
         if (!read(need)) return false;
         g.cpuValid = need;
         return true;

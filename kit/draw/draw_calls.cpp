@@ -121,6 +121,7 @@ void DrawQuadGpu(const Quad& q) {
     if (pends) {
         if (!CopyNeedsOnly(q.img, g.copyPendingBoxes)) g.copyPendingBoxes.assign(1, SDL_Rect{0, 0, g.targetW, g.targetH});
         if (!g.copyPendingBoxes.empty()) g.copyPending = q.img;
+        for (const SDL_Rect& box : g.copyPendingBoxes) TargetWritten(g.targetTex, &box);
         g.copyPendingUntouched = true;
         NoteCopied(q.img);
         return;

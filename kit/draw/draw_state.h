@@ -133,6 +133,9 @@ inline constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 // boxes drawn over that copy since (more than kOverBoxes are joined). A
 // copy of the same picture then only needs to go over those boxes.
 inline constexpr int kOverBoxes = 8;
+// Boxes drawn over the kept CPU copy before the next batch reads them back
+// instead of starting from it.
+inline constexpr std::size_t kKeptStaleMax = 24;
 struct ScreenContent {
     SDL_Texture* tex = nullptr;
     const Image* img = nullptr; // none: not known
@@ -190,6 +193,13 @@ struct Gfx {
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
     SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
     Buffer cpuKept; // CPU pixels kept aside over a read back
+    // After a batch is sent, `cpu` still equals keptTex over keptBox but
+    // where something else drew since (keptStale): the next batch on that
+    // target starts from it (software renderer).
+    SDL_Texture* keptTex = nullptr;
+    SDL_Rect keptBox{0, 0, 0, 0};
+    std::vector<SDL_Rect> keptStale;
+    unsigned long keptWindowChanges = 0;
 
     // Mask: 255 visible, 0 hidden; the snapshot holds the target's pixels
     // under the hidden area from before masked drawing began.
@@ -363,6 +373,9 @@ bool CpuNeed(int x1, int y1, int x2, int y2);
 // and makes the copy hold it with every recorded draw settled; false when
 // nothing is left to draw.
 bool OpenCpuBox(int& x1, int& y1, int& x2, int& y2);
+// Tells the CPU copy kept after a batch that tex's pixels changed in box
+// (all of them when box is null).
+void TargetWritten(SDL_Texture* tex, const SDL_Rect* box);
 // OpenCpuBox for a draw that replaces every pixel of the box.
 bool CoverCpuBox(int& x1, int& y1, int& x2, int& y2);
 void MarkDirty(int x1, int y1, int x2, int y2);

@@ -84,6 +84,7 @@ void DrawHeld() {
 
 void MakeDraw(const HeldDraw& d) {
     SDL_Renderer* ren = Renderer();
+    TargetWritten(G().targetTex, &d.bounds);
     if (d.img == nullptr) {
         SDL_SetRenderDrawBlendMode(ren, d.blend);
         SDL_SetRenderDrawColor(ren, d.r, d.g, d.b, d.a);

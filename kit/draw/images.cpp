@@ -193,6 +193,7 @@ Image::~Image() {
         g.copyPending = nullptr;
     }
     ForgetReadBack(this);
+    TargetWritten(tex, nullptr); // a screen made later may get the same texture
     const auto names = [this](const MaskStep& step) { return step.img == this; };
     if (g.recipePending && std::any_of(g.recipe.begin(), g.recipe.end(), names)) SyncMask();
     if (std::any_of(g.recipe.begin(), g.recipe.end(), names)) g.recipeWhole = false;

@@ -102,7 +102,10 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
     SDL_SetTextureBlendMode(g.snapTex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(g.snapTex, 255, 255, 255);
     SDL_SetTextureAlphaMod(g.snapTex, 255);
-    for (const SDL_Rect& p : parts) SDL_RenderCopy(Renderer(), g.snapTex, &p, &p);
+    for (const SDL_Rect& p : parts) {
+        SDL_RenderCopy(Renderer(), g.snapTex, &p, &p);
+        TargetWritten(g.targetTex, &p);
+    }
 }
 
 // The runs the software renderer's compose puts back over rows y1..y2 of

@@ -132,6 +132,7 @@ void NoteCopied(const Image* img) {
 
 void PixelsChanged(Image* img) {
     ForgetReadBack(img);
+    TargetWritten(img->tex, nullptr);
     img->stamp = NewImageStamp();
     // Its kept rows are stale: their room goes back until it is copied again.
     if (!img->rows.empty()) std::vector<std::uint32_t>().swap(img->rows);

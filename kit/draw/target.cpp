@@ -29,6 +29,7 @@ void ClearTarget() {
     SDL_QueryTexture(g.targetTex, &fmt, nullptr, nullptr, nullptr);
     SDL_SetRenderDrawColor(ren, 0, 0, 0, SDL_ISPIXELFORMAT_ALPHA(fmt) ? 0 : 255);
     SDL_RenderClear(ren);
+    TargetWritten(g.targetTex, nullptr);
     NoteUnknown();
 }
 
@@ -132,6 +133,7 @@ void SendRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
     DrawHeld();
+    TargetWritten(g.targetTex, &r);
     // The software renderer's target is a surface in memory: the pixels go
     // straight into it, once, after the draws queued before them.
     if (g.software && g.shortcuts && SDL_RenderFlush(Renderer()) == 0 &&
@@ -172,6 +174,7 @@ void RestoreBack() {
     SDL_SetTextureAlphaMod(g.shown, 255);
     SDL_RenderCopy(Renderer(), g.shown, nullptr, nullptr);
     SDL_SetRenderTarget(Renderer(), g.targetTex);
+    TargetWritten(g.back, nullptr);
     NoteRestored();
 }
 
@@ -346,6 +349,7 @@ void DrawTargetSize(int* w, int* h) {
 bool FlushPendingDraws(const SDL_Rect* bounds) {
     if (!IsStarted() || !Renderer()) return false;
     BeginGpu(true, bounds);
+    TargetWritten(G().targetTex, bounds);
     if (bounds) NoteDrawn(*bounds);
     else NoteUnknown();
     return true;
@@ -424,8 +428,12 @@ int KitClearDrawTarget(const void* rect) {
     FlushAll();
     if (!rect) {
         // Screens with alpha clear to transparent, the rest to black.
-        if (g.shortcuts && !g.maskTest) g.clearPending = true;
-        else ClearTarget();
+        if (g.shortcuts && !g.maskTest) {
+            g.clearPending = true;
+            TargetWritten(g.targetTex, nullptr);
+        } else {
+            ClearTarget();
+        }
     } else {
         SDL_Renderer* ren = Renderer();
         SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
@@ -436,6 +444,7 @@ int KitClearDrawTarget(const void* rect) {
         const int* r = static_cast<const int*>(rect);
         SDL_Rect rr{std::min(r[0], r[2]), std::min(r[1], r[3]), std::abs(r[2] - r[0]), std::abs(r[3] - r[1])};
         SDL_RenderFillRect(ren, &rr);
+        TargetWritten(g.targetTex, &rr);
         NoteDrawn(rr);
     }
     return 0;
