@@ -253,10 +253,35 @@ void CopyIntoBatch(const Quad& q) {
     Gfx& g = G();
     int x1 = 0, y1 = 0, x2 = g.targetW, y2 = g.targetH;
     if (!CoverCpuBox(x1, y1, x2, y2)) return;
-    for (int y = y1; y < y2; ++y)
-        std::memcpy(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
-                    q.img->pixels.data() + static_cast<std::size_t>(y) * q.img->w + x1,
-                    static_cast<std::size_t>(x2 - x1) * 4);
+    // Hidden pixels inside the snapshot are put back from it whatever the
+    // copy holds there (the field's mask hides the side panel and the
+    // message box): only the shown runs of each row are copied.
+    const SDL_Rect& snap = g.snapRect;
+    const bool skipHidden = g.snapValid && !g.snapOnGpu && snap.w > 0 && snap.h > 0 && g.targetW <= kScreenW &&
+                            g.targetH <= kScreenH;
+    for (int y = y1; y < y2; ++y) {
+        std::uint32_t* to = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW;
+        const std::uint32_t* from = q.img->pixels.data() + static_cast<std::size_t>(y) * q.img->w;
+        if (!skipHidden || y < snap.y || y >= snap.y + snap.h) {
+            std::memcpy(to + x1, from + x1, static_cast<std::size_t>(x2 - x1) * 4);
+            continue;
+        }
+        const std::uint8_t* m = g.mask.data() + static_cast<std::size_t>(y) * kScreenW;
+        const int hx1 = std::max(x1, snap.x), hx2 = std::min(x2, snap.x + snap.w);
+        int x = x1;
+        while (x < x2) {
+            // The shown run up to the next hidden pixel inside the snapshot.
+            int end = x2;
+            if (x < hx2) {
+                const int from0 = std::max(x, hx1);
+                const void* hidden = from0 < hx2 ? std::memchr(m + from0, 0, static_cast<std::size_t>(hx2 - from0)) : nullptr;
+                if (hidden != nullptr) end = static_cast<int>(static_cast<const std::uint8_t*>(hidden) - m);
+            }
+            std::memcpy(to + x, from + x, static_cast<std::size_t>(end - x) * 4);
+            x = end;
+            while (x < hx2 && m[x] == 0) ++x;
+        }
+    }
     MarkDirty(x1, y1, x2, y2);
 }
 

@@ -1218,8 +1218,10 @@ TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
 // The dungeon's frame: a backdrop without transparency copied over the
 // whole screen under the field's mask, tiles drawn over it, a figure
 // blended, then the mask ended. The backdrop goes into the CPU copy and the
-// tiles find it there: the screen is not read back under them.
-void DungeonLikeFrame(const Pictures& p) {
+// tiles find it there: the screen is not read back under them. With
+// `sdlDraws`, pictures SDL blends and a turned one over the hidden panel
+// come between the tiles, so the copy is sent before the mask ends.
+void DungeonLikeFrame(const Pictures& p, bool sdlDraws = false) {
     KitSetBlendMode(KitBlendNone, 255);
     KitDrawImage(0, 0, p.logo, 0);
     KitMaskFillRectangle(0, 0, 1280, 720, 1);
@@ -1231,6 +1233,10 @@ void DungeonLikeFrame(const Pictures& p) {
     for (int i = 0; i < 40; ++i) {
         const int x = i % 8 * 160 - 20, y = i / 8 * 150 - 10;
         KitDrawImageStretched(x, y, x + 72, y + 72, p.small, 1);
+        if (sdlDraws && i == 20) {
+            KitDrawImage(900, 100, p.frame, 1);
+            KitDrawImageRotated(1010, 300, 2.0, 30.0, p.spark, 1, 0);
+        }
     }
     KitDrawImage(600, 300, p.soft, 1);
     KitSetMaskTest(0);
@@ -1239,7 +1245,9 @@ void DungeonLikeFrame(const Pictures& p) {
 }
 
 TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
-    ExpectSameFrames({DungeonLikeFrame, DungeonLikeFrame});
+    const auto plain = [](const Pictures& p) { DungeonLikeFrame(p); };
+    const auto withSdlDraws = [](const Pictures& p) { DungeonLikeFrame(p, true); };
+    ExpectSameFrames({plain, plain, withSdlDraws, withSdlDraws});
     KitHeadlessOptions options;
     KitEnableHeadless(options);
     ASSERT_EQ(KitStartUp(), 0);
