@@ -40,7 +40,12 @@ void SceneGadgetDamage::Update(bool paused) {
 void SceneGadgetDamage::Draw() {
     if (!graphic) return;
     graphic->LoadCgSheet(kSheet);
+    // Each number sets its own strength; the draws after them keep theirs
+    // (a fading number would leave the screen's frame see-through).
+    int blend = KitBlendNone, blendParam = 0;
+    KitGetBlendMode(&blend, &blendParam);
     for (DamageEntry& e : entries) DrawOne(e);
+    KitSetBlendMode(blend, blendParam);
 }
 
 void SceneGadgetDamage::DrawOne(DamageEntry& e) {

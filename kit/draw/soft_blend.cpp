@@ -534,6 +534,50 @@ void SoftTintRow(SoftOp op, std::uint32_t* d, const std::uint32_t* s, int n, int
     else TintRow<SoftOp::Blend>(d, s, n, modA, mr, mg, mb);
 }
 
+namespace {
+
+// SoftFadeRow's step eight pixels at a time: each byte s x a / 255 +
+// d x (255 - a) / 255, a the pixel's alpha thinned by modA, rounded down as
+// SoftSource and SoftPut round; the two never sum past 255.
+KIT_AVX2 int FadeRowAvx2(std::uint32_t* d, const std::uint32_t* s, int n, int modA, bool useAlpha) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i modAlpha = _mm256_set1_epi16(static_cast<short>(modA)), lanes = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 8 <= n; i += 8) {
+        __m256i lo, hi, alo, ahi;
+        UnpackSource(s + i, useAlpha, lo, hi, alo, ahi);
+        if (useAlpha) {
+            alo = Div255x8(_mm256_mullo_epi16(alo, modAlpha));
+            ahi = Div255x8(_mm256_mullo_epi16(ahi, modAlpha));
+        } else {
+            alo = ahi = modAlpha;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        lo = _mm256_add_epi16(Div255x8(_mm256_mullo_epi16(lo, alo)),
+                              Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(alo, lanes))));
+        hi = _mm256_add_epi16(Div255x8(_mm256_mullo_epi16(hi, ahi)),
+                              Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(ahi, lanes))));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        if (useAlpha) {
+            // Where the thinned alpha is 0 the target stays whole.
+            const __m256i none = _mm256_cmpeq_epi32(_mm256_packus_epi16(alo, ahi), zero);
+            out = _mm256_or_si256(_mm256_and_si256(none, dv), _mm256_andnot_si256(none, out));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+} // namespace
+
+void SoftFadeRow(std::uint32_t* d, const std::uint32_t* s, int n, int modA, bool useAlpha) {
+    int i = 0;
+    if (HasAvx2()) i = FadeRowAvx2(d, s, n, modA, useAlpha);
+    else if (useAlpha) return TintRow<SoftOp::Blend>(d, s, n, modA, 255, 255, 255);
+    for (; i < n; ++i) d[i] = SoftPutAs<SoftOp::Blend>(d[i], SoftSource(s[i], SoftOp::Blend, modA, 255, 255, 255, useAlpha));
+}
+
 void SoftSourceRowPairs(std::uint32_t* out, std::uint32_t* out2, int outPitch, const std::uint32_t* s, int sPitch, int n,
                         int rows, int modA, int modA2, int mr, int mg, int mb, bool useAlpha) {
     const int done = HasAvx2() ? SourceRowPairsAvx2(out, out2, outPitch, s, sPitch, n, rows, modA, modA2, mr, mg, mb, useAlpha) : 0;

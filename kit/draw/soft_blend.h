@@ -181,6 +181,12 @@ void SoftOverRow(std::uint32_t* d, const std::uint32_t* s, int n);
 // and put in one pass, four pixels at a step, the tail too.
 void SoftTintRow(SoftOp op, std::uint32_t* d, const std::uint32_t* s, int n, int modA, int mr, int mg, int mb);
 
+// d[i] = SoftPut(Blend, d[i], SoftSource(s[i], Blend, modA, 255, 255, 255,
+// useAlpha)) for i in 0..n-1: a picture thinned untinted (a scene's frame
+// fading in) modulated and put in one pass, eight pixels at a step where
+// the processor has AVX2.
+void SoftFadeRow(std::uint32_t* d, const std::uint32_t* s, int n, int modA, bool useAlpha);
+
 // A mask's rows over a picture: out[i] keeps its pixel where mask[i] is
 // not 0 (shown) and takes kept[i] where it is 0 (hidden).
 void SoftKeepHidden(std::uint32_t* out, const std::uint32_t* kept, const std::uint8_t* mask, int n);

@@ -509,10 +509,17 @@ void DrawQuadRows(const Quad& q, const std::uint32_t* px) {
         cols.resize(static_cast<std::size_t>(n));
         for (std::size_t i = had; i < cols.size(); ++i) cols[i] = static_cast<int>(i);
     }
+    // Thinned untinted (a fade), in one pass: no source row made first.
+    const bool faded = m.op == SoftOp::Blend && m.mr == 255 && m.mg == 255 && m.mb == 255;
     for (int y = y1; y < y2; ++y) {
         const std::uint32_t* from = px + static_cast<std::size_t>(q.src.y + y - Y0) * q.img->w + q.src.x + (x1 - X0);
+        std::uint32_t* to = g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1;
+        if (faded) {
+            SoftFadeRow(to, from, n, m.modA, m.useAlpha);
+            continue;
+        }
         SoftSourceRow(row.data(), from, n, m.op, m.modA, m.mr, m.mg, m.mb, m.useAlpha);
-        SoftPutRow(m.op, g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), cols.data(), n);
+        SoftPutRow(m.op, to, row.data(), cols.data(), n);
     }
     MarkDirty(x1, y1, x2, y2);
 }

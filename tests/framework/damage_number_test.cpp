@@ -64,6 +64,34 @@ TEST_F(DamageTest, NumberRisesFadesAndGoesAfterSixtyFrames) {
     EXPECT_EQ(TopLit(104), -1);
 }
 
+TEST_F(DamageTest, DrawsAfterAFadingNumberKeepTheirStrength) {
+    // A picture drawn after the numbers, as the main scene draws its frame.
+    auto drawAfter = [this](int mode, int param) {
+        KitSetBlendMode(mode, param);
+        damage_.Draw();
+        const ImageRow& row = data_->Image[1212];
+        graphic_->image = row.graph;
+        graphic_->x1 = 600;
+        graphic_->y1 = 600;
+        graphic_->x2 = 600 + row.width;
+        graphic_->y2 = 600 + row.height;
+        graphic_->DrawRect();
+        return Px(604, 604);
+    };
+    struct Case { int mode, param; } cases[] = {{KitBlendNone, 0}, {KitBlendAlpha, 128}, {KitBlendAdd, 60}};
+    for (const Case& c : cases) {
+        damage_.Clear();
+        ClearScreen();
+        const std::uint32_t alone = drawAfter(c.mode, c.param);
+        damage_.Add(100, 400, 7, 5, 0, 0.0);
+        for (int f = 0; f < 59; ++f) {
+            ClearScreen();
+            damage_.Update(false);
+            EXPECT_EQ(drawAfter(c.mode, c.param), alone) << "mode " << c.mode << " frame " << f + 1;
+        }
+    }
+}
+
 TEST_F(DamageTest, KindsChooseFontAndLabel) {
     struct Case { int kind; bool number; bool label; } cases[] = {
         {0, true, false}, {2, false, false}, {4, false, false}, {5, true, true}, {10, false, false}, {-1, false, false}};

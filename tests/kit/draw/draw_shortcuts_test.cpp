@@ -717,6 +717,45 @@ TEST(KitDrawShortcuts, TintedPicturesMatchSdlsBlit) {
     ExpectSameFrames(frames);
 }
 
+// Pictures thinned untinted (a scene's frame fading in) at every strength
+// that is not full, whole screen, large with an odd width, and smaller, cut
+// at the screen's edges, over a drawn screen and over a clear, with and
+// without a CPU copy of the target already open: opaque pictures, pictures
+// with clear, solid and blended pixels, and mostly blended ones, drawn with
+// and without their transparency, give the pixels of SDL's modulated blit.
+TEST(KitDrawShortcuts, FadedPicturesMatchSdlsBlit) {
+    struct Place { int w, h, x, y; };
+    const Place places[] = {{1280, 720, 0, 0}, {1001, 500, -37, 250}, {333, 211, 950, 600}, {77, 65, 11, 13}};
+    // Content 0 opaque, 1 mixed, 2 mostly blended; start 0 a drawn screen,
+    // 1 a clear, 2 a batch open.
+    struct Look { int content, trans; };
+    const Look looks[] = {{0, 1}, {1, 1}, {1, 0}, {2, 1}};
+    std::vector<std::function<void(const Pictures&)>> frames;
+    unsigned seed = 40;
+    for (const int strength : {0, 1, 127, 128, 254})
+        for (const Look& look : looks) {
+            const int content = look.content, trans = look.trans, start = static_cast<int>(++seed % 3);
+            frames.push_back([=](const Pictures& p) {
+                std::mt19937 rng(seed);
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(0, 0, p.sky, 0);
+                if (start == 1) KitClearDrawTarget(nullptr);
+                if (start == 2) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
+                KitSetBlendMode(KitBlendAlpha, strength);
+                // Twice, as the layout draws a picture that is not opaque.
+                for (const Place& at : places) {
+                    const int img = RandomPicture(rng, at.w, at.h, content == 0, content == 2);
+                    KitDrawImage(at.x, at.y, img, trans);
+                    KitDrawImage(at.x, at.y, img, trans);
+                    KitReleaseHandle(img);
+                }
+                KitSetBlendMode(KitBlendNone, 255);
+                KitDrawImage(100, 50, p.soft, 1);
+            });
+        }
+    ExpectSameFrames(frames);
+}
+
 // After a present the back screen holds the frame before last until it is
 // needed: a copy over the whole screen makes it moot, a smaller one or a
 // blend over it still finds the last frame under it.
