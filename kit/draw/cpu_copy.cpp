@@ -59,26 +59,45 @@ void KeepCpu() {
     g.keptWindowChanges = WindowChanges();
 }
 
-// A batch whose first draw lies inside the kept copy starts from it,
-// reading back only what was drawn over it since; any other drops it.
+// The largest part of box beside `drawn` (a box drawn over it) that still
+// holds `need`, which lies clear of `drawn`.
+SDL_Rect BesideDrawn(const SDL_Rect& box, const SDL_Rect& drawn, const SDL_Rect& need) {
+    const SDL_Rect sides[4] = {{box.x, box.y, drawn.x - box.x, box.h},
+                               {drawn.x + drawn.w, box.y, box.x + box.w - (drawn.x + drawn.w), box.h},
+                               {box.x, box.y, box.w, drawn.y - box.y},
+                               {box.x, drawn.y + drawn.h, box.w, box.y + box.h - (drawn.y + drawn.h)}};
+    SDL_Rect best{0, 0, 0, 0};
+    for (const SDL_Rect& side : sides)
+        if (side.w > 0 && side.h > 0 && Inside(need, side) && side.w * side.h > best.w * best.h) best = side;
+    return best;
+}
+
+// A batch whose first draw lies inside the kept copy starts from it: boxes
+// drawn over it since are read back where the draw needs them, and cut off
+// elsewhere. Any other batch drops it.
 bool AdoptKept(const SDL_Rect& need) {
     Gfx& g = G();
     if (g.keptTex == nullptr) return false;
     DrawHeld(); // held draws still to mark what they change
     const bool same = g.keptTex == g.targetTex && g.keptWindowChanges == WindowChanges() && Inside(need, g.keptBox);
-    const SDL_Rect box = g.keptBox;
+    SDL_Rect box = g.keptBox;
     std::vector<SDL_Rect> stale;
     stale.swap(g.keptStale);
     DropKept();
     bool ok = same;
     for (std::size_t i = 0; ok && i < stale.size(); ++i) {
-        const SDL_Rect& r = stale[i];
-        ok = ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&stale[i], &box, &r)) continue;
+        if (SDL_HasIntersection(&r, &need))
+            ok = ReadTargetRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
+        else
+            box = BesideDrawn(box, r, need);
     }
     stale.clear();
     g.keptStale.swap(stale); // keeps its room
-    if (ok) g.cpuValid = box;
-    return ok;
+    if (!ok || !Inside(need, box)) return false;
+    g.cpuValid = box;
+    return true;
 }
 
 } // namespace

@@ -1332,6 +1332,70 @@ TEST(KitDrawShortcuts, DrawsAfterACopyOverTheScreenFindItsPixels) {
     KitShutDown();
 }
 
+// A panel's frame: pictures drawn on the CPU one at a time, each sent back
+// alone, with draws SDL makes between them, beside and over them, a clear
+// of a box, a picture drawn on another screen and a mask. Each CPU draw
+// starts from what the one before sent, reading back only what was drawn
+// over it since.
+void PanelFrame(const Pictures& p) {
+    KitClearDrawTarget(nullptr);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImage(0, 0, p.sky, 1);
+    const int screen = KitCreateScreenImage(1280, 720, 0);
+    for (int i = 0; i < 6; ++i) {
+        const int x = 100 + i * 150;
+        KitDrawImageStretched(x, 100, x + 140, 220, p.small, 1);
+        // SDL's outline ends the batch: beside the place drawn, then over it.
+        KitDrawRectangle(x + 40 * (i % 3) + 30, 150, x + 40 * (i % 3) + 200, 260, KitMakeColor(250, 40, 90), 0);
+        if (i == 2) {
+            const int box[4] = {x + 20, 120, x + 60, 180};
+            KitClearDrawTarget(box);
+        }
+        if (i == 3) {
+            // A screen picture drawn on, captured over and drawn on again.
+            KitSetDrawTarget(screen);
+            KitDrawImageStretched(0, 0, 640, 360, p.small, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitCopyDrawTargetToImage(0, 0, 1280, 720, screen);
+            KitSetDrawTarget(screen);
+            KitDrawImageStretched(10, 10, 630, 350, p.soft, 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitDrawImage(0, 400, screen, 1);
+        }
+        if (i == 4) {
+            KitMaskFillRectangle(0, 0, 1280, 720, 1);
+            KitMaskFillRectangle(x, 100, x + 70, 220, 0);
+            KitSetMaskTest(1);
+            KitDrawImageStretched(x, 90, x + 140, 230, p.small, 1);
+            KitSetMaskTest(0);
+        }
+        KitDrawImageStretched(x + 10, 110, x + 130, 210, p.soft, 1);
+    }
+    KitReleaseHandle(screen);
+    KitSetBlendMode(KitBlendNone, 255);
+}
+
+TEST(KitDrawShortcuts, ACpuBatchStartsFromWhatTheLastSent) {
+    ExpectSameFrames({PanelFrame, PanelFrame});
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    ASSERT_EQ(KitStartUp(), 0);
+    KitSetDrawTarget(KitBackScreen);
+    const Pictures p = MakePictures();
+    KitClearDrawTarget(nullptr);
+    KitSetBlendMode(KitBlendAlpha, 255);
+    KitDrawImage(0, 0, p.sky, 1);
+    KitDrawImageStretched(100, 100, 300, 300, p.small, 1);
+    // Beside the place the CPU drew, SDL's draws leave it as sent.
+    const long before = KitReadBacksSinceStart();
+    for (int i = 0; i < 8; ++i) {
+        KitDrawRectangle(700, 100 + 60 * i, 900, 150 + 60 * i, KitMakeColor(250, 40, 90), 0);
+        KitDrawImageStretched(120 + i, 120, 280, 280, p.soft, 1);
+    }
+    EXPECT_EQ(KitReadBacksSinceStart() - before, 0);
+    KitShutDown();
+}
+
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
