@@ -18,11 +18,10 @@ namespace {
 // std::llround without the library call, for |v| below 2^52: the whole
 // part and the fraction are exact, halves go away from zero.
 inline std::int64_t Round(double v) {
-    std::int64_t whole = static_cast<std::int64_t>(v);
+    const std::int64_t whole = static_cast<std::int64_t>(v);
     const double fraction = v - static_cast<double>(whole);
-    if (fraction >= 0.5) ++whole;
-    else if (fraction <= -0.5) --whole;
-    return whole;
+    // Without branches: the fraction is as likely above a half as below.
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
 // The stretched picture's point under each pixel centre moves by (cs, -sn)
