@@ -18,11 +18,10 @@ namespace {
 // std::llround without the library call, for |v| below 2^52: the whole
 // part and the fraction are exact, halves go away from zero.
 inline std::int64_t Round(double v) {
-    std::int64_t whole = static_cast<std::int64_t>(v);
+    const std::int64_t whole = static_cast<std::int64_t>(v);
     const double fraction = v - static_cast<double>(whole);
-    if (fraction >= 0.5) ++whole;
-    else if (fraction <= -0.5) --whole;
-    return whole;
+    // Without branches: the fraction is as likely above a half as below.
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
 // The stretched picture's point under each pixel centre moves by (cs, -sn)
@@ -114,6 +113,10 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     }
     if (count > 0) flush();
 }
+
+// The largest part a draw thread makes a copy of for itself (see
+// SoftBatch::List::Make): a particle's, not a screen's.
+constexpr std::size_t kOwnPartPixels = std::size_t{1} << 16;
 
 // ---- Draw threads ----
 // One job handed to the threads: its bands are taken in turn by whichever
@@ -322,23 +325,41 @@ void SoftBatch::List::ReadyParts() {
     for (std::size_t i = 0; i < parts.size(); ++i) made[i].store(0, std::memory_order_relaxed);
 }
 
-void SoftBatch::List::Make(int part) const {
-    std::atomic<int>& state = made[static_cast<std::size_t>(part)];
-    if (state.load(std::memory_order_acquire) == 2) return;
-    int idle = 0;
-    if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
-        const SoftPart& p = parts[static_cast<std::size_t>(part)];
-        SoftSourceRows(p.out + static_cast<std::size_t>(p.v1) * p.w + p.u1, p.w,
-                       p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch, p.u2 - p.u1, p.v2 - p.v1, p.op,
-                       p.modA, p.mr, p.mg, p.mb, p.useAlpha);
-        state.store(2, std::memory_order_release);
-        return;
-    }
-    // Another thread is making it: a thousand pixels or so.
-    while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+void SoftBatch::List::MakeInto(int part, std::uint32_t* out) const {
+    const SoftPart& p = parts[static_cast<std::size_t>(part)];
+    SoftSourceRows(out + static_cast<std::size_t>(p.v1) * p.w + p.u1, p.w,
+                   p.src + static_cast<std::size_t>(p.v1) * p.pitch + p.u1, p.pitch, p.u2 - p.u1, p.v2 - p.v1, p.op,
+                   p.modA, p.mr, p.mg, p.mb, p.useAlpha);
 }
 
-void SoftBatch::List::MakePair(int part, int part2) const {
+const std::uint32_t* SoftBatch::List::Make(int part, const std::uint32_t* px, Buffer& own) const {
+    std::atomic<int>& state = made[static_cast<std::size_t>(part)];
+    if (state.load(std::memory_order_acquire) == 2) return px;
+    int idle = 0;
+    if (state.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+        MakeInto(part, parts[static_cast<std::size_t>(part)].out);
+        state.store(2, std::memory_order_release);
+        return px;
+    }
+    // Another thread is making it. Waiting costs about what making it
+    // costs, and a wait on a busy machine may last a time slice: this
+    // thread makes its own copy, the same pixels, and draws from that. A
+    // large part (a picture over the screen) is waited for: each thread
+    // would keep a copy of it.
+    const SoftPart& p = parts[static_cast<std::size_t>(part)];
+    const std::size_t size = static_cast<std::size_t>(p.v2) * static_cast<std::size_t>(p.w);
+    if (px == p.out && size <= kOwnPartPixels) {
+        if (own.size() < size) own.resize(size);
+        MakeInto(part, own.data());
+        return own.data();
+    }
+    while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+    return px;
+}
+
+void SoftBatch::List::MakePair(const SoftDraw& d, const std::uint32_t*& px, const std::uint32_t*& px2, Buffer& own,
+                               Buffer& own2) const {
+    const int part = d.part, part2 = d.part2;
     const SoftPart& p = parts[static_cast<std::size_t>(part)];
     const SoftPart& q = parts[static_cast<std::size_t>(part2)];
     const auto premultiplied = [](SoftOp op) { return op == SoftOp::Blend || op == SoftOp::Add; };
@@ -360,27 +381,38 @@ void SoftBatch::List::MakePair(int part, int part2) const {
                                p.u2 - p.u1, p.v2 - p.v1, p.modA, q.modA, p.mr, p.mg, p.mb, p.useAlpha);
             state.store(2, std::memory_order_release);
             state2.store(2, std::memory_order_release);
+            px = d.px, px2 = d.px2;
             return;
         }
     }
-    Make(part);
-    Make(part2);
+    px = Make(part, d.px, own);
+    px2 = Make(part2, d.px2, own2);
 }
 
 void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to) const {
+    // Parts this thread made for itself (see Make), kept for its next bands.
+    thread_local Buffer own, own2;
     const int* span = spans.data();
     for (std::size_t k = 0, n = draws.size(); k < n; ++k) {
         const int y1 = std::max(span[2 * k], from), y2 = std::min(span[2 * k + 1], to);
         if (y1 >= y2) continue;
         const Entry& e = draws[k];
+        const std::uint32_t* px = e.d.px;
+        const std::uint32_t* px2 = e.d.px2;
         if (e.d.then && e.d.part >= 0 && e.d.part2 >= 0) {
-            MakePair(e.d.part, e.d.part2);
+            MakePair(e.d, px, px2, own, own2);
         } else {
-            if (e.d.part >= 0) Make(e.d.part);
-            if (e.d.then && e.d.part2 >= 0) Make(e.d.part2);
+            if (e.d.part >= 0) px = Make(e.d.part, px, own);
+            if (e.d.then && e.d.part2 >= 0) px2 = Make(e.d.part2, px2, own2);
         }
         const int* cols = tables.data() + e.tables;
-        DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
+        if (px == e.d.px && px2 == e.d.px2) {
+            DrawSoftRows(e.d, cols, cols + e.d.W, target, pitch, y1, y2);
+        } else {
+            SoftDraw d = e.d;
+            d.px = px, d.px2 = px2;
+            DrawSoftRows(d, cols, cols + e.d.W, target, pitch, y1, y2);
+        }
     }
 }
 

@@ -97,6 +97,7 @@ public:
     void Clear();
 
 private:
+    using Buffer = std::vector<std::uint32_t>;
     struct Entry {
         SoftDraw d;
         std::size_t tables; // where its columns start in tables, its rows after them
@@ -112,8 +113,14 @@ private:
         std::size_t pixels = 0;
         void Add(const SoftDraw& d, const int* cols, const int* rows);
         void ReadyParts();
-        void Make(int part) const;
-        void MakePair(int part, int part2) const;
+        // Makes the part unless made, and gives where a draw that reads
+        // it at px reads it from (px, or `own` where another thread is
+        // making it).
+        const std::uint32_t* Make(int part, const std::uint32_t* px, Buffer& own) const;
+        void MakeInto(int part, std::uint32_t* out) const;
+        // Make for both parts of a glow's pair, the source read once.
+        void MakePair(const SoftDraw& d, const std::uint32_t*& px, const std::uint32_t*& px2, Buffer& own,
+                      Buffer& own2) const;
         void DrawBand(std::uint32_t* target, int pitch, int from, int to) const;
         void Clear();
     };
