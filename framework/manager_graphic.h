@@ -162,7 +162,8 @@ public:
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
     void ReleaseIdleCharaTatie();
     // The files of a standing picture not loaded yet, decoded on the kit's
-    // loading thread for LoadCharaTatie on a later frame to take.
+    // loading thread for LoadCharaTatie on a later frame to take: the sheet,
+    // then its second body from the frame after the sheet is made.
     void DecodeCharaTatieAhead(int chara);
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per

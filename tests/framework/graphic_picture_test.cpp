@@ -1,7 +1,10 @@
 // Pictures, sheets, backgrounds and the draw state of the graphics manager.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "graphic_fixture.h"
+#include "kit/kit_gfx.h"
 
 namespace {
 
@@ -378,6 +381,45 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     graphic_->LoadCharaTatie(4);
     makeNext();
     EXPECT_GT(slots[4].bodyAlt, 0);
+}
+
+// A standing picture's second body is decoded only from the frame after its
+// sheet is made: decoded alongside, the loading thread's work would fall on
+// the frame that makes the sheet's thirty-odd parts.
+TEST_F(PictureTest, TheSecondBodyIsDecodedAfterItsSheetIsMade) {
+    WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
+    WriteSolid("resource/chara_t_eki/eki002_1.png", 1300, 840, Argb(9, 9, 9));
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = 10;
+    row.partHeight = 8;
+    SetupGraphic();
+    KitDropImagesDecodedAhead();
+    const auto waitFor = [](std::size_t n) {
+        for (int wait = 0; wait < 100 && kit::PicturesDecodedAheadWaiting() < n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return kit::PicturesDecodedAheadWaiting();
+    };
+    graphic_->AskCharaTatie(2);
+    for (int frame = 0; frame < 3; ++frame) {
+        kit::NextFrameForLoading();
+        waitFor(1);
+    }
+    EXPECT_EQ(waitFor(2), 1u) << "the sheet alone, over the frames before it is made";
+    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieMakeFrames; ++f) {
+        graphic_->MakeAskedPictures();
+        ++graphic_->frames;
+    }
+    ASSERT_EQ(graphic_->tatieSlots[2].loaded, 1);
+    EXPECT_EQ(waitFor(1), 0u) << "not begun on the frame that made the sheet";
+    kit::NextFrameForLoading();
+    EXPECT_EQ(waitFor(1), 1u) << "the second body, from the next frame";
+    std::filesystem::remove("resource/chara_t_eki/eki002_1.png");
+    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieMakeFrames; ++f) {
+        graphic_->MakeAskedPictures();
+        ++graphic_->frames;
+    }
+    EXPECT_GT(graphic_->tatieSlots[2].bodyAlt, 0) << "taken from the loading thread";
+    KitDropImagesDecodedAhead();
 }
 
 // A scene about to open asks for its backdrop and standing picture: the
