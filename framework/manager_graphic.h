@@ -185,7 +185,7 @@ public:
     // them (it begins two small files a frame), not all on the battle's
     // first draw of them.
     static constexpr int kEnemyDecodeFrames = 4;
-    static constexpr int kEnemyFilesAFrame = 3;
+    static constexpr int kEnemyFilesAFrame = 2;
     static constexpr std::int64_t kEnemyMakeFrames = 6;
     // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
     // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.

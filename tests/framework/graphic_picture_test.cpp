@@ -138,7 +138,7 @@ TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
     EXPECT_EQ(graphic_->enemySlots[3].height, 5);
 }
 
-// An encounter's enemies are made three files a frame from six frames
+// An encounter's enemies are made two files a frame from six frames
 // after it asks for them, the shadow first; a draw before the end makes the
 // rest at once, and a set let go meanwhile is not made.
 TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
@@ -165,17 +165,17 @@ TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
     graphic_->DecodeEnemyGraphAhead(3);
     graphic_->DecodeEnemyGraphAhead(3);
     std::vector<int> made;   // files made by the end of each frame
-    for (int f = 0; f < 14; ++f) {
+    for (int f = 0; f < 18; ++f) {
         graphic_->MakeAskedPictures();
         made.push_back(madeFiles());
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15, 18, 21, 21}));
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 21, 21}));
     EXPECT_EQ(slot.loaded, 1);
     EXPECT_EQ(slot.width, 16) << "the last set's size, as a whole load leaves it";
     EXPECT_TRUE(graphic_->enemiesAsked.empty());
 
-    // Set 4: asked, three files made, then drawn: the draw makes the rest.
+    // Set 4: asked, two files made, then drawn: the draw makes the rest.
     graphic_->DecodeEnemyGraphAhead(4);
     graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
     graphic_->MakeAskedPictures();
@@ -194,6 +194,54 @@ TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
     EXPECT_EQ(madeFiles(), 0);
     graphic_->LoadEnemyGraph(3);
     EXPECT_EQ(madeFiles(), 21);
+}
+
+// The loading thread begins files of an encounter's size two a frame: the
+// makes, frame by frame, take only what it has decoded, never decoding a
+// file themselves on the frame.
+TEST_F(PictureTest, EnemyMakesKeepBehindTheLoadingThread) {
+    ImageEnemyRow& row = *data_->ImageEnemy.Edit(3);
+    row.valid = 1;
+    row.pose1 = row.pose2 = 1;
+    WriteSolid("resource/enemy/shadow_003.png", 280, 40, Argb(0, 0, 0));
+    for (int set = 1; set <= 10; ++set)
+        for (int pose = 1; pose <= 2; ++pose)
+            WriteSolid("resource/enemy/003" + std::string(set < 10 ? "_0" : "_") + std::to_string(set) + "_0" +
+                           std::to_string(pose) + ".png",
+                       280, 240, Argb(255, 0, 0));
+    SetupGraphic();
+    KitDropImagesDecodedAhead();
+    const auto settled = [] {
+        // What the thread decodes for the frame, once it stops changing.
+        std::size_t last = kit::PicturesDecodedAheadWaiting();
+        for (int still = 0, wait = 0; still < 5 && wait < 300; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::size_t now = kit::PicturesDecodedAheadWaiting();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+    const auto madeFiles = [this] {
+        const EnemySlot& slot = graphic_->enemySlots[3];
+        int n = slot.shadow != 0;
+        for (const auto& set : slot.poses)
+            for (KitImageHandle h : set) n += h != 0;
+        return n;
+    };
+    graphic_->DecodeEnemyGraphAhead(3);
+    for (int f = 0; f < 24 && !graphic_->enemySlots[3].loaded; ++f) {
+        const std::size_t decoded = settled();
+        const int before = madeFiles();
+        graphic_->MakeAskedPictures();
+        // Each file made is one taken from the thread, none decoded here.
+        const std::size_t taken = decoded - kit::PicturesDecodedAheadWaiting();
+        EXPECT_EQ(static_cast<std::size_t>(madeFiles() - before), taken) << "frame " << f;
+        ++graphic_->frames;
+        kit::NextFrameForLoading();
+    }
+    EXPECT_EQ(graphic_->enemySlots[3].loaded, 1);
+    KitDropImagesDecodedAhead();
 }
 
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
