@@ -348,7 +348,9 @@ bool ManagerGraphic::MakeAskedFile() {
         }
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
         if (making) {
-            askedMakeAt = frames + kTatieMakeFrames;
+            // A second body left to make is begun on the loading thread only
+            // now (see MakeTatieSheet): it is given a whole make's frames.
+            askedMakeAt = frames + (slot.altLoaded ? kTatieMakeFrames : kTatieAltMakeFrames);
             return true;
         }
     }

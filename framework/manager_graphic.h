@@ -157,6 +157,10 @@ public:
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;
+    // The second body, decoded from the frame after its sheet is made, is
+    // made this long after the sheet: the frames between are often light
+    // (a question waiting), and the decode may outlast a make's frames.
+    static constexpr std::int64_t kTatieAltMakeFrames = 2 * kTatieMakeFrames;
     // Standing pictures are the largest the game keeps (a body, its second
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.

@@ -391,8 +391,8 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     SetupGraphic();
     TatieSlot* slots = graphic_->tatieSlots;
     // The frames between two makes, the last of them making.
-    const auto makeNext = [this] {
-        for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
+    const auto makeNext = [this](std::int64_t frames = ManagerGraphic::kTatieMakeFrames) {
+        for (std::int64_t f = 0; f < frames; ++f) {
             graphic_->MakeAskedPictures();
             ++graphic_->frames;
         }
@@ -409,7 +409,9 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     EXPECT_GT(slots[2].body, 0);
     EXPECT_EQ(slots[2].bodyAlt, 0) << "the alternative body waits for its own frame";
     EXPECT_EQ(slots[3].loaded, 0);
-    makeNext();
+    makeNext(ManagerGraphic::kTatieAltMakeFrames - 1);
+    EXPECT_EQ(slots[2].altLoaded, 0) << "the second body is given its decode's frames";
+    makeNext(1);
     EXPECT_EQ(slots[2].altLoaded, 1);
     EXPECT_GT(slots[2].bodyAlt, 0);
     EXPECT_EQ(slots[3].loaded, 0);
@@ -462,7 +464,7 @@ TEST_F(PictureTest, TheSecondBodyIsDecodedAfterItsSheetIsMade) {
     kit::NextFrameForLoading();
     EXPECT_EQ(waitFor(1), 1u) << "the second body, from the next frame";
     std::filesystem::remove("resource/chara_t_eki/eki002_1.png");
-    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieMakeFrames; ++f) {
+    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieAltMakeFrames; ++f) {
         graphic_->MakeAskedPictures();
         ++graphic_->frames;
     }
@@ -471,8 +473,8 @@ TEST_F(PictureTest, TheSecondBodyIsDecodedAfterItsSheetIsMade) {
 }
 
 // A scene about to open asks for its backdrop and standing picture: the
-// backdrop is made first, four frames after the ask, then the picture's
-// files four frames apart, so no frame makes two.
+// backdrop is made first, four frames after the ask, then the sheet four
+// frames later and its second body eight after that, so no frame makes two.
 TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
     WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
@@ -487,7 +489,7 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     graphic_->AskCharaTatie(2);
     graphic_->AskBackground(4);
     graphic_->AskBackground(4);
-    for (int f = 0; f <= 3 * ManagerGraphic::kTatieMakeFrames; ++f) {
+    for (int f = 0; f <= 4 * ManagerGraphic::kTatieMakeFrames; ++f) {
         const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
         graphic_->MakeAskedPictures();
         if (data_->ImageBackground[4].graph != 0 && !backdrop) made.push_back("backdrop " + std::to_string(f));
@@ -495,7 +497,7 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
         if (slot.bodyAlt != 0 && !alt) made.push_back("alt " + std::to_string(f));
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 12"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 16"}));
     EXPECT_GT(data_->ImageBackground[4].graph, 0);
     EXPECT_TRUE(graphic_->backdropsAsked.empty());
 
