@@ -249,6 +249,9 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
         KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
                           static_cast<int>(parts.size()), cuts.data());
         for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
+        // The second body is begun the frame after: decoded alongside, it
+        // would land on the frame that makes the parts above.
+        if (!slot.altLoaded) KitDecodeImageFileAheadAfter(TatieAltPath(chara).c_str(), 1);
     }
     int w = 0, h = 0;
     if (slot.body > 0 && KitQueryImageSize(slot.body, &w, &h) == 0) {
@@ -345,7 +348,9 @@ bool ManagerGraphic::MakeAskedFile() {
         }
         if (slot.loaded && slot.altLoaded) tatieAsked.erase(tatieAsked.begin());
         if (making) {
-            askedMakeAt = frames + kTatieMakeFrames;
+            // A second body left to make is begun on the loading thread only
+            // now (see MakeTatieSheet): it is given a whole make's frames.
+            askedMakeAt = frames + (slot.altLoaded ? kTatieMakeFrames : kTatieAltMakeFrames);
             return true;
         }
     }
@@ -361,11 +366,13 @@ void ManagerGraphic::DecodeCharaTatieAhead(int chara) {
         return;
     }
     // Cut on the loading thread too: the frame that makes it only makes the pictures.
+    // The second body only once the sheet is made (see MakeTatieSheet).
     if (!slot.loaded) {
         const std::vector<KitImagePart> parts = TatieSheetParts(row.partWidth, row.partHeight);
         KitDecodeImagePartsAhead(TatiePath(chara).c_str(), parts.data(), static_cast<int>(parts.size()));
+    } else if (!slot.altLoaded) {
+        KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
     }
-    if (!slot.altLoaded) KitDecodeImageFileAhead(TatieAltPath(chara).c_str());
 }
 
 KitImageHandle ManagerGraphic::GetCharaFace(int chara, int variant) {

@@ -157,12 +157,17 @@ public:
     // A sheet of a standing picture takes the loading thread two or three
     // frames' time to decode.
     static constexpr std::int64_t kTatieMakeFrames = 4;
+    // The second body, decoded from the frame after its sheet is made, is
+    // made this long after the sheet: the frames between are often light
+    // (a question waiting), and the decode may outlast a make's frames.
+    static constexpr std::int64_t kTatieAltMakeFrames = 2 * kTatieMakeFrames;
     // Standing pictures are the largest the game keeps (a body, its second
     // pose and thirty-odd parts, some 20 MB): one no scene has asked for in
     // kTatieIdleFrames is let go, and loaded again when a talk asks for it.
     void ReleaseIdleCharaTatie();
     // The files of a standing picture not loaded yet, decoded on the kit's
-    // loading thread for LoadCharaTatie on a later frame to take.
+    // loading thread for LoadCharaTatie on a later frame to take: the sheet,
+    // then its second body from the frame after the sheet is made.
     void DecodeCharaTatieAhead(int chara);
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per
@@ -184,7 +189,7 @@ public:
     // them (it begins two small files a frame), not all on the battle's
     // first draw of them.
     static constexpr int kEnemyDecodeFrames = 4;
-    static constexpr int kEnemyFilesAFrame = 3;
+    static constexpr int kEnemyFilesAFrame = 2;
     static constexpr std::int64_t kEnemyMakeFrames = 6;
     // The picture set of UnitEnemyIndivid row n, asked for as LoadEnemyGraphForIndivid
     // asks (the floor's sweep keeps it) but decoded ahead, for its first draw to load.

@@ -1,7 +1,10 @@
 // Pictures, sheets, backgrounds and the draw state of the graphics manager.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "graphic_fixture.h"
+#include "kit/kit_gfx.h"
 
 namespace {
 
@@ -135,7 +138,7 @@ TEST_F(PictureTest, ANewFloorKeepsOnlyTheEnemyPicturesItAskedFor) {
     EXPECT_EQ(graphic_->enemySlots[3].height, 5);
 }
 
-// An encounter's enemies are made three files a frame from six frames
+// An encounter's enemies are made two files a frame from six frames
 // after it asks for them, the shadow first; a draw before the end makes the
 // rest at once, and a set let go meanwhile is not made.
 TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
@@ -162,17 +165,17 @@ TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
     graphic_->DecodeEnemyGraphAhead(3);
     graphic_->DecodeEnemyGraphAhead(3);
     std::vector<int> made;   // files made by the end of each frame
-    for (int f = 0; f < 14; ++f) {
+    for (int f = 0; f < 18; ++f) {
         graphic_->MakeAskedPictures();
         made.push_back(madeFiles());
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15, 18, 21, 21}));
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0, 0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 21, 21}));
     EXPECT_EQ(slot.loaded, 1);
     EXPECT_EQ(slot.width, 16) << "the last set's size, as a whole load leaves it";
     EXPECT_TRUE(graphic_->enemiesAsked.empty());
 
-    // Set 4: asked, three files made, then drawn: the draw makes the rest.
+    // Set 4: asked, two files made, then drawn: the draw makes the rest.
     graphic_->DecodeEnemyGraphAhead(4);
     graphic_->frames += ManagerGraphic::kEnemyMakeFrames;
     graphic_->MakeAskedPictures();
@@ -191,6 +194,54 @@ TEST_F(PictureTest, EnemyPicturesAskedForAreMadeAFewFilesAFrame) {
     EXPECT_EQ(madeFiles(), 0);
     graphic_->LoadEnemyGraph(3);
     EXPECT_EQ(madeFiles(), 21);
+}
+
+// The loading thread begins files of an encounter's size two a frame: the
+// makes, frame by frame, take only what it has decoded, never decoding a
+// file themselves on the frame.
+TEST_F(PictureTest, EnemyMakesKeepBehindTheLoadingThread) {
+    ImageEnemyRow& row = *data_->ImageEnemy.Edit(3);
+    row.valid = 1;
+    row.pose1 = row.pose2 = 1;
+    WriteSolid("resource/enemy/shadow_003.png", 280, 40, Argb(0, 0, 0));
+    for (int set = 1; set <= 10; ++set)
+        for (int pose = 1; pose <= 2; ++pose)
+            WriteSolid("resource/enemy/003" + std::string(set < 10 ? "_0" : "_") + std::to_string(set) + "_0" +
+                           std::to_string(pose) + ".png",
+                       280, 240, Argb(255, 0, 0));
+    SetupGraphic();
+    KitDropImagesDecodedAhead();
+    const auto settled = [] {
+        // What the thread decodes for the frame, once it stops changing.
+        std::size_t last = kit::PicturesDecodedAheadWaiting();
+        for (int still = 0, wait = 0; still < 5 && wait < 300; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::size_t now = kit::PicturesDecodedAheadWaiting();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+    const auto madeFiles = [this] {
+        const EnemySlot& slot = graphic_->enemySlots[3];
+        int n = slot.shadow != 0;
+        for (const auto& set : slot.poses)
+            for (KitImageHandle h : set) n += h != 0;
+        return n;
+    };
+    graphic_->DecodeEnemyGraphAhead(3);
+    for (int f = 0; f < 24 && !graphic_->enemySlots[3].loaded; ++f) {
+        const std::size_t decoded = settled();
+        const int before = madeFiles();
+        graphic_->MakeAskedPictures();
+        // Each file made is one taken from the thread, none decoded here.
+        const std::size_t taken = decoded - kit::PicturesDecodedAheadWaiting();
+        EXPECT_EQ(static_cast<std::size_t>(madeFiles() - before), taken) << "frame " << f;
+        ++graphic_->frames;
+        kit::NextFrameForLoading();
+    }
+    EXPECT_EQ(graphic_->enemySlots[3].loaded, 1);
+    KitDropImagesDecodedAhead();
 }
 
 TEST_F(PictureTest, FaceIsLoadedOnceAndCached) {
@@ -340,8 +391,8 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     SetupGraphic();
     TatieSlot* slots = graphic_->tatieSlots;
     // The frames between two makes, the last of them making.
-    const auto makeNext = [this] {
-        for (std::int64_t f = 0; f < ManagerGraphic::kTatieMakeFrames; ++f) {
+    const auto makeNext = [this](std::int64_t frames = ManagerGraphic::kTatieMakeFrames) {
+        for (std::int64_t f = 0; f < frames; ++f) {
             graphic_->MakeAskedPictures();
             ++graphic_->frames;
         }
@@ -358,7 +409,9 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     EXPECT_GT(slots[2].body, 0);
     EXPECT_EQ(slots[2].bodyAlt, 0) << "the alternative body waits for its own frame";
     EXPECT_EQ(slots[3].loaded, 0);
-    makeNext();
+    makeNext(ManagerGraphic::kTatieAltMakeFrames - 1);
+    EXPECT_EQ(slots[2].altLoaded, 0) << "the second body is given its decode's frames";
+    makeNext(1);
     EXPECT_EQ(slots[2].altLoaded, 1);
     EXPECT_GT(slots[2].bodyAlt, 0);
     EXPECT_EQ(slots[3].loaded, 0);
@@ -380,9 +433,48 @@ TEST_F(PictureTest, StandingPicturesAskedForAreMadeAFileAtATime) {
     EXPECT_GT(slots[4].bodyAlt, 0);
 }
 
+// A standing picture's second body is decoded only from the frame after its
+// sheet is made: decoded alongside, the loading thread's work would fall on
+// the frame that makes the sheet's thirty-odd parts.
+TEST_F(PictureTest, TheSecondBodyIsDecodedAfterItsSheetIsMade) {
+    WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
+    WriteSolid("resource/chara_t_eki/eki002_1.png", 1300, 840, Argb(9, 9, 9));
+    ImageCharaTatieRow& row = *data_->ImageCharaTatie.Edit(2);
+    row.partWidth = 10;
+    row.partHeight = 8;
+    SetupGraphic();
+    KitDropImagesDecodedAhead();
+    const auto waitFor = [](std::size_t n) {
+        for (int wait = 0; wait < 100 && kit::PicturesDecodedAheadWaiting() < n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return kit::PicturesDecodedAheadWaiting();
+    };
+    graphic_->AskCharaTatie(2);
+    for (int frame = 0; frame < 3; ++frame) {
+        kit::NextFrameForLoading();
+        waitFor(1);
+    }
+    EXPECT_EQ(waitFor(2), 1u) << "the sheet alone, over the frames before it is made";
+    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieMakeFrames; ++f) {
+        graphic_->MakeAskedPictures();
+        ++graphic_->frames;
+    }
+    ASSERT_EQ(graphic_->tatieSlots[2].loaded, 1);
+    EXPECT_EQ(waitFor(1), 0u) << "not begun on the frame that made the sheet";
+    kit::NextFrameForLoading();
+    EXPECT_EQ(waitFor(1), 1u) << "the second body, from the next frame";
+    std::filesystem::remove("resource/chara_t_eki/eki002_1.png");
+    for (std::int64_t f = 0; f <= ManagerGraphic::kTatieAltMakeFrames; ++f) {
+        graphic_->MakeAskedPictures();
+        ++graphic_->frames;
+    }
+    EXPECT_GT(graphic_->tatieSlots[2].bodyAlt, 0) << "taken from the loading thread";
+    KitDropImagesDecodedAhead();
+}
+
 // A scene about to open asks for its backdrop and standing picture: the
-// backdrop is made first, four frames after the ask, then the picture's
-// files four frames apart, so no frame makes two.
+// backdrop is made first, four frames after the ask, then the sheet four
+// frames later and its second body eight after that, so no frame makes two.
 TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
     WriteSolid("resource/chara_t/t002.png", 1300 + 6 * 10, 840, Argb(200, 200, 200));
@@ -397,7 +489,7 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     graphic_->AskCharaTatie(2);
     graphic_->AskBackground(4);
     graphic_->AskBackground(4);
-    for (int f = 0; f <= 3 * ManagerGraphic::kTatieMakeFrames; ++f) {
+    for (int f = 0; f <= 4 * ManagerGraphic::kTatieMakeFrames; ++f) {
         const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
         graphic_->MakeAskedPictures();
         if (data_->ImageBackground[4].graph != 0 && !backdrop) made.push_back("backdrop " + std::to_string(f));
@@ -405,7 +497,7 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
         if (slot.bodyAlt != 0 && !alt) made.push_back("alt " + std::to_string(f));
         ++graphic_->frames;
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 12"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"backdrop 4", "sheet 8", "alt 16"}));
     EXPECT_GT(data_->ImageBackground[4].graph, 0);
     EXPECT_TRUE(graphic_->backdropsAsked.empty());
 
