@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "framework/gadget_controller.h"
 #include "framework/helpers.h"
@@ -107,7 +106,7 @@ void SceneTitle::AskTitleMenu() {
 }
 
 void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack,
-                           bool byRows, int passes) {
+                           bool byRows) {
     const KitImageHandle picture = data->Image[imageId].graph;
     // Wholly off the screen, as the logo is until it falls: no pixel to change.
     if (x2 <= 0 || y2 <= 0 || x1 >= kScreenW || y1 >= kScreenH) return;
@@ -117,15 +116,11 @@ void SceneTitle::DrawLayer(int imageId, int x1, int y1, int x2, int y2, double g
     graphic->y2 = y2;
     graphic->image = picture;
     // Adding an opaque picture onto black gives its own pixels: a copy.
-    if (passes & kFirstPass) {
-        if (ontoBlack && KitImageIsOpaque(picture)) KitSetBlendMode(KitBlendNone, 0);
-        else KitSetBlendMode(KitBlendAdd, 255);
-        DrawLayerRows(byRows);
-    }
-    if (passes & kSecondPass) {
-        ApplyBlendMode(KitBlendAlpha, glowAlpha * 255);
-        DrawLayerRows(byRows);
-    }
+    if (ontoBlack && KitImageIsOpaque(picture)) KitSetBlendMode(KitBlendNone, 0);
+    else KitSetBlendMode(KitBlendAdd, 255);
+    DrawLayerRows(byRows);
+    ApplyBlendMode(KitBlendAlpha, glowAlpha * 255);
+    DrawLayerRows(byRows);
 }
 
 // While the glow runs the layers move each frame: one stretched a whole
@@ -191,13 +186,15 @@ void SceneTitle::Draw() {
     const int lightTop = std::min(0, static_cast<int>(std::trunc(d * kLightTravel)));
     const int logoY = static_cast<int>(std::trunc(logoPosition));
     const auto drawBackLayers = [&] {
+        // The sky's two copies meet without overlapping, each onto black.
         // With the kit's shortcuts off (tests comparing both roads) the
         // target is never known to be black and every layer is drawn whole.
+        const ImageRow& sky = data->Image[kImageSky];
         const bool shortcuts = KitDrawTargetIsCleared() != 0;
-        for (int layer = 0; layer < kBackLayers; ++layer)
-            DrawBackLayer(layer, g, skyY, lightTop, shortcuts, shortcuts);
+        for (int y : {skyY, skyY - kScreenH})
+            DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, g, shortcuts && sky.height <= kScreenH, shortcuts);
+        DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, g, false, shortcuts);
     };
-    DrawStillLayersAhead();
     const auto drawLogo = [&] { DrawLayer(kImageLogo, 0, logoY, kScreenW, logoY + kScreenH, g, false, false); };
     // Once the glow is over the sky and the light stand still while the
     // logo bounces, and once it rests nothing moves: what stands still is
@@ -255,51 +252,6 @@ void SceneTitle::Draw() {
     if (shutter >= 1) DrawShutter();
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
-}
-
-// The sky's two copies meet without overlapping, each onto black when
-// `shortcuts`; then the light.
-void SceneTitle::DrawBackLayer(int layer, double glowAlpha, int skyY, int lightTop, bool shortcuts, bool byRows,
-                               int passes) {
-    const ImageRow& sky = data->Image[kImageSky];
-    if (layer < 2) {
-        const int y = layer == 0 ? skyY : skyY - kScreenH;
-        DrawLayer(kImageSky, 0, y, sky.width, y + sky.height, glowAlpha, shortcuts && sky.height <= kScreenH, byRows,
-                  passes);
-    } else {
-        DrawLayer(kImageLight, 0, lightTop, kScreenW, lightTop + kLightHeight, glowAlpha, false, byRows, passes);
-    }
-}
-
-// The layers that stand still once the glow is over, drawn into their work
-// screen over the glow's first frames, a draw a frame (the light's two, each
-// stretched whole, are the largest), as the frame the glow ends would draw
-// them: that frame, or the one a key cuts the opening short on, only copies
-// them. A frame missed (the screen shaking) leaves them to that frame.
-void SceneTitle::DrawStillLayersAhead() {
-    struct Piece {
-        int layer, passes;
-    };
-    static constexpr Piece kPieces[] = {{0, kBothPasses}, {1, kBothPasses}, {2, kFirstPass}, {2, kSecondPass}};
-    constexpr int kCount = static_cast<int>(std::size(kPieces));
-    const int piece = glowLength - 1 - glow;
-    if (glow < 1 || piece < 0 || piece >= kCount || graphic->offsetX != 0 || graphic->offsetY != 0 || graphic->GetWorkScreen(0) <= 0)
-        return;
-    if (piece == 0) {
-        graphic->workScreenKeys[0] = 0;
-        piecesAhead = 0;
-    }
-    if (piecesAhead != piece) return;
-    const int target = KitGetDrawTarget();
-    KitSetDrawTarget(graphic->workScreens[0]);
-    if (piece == 0) {
-        KitClearDrawTarget(nullptr);
-        aheadShortcuts = KitDrawTargetIsCleared() != 0;
-    }
-    // Glow over: full strength, the sky and the light at rest at the top.
-    DrawBackLayer(kPieces[piece].layer, 1.0, 0, 0, aheadShortcuts, false, kPieces[piece].passes);
-    KitSetDrawTarget(target);
-    if (++piecesAhead == kCount) graphic->workScreenKeys[0] = LayerKey(255, false);
 }
 
 void SceneTitle::DrawShutter() {

@@ -33,17 +33,8 @@ public:
 
 private:
     void AskTitleMenu();
-    // A layer is drawn added (or copied onto black), then blended at the glow.
-    static constexpr int kFirstPass = 1, kSecondPass = 2, kBothPasses = 3;
-    void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack, bool byRows,
-                   int passes = kBothPasses);
+    void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack, bool byRows);
     void DrawLayerRows(bool byRows);
-    static constexpr int kBackLayers = 3; // the sky's two copies, the light
-    void DrawBackLayer(int layer, double glowAlpha, int skyY, int lightTop, bool shortcuts, bool byRows,
-                       int passes = kBothPasses);
-    void DrawStillLayersAhead();
-    int piecesAhead = 0;          // of the still layers' draws, made ahead so far
-    bool aheadShortcuts = false;  // the work screen was known black when they began
     void DrawShutter();
     std::uint64_t LayerKey(int glow255, bool withLogo) const;
 };

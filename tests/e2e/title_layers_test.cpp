@@ -75,25 +75,6 @@ TEST(TitleLayers, WhileTheLogoBouncesTheCopiedLayersUnderItMatchTheLayersDrawnAn
     }
 }
 
-// The layers that stand still are drawn into their work screen over the
-// glow's first frames, so the frame a key cuts the opening short on (or the
-// glow ends on) only copies them, and shows what drawing them there and
-// then shows.
-TEST(TitleLayers, TheStillLayersAreReadyLongBeforeTheGlowEnds) {
-    HeadlessGame game;
-    game.Start();
-    SceneTitle& title = g_sceneSet.title;
-    for (int i = 0; i < 600 && title.glow > title.glowLength - 10; ++i) StepFrames(1);
-    ASSERT_EQ(title.glow, title.glowLength - 10);
-    const std::uint64_t ready = g_managerGraphic.workScreenKeys[0];
-    EXPECT_NE(ready, 0u) << "drawn over the glow's first frames";
-    // What a key does in the opening.
-    title.shutter = title.glow = title.textFade = 0;
-    SCOPED_TRACE("the opening cut short");
-    ExpectTheFrameAgainOnThePlainRoad(title);
-    EXPECT_EQ(g_managerGraphic.workScreenKeys[0], ready) << "what the still frames draw";
-}
-
 TEST(TitleLayers, WhileTheGlowRunsTheLayersDrawnByTheirVisibleRowsMatchTheLayersDrawnWhole) {
     HeadlessGame game;
     game.Start();
