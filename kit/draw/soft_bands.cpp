@@ -44,7 +44,7 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     const std::int64_t loX = static_cast<std::int64_t>(shownX1) << 32, loY = static_cast<std::int64_t>(shownY1) << 32;
     const std::uint64_t spanX = static_cast<std::uint64_t>(shownX2 - shownX1) << 32;
     const std::uint64_t spanY = static_cast<std::uint64_t>(shownY2 - shownY1) << 32;
-    const auto inside = [loX, loY, spanX, spanY](std::int64_t lx, std::int64_t ly) {
+    const auto inside = [=](std::int64_t lx, std::int64_t ly) {
         return static_cast<std::uint64_t>(lx - loX) < spanX && static_cast<std::uint64_t>(ly - loY) < spanY;
     };
     const std::uint32_t* px = d.px;
