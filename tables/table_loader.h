@@ -12,6 +12,20 @@
 
 #include "tables/table_base.h"
 
+// The field steps are forced inline into every table's reader where the game
+// is optimized. Sanitized, the forced copies in all 78 readers take a minute
+// to compile and run no faster: the compiler chooses there.
+#if defined(__SANITIZE_ADDRESS__)
+#define GALVORNE_FIELD_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALVORNE_FIELD_INLINE
+#endif
+#endif
+#ifndef GALVORNE_FIELD_INLINE
+#define GALVORNE_FIELD_INLINE [[gnu::always_inline]]
+#endif
+
 // One line on stderr: "warning: <path> line <n>: <message>".
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
@@ -38,7 +52,7 @@ public:
         : line_(line), given_(stops) {}
     // False once the line has no more fields. Called for every column of
     // every row, so the common step (a tab already in the mask) stays inline.
-    [[gnu::always_inline]] bool Next(std::u16string_view& field) {
+    GALVORNE_FIELD_INLINE bool Next(std::u16string_view& field) {
         if (done_) return false;
         if (stops_ == 0 && scanned_ < line_.size()) {
             if (given_ != nullptr) {
@@ -89,16 +103,16 @@ private:
 class TableFieldReader {
 public:
     explicit TableFieldReader(TableFieldCursor& cursor) : cursor_(cursor) {}
-    [[gnu::always_inline]] void Int(TableInt& value) {
+    GALVORNE_FIELD_INLINE void Int(TableInt& value) {
         if (cursor_.Next(field_)) value = ReadTableInt(field_);
     }
-    [[gnu::always_inline]] void Flag(TableFlag& value) {
+    GALVORNE_FIELD_INLINE void Flag(TableFlag& value) {
         if (cursor_.Next(field_)) value = ReadTableFlag(field_);
     }
-    [[gnu::always_inline]] void Double(double& value) {
+    GALVORNE_FIELD_INLINE void Double(double& value) {
         if (cursor_.Next(field_)) value = static_cast<double>(ReadTableInt(field_));
     }
-    [[gnu::always_inline]] void Text(std::u16string& value) {
+    GALVORNE_FIELD_INLINE void Text(std::u16string& value) {
         if (cursor_.Next(field_)) value.assign(field_);
     }
     void Lines(ThreeLines& value) {
