@@ -155,8 +155,14 @@ int KitStartUp() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((!set.headless || inWindow) && driver && !asked &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "galvorne: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                             "start the game from a desktop session\n");
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x && *x) || (wayland && *wayland))
+            std::fprintf(stderr, "galvorne: cannot open the display %s; start the game from a desktop session\n",
+                         x && *x ? x : wayland);
+        else
+            std::fprintf(stderr, "galvorne: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                                 "start the game from a desktop session\n");
         SDL_Quit();
         return -1;
     }

@@ -36,7 +36,10 @@ public:
                 dup2(quiet, 1);
                 dup2(quiet, 2);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            // -noreset: by default the server resets when its last client
+            // leaves, and a test that starts the kit again meanwhile finds
+            // no display.
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
