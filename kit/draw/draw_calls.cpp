@@ -141,9 +141,10 @@ void DrawQuadGpu(const Quad& q) {
         d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
                   (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
         // A large copy onto a target without alpha, which no pixel's alpha
-        // reaches, and whose colours the copy leaves as they are.
-        d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && !g.maskTest &&
-                 !g.maskClip && r == 255 && gr == 255 && b == 255 && Unscaled(q) && src.w * src.h >= kBlitPixels;
+        // reaches, and whose colours the copy leaves as they are. Under the
+        // mask too: its hidden pixels were kept before and come back after.
+        d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && r == 255 && gr == 255 &&
+                 b == 255 && Unscaled(q) && src.w * src.h >= kBlitPixels;
         if (hold) HoldDraw(d);
         else MakeDraw(d);
     };

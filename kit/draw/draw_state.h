@@ -245,7 +245,9 @@ struct Gfx {
     SDL_Rect maskAlphaBox{0, 0, 0, 0};
     // The boxes holding the mask's hidden pixels (see HiddenParts), for the
     // recipe and hidden box they were found for.
-    std::vector<SDL_Rect> hiddenParts, composeParts;
+    std::vector<SDL_Rect> hiddenParts, composeParts, composeWhole;
+    // Of each of hiddenParts, true when it holds no shown pixel.
+    std::vector<bool> hiddenWhole;
     std::vector<MaskStep> hiddenPartsRecipe;
     SDL_Rect hiddenPartsBox{0, 0, 0, 0};
     bool hiddenPartsValid = false;
@@ -420,6 +422,9 @@ void StopGlBlits();
 // onto the target at x, y, as an unblended, untinted SDL copy would; false
 // when OpenGL cannot, and nothing was drawn.
 bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, int y);
+// The same for each of the boxes of a screen-sized texture, each onto the same
+// place of the target, as unblended, untinted SDL copies would go.
+bool BlitBoxesOntoTarget(SDL_Texture* tex, const SDL_Rect* boxes, std::size_t n);
 // Copies a screen-sized texture unscaled onto the window at `to` (SDL's
 // coordinates, in a drawable outputH high); false when OpenGL cannot.
 bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);

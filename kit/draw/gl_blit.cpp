@@ -116,6 +116,18 @@ bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, in
     return Blit(GlTextureName(img, tex), src, x, y, x + src.w, y + src.h, false);
 }
 
+bool BlitBoxesOntoTarget(SDL_Texture* tex, const SDL_Rect* boxes, std::size_t n) {
+    if (!G().glBlits || n == 0) return n == 0;
+    const unsigned name = AskGlName(tex);
+    if (name == 0) return false;
+    // The first tells whether the target takes blits; the rest go alike.
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_Rect& b = boxes[i];
+        if (!Blit(name, b, b.x, b.y, b.x + b.w, b.y + b.h, false) && i == 0) return false;
+    }
+    return true;
+}
+
 bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH) {
     GlBlits& gl = Gl();
     int slot = screen == gl.screens[0] ? 0 : screen == gl.screens[1] ? 1 : -1;

@@ -56,6 +56,20 @@ bool UploadsCopy(const HeldDraw& d) {
     UploadRect(part, rows + first, d.img->w);
     return true;
 }
+// A blit passes SDL's clip by: under a clipped mask it goes over the clip's
+// part alone, as SDL's copy would.
+bool BlitsCopy(const HeldDraw& d) {
+    const Gfx& g = G();
+    SDL_Rect src = d.src;
+    SDL_Rect to{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), src.w, src.h};
+    if (g.maskClip) {
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&to, &g.maskBox, &in)) return true;
+        src = SDL_Rect{src.x + in.x - to.x, src.y + in.y - to.y, in.w, in.h};
+        to = in;
+    }
+    return BlitOntoTarget(*d.img, d.tex, src, to.x, to.y);
+}
 } // namespace
 
 bool HoldsDraws() {
@@ -97,7 +111,7 @@ void MakeDraw(const HeldDraw& d) {
     SDL_SetTextureAlphaMod(tex, d.a);
     SDL_SetTextureColorMod(tex, d.r, d.g, d.b);
     if (UploadsCopy(d)) return;
-    if (d.blit && BlitOntoTarget(*d.img, tex, d.src, static_cast<int>(d.dst.x), static_cast<int>(d.dst.y))) return;
+    if (d.blit && BlitsCopy(d)) return;
     if (d.parts) {
         if (!d.img->partsMade) MakeVisibleParts(*d.img);
         for (const SDL_Rect& piece : d.img->visibleParts) {

@@ -19,6 +19,7 @@ const std::vector<SDL_Rect>& HiddenParts() {
         return g.hiddenParts;
     constexpr int kBand = 16, kGap = 64;
     g.hiddenParts.clear();
+    g.hiddenWhole.clear();
     if (g.composeCols.size() < static_cast<std::size_t>(box.w)) g.composeCols.resize(static_cast<std::size_t>(box.w));
     std::uint8_t* cols = g.composeCols.data();
     for (int by = box.y; by < box.y + box.h; by += kBand) {
@@ -30,13 +31,18 @@ const std::vector<SDL_Rect>& HiddenParts() {
                 ++x;
                 continue;
             }
-            int end = x + 1;
-            while (end < box.w && (cols[end] & 1)) ++end;
+            int end = x;
+            bool whole = true;
+            for (; end < box.w && (cols[end] & 1); ++end) whole &= !(cols[end] & 2);
             SDL_Rect* last = g.hiddenParts.empty() ? nullptr : &g.hiddenParts.back();
-            if (last != nullptr && last->y == by && x - (last->x + last->w - box.x) < kGap)
+            if (last != nullptr && last->y == by && x - (last->x + last->w - box.x) < kGap) {
+                // The gap between holds shown pixels.
                 last->w = box.x + end - last->x;
-            else
+                g.hiddenWhole.back() = false;
+            } else {
                 g.hiddenParts.push_back(SDL_Rect{box.x + x, by, end - x, ey - by});
+                g.hiddenWhole.push_back(whole);
+            }
             x = end;
         }
     }
@@ -50,10 +56,23 @@ const std::vector<SDL_Rect>& HiddenParts() {
 void SnapOnGpu(const SDL_Rect& r) {
     Gfx& g = G();
     if (r.w <= 0 || r.h <= 0) return;
-    bool begun = false;
+    // On OpenGL, blits: a rasterizer on the CPU would shade SDL's copies.
+    std::vector<SDL_Rect>& parts = g.composeParts;
+    parts.clear();
     for (const SDL_Rect& part : HiddenParts()) {
         SDL_Rect p;
-        if (!SDL_IntersectRect(&part, &r, &p)) continue;
+        if (SDL_IntersectRect(&part, &r, &p)) parts.push_back(p);
+    }
+    if (parts.empty()) return;
+    if (g.shortcuts) {
+        DrawHeld();
+        SDL_SetRenderTarget(Renderer(), g.snapTex);
+        const bool blitted = BlitBoxesOntoTarget(g.targetTex, parts.data(), parts.size());
+        SetTarget(g.targetTex);
+        if (blitted) return;
+    }
+    bool begun = false;
+    for (const SDL_Rect& p : parts) {
         if (!begun) {
             begun = true;
             SDL_SetRenderTarget(Renderer(), g.snapTex);
@@ -86,12 +105,27 @@ void ComposeMaskOnGpu(const SDL_Rect& r) {
             g.maskAlphaBox = SDL_Rect{0, 0, 0, 0};
         }
     }
-    // Only the parts holding a hidden pixel: elsewhere the blend keeps the target.
+    // Only the parts holding a hidden pixel: elsewhere the blend keeps the
+    // target. Parts hidden whole take the snapshot's pixels as they are: on
+    // OpenGL by a blit, without the mask's alpha or the blend.
     std::vector<SDL_Rect>& parts = g.composeParts;
+    std::vector<SDL_Rect>& whole = g.composeWhole;
     parts.clear();
-    for (const SDL_Rect& hidden : HiddenParts()) {
+    whole.clear();
+    const std::vector<SDL_Rect>& hiddenParts = HiddenParts();
+    for (std::size_t i = 0; i < hiddenParts.size(); ++i) {
         SDL_Rect p;
-        if (SDL_IntersectRect(&hidden, &r, &p)) parts.push_back(p);
+        if (!SDL_IntersectRect(&hiddenParts[i], &r, &p)) continue;
+        (g.shortcuts && g.glBlits && g.hiddenWhole[i] ? whole : parts).push_back(p);
+    }
+    if (!whole.empty()) {
+        DrawHeld();
+        SetTarget(g.targetTex);
+        if (BlitBoxesOntoTarget(g.snapTex, whole.data(), whole.size())) {
+            for (const SDL_Rect& p : whole) TargetWritten(g.targetTex, &p);
+        } else {
+            parts.insert(parts.end(), whole.begin(), whole.end());
+        }
     }
     SDL_SetRenderTarget(Renderer(), g.snapTex);
     for (const SDL_Rect& p : parts) {
@@ -214,6 +248,9 @@ bool ReadHiddenPixels(const SDL_Rect& area, std::uint32_t* buf, const SDL_Rect& 
 // began (each draw's box was taken in first), so they are copied now.
 void GrowSnapOnGpu(SDL_Rect need, const SDL_Rect* bounds) {
     Gfx& g = G();
+    // On OpenGL the snapshot is blitted, a copy of rows: all of it at once
+    // costs less than the drawing OpenGL finishes before each widening.
+    if (g.glBlits && g.shortcuts) bounds = nullptr;
     if (bounds != nullptr && !SDL_IntersectRect(&need, bounds, &need)) return;
     if (need.w <= 0 || need.h <= 0) return;
     const SDL_Rect old = g.snapRect;

@@ -71,6 +71,24 @@ TEST(KitGpuMask, DrawsUnderTheMaskMatchThePlainRoad) {
             KitDrawImageRotated(640, 360, 6.0, 2.1, p.soft, 1, 1);
             KitSetMaskTest(0);
         },
+        // Large plain copies under the mask, blits on OpenGL: over the
+        // window, then through a small hole, where the clip cuts them.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitSetBlendMode(KitBlendAdd, 120);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendNone, 0);
+            WindowMask();
+            KitSetMaskTest(1);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitDrawImage(-300, 200, p.sky, 0);
+            KitSetMaskTest(0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskDrawImage(600, 300, p.soft);
+            KitSetMaskTest(1);
+            KitDrawImage(-200, -100, p.sky, 0);
+            KitSetMaskTest(0);
+        },
     };
     const auto plain = DrawFrames(false, steps);
     const auto fast = DrawFrames(true, steps);
