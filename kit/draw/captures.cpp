@@ -110,7 +110,9 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     g.readBackOf = nullptr; // the read back is the shown frame's now
     std::uint32_t* px = Room(g.readBack, static_cast<std::size_t>(kScreenW) * kScreenH);
     SetTarget(g.shown);
-    const bool ok = ReadRect(SDL_Rect{0, 0, kScreenW, kScreenH}, px);
+    // In the screen's own format: rows copied, not converted (the blur
+    // reads no alpha).
+    const bool ok = ReadRect(SDL_Rect{0, 0, kScreenW, kScreenH}, px, SDL_PIXELFORMAT_RGB888);
     SetTarget(g.targetTex);
     if (!ok) return -1;
     return BlurInto(img, px, radius);
