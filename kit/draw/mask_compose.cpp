@@ -248,9 +248,6 @@ bool ReadHiddenPixels(const SDL_Rect& area, std::uint32_t* buf, const SDL_Rect& 
 // began (each draw's box was taken in first), so they are copied now.
 void GrowSnapOnGpu(SDL_Rect need, const SDL_Rect* bounds) {
     Gfx& g = G();
-    // On OpenGL the snapshot is blitted, a copy of rows: all of it at once
-    // costs less than the drawing OpenGL finishes before each widening.
-    if (g.glBlits && g.shortcuts) bounds = nullptr;
     if (bounds != nullptr && !SDL_IntersectRect(&need, bounds, &need)) return;
     if (need.w <= 0 || need.h <= 0) return;
     const SDL_Rect old = g.snapRect;
