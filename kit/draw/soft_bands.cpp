@@ -48,14 +48,6 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         return static_cast<std::uint64_t>(lx - loX) < spanX && static_cast<std::uint64_t>(ly - loY) < spanY;
     };
     const std::uint32_t* px = d.px;
-    const std::uint32_t* px2 = d.then ? d.px2 : nullptr;
-    // A copy draws every pixel; the other operations leave the target as
-    // it is where the source's alpha is 0 (both sources' for a pair).
-    const bool clears = d.op != SoftOp::Copy && (!px2 || d.op2 != SoftOp::Copy);
-    const auto clear = [=](std::int64_t lx, std::int64_t ly) {
-        const int at = rows[ly >> 32] + col[lx >> 32];
-        return (px[at] >> 24) == 0 && (!px2 || (px2[at] >> 24) == 0);
-    };
     const int x1 = d.x1, x2 = d.x2;
     // The run's ends are only estimated here (the exact ends are trimmed
     // below): a multiply by the step's inverse does for a division.
@@ -64,7 +56,7 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     SoftTurnedRun runs[kRuns];
     int count = 0;
     const auto flush = [&] {
-        SoftPutTurnedRuns(d.op, d.op2, runs, count, px, px2, col, rows, stepX, stepY);
+        SoftPutTurnedRuns(d.op, d.op2, runs, count, px, d.then ? d.px2 : nullptr, col, rows, stepX, stepY);
         count = 0;
     };
     for (int y = from; y < to; ++y) {
@@ -115,13 +107,6 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
         // make one run: trim the ends the estimate above left out.
         while (i0 < i1 && !inside(lx, ly)) ++i0, lx += stepX, ly += stepY;
         while (i1 > i0 && !inside(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
-        if (clears) {
-            // The ends that read only clear pixels draw nothing: a round
-            // spark leaves a fifth of its square clear. Checked a pixel
-            // at a time, that costs less than drawing them.
-            while (i0 < i1 && clear(lx, ly)) ++i0, lx += stepX, ly += stepY;
-            while (i1 > i0 && clear(lx + (i1 - 1 - i0) * stepX, ly + (i1 - 1 - i0) * stepY)) --i1;
-        }
         if (i1 <= i0) continue;
         runs[count++] = SoftTurnedRun{drow + i0, i1 - i0, lx, ly};
         if (count == kRuns) flush();
@@ -170,10 +155,9 @@ public:
 
     std::size_t MinPixels() const { return minPixels_; }
 
-    // Threads a batch of this many pixels is drawn on, none but the
-    // caller's below `least`.
-    int ThreadsFor(std::size_t pixels, std::size_t least) {
-        if (pixels < least) return 1;
+    // Threads a batch of this many pixels is drawn on.
+    int ThreadsFor(std::size_t pixels) {
+        if (pixels < minPixels_) return 1;
         if (wanted_ == 0) wanted_ = Wanted();
         return wanted_;
     }
@@ -466,19 +450,13 @@ void SoftBatch::Land() {
     flying_ = false;
 }
 
-std::size_t SoftBatch::Least() const {
-    return large_ ? kSendPixels : std::max(kSendPixels, Pool().MinPixels());
-}
-
 void SoftBatch::Send(std::uint32_t* target, int pitch, int height) {
     DrawPool& pool = Pool();
     List& l = lists_[recording_];
-    if (l.pixels < Least() || (flying_ && !pool.Done())) return;
+    if (l.pixels < std::max(kSendPixels, pool.MinPixels()) || (flying_ && !pool.Done())) return;
     Land();
-    const int threads = pool.ThreadsFor(l.pixels, Least());
+    const int threads = pool.ThreadsFor(l.pixels);
     if (threads <= 1) return;
-    large_ = true;
-    sent_ = true;
     const int rowsPer = BandRows(threads - 1, height);
     l.ReadyParts();
     pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
@@ -496,11 +474,7 @@ void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
     ++recordings_;
     l.ReadyParts();
     DrawPool& pool = Pool();
-    const int threads = pool.ThreadsFor(l.pixels, Least());
-    // A batch of a scene's size, not following a large one, ends the large ones.
-    if (!sent_ && l.pixels < pool.MinPixels()) large_ = false;
-    else if (threads > 1) large_ = true;
-    sent_ = false;
+    const int threads = pool.ThreadsFor(l.pixels);
     if (threads <= 1) {
         l.DrawBand(target, pitch, 0, height);
     } else {

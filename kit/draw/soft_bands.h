@@ -126,17 +126,11 @@ private:
     };
     // Waits for the draws handed to the threads.
     void Land();
-    // The pixels worth handing to the threads: fewer once the draws
-    // recorded are many (a frame of thousands of particles), so that the
-    // threads start early and little is left for the caller at the end.
-    std::size_t Least() const;
 
     List lists_[2];
     int recording_ = 0;  // the list Add fills; the other is with the threads while flying_
     bool flying_ = false;
     long recordings_ = 0;
-    bool large_ = false; // a batch went to the threads and no small one followed
-    bool sent_ = false;  // draws went to the threads since the last Draw
 };
 
 // Threads cost CPU of their own (waking, waiting, sharing the memory bus):

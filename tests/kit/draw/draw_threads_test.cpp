@@ -281,54 +281,42 @@ TEST(KitDrawThreads, TurnedRowsDrawnTogetherMatchRowByRow) {
     }
 }
 
-// A turned run's ends that read only clear pixels (alpha 0) are left out:
-// the pixels are those of the whole run. Added, a pixel of alpha 1 and no
-// colour changes no opaque pixel either but is never left out, so the same
-// picture with its clear pixels made so is drawn whole and must match.
-TEST(KitDrawThreads, ClearEndsOfTurnedRunsChangeNoPixel) {
-    constexpr int kPartW = 16, kPartH = 16, kW = 40, kH = 56;
-    std::vector<std::uint32_t> part(kPartW * kPartH), part2(part.size());
-    for (int v = 0; v < kPartH; ++v)
-        for (int u = 0; u < kPartW; ++u) {
-            // A disc with a clear hole, and a second picture clear on its left half.
-            const int d2 = (2 * u - 15) * (2 * u - 15) + (2 * v - 15) * (2 * v - 15);
-            const std::size_t i = static_cast<std::size_t>(v) * kPartW + u;
-            part[i] = d2 >= 225 || d2 < 20 ? 0 : ThreadArgb(255 - d2 / 2, 250 - u * 9, 30 + v * 13, 200);
-            part2[i] = u < 8 ? 0 : ThreadArgb(90, 60, static_cast<int>(i % 256), 10);
-        }
-    const auto whole = [](std::vector<std::uint32_t> px) {
-        for (std::uint32_t& p : px)
-            if (p >> 24 == 0) p = 0x01000000u;
-        return px;
+// Pictures of different sizes and mirrorings stretched to the same size
+// one after another (each draw's tables are kept for the next): two that
+// do not overlap give the same pixels in either order.
+TEST(KitDrawThreads, DrawsOfOneSizeGiveTheirPixelsInEitherOrder) {
+    struct Pair {
+        const char* name;
+        int mirrorSpark, mirrorBlock;
+        double angle;
     };
-    const std::vector<std::uint32_t> drawnPart = whole(part), drawnPart2 = whole(part2);
-    std::vector<int> tables(kW + kH);
-    for (int u = 0; u < kW; ++u) tables[static_cast<std::size_t>(u)] = u * kPartW / kW;
-    for (int v = 0; v < kH; ++v) tables[static_cast<std::size_t>(kW + v)] = v * kPartH / kH * kPartW;
-    constexpr int kPitch = 128, kRows = 128;
-    for (double degrees : {0.5, 13.0, 45.0, 90.0, 151.0, 200.0, 315.0}) {
-        for (bool pair : {false, true}) {
-            SCOPED_TRACE(std::to_string(degrees) + (pair ? " with its glow" : ""));
-            kit::SoftDraw d;
-            d.op = kit::SoftOp::Add;
-            d.turned = true;
-            d.X0 = 44, d.Y0 = 36, d.W = kW, d.H = kH;
-            const double rad = degrees * 3.14159265358979323846 / 180.0;
-            d.cs = std::cos(rad), d.sn = std::sin(rad);
-            d.cx = d.X0 + kW / 2.0, d.cy = d.Y0 + kH / 2.0;
-            d.x1 = 0, d.y1 = 0, d.x2 = kPitch, d.y2 = kRows;
-            d.then = pair;
-            d.op2 = kit::SoftOp::Add;
-            std::vector<std::uint32_t> trimmed(kPitch * kRows);
-            for (std::size_t i = 0; i < trimmed.size(); ++i) trimmed[i] = ThreadArgb(255, static_cast<int>(i % 200), static_cast<int>(i % 97), 40);
-            std::vector<std::uint32_t> drawn = trimmed;
-            const std::vector<std::uint32_t> before = trimmed;
-            d.px = part.data(), d.px2 = part2.data();
-            kit::DrawSoftRows(d, tables.data(), tables.data() + kW, trimmed.data(), kPitch, 0, kRows);
-            d.px = drawnPart.data(), d.px2 = drawnPart2.data();
-            kit::DrawSoftRows(d, tables.data(), tables.data() + kW, drawn.data(), kPitch, 0, kRows);
-            EXPECT_NE(trimmed, before);
-            ASSERT_EQ(trimmed, drawn);
-        }
+    const Pair kPairs[] = {
+        {"unturned", 0, 0, 0.0}, {"block mirrored", 0, 1, 0.0}, {"both mirrored", 1, 1, 0.0},
+        {"upside down", 2, 0, 0.0}, {"spark upside down, block mirrored", 2, 1, 0.0},
+    };
+    const auto draw = [](const Pair& pair, bool sparkFirst) {
+        return [pair, sparkFirst](const ThreadPictures& p) {
+            // 32 x 32 at 1.5 x 1.25 and 24 x 20 at 2 x 2: both 48 x 40.
+            const auto spark = [&] {
+                KitSetBlendMode(KitBlendAlpha, 200);
+                KitDrawImageRotatedAtPivotXY(300, 300, 16, 16, 1.5, 1.25, pair.angle, p.spark, 1, pair.mirrorSpark);
+            };
+            const auto block = [&] {
+                KitSetBlendMode(KitBlendAdd, 150);
+                KitDrawImageRotatedAtPivotXY(700, 400, 12, 10, 2.0, 2.0, pair.angle, p.block, 1, pair.mirrorBlock);
+            };
+            for (int k = 0; k < 2; ++k) {
+                if (sparkFirst) spark(), block();
+                else block(), spark();
+            }
+        };
+    };
+    std::vector<std::function<void(const ThreadPictures&)>> sparkFirst, blockFirst;
+    std::vector<std::string> names;
+    for (const Pair& pair : kPairs) {
+        sparkFirst.push_back(draw(pair, true));
+        blockFirst.push_back(draw(pair, false));
+        names.emplace_back(pair.name);
     }
+    ExpectSameThreadedFrames(ThreadedFrames(1, sparkFirst), ThreadedFrames(1, blockFirst), names);
 }
