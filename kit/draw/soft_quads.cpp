@@ -133,6 +133,24 @@ void StretchTable(int n, int len, bool flipped, std::vector<int>& out) {
     }
 }
 
+// A StretchTable kept with what it was made for, each entry times `scale`
+// (a row's offset in the picture): a glow draws each particle twice, and
+// particles often share a size, so it is made again only when that changes.
+struct KeptTable {
+    int n = -1, len = 0, scale = 0;
+    bool flipped = false;
+    std::vector<int> v;
+
+    const std::vector<int>& Make(int tn, int tlen, bool tflipped, int tscale) {
+        if (tn == n && tlen == len && tflipped == flipped && tscale == scale) return v;
+        StretchTable(tn, tlen, tflipped, v);
+        if (tscale != 1)
+            for (int& e : v) e *= tscale;
+        n = tn, len = tlen, flipped = tflipped, scale = tscale;
+        return v;
+    }
+};
+
 // The first entry of a stretch table (in order, or reversed when flipped)
 // over a source of len pixels that falls in from..to, and one past the last.
 std::pair<int, int> ReadingRange(const std::vector<int>& table, int from, int to, int len) {
@@ -289,9 +307,10 @@ void DrawQuadSoft(const Quad& q) {
     const int modA = mode.modA, mr = mode.mr, mg = mode.mg, mb = mode.mb;
     const bool useAlpha = mode.useAlpha;
 
-    static std::vector<int> cols, rows;
-    StretchTable(W, q.src.w, q.flip & SDL_FLIP_HORIZONTAL, cols);
-    StretchTable(H, q.src.h, q.flip & SDL_FLIP_VERTICAL, rows);
+    static KeptTable keptCols, keptRows, keptOffsets;
+    const bool flipX = (q.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (q.flip & SDL_FLIP_VERTICAL) != 0;
+    const std::vector<int>& cols = keptCols.Make(W, q.src.w, flipX, 1);
+    const std::vector<int>& rows = keptRows.Make(H, q.src.h, flipY, 1);
     // A source pixel with alpha 0 draws nothing: only the stretched columns
     // and rows that read the picture's visible box are drawn.
     // Turned, a run costs more to trim than a thin margin costs to draw.
@@ -382,14 +401,14 @@ void DrawQuadSoft(const Quad& q) {
     int job = -1;
     const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, kept, u1, u2, v1, v2, job);
     // Recorded, drawn with the rest of the batch (see SoftBatch).
-    for (int& r : rows) r *= q.src.w;
+    const std::vector<int>& offsets = keptOffsets.Make(H, q.src.h, flipY, q.src.w);
     SoftDraw d;
     d.op = op, d.turned = turned, d.px = px, d.part = job;
     d.x1 = x1, d.y1 = by1, d.x2 = x2, d.y2 = by2;
     d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
     d.shownX1 = sx1, d.shownY1 = sy1, d.shownX2 = sx2, d.shownY2 = sy2;
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
-    if (!Batch().JoinLast(d, cols.data(), rows.data())) Batch().Add(d, cols.data(), rows.data());
+    if (!Batch().JoinLast(d, cols.data(), offsets.data())) Batch().Add(d, cols.data(), offsets.data());
     MarkDirty(bx1, by1, bx2, by2);
     if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
     else Batch().Send(g.cpu.data(), g.targetW, g.targetH);

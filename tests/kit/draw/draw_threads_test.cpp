@@ -280,3 +280,43 @@ TEST(KitDrawThreads, TurnedRowsDrawnTogetherMatchRowByRow) {
         }
     }
 }
+
+// Pictures of different sizes and mirrorings stretched to the same size
+// one after another (each draw's tables are kept for the next): two that
+// do not overlap give the same pixels in either order.
+TEST(KitDrawThreads, DrawsOfOneSizeGiveTheirPixelsInEitherOrder) {
+    struct Pair {
+        const char* name;
+        int mirrorSpark, mirrorBlock;
+        double angle;
+    };
+    const Pair kPairs[] = {
+        {"unturned", 0, 0, 0.0}, {"block mirrored", 0, 1, 0.0}, {"both mirrored", 1, 1, 0.0},
+        {"upside down", 2, 0, 0.0}, {"spark upside down, block mirrored", 2, 1, 0.0},
+    };
+    const auto draw = [](const Pair& pair, bool sparkFirst) {
+        return [pair, sparkFirst](const ThreadPictures& p) {
+            // 32 x 32 at 1.5 x 1.25 and 24 x 20 at 2 x 2: both 48 x 40.
+            const auto spark = [&] {
+                KitSetBlendMode(KitBlendAlpha, 200);
+                KitDrawImageRotatedAtPivotXY(300, 300, 16, 16, 1.5, 1.25, pair.angle, p.spark, 1, pair.mirrorSpark);
+            };
+            const auto block = [&] {
+                KitSetBlendMode(KitBlendAdd, 150);
+                KitDrawImageRotatedAtPivotXY(700, 400, 12, 10, 2.0, 2.0, pair.angle, p.block, 1, pair.mirrorBlock);
+            };
+            for (int k = 0; k < 2; ++k) {
+                if (sparkFirst) spark(), block();
+                else block(), spark();
+            }
+        };
+    };
+    std::vector<std::function<void(const ThreadPictures&)>> sparkFirst, blockFirst;
+    std::vector<std::string> names;
+    for (const Pair& pair : kPairs) {
+        sparkFirst.push_back(draw(pair, true));
+        blockFirst.push_back(draw(pair, false));
+        names.emplace_back(pair.name);
+    }
+    ExpectSameThreadedFrames(ThreadedFrames(1, sparkFirst), ThreadedFrames(1, blockFirst), names);
+}
