@@ -22,6 +22,7 @@ std::u16string PathOf(const char16_t* format, std::initializer_list<FormatArg> a
     return FormatText(format, args);
 }
 
+std::u16string BackgroundPath(int id) { return PathOf(u"resource\\bg\\bg%03d.jpg", {id}); }
 std::u16string TatiePath(int chara) { return PathOf(u"resource\\chara_t\\t%03d.png", {chara}); }
 std::u16string TatieAltPath(int chara) { return PathOf(u"resource\\chara_t_eki\\eki%03d_1.png", {chara}); }
 std::u16string TatieCustomPath(const ImageCharaTatieRow& row) {
@@ -186,12 +187,12 @@ void ManagerGraphic::LoadIcons() {
 void ManagerGraphic::LoadBackground(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     ImageBackgroundRow* row = data->ImageBackground.Edit(id);
-    if (row->graph == 0) row->graph = Load(PathOf(u"resource\\bg\\bg%03d.jpg", {id}));
+    if (row->graph == 0) row->graph = Load(BackgroundPath(id));
 }
 
 void ManagerGraphic::DecodeBackgroundAhead(int id) {
     if (!data || id < 1 || id >= kBackgrounds || data->ImageBackground[id].graph != 0) return;
-    KitDecodeImageFileAhead(PathOf(u"resource\\bg\\bg%03d.jpg", {id}).c_str());
+    KitDecodeImageFileAhead(BackgroundPath(id).c_str());
 }
 
 void ManagerGraphic::AskBackground(int id) {
@@ -325,8 +326,13 @@ void ManagerGraphic::AskMaskReady(int imageId) {
 
 bool ManagerGraphic::MakeAskedFile() {
     if (frames < askedMakeAt) return false;
+    // A file the loading thread is still decoding is made on a later frame:
+    // made now, this frame would wait for the thread's work as well as do
+    // its own (frames faster than the decode, a question waiting).
+    const auto decoding = [](const std::u16string& path) { return KitImageDecodingAhead(path.c_str()) != 0; };
     while (!backdropsAsked.empty()) {
         const int id = backdropsAsked.front();
+        if (data->ImageBackground[id].graph == 0 && decoding(BackgroundPath(id))) return true;
         backdropsAsked.erase(backdropsAsked.begin());
         if (data->ImageBackground[id].graph != 0) continue;
         LoadBackground(id);
@@ -341,6 +347,9 @@ bool ManagerGraphic::MakeAskedFile() {
         const int chara = tatieAsked.front();
         TatieSlot& slot = tatieSlots[chara];
         const bool making = !slot.loaded || !slot.altLoaded;
+        const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
+        if (making && decoding(!slot.loaded ? (row.custom ? TatieCustomPath(row) : TatiePath(chara)) : TatieAltPath(chara)))
+            return true;
         if (!slot.loaded) {
             MakeTatieSheet(chara);
         } else if (!slot.altLoaded) {

@@ -110,6 +110,9 @@ void KitDecodeImagePartsAhead(const char16_t* path, const KitImagePart* parts, i
 // The same, begun no sooner than `frames` presented frames from now: a
 // frame busy with other work is left to it.
 void KitDecodeImageFileAheadAfter(const char16_t* path, int frames);
+// 1 while a loading thread is decoding the file (a load of it now would
+// wait for the thread), else 0.
+int KitImageDecodingAhead(const char16_t* path);
 void KitDropImagesDecodedAhead();
 KitImageHandle KitCreateBlankImage(int w, int h);
 KitScreenHandle KitCreateScreenImage(int w, int h, int alpha);

@@ -1,6 +1,7 @@
 // Pictures as handles: loaded, blank and screen pictures, their textures,
 // their pixels as the drawing reads them, and their visible parts.
 #include "kit/draw/draw_state.h"
+#include "kit/core/fresh_memory.h"
 
 namespace kit::draw {
 
@@ -51,7 +52,11 @@ const std::uint32_t* CopiedRows(Image* img, SDL_Texture* tex, const SDL_Rect& sr
         img->copiedStamp = img->stamp;
         return nullptr;
     }
-    img->rows.resize(static_cast<std::size_t>(img->w) * img->h);
+    // A fresh block of megabytes: its pages mapped at once, not faulted in
+    // one by one as the zeroing reaches them.
+    const std::size_t n = static_cast<std::size_t>(img->w) * img->h;
+    ReserveMapped(img->rows, n);
+    img->rows.resize(n);
     SetTarget(img->tex);
     const bool ok = ReadRect(SDL_Rect{0, 0, img->w, img->h}, img->rows.data(),
                              img->hasAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);

@@ -323,6 +323,13 @@ void KitDecodeImageFileAheadAfter(const char16_t* path, int frames) {
     if (path) DecodedAhead().Queue(path, static_cast<std::uint64_t>(std::max(frames, 0)));
 }
 
+int KitImageDecodingAhead(const char16_t* path) {
+    if (!path) return 0;
+    Ahead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    return ahead.decoding.count(path) != 0 ? 1 : 0;
+}
+
 void KitDropImagesDecodedAhead() { DecodedAhead().Drop(); }
 
 int KitImageIsOpaque(KitImageHandle handle) {

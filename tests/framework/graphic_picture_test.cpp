@@ -489,6 +489,10 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     graphic_->AskCharaTatie(2);
     graphic_->AskBackground(4);
     graphic_->AskBackground(4);
+    // The loading thread keeps up: the sheet is decoded before the frames
+    // run (no frame is presented, so it begins nothing after it).
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int f = 0; f <= 4 * ManagerGraphic::kTatieMakeFrames; ++f) {
         const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
         graphic_->MakeAskedPictures();
@@ -508,6 +512,29 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     EXPECT_TRUE(graphic_->backdropsAsked.empty());
 }
 
+// A file whose decode the loading thread has not ended (a loaded machine,
+// frames quicker than it) is made on the first frame after it has, not
+// waited for on its own frame.
+TEST_F(PictureTest, AnAskedFileStillDecodingIsMadeOnceDecoded) {
+    WriteSolid("resource/bg/bg004.jpg", 64, 36, Argb(1, 2, 3));
+    SetupGraphic();
+    kit::SetLoadingThreadDelay(300);
+    graphic_->AskBackground(4);
+    for (int wait = 0; wait < 500 && KitImageDecodingAhead(u"resource\\bg\\bg004.jpg") == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int f = 0; f <= 2 * ManagerGraphic::kTatieMakeFrames; ++f) {
+        graphic_->MakeAskedPictures();
+        ++graphic_->frames;
+    }
+    EXPECT_EQ(data_->ImageBackground[4].graph, 0) << "still decoding";
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kit::SetLoadingThreadDelay(0);
+    graphic_->MakeAskedPictures();
+    EXPECT_GT(data_->ImageBackground[4].graph, 0);
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u) << "taken from the thread";
+}
+
 // One-offs asked for are made one a frame from two frames after the ask,
 // in the order asked, on the frames no asked file is made; a backdrop made
 // is readied for its first draw on the frame after.
@@ -516,6 +543,9 @@ TEST_F(PictureTest, AskedOneOffsAreMadeOneAFrameBetweenTheFiles) {
     SetupGraphic();
     std::vector<std::string> made;
     graphic_->AskBackground(4);
+    // Decoded before the frames run, as by a thread that keeps up.
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (const char* name : {"a", "b", "c", "d", "e"})
         graphic_->AskOneOff([this, &made, name] { made.push_back(name + (" " + std::to_string(graphic_->frames))); });
     for (int f = 0; f <= 8; ++f) {

@@ -2,7 +2,11 @@
 // the quit request and questions put through the choice selecter.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "kit/kit.h"
+#include "kit/kit_gfx.h"
 #include "tests/common/scene_world_test.h"
 
 namespace {
@@ -228,7 +232,9 @@ TEST_F(SceneSetPumpTest, QueuedSpeakersLoadTheirStandingPictureByItsPictureId) {
     EXPECT_EQ(w->graphic.tatieAsked, std::vector<int>{42});
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 0);
     EXPECT_EQ(w->event.EventMessageList.size(), 1u);
-    // Made on a later frame.
+    // Made on a later frame, once the loading thread has decoded it.
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     w->graphic.frames += ManagerGraphic::kTatieMakeFrames;
     w->graphic.MakeAskedPictures();
     EXPECT_EQ(w->graphic.tatieSlots[42].loaded, 1);
