@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -54,7 +55,9 @@ std::string FirstMatch(const Names& names, const std::string& name) {
     return best;
 }
 
-std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+// The name in folder `dir` that matches `name`: an exact match first, else
+// the case-insensitive match that sorts first by bytes. Empty when none.
+std::string FindComponent(const std::string& dir, const std::string& name) {
     static std::mutex lock;
     static std::vector<Listing> listings;
     timespec now{};
@@ -64,11 +67,14 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
     if (folder) {
         std::lock_guard<std::mutex> hold(lock);
         for (const Listing& l : listings) {
-            if (l.device == st.st_dev && l.inode == st.st_ino && SameTime(l.modified, st.st_mtim) &&
-                SameTime(l.changed, st.st_ctim))
-                return FirstMatch(l.names, name);
+            if (l.device != st.st_dev || l.inode != st.st_ino || !SameTime(l.modified, st.st_mtim) ||
+                !SameTime(l.changed, st.st_ctim))
+                continue;
+            if (std::find(l.names.begin(), l.names.end(), name) != l.names.end()) return name;
+            return FirstMatch(l.names, name);
         }
     }
+    if (Exists(dir == "." ? name : dir + "/" + name)) return name;
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return {};
     Listing listing;
@@ -87,14 +93,6 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
         listings.push_back(std::move(listing));
     }
     return best;
-}
-
-// The name in folder `dir` that matches `name`: an exact match first, else
-// the case-insensitive match that sorts first by bytes. Empty when none.
-std::string FindComponent(const std::string& dir, const std::string& name) {
-    const std::string exact = dir == "." ? name : dir + "/" + name;
-    if (Exists(exact)) return name;
-    return MatchIgnoringCase(dir, name);
 }
 
 // Splits into components, applying "." and ".." lexically. False when the
