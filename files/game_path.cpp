@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace GamePath {
@@ -18,24 +21,77 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The name in folder `dir` that matches `name`: an exact match first, else
-// the case-insensitive match that sorts first by bytes. Empty when none.
-std::string FindComponent(const std::string& dir, const std::string& name) {
-    const std::string exact = dir == "." ? name : dir + "/" + name;
-    if (Exists(exact)) return name;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return {};
+// A folder's names as listed once, with the folder's identity and change
+// times then. Every archive probe that misses lists a folder, so listings
+// are kept; one is used only while the folder's times are unchanged.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;
+};
+
+// A listing is kept only when the folder's times lie this far before it was
+// made: a later change then always gets a different time, even on a file
+// system that stores whole or even seconds.
+constexpr std::time_t kSettledSeconds = 2;
+constexpr std::size_t kMaxListings = 64;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The case-insensitive match that sorts first by bytes. Empty when none.
+template <class Names>
+std::string FirstMatch(const Names& names, const std::string& name) {
     std::string best;
     bool found = false;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view entry(e->d_name);
+    for (std::string_view entry : names) {
         if (!EqualsIgnoreCase(entry, name)) continue;
         if (!found || entry < best) {
             best.assign(entry);
             found = true;
         }
     }
+    return best;
+}
+
+// The name in folder `dir` that matches `name`: an exact match first, else
+// the case-insensitive match that sorts first by bytes. Empty when none.
+std::string FindComponent(const std::string& dir, const std::string& name) {
+    static std::mutex lock;
+    static std::vector<Listing> listings;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st;
+    const bool folder = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Listing& l : listings) {
+            if (l.device != st.st_dev || l.inode != st.st_ino || !SameTime(l.modified, st.st_mtim) ||
+                !SameTime(l.changed, st.st_ctim))
+                continue;
+            if (std::find(l.names.begin(), l.names.end(), name) != l.names.end()) return name;
+            return FirstMatch(l.names, name);
+        }
+    }
+    if (Exists(dir == "." ? name : dir + "/" + name)) return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return {};
+    Listing listing;
+    while (const dirent* e = ::readdir(d)) listing.names.emplace_back(e->d_name);
     ::closedir(d);
+    std::string best = FirstMatch(listing.names, name);
+    if (folder && st.st_mtim.tv_sec + kSettledSeconds <= now.tv_sec &&
+        st.st_ctim.tv_sec + kSettledSeconds <= now.tv_sec) {
+        listing.device = st.st_dev;
+        listing.inode = st.st_ino;
+        listing.modified = st.st_mtim;
+        listing.changed = st.st_ctim;
+        std::lock_guard<std::mutex> hold(lock);
+        std::erase_if(listings, [&](const Listing& l) { return l.device == st.st_dev && l.inode == st.st_ino; });
+        if (listings.size() >= kMaxListings) listings.erase(listings.begin());
+        listings.push_back(std::move(listing));
+    }
     return best;
 }
 
@@ -70,6 +126,16 @@ bool Split(std::u16string_view gamePath, std::vector<std::string>& parts) {
 Result Resolve(std::u16string_view gamePath, std::string& out, bool forWriting) {
     std::vector<std::string> parts;
     if (!Split(gamePath, parts)) return Result::Refused;
+    // A path whose every component is there as written resolves to itself:
+    // one look for it whole rather than one per folder.
+    if (parts.size() > 1) {
+        std::string exact = parts[0];
+        for (std::size_t i = 1; i < parts.size(); ++i) exact += "/" + parts[i];
+        if (exact.size() <= kMaxPathBytes && Exists(exact)) {
+            out = std::move(exact);
+            return Result::Found;
+        }
+    }
     std::string path = ".";
     bool missing = false;
     for (const std::string& part : parts) {

@@ -108,9 +108,12 @@ public:
     static constexpr int size() { return Capacity; }
 
     // Every row back to its cleared state, pointing at the language setting.
+    // Copied from the one empty row: no row is made and dropped each time,
+    // and the texts keep their buffers for the next load.
     void Clear(const std::int32_t* language) {
+        const Row& empty = EmptyRow();
         for (int i = 0; i < Capacity; ++i) {
-            rows_[i] = Row{};
+            rows_[i] = empty;
             rows_[i].language = language;
         }
     }

@@ -34,6 +34,45 @@ bool HasAvx2() {
     return yes;
 }
 
+bool HasAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512bw");
+    return yes;
+}
+
+// The steps of HeldLine 32 units at a time where the processor has
+// AVX-512BW, whose compares give the bit masks straight; the last units
+// come in a masked load, which never touches memory past most.
+__attribute__((target("avx512bw"))) std::size_t HeldStopsAvx512(const char16_t* p, std::size_t most,
+                                                                std::size_t& i, std::uint64_t& word,
+                                                                std::uint64_t* tabs) {
+    const __m512i tab = _mm512_set1_epi16(u'\t');
+    const __m512i cr = _mm512_set1_epi16(13);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
+    const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+    auto step = [&](__m512i v, std::uint32_t valid) __attribute__((target("avx512bw"))) {
+        word |= static_cast<std::uint64_t>(_mm512_cmpeq_epi16_mask(v, tab) & valid) << (i % 64);
+        return (_mm512_cmpeq_epi16_mask(v, zero) | _mm512_cmpeq_epi16_mask(v, cr) |
+                _mm512_cmpeq_epi16_mask(_mm512_and_si512(v, surrogateBits), surrogate)) &
+               valid;
+    };
+    for (; i + 32 <= most; i += 32) {
+        const std::uint32_t stopBits = step(_mm512_loadu_si512(p + i), ~0u);
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
+        if (i % 64 == 32) {
+            tabs[i / 64] = word;
+            word = 0;
+        }
+    }
+    if (i < most) {
+        const std::uint32_t valid = (std::uint32_t{1} << (most - i)) - 1;
+        const std::uint32_t stopBits = step(_mm512_maskz_loadu_epi16(valid, p + i), valid);
+        if (stopBits != 0) return i + static_cast<std::size_t>(std::countr_zero(stopBits));
+        i = most;
+    }
+    return most;
+}
+
 // The steps of HeldLine 32 units at a time where the processor has AVX2,
 // while 32 units remain before most: the position of the first stop found
 // (a unit other than a plain one), or most when none was.
@@ -110,7 +149,8 @@ long HeldLine(const char16_t* p, std::size_t n, std::uint64_t* tabs, std::size_t
     std::uint64_t word = 0;   // the tabs of the 64 units from i & ~63
     // Many units a step, keeping to the 64-unit words; the last few one by one.
 #if defined(__x86_64__)
-    if (HasAvx2()) end = HeldStopsAvx2(p, most, i, word, tabs);
+    if (HasAvx512()) end = HeldStopsAvx512(p, most, i, word, tabs);
+    else if (HasAvx2()) end = HeldStopsAvx2(p, most, i, word, tabs);
 #endif
 #if defined(__SSE2__)
     if (end == most) end = HeldStopsSse2(p, most, i, word, tabs);

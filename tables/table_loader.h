@@ -6,6 +6,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,10 +169,13 @@ concept TableRowWithCheck = requires(Row& row, const TableLineOrigin& origin) {
 };
 
 // Applies one line to the table; the line ends at its first NUL. stops, when
-// given, are the line's stop bits (see TableFieldCursor).
+// given, are the line's stop bits (see TableFieldCursor). A checked row is
+// read into scratch, where given, and swapped into place, so a file's lines
+// pass their text buffers on instead of copying each row.
 template <class Row, int Capacity>
 void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
-                    const TableLineOrigin& origin, const std::uint64_t* stops = nullptr) {
+                    const TableLineOrigin& origin, const std::uint64_t* stops = nullptr,
+                    Row* scratch = nullptr) {
     TableFieldCursor cursor(line, stops);
     if (cursor.Empty()) return;
     std::u16string_view idField;
@@ -188,12 +192,14 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
     }
     TableFieldReader reader(cursor);
     if constexpr (TableRowWithCheck<Row>) {
-        Row parsed = *row;
+        std::optional<Row> own;
+        Row& parsed = scratch != nullptr ? *scratch : own.emplace();
+        parsed = *row;
         parsed.valid = 1;
         parsed.id = id;
         parsed.Columns(reader);
         if (!parsed.CheckRow(origin)) return;
-        *row = std::move(parsed);
+        std::swap(*row, parsed);
     } else {
         row->valid = 1;
         row->id = id;
@@ -214,11 +220,16 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context);
 template <class Row, int Capacity>
 void LoadTable(Table<Row, Capacity>& table, const char16_t* path, const std::int32_t* language) {
     table.Clear(language);
+    struct Target {
+        Table<Row, Capacity>& table;
+        Row scratch;
+    } target{table, Row{}};
     ReadTableFile(
         path,
         [](void* context, std::u16string_view line, const TableLineOrigin& origin,
            const std::uint64_t* stops) {
-            ApplyTableLine(*static_cast<Table<Row, Capacity>*>(context), line, origin, stops);
+            Target& t = *static_cast<Target*>(context);
+            ApplyTableLine(t.table, line, origin, stops, &t.scratch);
         },
-        &table);
+        &target);
 }
