@@ -3,11 +3,13 @@
 // cells show it, loading makes the slot's game the live one, a write that
 // fails is told to the player, and stored values out of range are tamed.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "field/party/player_fields.h"
@@ -185,6 +187,13 @@ TEST_F(SaveScreenTest, TheTownsFirstPicturesAreMadeWhileTheLoadIsAsked) {
     Rec(kLoad).cursor[0][0] = 3;
     Tap(KitKey::Return);
     Frames(10);
+    // Files the loading thread is still decoding are made once it is done,
+    // on a later frame of the question.
+    for (int wait = 0; wait < 500 && (w->data.ImageBackground[4].graph == 0 || !w->graphic.tatieSlots[2].loaded);
+         ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Frames(1);
+    }
     ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1) << "still asked";
     EXPECT_GT(w->data.ImageBackground[4].graph, 0);
     EXPECT_EQ(w->graphic.tatieSlots[2].loaded, 1);
