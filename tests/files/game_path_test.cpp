@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "files/file_layer.h"
 #include "files/game_path.h"
@@ -49,6 +52,18 @@ TEST_F(GamePathTest, ExactNameWinsThenFirstInByteOrder) {
     EXPECT_EQ(Read(u"Twin\\abc"), "Twin/abc");
     EXPECT_EQ(Read(u"Twin\\Abc"), "Twin/Abc");
     EXPECT_EQ(Read(u"Twin\\aBC"), "Twin/ABC");   // 'A' sorts before 'a'
+}
+
+// A folder that has stood still a while keeps its listing; names added or
+// removed later are still seen.
+TEST_F(GamePathTest, AKeptFolderListingFollowsLaterChanges) {
+    WriteFile("Kept/First.txt", "1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // settled: its listing is kept
+    EXPECT_EQ(Read(u"kept\\first.TXT"), "Kept/First.txt");
+    WriteFile("Kept/second.txt", "2");
+    EXPECT_EQ(Read(u"KEPT\\Second.txt"), "Kept/second.txt");
+    std::filesystem::remove("Kept/First.txt");
+    Read(u"kept\\first.txt", Result::Missing);
 }
 
 TEST_F(GamePathTest, EscapingAndAbsolutePathsAreRefused) {
