@@ -1283,14 +1283,20 @@ void DungeonLikeFrame(const Pictures& p, bool sdlDraws = false) {
     KitSetBlendMode(KitBlendNone, 255);
 }
 
+// A headless kit drawing on the back screen; false when it does not start.
+bool StartHeadless() {
+    KitHeadlessOptions options;
+    KitEnableHeadless(options);
+    if (KitStartUp() != 0) return false;
+    KitSetDrawTarget(KitBackScreen);
+    return true;
+}
+
 TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
     const auto plain = [](const Pictures& p) { DungeonLikeFrame(p); };
     const auto withSdlDraws = [](const Pictures& p) { DungeonLikeFrame(p, true); };
     ExpectSameFrames({plain, plain, withSdlDraws, withSdlDraws});
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    ASSERT_EQ(KitStartUp(), 0);
-    KitSetDrawTarget(KitBackScreen);
+    ASSERT_TRUE(StartHeadless());
     const Pictures p = MakePictures();
     DungeonLikeFrame(p);
     KitPresent();
@@ -1318,10 +1324,7 @@ void CopyStartedFrame(const Pictures& p) {
 
 TEST(KitDrawShortcuts, DrawsAfterACopyOverTheScreenFindItsPixels) {
     ExpectSameFrames({CopyStartedFrame, CopyStartedFrame, CopyStartedFrame});
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    ASSERT_EQ(KitStartUp(), 0);
-    KitSetDrawTarget(KitBackScreen);
+    ASSERT_TRUE(StartHeadless());
     const Pictures p = MakePictures();
     const long before = KitReadBacksSinceStart();
     KitSetBlendMode(KitBlendNone, 255);
@@ -1377,10 +1380,7 @@ void PanelFrame(const Pictures& p) {
 
 TEST(KitDrawShortcuts, ACpuBatchStartsFromWhatTheLastSent) {
     ExpectSameFrames({PanelFrame, PanelFrame});
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    ASSERT_EQ(KitStartUp(), 0);
-    KitSetDrawTarget(KitBackScreen);
+    ASSERT_TRUE(StartHeadless());
     const Pictures p = MakePictures();
     KitClearDrawTarget(nullptr);
     KitSetBlendMode(KitBlendAlpha, 255);
@@ -1399,10 +1399,7 @@ TEST(KitDrawShortcuts, ACpuBatchStartsFromWhatTheLastSent) {
 // A frame of particles of every mode, subtract among them, spread over the
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
-    KitHeadlessOptions options;
-    KitEnableHeadless(options);
-    ASSERT_EQ(KitStartUp(), 0);
-    KitSetDrawTarget(KitBackScreen);
+    ASSERT_TRUE(StartHeadless());
     const Pictures p = MakePictures();
     KitClearDrawTarget(nullptr);
     KitDrawImage(0, 0, p.sky, 0);
