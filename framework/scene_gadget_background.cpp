@@ -33,6 +33,11 @@ void SceneGadgetBackground::Clear() {
     if (IsBackgroundId(currentId)) graphic->UnloadBackground(currentId);
 }
 
+void SceneGadgetBackground::Forget() {
+    previousId = currentId = 0;
+    phase1 = phase2 = phase3 = 0;
+}
+
 void SceneGadgetBackground::Start(int id, int newMode) {
     if (id == currentId) return;
     previousId = currentId;

@@ -20,6 +20,9 @@ public:
     SceneGadgetBackground() { sheet = 14; }   // the wipe tiles live on sheet 14
     void Reset() override {}
     void Clear() override;
+    // Nothing shown and no change running: after a restart, new game or load
+    // the last game's picture must not come back over the next game's field.
+    void Forget();
     void Start(int id, int mode);
     void Update(bool resetDraw);
     void DrawWipe();

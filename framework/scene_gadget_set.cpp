@@ -21,4 +21,7 @@ void SceneGadgetSet::Reset() {
         &voiceCommon,
     };
     for (SceneGadgetBase* gadget : order) gadget->Clear();
+    // A talk ended by a restart never closed its background.
+    background1.Forget();
+    background2.Forget();
 }

@@ -323,6 +323,21 @@ TEST_F(GadgetSetTest, ResetClearsAllButTheThirdEventPicture) {
     EXPECT_EQ(set_->eventCg[2].length1, 99);
 }
 
+TEST_F(GadgetSetTest, AResetLeavesNoBackgroundForTheNextGame) {
+    // A talk's background still showing, or still fading in, when the game restarts.
+    WriteSolid("resource/bg/bg001.jpg", 8, 8, Argb(255, 0, 0));
+    WriteSolid("resource/bg/bg002.jpg", 8, 8, Argb(0, 0, 255));
+    for (const int mode : {SceneGadgetBackground::Cut, SceneGadgetBackground::CrossFade}) {
+        set_->background2.Start(1, SceneGadgetBackground::Cut);
+        set_->background2.Start(2, mode);
+        set_->Reset();
+        ClearScreen();
+        set_->background2.Update(false);
+        EXPECT_EQ(Px(640, 360), 0u) << "mode " << mode;
+        EXPECT_EQ(data_->ImageBackground[2].graph, 0) << "mode " << mode;
+    }
+}
+
 TEST_F(GadgetSetTest, FrameRateDividesFortyNineIntervalsByFifty) {
     SceneGadgetFps& fps = set_->fps;
     for (int frame = 0; frame < 50; ++frame) {
