@@ -88,6 +88,9 @@ struct SourcePart {
     const Image* img = nullptr; // none: an empty place
     std::uint32_t version = 0;
     SDL_Rect src{0, 0, 0, 0};
+    // The columns and rows of src made: an unturned draw makes only those
+    // its visible box reaches, a turned one may read them all.
+    SDL_Rect made{0, 0, 0, 0};
     SoftOp op = SoftOp::Copy;
     int modA = 0, mr = 0, mg = 0, mb = 0;
     bool useAlpha = false;

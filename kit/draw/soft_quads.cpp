@@ -209,17 +209,17 @@ bool SoftQuad(const Quad& q) {
 namespace {
 
 // The source part of a quad as SoftSourceRow makes it, over the source
-// columns u1..u2 and rows v1..v2; a part over all of `full` (what any draw
-// of the source reads) is kept, and taken again by a draw of the same
-// picture, tint and strength. It is made by the first recorded draw that
-// reads it (`job`, -1 when made already).
+// columns u1..u2 and rows v1..v2; a part over all of `full` (the most a
+// draw like this one reads) is kept, and taken again by a draw of the same
+// picture, tint and strength that reads no more of it. It is made by the
+// first recorded draw that reads it (`job`, -1 when made already).
 const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, int mg, int mb, bool useAlpha,
                                     const SDL_Rect& full, int u1, int u2, int v1, int v2, int& job) {
     Gfx& g = G();
     const bool whole = u1 == full.x && v1 == full.y && u2 == full.x + full.w && v2 == full.y + full.h;
     const auto same = [&](const SourcePart& p) {
-        return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && p.op == op &&
-               p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
+        return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && Inside(full, p.made) &&
+               p.op == op && p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
     };
     Buffer* out = &g.partScratch;
     bool* pending = &g.scratchPending;
@@ -231,7 +231,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
                 return p.px.data();
             }
         SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
-        p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
+        p.img = q.img, p.version = q.img->version, p.src = q.src, p.made = full, p.op = op;
         p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
         out = &p.px;
         pending = &p.pending;

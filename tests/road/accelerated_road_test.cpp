@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
@@ -181,13 +183,33 @@ void FloorAndBattle(TourLog& log, bool accelerated) {
     log.Keep("battle");
 }
 
-constexpr const char* kTourScreens[] = {"title", "town", "town_dialog", "talk", "floor", "battle"};
+// The tour's parts and the screens each keeps.
+struct TourPart {
+    void (*play)(TourLog&, bool);
+    const char* screens[4];
+};
+const TourPart kTourParts[] = {
+    {TownDialogAndTalk, {"title", "town", "town_dialog", "talk"}},
+    {FloorAndBattle, {"floor", "battle"}},
+};
 
-// Plays the tour in a child process, so that each renderer starts from the
-// same fresh state; waited for by Finish.
+// Pixels of the floor's view, right of its mini map, bluer than red: the
+// cellar's corridor and floor tiles are slate blue over a brown backdrop,
+// so a view showing only its backdrop has none.
+int SlatePixels(const Shot& shot) {
+    int n = 0;
+    for (int y = 8; y < 536; ++y)
+        for (int x = 240; x < 970; ++x) n += Blue(shot.At(x, y)) > Red(shot.At(x, y)) + 16;
+    return n;
+}
+
+// Plays a part of the tour in a child process, so that each renderer starts
+// from the same fresh state; waited for by Finish. Each part has its own:
+// a talk left open when its game ends leaves its backdrop to a later game
+// of the same process, over the floor.
 class Tour {
 public:
-    explicit Tour(bool accelerated) {
+    Tour(bool accelerated, void (*play)(TourLog&, bool)) {
         char pattern[] = "/tmp/galvorne-tour-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         folder_ = pattern;
@@ -195,8 +217,7 @@ public:
         if (pid_ != 0) return;
         {
             TourLog log(folder_);
-            TownDialogAndTalk(log, accelerated);
-            if (!::testing::Test::HasFatalFailure()) FloorAndBattle(log, accelerated);
+            play(log, accelerated);
         }
         std::fflush(nullptr);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -237,8 +258,12 @@ TEST(AcceleratedRoad, KeyScreensMatchTheSoftwareRenderersWithinATolerance) {
     // The rasteriser's worker threads give the same pixels for a fifth more
     // CPU; the test runs beside others, so one thread draws.
     ASSERT_EQ(setenv("LP_NUM_THREADS", "1", 0), 0);
-    // The tours play beside the replays, each in a process of its own.
-    Tour cpuTour(false), gpuTour(true);
+    // The tours play beside the replays, each part in a process of its own.
+    std::vector<std::unique_ptr<Tour>> cpuTours, gpuTours;
+    for (const TourPart& part : kTourParts) {
+        cpuTours.push_back(std::make_unique<Tour>(false, part.play));
+        gpuTours.push_back(std::make_unique<Tour>(true, part.play));
+    }
     // Each run from no saves: the first's system save would ask the second
     // whether to skip the prologue.
     ReplayFolder cpuGame, gpuGame;
@@ -255,36 +280,46 @@ TEST(AcceleratedRoad, KeyScreensMatchTheSoftwareRenderersWithinATolerance) {
         ExpectNearFrames(screen.name, cpu, accelerated);
     }
 
-    ASSERT_TRUE(cpuTour.Finish());
-    ASSERT_TRUE(gpuTour.Finish());
-    ASSERT_EQ(gpuTour.Reads().substr(0, 7), "opengl\n") << gpuTour.Reads();
-    // For the record: the reads back of each frame held on each screen.
-    // Each one stalls the frame on a GPU; none of these screens needs more
-    // than one.
-    std::printf("reads back a frame, accelerated:\n%s", gpuTour.Reads().c_str());
-    std::istringstream lines(gpuTour.Reads());
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::istringstream counts(line);
-        std::string name;
-        counts >> name;
-        for (long n = 0; counts >> n;) EXPECT_LE(n, 1) << line;
-    }
-    for (const char* name : kTourScreens) {
-        Shot cpu, accelerated;
-        ASSERT_TRUE(cpu.Read(cpuTour.folder() / (std::string(name) + ".png"))) << name;
-        ASSERT_TRUE(accelerated.Read(gpuTour.folder() / (std::string(name) + ".png"))) << name;
-        ExpectNearFrames(name, cpu, accelerated);
-        // For a look by eye, when GALVORNE_SHOTS names a folder.
-        if (const char* folder = std::getenv("GALVORNE_SHOTS"))
-            for (const Tour* tour : {&cpuTour, &gpuTour}) {
-                std::error_code ec;
-                std::filesystem::copy_file(tour->folder() / (std::string(name) + ".png"),
-                                           std::filesystem::path(folder) / (std::string("accelerated_road_") + name +
-                                                                            (tour == &cpuTour ? "_cpu.png" : "_gpu.png")),
-                                           std::filesystem::copy_options::overwrite_existing, ec);
+    for (std::size_t p = 0; p < cpuTours.size(); ++p) {
+        Tour& cpuTour = *cpuTours[p];
+        Tour& gpuTour = *gpuTours[p];
+        ASSERT_TRUE(cpuTour.Finish());
+        ASSERT_TRUE(gpuTour.Finish());
+        ASSERT_EQ(gpuTour.Reads().substr(0, 7), "opengl\n") << gpuTour.Reads();
+        // For the record: the reads back of each frame held on each screen.
+        // Each one stalls the frame on a GPU; none of these screens needs more
+        // than one.
+        std::printf("reads back a frame, accelerated:\n%s", gpuTour.Reads().c_str());
+        std::istringstream lines(gpuTour.Reads());
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream counts(line);
+            std::string name;
+            counts >> name;
+            for (long n = 0; counts >> n;) EXPECT_LE(n, 1) << line;
+        }
+        for (const char* name : kTourParts[p].screens) {
+            if (name == nullptr) break;
+            Shot cpu, accelerated;
+            ASSERT_TRUE(cpu.Read(cpuTour.folder() / (std::string(name) + ".png"))) << name;
+            ASSERT_TRUE(accelerated.Read(gpuTour.folder() / (std::string(name) + ".png"))) << name;
+            ExpectNearFrames(name, cpu, accelerated);
+            // The floor's tiles show on both: a few cells' worth of slate.
+            if (std::string(name) == "floor") {
+                for (const Shot* shot : {&cpu, &accelerated})
+                    EXPECT_GT(SlatePixels(*shot), 4 * 72 * 72) << (shot == &cpu ? "software" : "accelerated");
             }
+            // For a look by eye, when GALVORNE_SHOTS names a folder.
+            if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+                for (const Tour* tour : {&cpuTour, &gpuTour}) {
+                    std::error_code ec;
+                    std::filesystem::copy_file(tour->folder() / (std::string(name) + ".png"),
+                                               std::filesystem::path(folder) / (std::string("accelerated_road_") + name +
+                                                                                (tour == &cpuTour ? "_cpu.png" : "_gpu.png")),
+                                               std::filesystem::copy_options::overwrite_existing, ec);
+                }
+        }
     }
 }
 

@@ -320,3 +320,32 @@ TEST(KitDrawThreads, DrawsOfOneSizeGiveTheirPixelsInEitherOrder) {
     }
     ExpectSameThreadedFrames(ThreadedFrames(1, sparkFirst), ThreadedFrames(1, blockFirst), names);
 }
+
+// A picture's tinted part kept from an unturned stretch holds only the rows
+// its visible box reaches, while a turned draw of it reads every row. With
+// every kept place holding an opaque part from before, an unturned and a
+// turned draw of one picture in one tint (apart) give the same pixels in
+// either order.
+TEST(KitDrawThreads, KeptPartsGiveTheirPixelsInEitherOrder) {
+    const auto draws = [](bool turnedFirst) {
+        return [turnedFirst](const ThreadPictures& p) {
+            std::vector<std::uint32_t> solid(32 * 32);
+            for (std::size_t i = 0; i < solid.size(); ++i) solid[i] = ThreadArgb(255, static_cast<int>(i % 256), 255, 40);
+            const int opaque = kit::CreateImageFromPixels(32, 32, std::move(solid));
+            KitSetBlendMode(KitBlendAlpha, 200);
+            for (int i = 0; i < 20; ++i) {
+                KitSetBrightness(255 - i, 255, 255);
+                KitDrawImageRotatedAtPivotXY(60 + i * 60, 100, 16, 16, 1.0, 1.0, 0.5, opaque, 0, 0);
+            }
+            std::vector<std::uint32_t> scratch;
+            EXPECT_TRUE(KitReadBackScreen(scratch));
+            KitReleaseHandle(opaque);
+            KitSetBrightness(255, 200, 120);
+            const auto plain = [&] { KitDrawImageRotatedAtPivotXY(300, 400, 16, 16, 1.5, 1.5, 0.0, p.spark, 1, 0); };
+            const auto turned = [&] { KitDrawImageRotatedAtPivotXY(800, 400, 16, 16, 1.5, 1.5, 0.7, p.spark, 1, 0); };
+            if (turnedFirst) turned(), plain();
+            else plain(), turned();
+        };
+    };
+    ExpectSameThreadedFrames(ThreadedFrames(1, {draws(true)}), ThreadedFrames(1, {draws(false)}), {"two orders"});
+}
