@@ -6,21 +6,19 @@
 
 namespace kit::draw {
 
-namespace {
-
-// Lets the part buffers the recorded draws read be changed again.
 void ReleaseParts() {
     Gfx& g = G();
-    for (SourcePart& p : g.parts) p.pending = false;
-    g.scratchPending = false;
-    // Kept for the next batch: a fresh buffer for each particle's part is
-    // an allocation and a page fault.
-    for (auto& v : g.retiredParts) g.spareParts.push_back(std::move(v));
-    g.retiredParts.clear();
-    g.retiredBytes = 0;
+    const long drawn = Batch().DrawnBefore();
+    // Retired in order of recording: the ones free make a prefix.
+    std::size_t n = 0;
+    for (; n < g.retiredParts.size() && g.retiredParts[n].recording < drawn; ++n) {
+        g.retiredBytes -= g.retiredParts[n].px.capacity() * sizeof(std::uint32_t);
+        // Kept for the draws after: a fresh buffer for each particle's part
+        // is an allocation and a page fault.
+        g.spareParts.push_back(std::move(g.retiredParts[n].px));
+    }
+    if (n > 0) g.retiredParts.erase(g.retiredParts.begin(), g.retiredParts.begin() + static_cast<std::ptrdiff_t>(n));
 }
-
-} // namespace
 
 // Draws the recorded pictures into the CPU copy. Every other road that
 // reads or writes the copy, or ends the batch, comes through here first.
@@ -33,9 +31,9 @@ void SettleCpu() {
 
 // Drops the recorded draws, and the kept parts they were to make.
 void ForgetBatch() {
-    Batch().Clear();
     for (SourcePart& p : G().parts)
-        if (p.pending) p.img = nullptr;
+        if (p.readIn >= Batch().DrawnBefore()) p.img = nullptr;
+    Batch().Clear();
     ReleaseParts();
 }
 

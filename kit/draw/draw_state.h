@@ -95,7 +95,7 @@ struct SourcePart {
     int modA = 0, mr = 0, mg = 0, mb = 0;
     bool useAlpha = false;
     Buffer px;
-    bool pending = false; // a recorded draw reads px
+    long readIn = -1;     // the Recording() of the last recorded draw that reads px
     long recording = -1;  // px is made by part `job` of this recording (see SoftBatch)
     int job = -1;
 };
@@ -294,10 +294,16 @@ struct Gfx {
     SourcePart parts[kKeptParts];
     std::size_t nextPart = 0; // the place the next part made takes
     Buffer partScratch; // a part not kept
-    bool scratchPending = false; // a recorded draw reads partScratch
+    long scratchReadIn = -1; // as SourcePart::readIn
     // Part buffers a recorded draw still reads, replaced by fresh ones for
-    // the draws after it; reused once the batch is drawn.
-    std::vector<Buffer> retiredParts, spareParts;
+    // the draws after it, each with the Recording() it was replaced in;
+    // reused once the draws recorded until then are drawn.
+    struct RetiredPart {
+        Buffer px;
+        long recording;
+    };
+    std::vector<RetiredPart> retiredParts;
+    std::vector<Buffer> spareParts;
     std::size_t retiredBytes = 0;
     // What the back screen and the frame shown hold (see screen_contents.cpp).
     ScreenContent screens[2];
@@ -369,6 +375,8 @@ void BeginGpu(bool clipsExactly = true, const SDL_Rect* bounds = nullptr, const 
 // ---- The CPU copy of the target (cpu_copy.cpp) ----
 void SettleCpu();
 void ForgetBatch();
+// Lets the part buffers read only by draws drawn since be changed again.
+void ReleaseParts();
 // Sends what the CPU batch drew back to the target and ends the batch.
 void FlushCpu();
 SDL_Rect CpuClip();

@@ -448,23 +448,27 @@ void SoftBatch::Land() {
     Pool().Finish();
     lists_[1 - recording_].Clear();
     flying_ = false;
+    drawnBefore_ = flyingRecording_ + 1;
 }
 
-void SoftBatch::Send(std::uint32_t* target, int pitch, int height) {
+bool SoftBatch::Send(std::uint32_t* target, int pitch, int height, bool full, bool wait) {
     DrawPool& pool = Pool();
     List& l = lists_[recording_];
-    if (l.pixels < std::max(kSendPixels, pool.MinPixels()) || (flying_ && !pool.Done())) return;
+    const std::size_t enough = std::max(kSendPixels, pool.MinPixels());
+    if ((l.pixels < enough && !(full && l.pixels >= kSendPixels)) || (flying_ && !wait && !pool.Done())) return false;
+    const int threads = pool.ThreadsFor(std::max(l.pixels, enough));
+    if (threads <= 1) return false;
     Land();
-    const int threads = pool.ThreadsFor(l.pixels);
-    if (threads <= 1) return;
     const int rowsPer = BandRows(threads - 1, height);
     l.ReadyParts();
     pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
         l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
     });
     flying_ = true;
+    flyingRecording_ = recordings_;
     recording_ = 1 - recording_;
     ++recordings_;
+    return true;
 }
 
 void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
@@ -485,12 +489,14 @@ void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
         pool.Finish();
     }
     l.Clear();
+    drawnBefore_ = recordings_;
 }
 
 void SoftBatch::Clear() {
     Land();
     lists_[recording_].Clear();
     ++recordings_;
+    drawnBefore_ = recordings_;
 }
 
 void SetDrawThreads(int threads, std::size_t minPixels) { Pool().Configure(threads, minPixels); }

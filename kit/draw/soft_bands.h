@@ -76,6 +76,9 @@ public:
     // Changes whenever the draws recorded so far go to be drawn: a part
     // recorded under an earlier number is made before any draw recorded now.
     long Recording() const { return recordings_; }
+    // Every draw recorded while Recording() was below this is drawn (or
+    // forgotten): the parts they read may change.
+    long DrawnBefore() const { return drawnBefore_; }
     // Keeps the draw and a copy of its tables (W columns, H row offsets).
     void Add(const SoftDraw& d, const int* cols, const int* rows);
     // Joins a blend or add to the draw recorded last when it covers the
@@ -83,8 +86,10 @@ public:
     // when it cannot (Add it then).
     bool JoinLast(const SoftDraw& d, const int* cols, const int* rows);
     // Hands the draws recorded so far to the draw threads, if there are
-    // enough and the threads are done with the ones handed before.
-    void Send(std::uint32_t* target, int pitch, int height);
+    // enough (or `full`: they hold much memory) and the threads are done
+    // with the ones handed before (or `wait`: once they are). False when
+    // they stay (too few, or threads are not worth it).
+    bool Send(std::uint32_t* target, int pitch, int height, bool full = false, bool wait = false);
     // Nothing is waiting to be drawn.
     bool Empty() const;
     // Memory held by the waiting draws.
@@ -131,6 +136,8 @@ private:
     int recording_ = 0;  // the list Add fills; the other is with the threads while flying_
     bool flying_ = false;
     long recordings_ = 0;
+    long flyingRecording_ = 0; // Recording() of the list with the threads
+    long drawnBefore_ = 0;
 };
 
 // Threads cost CPU of their own (waking, waiting, sharing the memory bus):

@@ -221,22 +221,23 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
         return p.img == q.img && p.version == q.img->version && SDL_RectEquals(&p.src, &q.src) && Inside(full, p.made) &&
                p.op == op && p.modA == modA && p.mr == mr && p.mg == mg && p.mb == mb && p.useAlpha == useAlpha;
     };
+    const long now = Batch().Recording();
     Buffer* out = &g.partScratch;
-    bool* pending = &g.scratchPending;
+    long* readIn = &g.scratchReadIn;
     if (whole) {
         for (SourcePart& p : g.parts)
             if (same(p)) {
-                p.pending = true;
-                job = p.recording == Batch().Recording() ? p.job : -1;
+                p.readIn = now;
+                job = p.recording == now ? p.job : -1;
                 return p.px.data();
             }
         SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
         p.img = q.img, p.version = q.img->version, p.src = q.src, p.made = full, p.op = op;
         p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
         out = &p.px;
-        pending = &p.pending;
+        readIn = &p.readIn;
     }
-    if (*pending) {
+    if (*readIn >= Batch().DrawnBefore()) {
         // A recorded draw still reads the buffer: it keeps it until drawn.
         Buffer fresh;
         if (!g.spareParts.empty()) {
@@ -244,10 +245,10 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
             g.spareParts.pop_back();
         }
         g.retiredBytes += out->capacity() * sizeof(std::uint32_t);
-        g.retiredParts.push_back(std::move(*out));
+        g.retiredParts.push_back(Gfx::RetiredPart{std::move(*out), now});
         *out = std::move(fresh);
     }
-    *pending = true;
+    *readIn = now;
     std::uint32_t* part = Room(*out, static_cast<std::size_t>(q.src.w) * q.src.h);
     SoftPart made;
     made.src = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
@@ -410,8 +411,15 @@ void DrawQuadSoft(const Quad& q) {
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
     if (!Batch().JoinLast(d, cols.data(), offsets.data())) Batch().Add(d, cols.data(), offsets.data());
     MarkDirty(bx1, by1, bx2, by2);
-    if (Batch().Bytes() + g.retiredBytes > kBatchBytes) SettleCpu();
-    else Batch().Send(g.cpu.data(), g.targetW, g.targetH);
+    // The draws recorded go to the draw threads as they add up, sooner as
+    // their parts' memory does (each particle's tint is its own) and, past
+    // the most the batch may hold, once the threads are done with the ones
+    // before: recording goes on meanwhile.
+    const std::size_t bytes = Batch().Bytes() + g.retiredBytes;
+    if (!Batch().Send(g.cpu.data(), g.targetW, g.targetH, bytes > kBatchBytes / 4, bytes > kBatchBytes) &&
+        bytes > kBatchBytes)
+        SettleCpu();
+    ReleaseParts();
 }
 
 // An unmodulated picture with transparency drawn unscaled and unturned at

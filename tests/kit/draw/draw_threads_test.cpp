@@ -91,9 +91,10 @@ void DrawPile(const ThreadPictures& p) {
 }
 
 // The back screen after each step, drawn with `threads` threads, every
-// batch split however small.
-std::vector<std::vector<std::uint32_t>> ThreadedFrames(int threads, const std::vector<std::function<void(const ThreadPictures&)>>& steps) {
-    kit::SetDrawThreads(threads, 0);
+// batch split however small unless minPixels says otherwise.
+std::vector<std::vector<std::uint32_t>> ThreadedFrames(int threads, const std::vector<std::function<void(const ThreadPictures&)>>& steps,
+                                                       std::size_t minPixels = 0) {
+    kit::SetDrawThreads(threads, minPixels);
     KitHeadlessOptions options;
     KitEnableHeadless(options);
     EXPECT_EQ(KitStartUp(), 0);
@@ -235,6 +236,39 @@ TEST(KitDrawThreads, GlowPairsGiveThePixelsOfTwoDraws) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         ExpectSameThreadedFrames(ThreadedFrames(threads, {glow(true)}), ThreadedFrames(threads, {glow(false)}), names);
+    }
+}
+
+// Glows, each tinted its own way, hold more part memory than a batch may
+// before they hold enough pixels for the threads: batches go to the threads
+// as memory adds up, and at the most a batch may hold, recording goes on
+// once the threads take the next. Small glows on four threads, and large
+// ones that keep one worker drawing while more are recorded: the frame is
+// the one thread's.
+TEST(KitDrawThreads, BatchesSentForTheirMemoryKeepTheDrawOrder) {
+    const auto glows = [](double scale) {
+        return [scale](const ThreadPictures& p) {
+            for (int i = 0; i < 3000; ++i) {
+                const int k = i * 7919 + 3;
+                KitSetBrightness(100 + k % 156, 255 - k % 120, 60 + (k / 7) % 196);
+                for (int pass = 0; pass < 2; ++pass) {
+                    KitSetBlendMode(pass == 0 ? KitBlendAlpha : KitBlendAdd, pass == 0 ? 90 + k % 166 : 30 + k % 50);
+                    KitDrawImageRotatedAtPivotXY(640 + k % 301 - 150, 360 + (k / 301) % 201 - 100, 16, 16, scale, scale,
+                                                 (k % 628) / 100.0, p.spark, 1, 0);
+                }
+            }
+        };
+    };
+    const struct {
+        double scale;
+        int threads;
+        std::size_t minPixels;
+    } cases[] = {{0.6, 4, kit::kThreadedBatchPixels}, {4.0, 2, std::size_t{1} << 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads");
+        const std::vector<std::string> names{"glows"};
+        ExpectSameThreadedFrames(ThreadedFrames(1, {glows(c.scale)}), ThreadedFrames(c.threads, {glows(c.scale)}, c.minPixels),
+                                 names);
     }
 }
 
