@@ -48,6 +48,8 @@ constexpr int kBlitPixels = 256 * 256;
 
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
+    // Wholly over pixels the mask hides, it changes none the frame keeps.
+    if (MaskHidesWhole(QuadBounds(q))) return;
     SDL_Texture* tex = q.img->tex;
     SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
     int alpha = 255;
@@ -140,6 +142,10 @@ void DrawQuadGpu(const Quad& q) {
         // picture is drawn only over its visible parts.
         d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
                   (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
+        // Added without its alpha, a picture's black pixels add nothing: it
+        // is drawn only over the parts that are not black.
+        d.lit = g.shortcuts && bm == SDL_BLENDMODE_ADD && !q.img->target && !q.img->pixels.empty() &&
+                (tex == q.img->opaqueTex || !q.img->hasAlpha) && Unscaled(q);
         // A large copy onto a target without alpha, which no pixel's alpha
         // reaches, and whose colours the copy leaves as they are. Under the
         // mask too: its hidden pixels were kept before and come back after.
@@ -412,6 +418,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     }
     const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
     const SDL_Rect bounds{rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2};
+    if (MaskHidesWhole(bounds)) return 0;
     const bool hold = HoldsDraws();
     if (hold) {
         ResolveClear();

@@ -111,6 +111,7 @@ struct HeldDraw {
     SDL_FPoint centre{0, 0};
     int flip = 0;
     bool parts = false;  // over the picture's visible parts only
+    bool lit = false;    // over the picture's parts that are not black only
     bool blit = false;   // by OpenGL's blit
     bool filled = true;  // a rectangle: filled, or its outline
 
@@ -403,6 +404,9 @@ void SyncMask();
 // `bounds`: the box a draw may change; none, anywhere.
 void TakeSnapshot(bool whole, const SDL_Rect* bounds = nullptr);
 void ComposeMask();
+// True when the mask hides every pixel a GPU draw reaching only box may
+// change: the draw can be left out (see mask.cpp).
+bool MaskHidesWhole(const SDL_Rect& box);
 
 // ---- Draws held back (gpu_queue.cpp) ----
 // True when GPU draws on the target may be held back now.
@@ -437,5 +441,7 @@ SDL_Texture* OpaqueTexture(Image* img);
 const std::uint32_t* CopiedRows(Image* img, SDL_Texture* tex, const SDL_Rect& src);
 SDL_Rect VisibleBox(const Image& img);
 void MakeVisibleParts(Image& img);
+// The picture's boxes holding every pixel that is not black (see litParts).
+const std::vector<SDL_Rect>& LitParts(Image& img);
 
 } // namespace kit::draw

@@ -112,9 +112,9 @@ void MakeDraw(const HeldDraw& d) {
     SDL_SetTextureColorMod(tex, d.r, d.g, d.b);
     if (UploadsCopy(d)) return;
     if (d.blit && BlitsCopy(d)) return;
-    if (d.parts) {
-        if (!d.img->partsMade) MakeVisibleParts(*d.img);
-        for (const SDL_Rect& piece : d.img->visibleParts) {
+    if (d.parts || d.lit) {
+        if (d.parts && !d.img->partsMade) MakeVisibleParts(*d.img);
+        for (const SDL_Rect& piece : d.lit ? LitParts(*d.img) : d.img->visibleParts) {
             SDL_Rect part;
             if (!SDL_IntersectRect(&d.src, &piece, &part)) continue;
             const SDL_FRect to{d.dst.x + static_cast<float>(part.x - d.src.x), d.dst.y + static_cast<float>(part.y - d.src.y),

@@ -1,6 +1,7 @@
 // On SDL's accelerated renderer GPU draws wait until something needs the
 // target, a later opaque draw covering some drops them, and large copies
-// are OpenGL's blits: the frames match the plain road's draw for draw.
+// are OpenGL's blits, and added pictures leave out their black: the frames
+// match the plain road's draw for draw.
 #include "tests/kit/draw/gpu_frames.h"
 
 #include <string>
@@ -57,6 +58,34 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
             KitReleaseHandle(cut);
             KitReleaseHandle(screen);
             KitReleaseHandle(withAlpha);
+        },
+        // Pictures added without their alpha go over their parts that are
+        // not black: one black all over, one with a transparent frame, one
+        // opaque and mostly black, with a line of blue alone far from its
+        // coloured end and black dots in that, tinted and off the edge.
+        [](const Pictures& p) {
+            std::vector<std::uint32_t> px(128 * 48);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 128; ++x)
+                    px[static_cast<std::size_t>(y) * 128 + x] = x == 3 && y % 5 == 0     ? Argb(255, 0, 0, 150)
+                                                                : x < 96 || (x + y) % 7 == 0 ? Argb(255, 0, 0, 0)
+                                                                                             : Argb(255, x * 2, 90, y * 5);
+            const int halves = kit::CreateImageFromPixels(128, 48, std::move(px));
+            const int black = KitCreateSubImage(0, 0, 50, 8, p.soft);
+            const int framed = KitCreateSubImage(0, 0, 50, 30, p.soft);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitDrawImage(100, 100, black, 0);
+            KitDrawImage(200, 100, framed, 0);
+            KitDrawImage(300, 100, halves, 0);
+            KitDrawImage(1250, 700, halves, 0);
+            KitSetBrightness(90, 255, 40);
+            KitDrawImage(400, 100, framed, 0);
+            KitDrawImage(500, 100, halves, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendNone, 0);
+            for (const int h : {halves, black, framed}) KitReleaseHandle(h);
         },
     };
     const auto plain = DrawFrames(false, steps);
