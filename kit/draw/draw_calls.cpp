@@ -84,6 +84,13 @@ void DrawQuadGpu(const Quad& q) {
     // its own pixels: copy it instead.
     const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex || q.img->opaqueNow;
     if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
+    // Adding only black, or blending only transparent pixels, leaves every
+    // pixel as it was, however the picture lies (the side panel's glow,
+    // stretched as it fades).
+    if (g.shortcuts && !g.software && !q.img->target && !q.img->pixels.empty() &&
+        ((bm == SDL_BLENDMODE_ADD && LitParts(*q.img).empty()) ||
+         (bm == SDL_BLENDMODE_BLEND && tex == q.img->tex && q.img->visible.w <= 0)))
+        return;
     // A copy of a picture without transparency from a texture in the
     // target's format is a copy of rows, not a conversion of pixels.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && !q.img->hasAlpha && !q.img->target) tex = OpaqueTexture(q.img);

@@ -63,6 +63,7 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
         // not black: one black all over, one with a transparent frame, one
         // opaque and mostly black, with a line of blue alone far from its
         // coloured end and black dots in that, tinted and off the edge.
+        // Stretched or turned, one adding only black is left out whole.
         [](const Pictures& p) {
             std::vector<std::uint32_t> px(128 * 48);
             for (int y = 0; y < 48; ++y)
@@ -84,6 +85,15 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
             KitDrawImage(400, 100, framed, 0);
             KitDrawImage(500, 100, halves, 1);
             KitSetBrightness(255, 255, 255);
+            // Stretched and turned: black adds nothing, the rest as SDL draws it.
+            KitDrawImageStretched(600, 100, 900, 400, black, 0);
+            KitDrawImageStretched(600, 420, 900, 700, framed, 0);
+            KitDrawImageRotated(1000, 300, 3.0, 0.4, black, 1, 0);
+            KitDrawImageRotated(1000, 500, 3.0, 0.4, halves, 0, 1);
+            // Blended, a picture transparent all over changes nothing either.
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(100, 300, 500, 600, black, 1);
+            KitDrawImageStretched(100, 420, 500, 700, framed, 1);
             KitSetBlendMode(KitBlendNone, 0);
             for (const int h : {halves, black, framed}) KitReleaseHandle(h);
         },
