@@ -429,6 +429,9 @@ bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, in
 // The same for each of the boxes of a screen-sized texture, each onto the same
 // place of the target, as unblended, untinted SDL copies would go.
 bool BlitBoxesOntoTarget(SDL_Texture* tex, const SDL_Rect* boxes, std::size_t n);
+// Fills r, inside the target and SDL's clip, with the colour, as an
+// unblended SDL fill would; false when OpenGL cannot.
+bool ClearOnTarget(const SDL_Rect& r, int red, int green, int blue, int alpha);
 // Copies a screen-sized texture unscaled onto the window at `to` (SDL's
 // coordinates, in a drawable outputH high); false when OpenGL cannot.
 bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);

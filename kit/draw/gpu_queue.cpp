@@ -100,6 +100,18 @@ void MakeDraw(const HeldDraw& d) {
     SDL_Renderer* ren = Renderer();
     TargetWritten(G().targetTex, &d.bounds);
     if (d.img == nullptr) {
+        // Unblended and filled, a clear of the box: a rasterizer on the CPU
+        // would shade each pixel of SDL's fill.
+        if (G().glBlits && G().shortcuts && d.filled && d.blend == SDL_BLENDMODE_NONE) {
+            SDL_Rect box{0, 0, G().targetW, G().targetH};
+            if (SDL_RenderIsClipEnabled(ren)) {
+                SDL_Rect clip;
+                SDL_RenderGetClipRect(ren, &clip);
+                if (!SDL_IntersectRect(&box, &clip, &box)) return;
+            }
+            if (!SDL_IntersectRect(&box, &d.src, &box)) return;
+            if (ClearOnTarget(box, d.r, d.g, d.b, d.a)) return;
+        }
         SDL_SetRenderDrawBlendMode(ren, d.blend);
         SDL_SetRenderDrawColor(ren, d.r, d.g, d.b, d.a);
         if (d.filled) SDL_RenderFillRect(ren, &d.src);

@@ -1,7 +1,7 @@
 // On SDL's accelerated renderer GPU draws wait until something needs the
 // target, a later opaque draw covering some drops them, and large copies
-// are OpenGL's blits, and added pictures leave out their black: the frames
-// match the plain road's draw for draw.
+// are OpenGL's blits, unblended fills its clears, and added pictures leave
+// out their black: the frames match the plain road's draw for draw.
 #include "tests/kit/draw/gpu_frames.h"
 
 #include <string>
@@ -96,6 +96,30 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
             KitDrawImageStretched(100, 420, 500, 700, framed, 1);
             KitSetBlendMode(KitBlendNone, 0);
             for (const int h : {halves, black, framed}) KitReleaseHandle(h);
+        },
+        // Unblended fills are clears of their box: over the screen's edge,
+        // tinted, on a screen with alpha, and cut by a small hole's clip.
+        [](const Pictures& p) {
+            const int withAlpha = KitCreateScreenImage(400, 300, 1);
+            KitSetDrawTarget(withAlpha);
+            KitDrawRectangle(20, 30, 380, 250, KitMakeColor(200, 40, 90), 1);
+            KitDrawRectangle(-50, 200, 100, 400, KitMakeColor(3, 250, 128), 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitDrawRectangle(1200, 650, 1400, 800, KitMakeColor(17, 99, 201), 1);
+            KitSetBrightness(128, 255, 64);
+            KitDrawRectangle(100, 100, 300, 180, KitMakeColor(255, 255, 255), 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImage(600, 100, withAlpha, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(500, 450, 620, 560, 1);
+            KitSetMaskTest(1);
+            KitDrawRectangle(450, 400, 700, 600, KitMakeColor(250, 200, 10), 1);
+            KitSetMaskTest(0);
+            KitReleaseHandle(withAlpha);
         },
     };
     const auto plain = DrawFrames(false, steps);
