@@ -260,6 +260,7 @@ struct Gfx {
     // GPU draws held back, so that one covering them drops them: a
     // rasterizer on the CPU would shade every pixel of each.
     std::vector<HeldDraw> held;
+    std::vector<int> stretchRows; // see DrawsStretchedParts
     // On OpenGL large unblended copies onto a target are framebuffer blits
     // (see gl_blit.cpp).
     bool glBlits = false;

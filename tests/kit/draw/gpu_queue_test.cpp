@@ -1,7 +1,8 @@
 // On SDL's accelerated renderer GPU draws wait until something needs the
 // target, a later opaque draw covering some drops them, and large copies
-// are OpenGL's blits, unblended fills its clears, and added pictures leave
-// out their black: the frames match the plain road's draw for draw.
+// are OpenGL's blits, unblended fills its clears, added pictures leave out
+// their black and stretched ones their transparent places: the frames match
+// the plain road's draw for draw.
 #include "tests/kit/draw/gpu_frames.h"
 
 #include <string>
@@ -120,6 +121,37 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
             KitDrawRectangle(450, 400, 700, 600, KitMakeColor(250, 200, 10), 1);
             KitSetMaskTest(0);
             KitReleaseHandle(withAlpha);
+        },
+        // Stretched pictures with transparency, blended or added, go over
+        // their visible parts' places: odd scales, mirrored, tinted, off the
+        // edge, a picture of scattered dots, and through a small hole's clip.
+        [](const Pictures& p) {
+            std::vector<std::uint32_t> px(90 * 70, 0);
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 90; ++x)
+                    if ((x % 23 < 3 && y % 17 < 4) || (x > 60 && y > 50)) px[static_cast<std::size_t>(y) * 90 + x] = Argb(90 + x, 250 - y, x * 2, 60);
+            const int dots = kit::CreateImageFromPixels(90, 70, std::move(px));
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitDrawImageStretched(10, 10, 147, 93, p.soft, 1);
+            KitDrawImageStretched(400, 10, 200, 250, p.soft, 1);
+            KitDrawImageStretched(450, 300, 1033, 677, dots, 1);
+            KitDrawImageStretched(1250, 680, 1301, 719, dots, 1);
+            KitSetBlendMode(KitBlendAlpha, 170);
+            KitSetBrightness(255, 120, 60);
+            KitDrawImageStretched(700, 20, 1170, 290, dots, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAdd, 220);
+            KitDrawImageStretched(80, 600, 30, 260, dots, 1);
+            KitDrawImagePartStretched(100, 300, 380, 520, 20, 5, 60, 60, dots, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(500, 350, 640, 470, 1);
+            KitSetMaskTest(1);
+            KitDrawImage(500, 350, p.small, 0);
+            KitDrawImageStretched(470, 330, 700, 500, dots, 1);
+            KitSetMaskTest(0);
+            KitReleaseHandle(dots);
         },
     };
     const auto plain = DrawFrames(false, steps);
