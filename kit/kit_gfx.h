@@ -33,6 +33,12 @@ struct Image : HandleObject {
     // picture is mostly its transparent hole). Cleared when pixels change.
     std::vector<SDL_Rect> visibleParts;
     bool partsMade = false;
+    // Pictures: boxes that together hold every pixel whose colour is not
+    // black, made on the first draw adding the picture without its alpha
+    // (black adds nothing; a glow's transparent frame is all black).
+    // Cleared when pixels change.
+    std::vector<SDL_Rect> litParts;
+    bool litMade = false;
     std::uint32_t version = 0;         // pictures: counts changes of pixels
     // Pictures: how many pixels of `visible` have alpha between 0 and 255,
     // and alpha 0, as counted at version blendedVersion (-1: not yet).

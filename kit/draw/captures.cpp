@@ -46,6 +46,7 @@ int KitCopyDrawTargetToImage(int x1, int y1, int x2, int y2, KitImageHandle imag
     img->hasAlpha = std::any_of(img->pixels.begin(), img->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 255; });
     img->visible = VisibleBox(*img);
     img->partsMade = false;
+    img->litMade = false;
     ++img->version;
     PixelsChanged(img);
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), img->w * 4);

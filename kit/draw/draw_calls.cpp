@@ -48,6 +48,8 @@ constexpr int kBlitPixels = 256 * 256;
 
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
+    // Wholly over pixels the mask hides, it changes none the frame keeps.
+    if (MaskHidesWhole(QuadBounds(q))) return;
     SDL_Texture* tex = q.img->tex;
     SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
     int alpha = 255;
@@ -82,6 +84,13 @@ void DrawQuadGpu(const Quad& q) {
     // its own pixels: copy it instead.
     const bool opaqueSource = !q.img->hasAlpha || tex == q.img->opaqueTex || q.img->opaqueNow;
     if (g.shortcuts && bm == SDL_BLENDMODE_BLEND && alpha == 255 && opaqueSource) bm = SDL_BLENDMODE_NONE;
+    // Adding only black, or blending only transparent pixels, leaves every
+    // pixel as it was, however the picture lies (the side panel's glow,
+    // stretched as it fades).
+    if (g.shortcuts && !g.software && !q.img->target && !q.img->pixels.empty() &&
+        ((bm == SDL_BLENDMODE_ADD && LitParts(*q.img).empty()) ||
+         (bm == SDL_BLENDMODE_BLEND && tex == q.img->tex && q.img->visible.w <= 0)))
+        return;
     // A copy of a picture without transparency from a texture in the
     // target's format is a copy of rows, not a conversion of pixels.
     if (g.shortcuts && bm == SDL_BLENDMODE_NONE && !q.img->hasAlpha && !q.img->target) tex = OpaqueTexture(q.img);
@@ -140,6 +149,10 @@ void DrawQuadGpu(const Quad& q) {
         // picture is drawn only over its visible parts.
         d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
                   (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
+        // Added without its alpha, a picture's black pixels add nothing: it
+        // is drawn only over the parts that are not black.
+        d.lit = g.shortcuts && bm == SDL_BLENDMODE_ADD && !q.img->target && !q.img->pixels.empty() &&
+                (tex == q.img->opaqueTex || !q.img->hasAlpha) && Unscaled(q);
         // A large copy onto a target without alpha, which no pixel's alpha
         // reaches, and whose colours the copy leaves as they are. Under the
         // mask too: its hidden pixels were kept before and come back after.
@@ -412,6 +425,7 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     }
     const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
     const SDL_Rect bounds{rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2};
+    if (MaskHidesWhole(bounds)) return 0;
     const bool hold = HoldsDraws();
     if (hold) {
         ResolveClear();

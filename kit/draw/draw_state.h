@@ -114,6 +114,7 @@ struct HeldDraw {
     SDL_FPoint centre{0, 0};
     int flip = 0;
     bool parts = false;  // over the picture's visible parts only
+    bool lit = false;    // over the picture's parts that are not black only
     bool blit = false;   // by OpenGL's blit
     bool filled = true;  // a rectangle: filled, or its outline
 
@@ -262,6 +263,7 @@ struct Gfx {
     // GPU draws held back, so that one covering them drops them: a
     // rasterizer on the CPU would shade every pixel of each.
     std::vector<HeldDraw> held;
+    std::vector<int> stretchRows; // see DrawsStretchedParts
     // On OpenGL large unblended copies onto a target are framebuffer blits
     // (see gl_blit.cpp).
     bool glBlits = false;
@@ -414,6 +416,9 @@ void SyncMask();
 // `bounds`: the box a draw may change; none, anywhere.
 void TakeSnapshot(bool whole, const SDL_Rect* bounds = nullptr);
 void ComposeMask();
+// True when the mask hides every pixel a GPU draw reaching only box may
+// change: the draw can be left out (see mask.cpp).
+bool MaskHidesWhole(const SDL_Rect& box);
 
 // ---- Draws held back (gpu_queue.cpp) ----
 // True when GPU draws on the target may be held back now.
@@ -436,6 +441,9 @@ bool BlitOntoTarget(Image& img, SDL_Texture* tex, const SDL_Rect& src, int x, in
 // The same for each of the boxes of a screen-sized texture, each onto the same
 // place of the target, as unblended, untinted SDL copies would go.
 bool BlitBoxesOntoTarget(SDL_Texture* tex, const SDL_Rect* boxes, std::size_t n);
+// Fills r, inside the target and SDL's clip, with the colour, as an
+// unblended SDL fill would; false when OpenGL cannot.
+bool ClearOnTarget(const SDL_Rect& r, int red, int green, int blue, int alpha);
 // Copies a screen-sized texture unscaled onto the window at `to` (SDL's
 // coordinates, in a drawable outputH high); false when OpenGL cannot.
 bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
@@ -448,5 +456,7 @@ SDL_Texture* OpaqueTexture(Image* img);
 const std::uint32_t* CopiedRows(Image* img, SDL_Texture* tex, const SDL_Rect& src);
 SDL_Rect VisibleBox(const Image& img);
 void MakeVisibleParts(Image& img);
+// The picture's boxes holding every pixel that is not black (see litParts).
+const std::vector<SDL_Rect>& LitParts(Image& img);
 
 } // namespace kit::draw

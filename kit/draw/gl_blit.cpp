@@ -21,6 +21,10 @@ struct GlBlits {
     GLboolean(APIENTRY* isEnabled)(GLenum) = nullptr;
     void(APIENTRY* enable)(GLenum) = nullptr;
     void(APIENTRY* disable)(GLenum) = nullptr;
+    void(APIENTRY* scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void(APIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void(APIENTRY* clear)(GLbitfield) = nullptr;
+    void(APIENTRY* getFloatv)(GLenum, GLfloat*) = nullptr;
     GLuint readFramebuffer = 0; // the source texture is attached here for each blit
     // The back screen's and the shown frame's names, which take turns.
     SDL_Texture* screens[2] = {nullptr, nullptr};
@@ -52,7 +56,9 @@ void StartGlBlits() {
     if (!Load(gl.genFramebuffers, "glGenFramebuffers") || !Load(gl.deleteFramebuffers, "glDeleteFramebuffers") ||
         !Load(gl.bindFramebuffer, "glBindFramebuffer") || !Load(gl.framebufferTexture2D, "glFramebufferTexture2D") ||
         !Load(gl.blitFramebuffer, "glBlitFramebuffer") || !Load(gl.getIntegerv, "glGetIntegerv") ||
-        !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable"))
+        !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable") ||
+        !Load(gl.scissor, "glScissor") || !Load(gl.clearColor, "glClearColor") || !Load(gl.clear, "glClear") ||
+        !Load(gl.getFloatv, "glGetFloatv"))
         return;
     gl.readFramebuffer = 0;
     gl.screens[0] = gl.screens[1] = nullptr;
@@ -125,6 +131,30 @@ bool BlitBoxesOntoTarget(SDL_Texture* tex, const SDL_Rect* boxes, std::size_t n)
         const SDL_Rect& b = boxes[i];
         if (!Blit(name, b, b.x, b.y, b.x + b.w, b.y + b.h, false) && i == 0) return false;
     }
+    return true;
+}
+
+bool ClearOnTarget(const SDL_Rect& r, int red, int green, int blue, int alpha) {
+    GlBlits& gl = Gl();
+    if (!G().glBlits || r.w <= 0 || r.h <= 0) return r.w <= 0 || r.h <= 0;
+    SDL_RenderFlush(Renderer());
+    GLint drawn = 0;
+    gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    if (drawn == 0) return false;
+    // SDL keeps the clear colour and the scissor it set: both are put back.
+    GLfloat kept[4] = {0, 0, 0, 0};
+    GLint box[4] = {0, 0, 0, 0};
+    gl.getFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    gl.getIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
+    if (!scissor) gl.enable(GL_SCISSOR_TEST);
+    gl.scissor(r.x, r.y, r.w, r.h);
+    gl.clearColor(static_cast<GLfloat>(red) / 255.0f, static_cast<GLfloat>(green) / 255.0f,
+                  static_cast<GLfloat>(blue) / 255.0f, static_cast<GLfloat>(alpha) / 255.0f);
+    gl.clear(GL_COLOR_BUFFER_BIT);
+    gl.clearColor(kept[0], kept[1], kept[2], kept[3]);
+    gl.scissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) gl.disable(GL_SCISSOR_TEST);
     return true;
 }
 

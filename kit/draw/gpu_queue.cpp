@@ -56,6 +56,81 @@ bool UploadsCopy(const HeldDraw& d) {
     UploadRect(part, rows + first, d.img->w);
     return true;
 }
+// A stretched picture with transparency blended or added unturned on a GPU
+// (the battle's enemies) is drawn as the whole quad once for each band of
+// the target's rows, clipped to the columns its visible pixels may reach
+// there: the pixels are SDL's, each shaded once at most, and those that
+// can only take transparent texels are not shaded. True when it went so.
+bool DrawsStretchedParts(const HeldDraw& d) {
+    constexpr int kBandRows = 8;
+    Gfx& g = G();
+    if (g.software || !g.shortcuts || d.angle != 0.0 || (d.blend != SDL_BLENDMODE_BLEND && d.blend != SDL_BLENDMODE_ADD) ||
+        d.tex != d.img->tex || d.img->target || !d.img->hasAlpha || d.img->pixels.empty() || !(d.dst.w > 0) || !(d.dst.h > 0) ||
+        std::fabs(d.dst.x) > 1e6f || std::fabs(d.dst.y) > 1e6f || d.dst.w > 1e6f || d.dst.h > 1e6f)
+        return false;
+    if (!d.img->partsMade) MakeVisibleParts(*d.img);
+    // Each of the source's rows: the columns holding its visible pixels.
+    std::vector<int>& rows = g.stretchRows;
+    rows.assign(static_cast<std::size_t>(d.src.h) * 2, -1);
+    for (const SDL_Rect& piece : d.img->visibleParts) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&d.src, &piece, &part)) continue;
+        for (int y = part.y - d.src.y; y < part.y + part.h - d.src.y; ++y) {
+            int* r = &rows[static_cast<std::size_t>(y) * 2];
+            const int a = part.x - d.src.x, b = part.x + part.w - d.src.x;
+            if (r[0] < 0 || a < r[0]) r[0] = a;
+            if (b > r[1]) r[1] = b;
+        }
+    }
+    SDL_Renderer* ren = Renderer();
+    SDL_Rect limit{0, 0, g.targetW, g.targetH};
+    const bool clipped = SDL_RenderIsClipEnabled(ren) == SDL_TRUE;
+    SDL_Rect kept{0, 0, 0, 0};
+    if (clipped) {
+        SDL_RenderGetClipRect(ren, &kept);
+        if (!SDL_IntersectRect(&limit, &kept, &limit)) return true;
+    }
+    const double sx = static_cast<double>(d.dst.w) / d.src.w, sy = static_cast<double>(d.dst.h) / d.src.h;
+    const bool flipX = (d.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (d.flip & SDL_FLIP_VERTICAL) != 0;
+    const int top = std::max(limit.y, static_cast<int>(std::floor(d.dst.y)) - 1);
+    const int bottom = std::min(limit.y + limit.h, static_cast<int>(std::ceil(d.dst.y + d.dst.h)) + 1);
+    for (int r0 = top; r0 < bottom; r0 += kBandRows) {
+        const int r1 = std::min(bottom, r0 + kBandRows);
+        // The source rows these target rows may take, a row more each way.
+        double t0 = (r0 + 0.5 - d.dst.y) / sy - 1, t1 = (r1 - 0.5 - d.dst.y) / sy + 1;
+        if (flipY) {
+            const double m = d.src.h - t1;
+            t1 = d.src.h - t0;
+            t0 = m;
+        }
+        const int v0 = std::max(0, static_cast<int>(std::floor(t0))), v1 = std::min(d.src.h - 1, static_cast<int>(std::floor(t1)));
+        int a = -1, b = -1;
+        for (int v = v0; v <= v1; ++v) {
+            const int* rr = &rows[static_cast<std::size_t>(v) * 2];
+            if (rr[0] < 0) continue;
+            a = a < 0 ? rr[0] : std::min(a, rr[0]);
+            b = std::max(b, rr[1]);
+        }
+        if (a < 0) continue;
+        // Those columns' place, a texel and two pixels wider each way.
+        double u0 = a - 1, u1 = b + 1;
+        if (flipX) {
+            const double m = d.src.w - u1;
+            u1 = d.src.w - u0;
+            u0 = m;
+        }
+        const int x1 = static_cast<int>(std::floor(d.dst.x + u0 * sx)) - 2, x2 = static_cast<int>(std::ceil(d.dst.x + u1 * sx)) + 2;
+        const SDL_Rect place{x1, r0, x2 - x1, r1 - r0};
+        SDL_Rect clip;
+        if (!SDL_IntersectRect(&place, &limit, &clip)) continue;
+        SDL_RenderSetClipRect(ren, &clip);
+        if (d.flip == 0) SDL_RenderCopyF(ren, d.tex, &d.src, &d.dst);
+        else SDL_RenderCopyExF(ren, d.tex, &d.src, &d.dst, 0.0, &d.centre, static_cast<SDL_RendererFlip>(d.flip));
+    }
+    SDL_RenderSetClipRect(ren, clipped ? &kept : nullptr);
+    return true;
+}
+
 // A blit passes SDL's clip by: under a clipped mask it goes over the clip's
 // part alone, as SDL's copy would.
 bool BlitsCopy(const HeldDraw& d) {
@@ -100,6 +175,18 @@ void MakeDraw(const HeldDraw& d) {
     SDL_Renderer* ren = Renderer();
     TargetWritten(G().targetTex, &d.bounds);
     if (d.img == nullptr) {
+        // Unblended and filled, a clear of the box: a rasterizer on the CPU
+        // would shade each pixel of SDL's fill.
+        if (G().glBlits && G().shortcuts && d.filled && d.blend == SDL_BLENDMODE_NONE) {
+            SDL_Rect box{0, 0, G().targetW, G().targetH};
+            if (SDL_RenderIsClipEnabled(ren)) {
+                SDL_Rect clip;
+                SDL_RenderGetClipRect(ren, &clip);
+                if (!SDL_IntersectRect(&box, &clip, &box)) return;
+            }
+            if (!SDL_IntersectRect(&box, &d.src, &box)) return;
+            if (ClearOnTarget(box, d.r, d.g, d.b, d.a)) return;
+        }
         SDL_SetRenderDrawBlendMode(ren, d.blend);
         SDL_SetRenderDrawColor(ren, d.r, d.g, d.b, d.a);
         if (d.filled) SDL_RenderFillRect(ren, &d.src);
@@ -112,9 +199,9 @@ void MakeDraw(const HeldDraw& d) {
     SDL_SetTextureColorMod(tex, d.r, d.g, d.b);
     if (UploadsCopy(d)) return;
     if (d.blit && BlitsCopy(d)) return;
-    if (d.parts) {
-        if (!d.img->partsMade) MakeVisibleParts(*d.img);
-        for (const SDL_Rect& piece : d.img->visibleParts) {
+    if (d.parts || d.lit) {
+        if (d.parts && !d.img->partsMade) MakeVisibleParts(*d.img);
+        for (const SDL_Rect& piece : d.lit ? LitParts(*d.img) : d.img->visibleParts) {
             SDL_Rect part;
             if (!SDL_IntersectRect(&d.src, &piece, &part)) continue;
             const SDL_FRect to{d.dst.x + static_cast<float>(part.x - d.src.x), d.dst.y + static_cast<float>(part.y - d.src.y),
@@ -123,6 +210,7 @@ void MakeDraw(const HeldDraw& d) {
         }
         return;
     }
+    if (DrawsStretchedParts(d)) return;
     if (d.angle == 0.0 && d.flip == 0)
         SDL_RenderCopyF(ren, tex, &d.src, &d.dst);
     else

@@ -104,25 +104,26 @@ SDL_Rect VisibleBox(const Image& img) {
     return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
 }
 
-// The boxes of VisibleParts: rows are taken in bands, and in each band the
-// columns holding a pixel with alpha above 0 make runs; runs closer than a
-// gap are joined, since blending a few hidden pixels costs less than one
-// more copy. A band with the same runs as the one above lengthens its boxes.
-void MakeVisibleParts(Image& img) {
+namespace {
+
+// Boxes inside `box` holding every pixel with one of `bits` set: rows are
+// taken in bands, and in each band the columns holding such a pixel make
+// runs; runs closer than a gap are joined, since blending a few pixels
+// that change nothing costs less than one more copy. A band with the same
+// runs as the one above lengthens its boxes.
+void MakeParts(const Image& img, const SDL_Rect& box, std::uint32_t bits, std::vector<SDL_Rect>& parts) {
     constexpr int kBand = 4, kGap = 48;
-    img.partsMade = true;
-    img.visibleParts.clear();
-    const SDL_Rect& box = img.visible;
+    parts.clear();
     if (box.w <= 0 || box.h <= 0) return;
     std::vector<std::uint8_t> used(static_cast<std::size_t>(box.w));
     std::vector<SDL_Rect> runs, above;
-    std::size_t aboveFirst = 0; // where the band above's boxes start in visibleParts
+    std::size_t aboveFirst = 0; // where the band above's boxes start in parts
     for (int y0 = box.y; y0 < box.y + box.h; y0 += kBand) {
         const int y1 = std::min(y0 + kBand, box.y + box.h);
         std::fill(used.begin(), used.end(), std::uint8_t{0});
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w + box.x;
-            for (int x = 0; x < box.w; ++x) used[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>((row[x] >> 24) != 0);
+            for (int x = 0; x < box.w; ++x) used[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>((row[x] & bits) != 0);
         }
         runs.clear();
         for (int x = 0; x < box.w;) {
@@ -143,13 +144,26 @@ void MakeVisibleParts(Image& img) {
                               return a.x == b.x && a.w == b.w;
                           });
         if (same) {
-            for (std::size_t i = 0; i < runs.size(); ++i) img.visibleParts[aboveFirst + i].h += y1 - y0;
+            for (std::size_t i = 0; i < runs.size(); ++i) parts[aboveFirst + i].h += y1 - y0;
             continue;
         }
-        aboveFirst = img.visibleParts.size();
-        img.visibleParts.insert(img.visibleParts.end(), runs.begin(), runs.end());
+        aboveFirst = parts.size();
+        parts.insert(parts.end(), runs.begin(), runs.end());
         above = runs;
     }
+}
+
+} // namespace
+
+void MakeVisibleParts(Image& img) {
+    img.partsMade = true;
+    MakeParts(img, img.visible, 0xff000000u, img.visibleParts);
+}
+
+const std::vector<SDL_Rect>& LitParts(Image& img) {
+    if (!img.litMade) MakeParts(img, SDL_Rect{0, 0, img.w, img.h}, 0x00ffffffu, img.litParts);
+    img.litMade = true;
+    return img.litParts;
 }
 
 namespace {

@@ -114,6 +114,25 @@ void SyncMask() {
     g.appliedValid = true;
 }
 
+// True when a GPU draw reaching only `box` is to be left out under the mask:
+// every pixel of the box on the target is hidden, so whatever it drew would
+// be put back from the snapshot (the field's tiles beside its window).
+// The snapshot is then not grown over it either: those pixels stay as they
+// were. Not on the software renderer, whose roads are its own.
+bool MaskHidesWhole(const SDL_Rect& box) {
+    Gfx& g = G();
+    if (g.software || !g.shortcuts || !g.maskTest) return false;
+    const SDL_Rect target{0, 0, g.targetW, g.targetH};
+    SDL_Rect on;
+    if (!SDL_IntersectRect(&box, &target, &on)) return true;
+    if (on.x + on.w > kScreenW || on.y + on.h > kScreenH) return false;
+    SyncMask();
+    for (int y = on.y; y < on.y + on.h; ++y)
+        if (std::memchr(g.mask.data() + static_cast<std::size_t>(y) * kScreenW + on.x, 255, static_cast<std::size_t>(on.w)) != nullptr)
+            return false;
+    return true;
+}
+
 } // namespace kit::draw
 
 std::size_t kit::MasksMade() { return draw::made; }

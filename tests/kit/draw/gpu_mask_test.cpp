@@ -89,6 +89,28 @@ TEST(KitGpuMask, DrawsUnderTheMaskMatchThePlainRoad) {
             KitDrawImage(-200, -100, p.sky, 0);
             KitSetMaskTest(0);
         },
+        // Draws the mask hides whole, or off the screen, are left out: plain,
+        // stretched, turned, a rectangle; one reaching the window by two rows
+        // is not. A draw crossing the window's edge then reaches where one
+        // was left out, and one reaches the notch.
+        [](const Pictures& p) {
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            WindowMask();
+            KitSetMaskTest(1);
+            KitDrawImage(1050, 100, p.small, 0);
+            KitDrawImage(500, 2, p.small, 0); // two rows into the window
+            KitDrawImageStretched(1100, 200, 1160, 280, p.soft, 1);
+            KitDrawImageRotated(1100, 400, 1.0, 0.5, p.small, 0, 0);
+            KitSetBlendMode(KitBlendAlpha, 150);
+            KitDrawRectangle(1010, 695, 1170, 715, KitMakeColor(250, 20, 20), 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            KitDrawImage(-100, -100, p.small, 0);
+            KitDrawImage(1300, 800, p.soft, 1);
+            KitDrawImageStretched(950, 90, 1120, 140, p.small, 0);
+            KitDrawImage(1170, 620, p.soft, 1);
+            KitSetMaskTest(0);
+        },
     };
     const auto plain = DrawFrames(false, steps);
     const auto fast = DrawFrames(true, steps);

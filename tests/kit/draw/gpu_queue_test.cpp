@@ -1,6 +1,8 @@
 // On SDL's accelerated renderer GPU draws wait until something needs the
 // target, a later opaque draw covering some drops them, and large copies
-// are OpenGL's blits: the frames match the plain road's draw for draw.
+// are OpenGL's blits, unblended fills its clears, added pictures leave out
+// their black and stretched ones their transparent places: the frames match
+// the plain road's draw for draw.
 #include "tests/kit/draw/gpu_frames.h"
 
 #include <string>
@@ -57,6 +59,99 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
             KitReleaseHandle(cut);
             KitReleaseHandle(screen);
             KitReleaseHandle(withAlpha);
+        },
+        // Pictures added without their alpha go over their parts that are
+        // not black: one black all over, one with a transparent frame, one
+        // opaque and mostly black, with a line of blue alone far from its
+        // coloured end and black dots in that, tinted and off the edge.
+        // Stretched or turned, one adding only black is left out whole.
+        [](const Pictures& p) {
+            std::vector<std::uint32_t> px(128 * 48);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 128; ++x)
+                    px[static_cast<std::size_t>(y) * 128 + x] = x == 3 && y % 5 == 0     ? Argb(255, 0, 0, 150)
+                                                                : x < 96 || (x + y) % 7 == 0 ? Argb(255, 0, 0, 0)
+                                                                                             : Argb(255, x * 2, 90, y * 5);
+            const int halves = kit::CreateImageFromPixels(128, 48, std::move(px));
+            const int black = KitCreateSubImage(0, 0, 50, 8, p.soft);
+            const int framed = KitCreateSubImage(0, 0, 50, 30, p.soft);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitSetBlendMode(KitBlendAdd, 200);
+            KitDrawImage(100, 100, black, 0);
+            KitDrawImage(200, 100, framed, 0);
+            KitDrawImage(300, 100, halves, 0);
+            KitDrawImage(1250, 700, halves, 0);
+            KitSetBrightness(90, 255, 40);
+            KitDrawImage(400, 100, framed, 0);
+            KitDrawImage(500, 100, halves, 1);
+            KitSetBrightness(255, 255, 255);
+            // Stretched and turned: black adds nothing, the rest as SDL draws it.
+            KitDrawImageStretched(600, 100, 900, 400, black, 0);
+            KitDrawImageStretched(600, 420, 900, 700, framed, 0);
+            KitDrawImageRotated(1000, 300, 3.0, 0.4, black, 1, 0);
+            KitDrawImageRotated(1000, 500, 3.0, 0.4, halves, 0, 1);
+            // Blended, a picture transparent all over changes nothing either.
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImageStretched(100, 300, 500, 600, black, 1);
+            KitDrawImageStretched(100, 420, 500, 700, framed, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            for (const int h : {halves, black, framed}) KitReleaseHandle(h);
+        },
+        // Unblended fills are clears of their box: over the screen's edge,
+        // tinted, on a screen with alpha, and cut by a small hole's clip.
+        [](const Pictures& p) {
+            const int withAlpha = KitCreateScreenImage(400, 300, 1);
+            KitSetDrawTarget(withAlpha);
+            KitDrawRectangle(20, 30, 380, 250, KitMakeColor(200, 40, 90), 1);
+            KitDrawRectangle(-50, 200, 100, 400, KitMakeColor(3, 250, 128), 1);
+            KitSetDrawTarget(KitBackScreen);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitDrawRectangle(1200, 650, 1400, 800, KitMakeColor(17, 99, 201), 1);
+            KitSetBrightness(128, 255, 64);
+            KitDrawRectangle(100, 100, 300, 180, KitMakeColor(255, 255, 255), 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAlpha, 200);
+            KitDrawImage(600, 100, withAlpha, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(500, 450, 620, 560, 1);
+            KitSetMaskTest(1);
+            KitDrawRectangle(450, 400, 700, 600, KitMakeColor(250, 200, 10), 1);
+            KitSetMaskTest(0);
+            KitReleaseHandle(withAlpha);
+        },
+        // Stretched pictures with transparency, blended or added, go over
+        // their visible parts' places: odd scales, mirrored, tinted, off the
+        // edge, a picture of scattered dots, and through a small hole's clip.
+        [](const Pictures& p) {
+            std::vector<std::uint32_t> px(90 * 70, 0);
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 90; ++x)
+                    if ((x % 23 < 3 && y % 17 < 4) || (x > 60 && y > 50)) px[static_cast<std::size_t>(y) * 90 + x] = Argb(90 + x, 250 - y, x * 2, 60);
+            const int dots = kit::CreateImageFromPixels(90, 70, std::move(px));
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, p.sky, 0);
+            KitDrawImageStretched(10, 10, 147, 93, p.soft, 1);
+            KitDrawImageStretched(400, 10, 200, 250, p.soft, 1);
+            KitDrawImageStretched(450, 300, 1033, 677, dots, 1);
+            KitDrawImageStretched(1250, 680, 1301, 719, dots, 1);
+            KitSetBlendMode(KitBlendAlpha, 170);
+            KitSetBrightness(255, 120, 60);
+            KitDrawImageStretched(700, 20, 1170, 290, dots, 1);
+            KitSetBrightness(255, 255, 255);
+            KitSetBlendMode(KitBlendAdd, 220);
+            KitDrawImageStretched(80, 600, 30, 260, dots, 1);
+            KitDrawImagePartStretched(100, 300, 380, 520, 20, 5, 60, 60, dots, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+            KitMaskFillRectangle(0, 0, 1280, 720, 0);
+            KitMaskFillRectangle(500, 350, 640, 470, 1);
+            KitSetMaskTest(1);
+            KitDrawImage(500, 350, p.small, 0);
+            KitDrawImageStretched(470, 330, 700, 500, dots, 1);
+            KitSetMaskTest(0);
+            KitReleaseHandle(dots);
         },
     };
     const auto plain = DrawFrames(false, steps);
