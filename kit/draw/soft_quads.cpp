@@ -223,6 +223,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     };
     Buffer* out = &g.partScratch;
     bool* pending = &g.scratchPending;
+    std::size_t slot = 0;
     if (whole) {
         for (SourcePart& p : g.parts)
             if (same(p)) {
@@ -230,7 +231,21 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
                 job = p.recording == Batch().Recording() ? p.job : -1;
                 return p.px.data();
             }
-        SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
+        // The first place in turn whose buffer has room for the part, else
+        // the place whose turn it is: a picture moving across the screen
+        // (the title's light) makes new parts each frame, and growing a
+        // buffer for them takes fresh pages, dearer than making a part again.
+        const std::size_t n = static_cast<std::size_t>(q.src.w) * q.src.h;
+        slot = g.nextPart % kKeptParts;
+        for (std::size_t i = 0; i < kKeptParts; ++i) {
+            const std::size_t at = (g.nextPart + i) % kKeptParts;
+            if (!g.parts[at].pending && g.parts[at].px.capacity() >= n) {
+                slot = at;
+                break;
+            }
+        }
+        if (slot == g.nextPart % kKeptParts) ++g.nextPart;
+        SourcePart& p = g.parts[slot];
         p.img = q.img, p.version = q.img->version, p.src = q.src, p.op = op;
         p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
         out = &p.px;
@@ -258,7 +273,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     made.op = op, made.modA = modA, made.mr = mr, made.mg = mg, made.mb = mb, made.useAlpha = useAlpha;
     job = Batch().AddPart(made);
     if (whole) {
-        SourcePart& p = g.parts[(g.nextPart - 1) % kKeptParts];
+        SourcePart& p = g.parts[slot];
         p.recording = Batch().Recording();
         p.job = job;
     }
