@@ -250,6 +250,11 @@ int DrawQuad(const Quad& q) {
         DrawQuadSoft(q);
         FlushCpu();
     }
+    else if (StretchesOverEdge(q)) {
+        const bool alone = !G().cpuActive;
+        DrawStretchedOver(q);
+        if (alone) FlushCpu();
+    }
     else if (SoftQuad(q)) DrawQuadSoft(q);
     else DrawQuadGpu(q);
     return 0;

@@ -34,6 +34,8 @@ void DrawQuadSoft(const Quad& q);
 bool OverQuad(const Quad& q);
 bool OverPaysAlone(const Quad& q);
 void DrawQuadOver(const Quad& q);
+bool StretchesOverEdge(const Quad& q);
+void DrawStretchedOver(const Quad& q);
 bool FadesCaptureSoftly(const Quad& q);
 void DrawQuadRows(const Quad& q, const std::uint32_t* px);
 void DrawCaptureSoft(const Quad& q);

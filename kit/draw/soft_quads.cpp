@@ -224,6 +224,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     const long now = Batch().Recording();
     Buffer* out = &g.partScratch;
     long* readIn = &g.scratchReadIn;
+    std::size_t slot = 0;
     if (whole) {
         for (SourcePart& p : g.parts)
             if (same(p)) {
@@ -231,7 +232,21 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
                 job = p.recording == now ? p.job : -1;
                 return p.px.data();
             }
-        SourcePart& p = g.parts[g.nextPart++ % kKeptParts];
+        // The first place in turn whose buffer has room for the part, else
+        // the place whose turn it is: a picture moving across the screen
+        // (the title's light) makes new parts each frame, and growing a
+        // buffer for them takes fresh pages, dearer than making a part again.
+        const std::size_t n = static_cast<std::size_t>(q.src.w) * q.src.h;
+        slot = g.nextPart % kKeptParts;
+        for (std::size_t i = 0; i < kKeptParts; ++i) {
+            const std::size_t at = (g.nextPart + i) % kKeptParts;
+            if (g.parts[at].readIn < Batch().DrawnBefore() && g.parts[at].px.capacity() >= n) {
+                slot = at;
+                break;
+            }
+        }
+        if (slot == g.nextPart % kKeptParts) ++g.nextPart;
+        SourcePart& p = g.parts[slot];
         p.img = q.img, p.version = q.img->version, p.src = q.src, p.made = full, p.op = op;
         p.modA = modA, p.mr = mr, p.mg = mg, p.mb = mb, p.useAlpha = useAlpha;
         out = &p.px;
@@ -259,7 +274,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
     made.op = op, made.modA = modA, made.mr = mr, made.mg = mg, made.mb = mb, made.useAlpha = useAlpha;
     job = Batch().AddPart(made);
     if (whole) {
-        SourcePart& p = g.parts[(g.nextPart - 1) % kKeptParts];
+        SourcePart& p = g.parts[slot];
         p.recording = Batch().Recording();
         p.job = job;
     }
@@ -501,6 +516,64 @@ void DrawQuadOver(const Quad& q) {
     for (int y = y1; y < y2; ++y)
         SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1,
                     q.img->pixels.data() + static_cast<std::size_t>(y - Y0) * q.img->w + (x1 - X0), x2 - x1);
+    MarkDirty(x1, y1, x2, y2);
+}
+
+// An unmodulated picture with transparency stretched, unturned and
+// unflipped, across an edge of an opaque target on the software renderer
+// (the title's light, taller than the screen): SDL stretches all of it
+// into a temporary surface with its 16.16 steps, then blends the part on
+// the target with its per-pixel-alpha blit. The kit stretches only the
+// columns and rows that reach the target and blends them with that blit's
+// loop. Alone, a small picture costs about what SDL's steps do.
+bool StretchesOverEdge(const Quad& q) {
+    const Gfx& g = G();
+    if (!g.software || !g.shortcuts || !g.targetOpaque || q.img->target || q.img->pixels.empty() || !q.img->hasAlpha ||
+        !q.trans || q.angle != 0.0 || q.flip != 0)
+        return false;
+    if (!(g.mode == KitBlendNone || (g.mode == KitBlendAlpha && g.param == 255)) || g.br != 255 || g.bg != 255 || g.bb != 255)
+        return false;
+    if (!(std::fabs(q.dst.x) < 1e6f && std::fabs(q.dst.y) < 1e6f && q.dst.w < 1e6f && q.dst.h < 1e6f)) return false;
+    const int x = static_cast<int>(q.dst.x), y = static_cast<int>(q.dst.y);
+    const int w = static_cast<int>(q.dst.w), h = static_cast<int>(q.dst.h);
+    // SDL's temporary surface must be one it can make.
+    const long area = static_cast<long>(w) * h;
+    if (w <= 0 || h <= 0 || (w == q.src.w && h == q.src.h) || area > (1L << 28)) return false;
+    if (x >= 0 && y >= 0 && x + w <= g.targetW && y + h <= g.targetH) return false;
+    return g.cpuActive || area >= kOverPixels;
+}
+
+void DrawStretchedOver(const Quad& q) {
+    Gfx& g = G();
+    const int X0 = static_cast<int>(q.dst.x), Y0 = static_cast<int>(q.dst.y);
+    const int W = static_cast<int>(q.dst.w), H = static_cast<int>(q.dst.h);
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&q.src, &q.img->visible, &shown)) return;
+    static KeptTable keptCols, keptRows;
+    const std::vector<int>& cols = keptCols.Make(W, q.src.w, false, 1);
+    const std::vector<int>& rows = keptRows.Make(H, q.src.h, false, 1);
+    // Columns and rows that read no pixel with alpha above 0 leave the target be.
+    const auto [sx1, sx2] = ReadingRange(cols, shown.x - q.src.x, shown.x - q.src.x + shown.w, q.src.w);
+    const auto [sy1, sy2] = ReadingRange(rows, shown.y - q.src.y, shown.y - q.src.y + shown.h, q.src.h);
+    int x1 = std::max(X0 + sx1, 0), y1 = std::max(Y0 + sy1, 0);
+    int x2 = std::min(X0 + sx2, g.targetW), y2 = std::min(Y0 + sy2, g.targetH);
+    if (x1 >= x2 || y1 >= y2 || !OpenCpuBox(x1, y1, x2, y2)) return;
+    const int n = x2 - x1;
+    static std::vector<std::uint32_t> row; // kept: no allocation per draw
+    row.resize(static_cast<std::size_t>(n));
+    const int* col = cols.data() + (x1 - X0);
+    const std::uint32_t* px = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
+    int made = -1;
+    for (int y = y1; y < y2; ++y) {
+        const int v = rows[static_cast<std::size_t>(y - Y0)];
+        // Stretched down the screen, a source row lands on several rows.
+        if (v != made) {
+            const std::uint32_t* from = px + static_cast<std::size_t>(v) * q.img->w;
+            for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = from[col[i]];
+            made = v;
+        }
+        SoftOverRow(g.cpu.data() + static_cast<std::size_t>(y) * g.targetW + x1, row.data(), n);
+    }
     MarkDirty(x1, y1, x2, y2);
 }
 

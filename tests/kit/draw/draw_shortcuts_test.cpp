@@ -3,6 +3,7 @@
 // bars cleared) give exactly the pixels of the plain road.
 #include "tests/kit/core_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -485,21 +486,24 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
 // widths, every edge clipped, parts of pictures, draws in a row and far
 // apart, and under a mask, across its window's edges.
 // A picture of random colours; unless opaque, clear and solid pixels
-// beside every level between (when `blended`, mostly levels between).
-int RandomPicture(std::mt19937& rng, int w, int h, bool opaque, bool blended = false) {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    for (auto& p : px) {
-        const std::uint32_t v = rng();
-        const std::uint32_t kind = (v >> 24) % (blended ? 16 : 4);
-        const std::uint32_t a = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
-        p = a << 24 | (v & 0x00ffffffu);
-    }
+// beside every level between (when `blended`, mostly levels between),
+// inside `margin` clear rows and columns.
+int RandomPicture(std::mt19937& rng, int w, int h, bool opaque, bool blended = false, int margin = 0) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, 0);
+    for (int y = margin; y < h - margin; ++y)
+        for (int x = margin; x < w - margin; ++x) {
+            const std::uint32_t v = rng();
+            const std::uint32_t kind = (v >> 24) % (blended ? 16 : 4);
+            const std::uint32_t a = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
+            px[static_cast<std::size_t>(y) * w + x] = a << 24 | (v & 0x00ffffffu);
+        }
     return kit::CreateImageFromPixels(w, h, std::move(px));
 }
 
-// Each case's picture (mostly blended pixels when asked) drawn by `draw`
-// over a random opaque screen, under a mask when asked, with a stretched
-// speck first to open the CPU batch when asked.
+// Each case's picture (mostly blended pixels when asked, with the case's
+// clear margin if it has one) drawn by `draw` over a random opaque screen,
+// under a mask when asked, with a stretched speck first to open the CPU
+// batch when asked.
 template <class Case, std::size_t N, class Draw>
 void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bool batchOpen, Draw draw,
                           bool blended = false) {
@@ -514,9 +518,13 @@ void DrawCasesOverAScreen(unsigned seed, const Case (&cases)[N], bool masked, bo
     }
     const int speck = RandomPicture(rng, 2, 2, true);
     for (const Case& c : cases) {
-        const int img = RandomPicture(rng, c.w, c.h, false, blended);
+        int margin = 0;
+        if constexpr (requires { c.margin; }) margin = c.margin;
+        const int img = RandomPicture(rng, c.w, c.h, false, blended, margin);
         KitSetBlendMode(KitBlendNone, 255);
-        if (batchOpen) KitDrawImageStretched(c.x + 1, c.y + 1, c.x + 6, c.y + 4, speck, 0);
+        // On the target, where the picture runs off it too.
+        const int sx = std::clamp(c.x + 1, 0, 1274), sy = std::clamp(c.y + 1, 0, 716);
+        if (batchOpen) KitDrawImageStretched(sx, sy, sx + 5, sy + 3, speck, 0);
         KitSetBlendMode(c.mode, 255);
         draw(c, img);
     }
@@ -561,9 +569,9 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
 }
 
 // Stretched, such a picture is blended as SDL stretches it when it lies
-// wholly on the target, and through SDL's own blit of a stretched copy
-// when it runs off an edge: both give SDL's pixels, between the CPU
-// batch's draws and on their own, with and without a mask.
+// wholly on the target, and as SDL blits a stretched copy of it when it
+// runs off an edge: both give SDL's pixels, between the CPU batch's draws
+// and on their own, with and without a mask.
 TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
     struct Case {
         int w, h;   // picture size
@@ -582,6 +590,57 @@ TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
     };
     ExpectSameFrames({[&](const Pictures&) { drawAll(false, true); }, [&](const Pictures&) { drawAll(true, true); },
                       [&](const Pictures&) { drawAll(false, false); }, [&](const Pictures&) { drawAll(true, false); }});
+}
+
+// Pictures stretched part way off the target, larger and smaller, whole
+// and in parts, with clear margins (one whose shown part falls wholly off),
+// in every mode, strength and tint the kit draws softly: SDL stretches each
+// into a copy of its own first and blits that, and the kit's roads give its
+// pixels exactly, between the CPU batch's draws and on their own, with and
+// without a mask.
+TEST(KitDrawShortcuts, StretchedPicturesOffTheEdgesMatchSdlsBlit) {
+    struct Case {
+        int w, h, margin;            // picture size; clear rows and columns round it
+        int x, y, x2, y2;            // where it is stretched to
+        int srcX, srcY, srcW, srcH;  // the part drawn; srcW 0 for the whole
+        int mode;                    // set by each frame's mode instead
+    };
+    const Case cases[] = {
+        {1280, 720, 0, 0, -680, 1280, 920, 0, 0, 0, 0, 0},  {128, 100, 0, 0, -137, 1280, 263, 0, 0, 0, 0, 0},
+        {90, 70, 10, -41, -23, 139, 117, 0, 0, 0, 0, 0},     {90, 70, 10, 1227, 671, 1301, 731, 0, 0, 0, 0, 0},
+        {333, 41, 0, 1000, -7, 1400, 50, 0, 0, 0, 0, 0},     {300, 200, 5, -100, 600, 50, 700, 0, 0, 0, 0, 0},
+        {7, 5, 0, -3, 300, 20, 337, 0, 0, 0, 0, 0},          {50, 30, 0, -11, -13, 1293, 735, 0, 0, 0, 0, 0},
+        {120, 80, 0, -20, 690, 200, 760, 13, 9, 61, 33, 0},  {64, 64, 24, -100, 100, 60, 260, 0, 0, 0, 0, 0},
+        {200, 300, 30, 1100, -250, 1333, 90, 0, 0, 0, 0, 0}, {640, 360, 0, -640, -360, 1920, 1080, 0, 0, 0, 0, 0},
+    };
+    struct Mode {
+        int mode, param, r, g, b, trans;
+    };
+    const Mode modes[] = {
+        {KitBlendNone, 255, 255, 255, 255, 1},  {KitBlendAlpha, 255, 255, 255, 255, 1},
+        {KitBlendNone, 255, 255, 255, 255, 0},  {KitBlendAlpha, 170, 255, 255, 255, 1},
+        {KitBlendAlpha, 255, 200, 120, 255, 1}, {KitBlendAdd, 255, 255, 255, 255, 1},
+        {KitBlendAdd, 90, 255, 200, 120, 1},    {KitBlendMul, 200, 140, 255, 200, 1},
+        {KitBlendNone, 255, 100, 255, 30, 1},
+    };
+    const auto drawAll = [&](const Mode& m, bool masked, bool batchOpen) {
+        DrawCasesOverAScreen(17, cases, masked, batchOpen, [&m](const Case& c, int img) {
+            KitSetBlendMode(m.mode, m.param);
+            KitSetBrightness(m.r, m.g, m.b);
+            if (c.srcW == 0) KitDrawImageStretched(c.x, c.y, c.x2, c.y2, img, m.trans);
+            else KitDrawImagePartStretched(c.x, c.y, c.x2, c.y2, c.srcX, c.srcY, c.srcW, c.srcH, img, m.trans);
+            KitSetBrightness(255, 255, 255);
+            KitReleaseHandle(img);
+        });
+    };
+    std::vector<std::function<void(const Pictures&)>> steps;
+    for (const Mode& m : modes)
+        for (const bool batchOpen : {true, false}) {
+            steps.push_back([&, m, batchOpen](const Pictures&) { drawAll(m, false, batchOpen); });
+            if (m.mode == KitBlendNone || m.mode == KitBlendAlpha)
+                steps.push_back([&, m, batchOpen](const Pictures&) { drawAll(m, true, batchOpen); });
+        }
+    ExpectSameFrames(steps);
 }
 
 // The particles' unturned draws on the software renderer (scaled at whole
