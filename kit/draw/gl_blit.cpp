@@ -4,6 +4,9 @@
 // its shading, while a blit between two textures of one format is a copy
 // of rows. The pixels are SDL's: an unblended, unscaled, untinted copy
 // samples each texel once and writes it as it is.
+// Also a screen's pixels read and sent back in the order OpenGL keeps them:
+// SDL's own read and upload go through BGRA, which a driver storing RGBA
+// (llvmpipe) swaps pixel by pixel on the CPU.
 #include "kit/draw/draw_state.h"
 
 #include <SDL_opengl.h>
@@ -21,6 +24,9 @@ struct GlBlits {
     GLboolean(APIENTRY* isEnabled)(GLenum) = nullptr;
     void(APIENTRY* enable)(GLenum) = nullptr;
     void(APIENTRY* disable)(GLenum) = nullptr;
+    void(APIENTRY* pixelStorei)(GLenum, GLint) = nullptr;
+    void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void(APIENTRY* texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
     GLuint readFramebuffer = 0; // the source texture is attached here for each blit
     // The back screen's and the shown frame's names, which take turns.
     SDL_Texture* screens[2] = {nullptr, nullptr};
@@ -52,7 +58,9 @@ void StartGlBlits() {
     if (!Load(gl.genFramebuffers, "glGenFramebuffers") || !Load(gl.deleteFramebuffers, "glDeleteFramebuffers") ||
         !Load(gl.bindFramebuffer, "glBindFramebuffer") || !Load(gl.framebufferTexture2D, "glFramebufferTexture2D") ||
         !Load(gl.blitFramebuffer, "glBlitFramebuffer") || !Load(gl.getIntegerv, "glGetIntegerv") ||
-        !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable"))
+        !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable") ||
+        !Load(gl.pixelStorei, "glPixelStorei") || !Load(gl.readPixels, "glReadPixels") ||
+        !Load(gl.texSubImage2D, "glTexSubImage2D"))
         return;
     gl.readFramebuffer = 0;
     gl.screens[0] = gl.screens[1] = nullptr;
@@ -139,6 +147,56 @@ bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH) {
     // The window's rows lie bottom first: the copy turns them over.
     return Blit(gl.screenNames[slot], SDL_Rect{0, 0, kScreenW, kScreenH}, to.x, outputH - to.y, to.x + to.w,
                 outputH - (to.y + to.h), true);
+}
+
+bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba) {
+    GlBlits& gl = Gl();
+    const unsigned name = G().glBlits ? AskGlName(tex) : 0;
+    if (name == 0) return false;
+    SDL_RenderFlush(Renderer());
+    GLint read = 0, rowLength = 0, alignment = 4, format = 0, type = 0;
+    gl.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl.getIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gl.readFramebuffer);
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    // The order the driver reads without converting.
+    gl.getIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    gl.getIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    rgba = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
+    gl.pixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.readPixels(0, 0, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, out);
+    gl.pixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return true;
+}
+
+bool UploadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* px, bool rgba) {
+    GlBlits& gl = Gl();
+    float tw = 2, th = 2;
+    if (G().glBlits && SDL_GL_BindTexture(tex, &tw, &th) == 0) {
+        if (tw <= 1.0f && th <= 1.0f) {
+            GLint rowLength = 0, alignment = 4;
+            gl.getIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+            gl.getIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, px);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        }
+        SDL_GL_UnbindTexture(tex);
+    }
+    if (tw <= 1.0f && th <= 1.0f) return true;
+    // Not OpenGL's plain texture: SDL's upload, in SDL's order.
+    if (rgba)
+        for (std::uint32_t* p = px; p != px + static_cast<std::size_t>(w) * h; ++p)
+            *p = (*p & 0xff00ff00u) | ((*p >> 16) & 0xffu) | ((*p & 0xffu) << 16);
+    const SDL_Rect all{0, 0, w, h};
+    return SDL_UpdateTexture(tex, &all, px, w * 4) == 0;
 }
 
 } // namespace kit::draw
