@@ -25,6 +25,11 @@ struct GlBlits {
     void(APIENTRY* enable)(GLenum) = nullptr;
     void(APIENTRY* disable)(GLenum) = nullptr;
     void(APIENTRY* pixelStorei)(GLenum, GLint) = nullptr;
+    // Where the driver has it, a copy between textures: Mesa turns a blit
+    // into a copy of rows only when it covers the whole framebuffer, and
+    // shades every pixel of any other.
+    PFNGLCOPYIMAGESUBDATAPROC copyImageSubData = nullptr;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC getAttachment = nullptr;
     void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
     void(APIENTRY* texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
     GLuint readFramebuffer = 0; // the source texture is attached here for each blit
@@ -62,6 +67,11 @@ void StartGlBlits() {
         !Load(gl.pixelStorei, "glPixelStorei") || !Load(gl.readPixels, "glReadPixels") ||
         !Load(gl.texSubImage2D, "glTexSubImage2D"))
         return;
+    gl.copyImageSubData = nullptr;
+    if (SDL_GL_ExtensionSupported("GL_ARB_copy_image") &&
+        !(Load(gl.copyImageSubData, "glCopyImageSubData") &&
+          Load(gl.getAttachment, "glGetFramebufferAttachmentParameteriv")))
+        gl.copyImageSubData = nullptr;
     gl.readFramebuffer = 0;
     gl.screens[0] = gl.screens[1] = nullptr;
     gl.screenNames[0] = gl.screenNames[1] = 0;
@@ -94,6 +104,26 @@ unsigned GlTextureName(Image& img, SDL_Texture* tex) {
     return name;
 }
 
+// Copies the texture's rectangle src onto the texture bound for drawing at
+// x, y, cut to the target, as an unflipped blit would; false when the
+// driver cannot.
+bool CopyOntoTarget(unsigned name, const SDL_Rect& src, int x, int y) {
+    GlBlits& gl = Gl();
+    if (gl.copyImageSubData == nullptr) return false;
+    GLint type = 0, target = 0;
+    gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE) return false;
+    gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &target);
+    if (target == 0 || static_cast<unsigned>(target) == name) return false;
+    const Gfx& g = G();
+    const SDL_Rect to{x, y, src.w, src.h}, all{0, 0, g.targetW, g.targetH};
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&to, &all, &in)) return true;
+    gl.copyImageSubData(name, GL_TEXTURE_2D, 0, src.x + in.x - x, src.y + in.y - y, 0, static_cast<GLuint>(target),
+                        GL_TEXTURE_2D, 0, in.x, in.y, 0, in.w, in.h, 1);
+    return true;
+}
+
 // Blits the texture's rectangle src onto the framebuffer bound for drawing
 // at dst (x0, y0, x1, y1 in OpenGL's order, so flipped when y1 < y0),
 // after what SDL queued; `window`: that framebuffer is the window's.
@@ -104,6 +134,7 @@ bool Blit(unsigned name, const SDL_Rect& src, int x0, int y0, int x1, int y1, bo
     GLint drawn = 0;
     gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
     if ((drawn == 0) != window) return false;
+    if (!window && CopyOntoTarget(name, src, x0, y0)) return true;
     const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
     if (scissor) gl.disable(GL_SCISSOR_TEST);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gl.readFramebuffer);
