@@ -76,12 +76,34 @@ int KitCopyShownFrameToImage(KitImageHandle image) {
 }
 
 namespace {
+// What ReadInGlOrder read: `rgba`, red first in memory.
+struct GlOrder {
+    bool read = false, rgba = false;
+};
+
+// Reads `tex` (the picture's own texture or the shown frame) into the read
+// back in the order OpenGL keeps it, which the blur keeps too, treating the
+// three colours alike: SDL's read and upload may swap two of them pixel by
+// pixel on the CPU each way.
+GlOrder ReadInGlOrder(Image* img, SDL_Texture* tex) {
+    Gfx& g = G();
+    GlOrder o;
+    if (!g.glBlits || !g.shortcuts) return o;
+    g.readBackOf = nullptr;
+    std::uint32_t* px = Room(g.readBack, static_cast<std::size_t>(img->w) * img->h);
+    o.read = ReadTextureGl(tex, img->w, img->h, px, o.rgba);
+    if (o.read) ++g.readBacks;
+    return o;
+}
+
 // Blurs the picture's pixels read back into px and sends them back to it,
 // opaque from then on.
-int BlurInto(Image* img, std::uint32_t* px, int radius) {
+int BlurInto(Image* img, std::uint32_t* px, int radius, GlOrder order = {}) {
     HalfBlur(px, img->w, img->h, radius, G().blurWork);
     PixelsChanged(img);
-    if (SDL_UpdateTexture(img->tex, nullptr, px, img->w * 4) != 0) return -1;
+    if (order.read ? !UploadTextureGl(img->tex, img->w, img->h, px, order.rgba)
+                   : SDL_UpdateTexture(img->tex, nullptr, px, img->w * 4) != 0)
+        return -1;
     img->opaqueNow = true;
     return 0;
 }
@@ -94,6 +116,9 @@ int KitBlurImage(KitImageHandle image, int radius) {
     if (!img || !img->target || img->tex == g.targetTex) return -1;
     FlushAll();
     // Read back once, blur in memory, send back once.
+    if (g.readBackOf != img)
+        if (const GlOrder order = ReadInGlOrder(img, img->tex); order.read)
+            return BlurInto(img, g.readBack.data(), radius, order);
     // A screen picture: its pixels are read into the read back.
     if (!PixelsOf(img, g.readBack)) return -1;
     return BlurInto(img, g.readBack.data(), radius);
@@ -108,6 +133,7 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     if (!g.shownValid || !img || !img->target || img->tex == g.targetTex || img->w != kScreenW || img->h != kScreenH)
         return -1;
     FlushAll();
+    if (const GlOrder order = ReadInGlOrder(img, g.shown); order.read) return BlurInto(img, g.readBack.data(), radius, order);
     g.readBackOf = nullptr; // the read back is the shown frame's now
     std::uint32_t* px = Room(g.readBack, static_cast<std::size_t>(kScreenW) * kScreenH);
     SetTarget(g.shown);

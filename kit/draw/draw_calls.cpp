@@ -43,6 +43,16 @@ bool Unscaled(const Quad& q) {
            q.dst.h == static_cast<float>(q.src.h) && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y);
 }
 
+// True when the quad is placed on whole pixels, unturned and unflipped,
+// its source stretched a whole number of times each way.
+bool WholeTimes(const Quad& q) {
+    const auto whole = [](float to, int from) {
+        return to == std::floor(to) && to < 1e6f && static_cast<int>(to) % from == 0;
+    };
+    return q.angle == 0.0 && q.flip == 0 && q.dst.x == std::floor(q.dst.x) && q.dst.y == std::floor(q.dst.y) &&
+           std::fabs(q.dst.x) < 1e6f && std::fabs(q.dst.y) < 1e6f && whole(q.dst.w, q.src.w) && whole(q.dst.h, q.src.h);
+}
+
 // Smaller copies stay SDL's: a blit makes OpenGL finish every draw before it.
 constexpr int kBlitPixels = 256 * 256;
 
@@ -146,9 +156,13 @@ void DrawQuadGpu(const Quad& q) {
         d.flip = q.flip;
         // Blending or adding a pixel with alpha 0 leaves the target as it was,
         // and an unscaled, unturned copy treats each pixel on its own: such a
-        // picture is drawn only over its visible parts.
+        // picture is drawn only over its visible parts. So is one stretched
+        // a whole number of times each way on a GPU: each part lands where it
+        // lay in the whole and samples the same texels (nearest, at least
+        // half a step from a texel's edge).
         d.parts = g.shortcuts && tex == q.img->tex && !q.img->target &&
-                  (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) && Unscaled(q);
+                  (bm == SDL_BLENDMODE_BLEND || bm == SDL_BLENDMODE_ADD) &&
+                  (Unscaled(q) || (!g.software && WholeTimes(q)));
         // Added without its alpha, a picture's black pixels add nothing: it
         // is drawn only over the parts that are not black.
         d.lit = g.shortcuts && bm == SDL_BLENDMODE_ADD && !q.img->target && !q.img->pixels.empty() &&

@@ -447,6 +447,13 @@ bool ClearOnTarget(const SDL_Rect& r, int red, int green, int blue, int alpha);
 // Copies a screen-sized texture unscaled onto the window at `to` (SDL's
 // coordinates, in a drawable outputH high); false when OpenGL cannot.
 bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
+// Reads the top left w x h of a target texture into out, rows top first,
+// in the order OpenGL keeps it: `rgba` when that is red first in memory,
+// else SDL's order (blue first). Alpha is the top byte either way. False
+// when OpenGL cannot and nothing was read.
+bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba);
+// Sends w x h pixels so read to the texture (px may be turned to SDL's order).
+bool UploadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* px, bool rgba);
 
 // ---- Pictures as the drawing sees them (images.cpp) ----
 void ForgetReadBack(const Image* img);

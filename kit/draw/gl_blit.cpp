@@ -4,6 +4,9 @@
 // its shading, while a blit between two textures of one format is a copy
 // of rows. The pixels are SDL's: an unblended, unscaled, untinted copy
 // samples each texel once and writes it as it is.
+// Also a screen's pixels read and sent back in the order OpenGL keeps them:
+// SDL's own read and upload go through BGRA, which a driver storing RGBA
+// (llvmpipe) swaps pixel by pixel on the CPU.
 #include "kit/draw/draw_state.h"
 
 #include <SDL_opengl.h>
@@ -25,6 +28,14 @@ struct GlBlits {
     void(APIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
     void(APIENTRY* clear)(GLbitfield) = nullptr;
     void(APIENTRY* getFloatv)(GLenum, GLfloat*) = nullptr;
+    void(APIENTRY* pixelStorei)(GLenum, GLint) = nullptr;
+    // Where the driver has it, a copy between textures: Mesa turns a blit
+    // into a copy of rows only when it covers the whole framebuffer, and
+    // shades every pixel of any other.
+    PFNGLCOPYIMAGESUBDATAPROC copyImageSubData = nullptr;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC getAttachment = nullptr;
+    void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void(APIENTRY* texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
     GLuint readFramebuffer = 0; // the source texture is attached here for each blit
     // The back screen's and the shown frame's names, which take turns.
     SDL_Texture* screens[2] = {nullptr, nullptr};
@@ -58,8 +69,14 @@ void StartGlBlits() {
         !Load(gl.blitFramebuffer, "glBlitFramebuffer") || !Load(gl.getIntegerv, "glGetIntegerv") ||
         !Load(gl.isEnabled, "glIsEnabled") || !Load(gl.enable, "glEnable") || !Load(gl.disable, "glDisable") ||
         !Load(gl.scissor, "glScissor") || !Load(gl.clearColor, "glClearColor") || !Load(gl.clear, "glClear") ||
-        !Load(gl.getFloatv, "glGetFloatv"))
+        !Load(gl.getFloatv, "glGetFloatv") || !Load(gl.pixelStorei, "glPixelStorei") ||
+        !Load(gl.readPixels, "glReadPixels") || !Load(gl.texSubImage2D, "glTexSubImage2D"))
         return;
+    gl.copyImageSubData = nullptr;
+    if (SDL_GL_ExtensionSupported("GL_ARB_copy_image") &&
+        !(Load(gl.copyImageSubData, "glCopyImageSubData") &&
+          Load(gl.getAttachment, "glGetFramebufferAttachmentParameteriv")))
+        gl.copyImageSubData = nullptr;
     gl.readFramebuffer = 0;
     gl.screens[0] = gl.screens[1] = nullptr;
     gl.screenNames[0] = gl.screenNames[1] = 0;
@@ -92,6 +109,26 @@ unsigned GlTextureName(Image& img, SDL_Texture* tex) {
     return name;
 }
 
+// Copies the texture's rectangle src onto the texture bound for drawing at
+// x, y, cut to the target, as an unflipped blit would; false when the
+// driver cannot.
+bool CopyOntoTarget(unsigned name, const SDL_Rect& src, int x, int y) {
+    GlBlits& gl = Gl();
+    if (gl.copyImageSubData == nullptr) return false;
+    GLint type = 0, target = 0;
+    gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE) return false;
+    gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &target);
+    if (target == 0 || static_cast<unsigned>(target) == name) return false;
+    const Gfx& g = G();
+    const SDL_Rect to{x, y, src.w, src.h}, all{0, 0, g.targetW, g.targetH};
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&to, &all, &in)) return true;
+    gl.copyImageSubData(name, GL_TEXTURE_2D, 0, src.x + in.x - x, src.y + in.y - y, 0, static_cast<GLuint>(target),
+                        GL_TEXTURE_2D, 0, in.x, in.y, 0, in.w, in.h, 1);
+    return true;
+}
+
 // Blits the texture's rectangle src onto the framebuffer bound for drawing
 // at dst (x0, y0, x1, y1 in OpenGL's order, so flipped when y1 < y0),
 // after what SDL queued; `window`: that framebuffer is the window's.
@@ -102,6 +139,7 @@ bool Blit(unsigned name, const SDL_Rect& src, int x0, int y0, int x1, int y1, bo
     GLint drawn = 0;
     gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
     if ((drawn == 0) != window) return false;
+    if (!window && CopyOntoTarget(name, src, x0, y0)) return true;
     const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
     if (scissor) gl.disable(GL_SCISSOR_TEST);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gl.readFramebuffer);
@@ -169,6 +207,56 @@ bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH) {
     // The window's rows lie bottom first: the copy turns them over.
     return Blit(gl.screenNames[slot], SDL_Rect{0, 0, kScreenW, kScreenH}, to.x, outputH - to.y, to.x + to.w,
                 outputH - (to.y + to.h), true);
+}
+
+bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba) {
+    GlBlits& gl = Gl();
+    const unsigned name = G().glBlits ? AskGlName(tex) : 0;
+    if (name == 0) return false;
+    SDL_RenderFlush(Renderer());
+    GLint read = 0, rowLength = 0, alignment = 4, format = 0, type = 0;
+    gl.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    gl.getIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, gl.readFramebuffer);
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    // The order the driver reads without converting.
+    gl.getIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    gl.getIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    rgba = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
+    gl.pixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.readPixels(0, 0, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, out);
+    gl.pixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return true;
+}
+
+bool UploadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* px, bool rgba) {
+    GlBlits& gl = Gl();
+    float tw = 2, th = 2;
+    if (G().glBlits && SDL_GL_BindTexture(tex, &tw, &th) == 0) {
+        if (tw <= 1.0f && th <= 1.0f) {
+            GLint rowLength = 0, alignment = 4;
+            gl.getIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+            gl.getIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, px);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        }
+        SDL_GL_UnbindTexture(tex);
+    }
+    if (tw <= 1.0f && th <= 1.0f) return true;
+    // Not OpenGL's plain texture: SDL's upload, in SDL's order.
+    if (rgba)
+        for (std::uint32_t* p = px; p != px + static_cast<std::size_t>(w) * h; ++p)
+            *p = (*p & 0xff00ff00u) | ((*p >> 16) & 0xffu) | ((*p & 0xffu) << 16);
+    const SDL_Rect all{0, 0, w, h};
+    return SDL_UpdateTexture(tex, &all, px, w * 4) == 0;
 }
 
 } // namespace kit::draw

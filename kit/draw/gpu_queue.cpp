@@ -201,11 +201,14 @@ void MakeDraw(const HeldDraw& d) {
     if (d.blit && BlitsCopy(d)) return;
     if (d.parts || d.lit) {
         if (d.parts && !d.img->partsMade) MakeVisibleParts(*d.img);
+        // Whole times stretched (see DrawQuadGpu), whole numbers here.
+        const float sx = d.dst.w / static_cast<float>(d.src.w), sy = d.dst.h / static_cast<float>(d.src.h);
         for (const SDL_Rect& piece : d.lit ? LitParts(*d.img) : d.img->visibleParts) {
             SDL_Rect part;
             if (!SDL_IntersectRect(&d.src, &piece, &part)) continue;
-            const SDL_FRect to{d.dst.x + static_cast<float>(part.x - d.src.x), d.dst.y + static_cast<float>(part.y - d.src.y),
-                               static_cast<float>(part.w), static_cast<float>(part.h)};
+            const SDL_FRect to{d.dst.x + static_cast<float>(part.x - d.src.x) * sx,
+                               d.dst.y + static_cast<float>(part.y - d.src.y) * sy, static_cast<float>(part.w) * sx,
+                               static_cast<float>(part.h) * sy};
             SDL_RenderCopyF(ren, tex, &part, &to);
         }
         return;

@@ -160,4 +160,41 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
     ExpectSameFrames(plain, fast);
 }
 
+// A picture with clear margins stretched a whole number of times is drawn
+// over its visible parts alone, each landing on the same pixels and
+// sampling the same texels as in the whole stretch; other stretches stay whole.
+TEST(KitGpuDraw, StretchedPicturesWithClearPartsMatchThePlainRoad) {
+    test_display::VirtualDisplay display;
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
+    const Step step = [](const Pictures& p) {
+        // Beams on clear ground, a few pixels wide, as a title's light is.
+        std::vector<std::uint32_t> light(320 * 200, 0);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if ((x / 9) % 5 == 1 || (y > 150 && x > 250))
+                    light[static_cast<std::size_t>(y) * 320 + x] = Argb((x * 13 + y) % 256, 250, (y * 5) % 256, x % 256);
+        const int beams = kit::CreateImageFromPixels(320, 200, std::move(light));
+        KitClearDrawTarget(nullptr);
+        KitDrawImage(0, 0, p.sky, 0);
+        struct Case {
+            int mode, strength, x1, y1, x2, y2;
+            int srcX, srcY, srcW, srcH;
+        };
+        for (const Case& c : {Case{KitBlendAdd, 255, 0, -150, 1280, 650, 0, 0, 320, 200},     // 4 x 4, past the top
+                              Case{KitBlendAlpha, 140, 13, 301, 333, 901, 0, 0, 320, 200},    // 1 x 3
+                              Case{KitBlendAdd, 200, -7, 500, 1273, 700, 0, 100, 320, 100},   // a part, 4 x 2
+                              Case{KitBlendAlpha, 255, 100, 40, 580, 340, 10, 20, 160, 150},  // 3 x 2, a part
+                              Case{KitBlendAdd, 255, 700, 10, 1190, 410, 0, 0, 320, 200}}) {  // not whole times
+            KitSetBlendMode(c.mode, c.strength);
+            KitDrawImagePartStretched(c.x1, c.y1, c.x2, c.y2, c.srcX, c.srcY, c.srcW, c.srcH, beams, 1);
+        }
+        KitSetBlendMode(KitBlendNone, 0);
+        KitReleaseHandle(beams);
+    };
+    const auto plain = DrawFrames(false, {step});
+    const auto fast = DrawFrames(true, {step});
+    if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
+    ExpectSameFrames(plain, fast);
+}
+
 } // namespace
