@@ -8,6 +8,20 @@
 #include <string>
 #include <string_view>
 
+// The field steps are forced inline into every table's reader where the game
+// is optimized. Sanitized, the forced copies in all 78 readers take a minute
+// to compile and run no faster: the compiler chooses there.
+#if defined(__SANITIZE_ADDRESS__)
+#define GALVORNE_FIELD_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALVORNE_FIELD_INLINE
+#endif
+#endif
+#ifndef GALVORNE_FIELD_INLINE
+#define GALVORNE_FIELD_INLINE [[gnu::always_inline]]
+#endif
+
 enum : std::int32_t {
     LanguageJapanese = 0,
     LanguageEnglish = 1,

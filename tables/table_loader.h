@@ -13,20 +13,6 @@
 
 #include "tables/table_base.h"
 
-// The field steps are forced inline into every table's reader where the game
-// is optimized. Sanitized, the forced copies in all 78 readers take a minute
-// to compile and run no faster: the compiler chooses there.
-#if defined(__SANITIZE_ADDRESS__)
-#define GALVORNE_FIELD_INLINE
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GALVORNE_FIELD_INLINE
-#endif
-#endif
-#ifndef GALVORNE_FIELD_INLINE
-#define GALVORNE_FIELD_INLINE [[gnu::always_inline]]
-#endif
-
 // One line on stderr: "warning: <path> line <n>: <message>".
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
@@ -119,18 +105,18 @@ public:
     void Lines(ThreeLines& value) {
         if (cursor_.Next(field_)) ReadThreeLines(field_, value);
     }
-    void Group(TextGroup& group) {
+    GALVORNE_FIELD_INLINE void Group(TextGroup& group) {
         Text(group.english);
         Text(group.japanese);
         Text(group.simplifiedChinese);
         Text(group.traditionalChinese);
     }
     // Handles and play state belong to the running game, never to the file.
-    void RunTimeInt(TableInt& value) {
+    GALVORNE_FIELD_INLINE void RunTimeInt(TableInt& value) {
         cursor_.Next(field_);
         value = 0;
     }
-    void RunTimeFlag(TableFlag& value) {
+    GALVORNE_FIELD_INLINE void RunTimeFlag(TableFlag& value) {
         cursor_.Next(field_);
         value = 0;
     }
@@ -180,7 +166,9 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
     if (cursor.Empty()) return;
     std::u16string_view idField;
     cursor.Next(idField);
-    if (!HasLeadingDigits(idField)) {
+    // Most ids start with an ASCII digit; only the others take the full look.
+    const bool asciiDigit = !idField.empty() && idField[0] >= u'0' && idField[0] <= u'9';
+    if (!asciiDigit && !HasLeadingDigits(idField)) {
         WriteTableWarning(origin, "the first field has no digits; the line is read as row 0");
     }
     const int id = ReadTableInt(idField);
