@@ -125,11 +125,12 @@ public:
     // Copied from the one empty row: no row is made and dropped each time,
     // and the texts keep their buffers for the next load.
     void Clear(const std::int32_t* language) {
-        const Row& empty = EmptyRow();
-        for (int i = 0; i < Capacity; ++i) {
-            rows_[i] = empty;
-            rows_[i].language = language;
-        }
+        for (int i = 0; i < Capacity; ++i) ClearRow(i, language);
+    }
+    // One row back to its cleared state; id must lie in the table.
+    void ClearRow(int id, const std::int32_t* language) {
+        rows_[id] = EmptyRow();
+        rows_[id].language = language;
     }
 
 private:
