@@ -123,18 +123,24 @@ bool Split(std::u16string_view gamePath, std::vector<std::string>& parts) {
     return true;
 }
 
-Result Resolve(std::u16string_view gamePath, std::string& out, bool forWriting) {
+// The components joined as written, when there are at least two (a single
+// name is matched in its folder's listing at once).
+bool JoinAsWritten(const std::vector<std::string>& parts, std::string& out) {
+    if (parts.size() < 2) return false;
+    out = parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) out += "/" + parts[i];
+    return out.size() <= kMaxPathBytes;
+}
+
+Result Resolve(std::u16string_view gamePath, std::string& out, bool forWriting, bool lookAsWritten) {
     std::vector<std::string> parts;
     if (!Split(gamePath, parts)) return Result::Refused;
     // A path whose every component is there as written resolves to itself:
     // one look for it whole rather than one per folder.
-    if (parts.size() > 1) {
-        std::string exact = parts[0];
-        for (std::size_t i = 1; i < parts.size(); ++i) exact += "/" + parts[i];
-        if (exact.size() <= kMaxPathBytes && Exists(exact)) {
-            out = std::move(exact);
-            return Result::Found;
-        }
+    std::string exact;
+    if (lookAsWritten && JoinAsWritten(parts, exact) && Exists(exact)) {
+        out = std::move(exact);
+        return Result::Found;
     }
     std::string path = ".";
     bool missing = false;
@@ -164,11 +170,21 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 Result ForReading(std::u16string_view gamePath, std::string& out) {
-    return Resolve(gamePath, out, false);
+    return Resolve(gamePath, out, false, true);
+}
+
+Result AsWritten(std::u16string_view gamePath, std::string& out) {
+    std::vector<std::string> parts;
+    if (!Split(gamePath, parts)) return Result::Refused;
+    return JoinAsWritten(parts, out) ? Result::Found : Result::Missing;
+}
+
+Result ForReadingByName(std::u16string_view gamePath, std::string& out) {
+    return Resolve(gamePath, out, false, false);
 }
 
 Result ForWriting(std::u16string_view gamePath, std::string& out) {
-    return Resolve(gamePath, out, true);
+    return Resolve(gamePath, out, true, true);
 }
 
 bool ToUtf8(std::u16string_view in, std::string& out) {

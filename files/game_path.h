@@ -26,6 +26,13 @@ enum class Result {
 // the folder itself), with '/' separators.
 Result ForReading(std::u16string_view gamePath, std::string& out);
 
+// For a caller that opens the file anyway: the path as written (components
+// joined by '/'), to try first; Missing for a single name, which has no
+// such shortcut. When the open fails, ForReadingByName gives what
+// ForReading would, without looking for the whole path again.
+Result AsWritten(std::u16string_view gamePath, std::string& out);
+Result ForReadingByName(std::u16string_view gamePath, std::string& out);
+
 // Existing components are matched case-insensitively, the rest are taken
 // as given. Found whenever the path is acceptable.
 Result ForWriting(std::u16string_view gamePath, std::string& out);

@@ -43,11 +43,18 @@ Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
 
 StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
     if (path == nullptr) return 0;
-    std::string real;
-    if (GamePath::ForReading(path, real) != GamePath::Result::Found) return 0;
     // Without blocking: a FIFO would wait for a writer for good. Reads of
     // a regular file never block, whatever the flag.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    auto openReal = [](const std::string& real) { return ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); };
+    // A path there as written opens at once, with no look before; any other
+    // is matched name by name, which finds the same file where one opens.
+    std::string real;
+    int fd = -1;
+    if (GamePath::AsWritten(path, real) == GamePath::Result::Found) fd = openReal(real);
+    if (fd < 0) {
+        if (GamePath::ForReadingByName(path, real) != GamePath::Result::Found) return 0;
+        fd = openReal(real);
+    }
     if (fd < 0) return 0;
     struct stat st;
     // A folder opens on Linux but is no file to read; nor is a device.

@@ -8,6 +8,20 @@
 #include <string>
 #include <string_view>
 
+// The field steps are forced inline into every table's reader where the game
+// is optimized. Sanitized, the forced copies in all 78 readers take a minute
+// to compile and run no faster: the compiler chooses there.
+#if defined(__SANITIZE_ADDRESS__)
+#define GALVORNE_FIELD_INLINE
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALVORNE_FIELD_INLINE
+#endif
+#endif
+#ifndef GALVORNE_FIELD_INLINE
+#define GALVORNE_FIELD_INLINE [[gnu::always_inline]]
+#endif
+
 enum : std::int32_t {
     LanguageJapanese = 0,
     LanguageEnglish = 1,
@@ -111,11 +125,12 @@ public:
     // Copied from the one empty row: no row is made and dropped each time,
     // and the texts keep their buffers for the next load.
     void Clear(const std::int32_t* language) {
-        const Row& empty = EmptyRow();
-        for (int i = 0; i < Capacity; ++i) {
-            rows_[i] = empty;
-            rows_[i].language = language;
-        }
+        for (int i = 0; i < Capacity; ++i) ClearRow(i, language);
+    }
+    // One row back to its cleared state; id must lie in the table.
+    void ClearRow(int id, const std::int32_t* language) {
+        rows_[id] = EmptyRow();
+        rows_[id].language = language;
     }
 
 private:

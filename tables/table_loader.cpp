@@ -258,6 +258,8 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         ReportMissingData(ToUtf8(path) + " (its table stays empty)");
         return;
     }
+    // Measured once: every line's origin names the file.
+    const std::u16string_view pathText(path);
     char16_t buffer[kLineBuffer];
     std::uint64_t tabs[kLineBuffer / 64];
     int lineNumber = 0;
@@ -280,14 +282,14 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         if (continued) {
             if (warnedLine != lineNumber) {
                 warnedLine = lineNumber;
-                WriteTableWarning({std::u16string_view(path), lineNumber},
+                WriteTableWarning({pathText, lineNumber},
                                   "the line is longer than 4095 units; its rest is read as a "
                                   "line of its own");
             }
         } else if (!(previousFull && line.empty())) {
             ++lineNumber;
         }
-        sink(context, line, {std::u16string_view(path), lineNumber}, stops);
+        sink(context, line, {pathText, lineNumber}, stops);
     };
     // A missing file reports -1 here, so nothing is read.
     while (FileLayer::AtEnd(handle) == 0) {

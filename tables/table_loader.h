@@ -10,22 +10,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tables/table_base.h"
-
-// The field steps are forced inline into every table's reader where the game
-// is optimized. Sanitized, the forced copies in all 78 readers take a minute
-// to compile and run no faster: the compiler chooses there.
-#if defined(__SANITIZE_ADDRESS__)
-#define GALVORNE_FIELD_INLINE
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GALVORNE_FIELD_INLINE
-#endif
-#endif
-#ifndef GALVORNE_FIELD_INLINE
-#define GALVORNE_FIELD_INLINE [[gnu::always_inline]]
-#endif
 
 // One line on stderr: "warning: <path> line <n>: <message>".
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
@@ -119,18 +106,18 @@ public:
     void Lines(ThreeLines& value) {
         if (cursor_.Next(field_)) ReadThreeLines(field_, value);
     }
-    void Group(TextGroup& group) {
+    GALVORNE_FIELD_INLINE void Group(TextGroup& group) {
         Text(group.english);
         Text(group.japanese);
         Text(group.simplifiedChinese);
         Text(group.traditionalChinese);
     }
     // Handles and play state belong to the running game, never to the file.
-    void RunTimeInt(TableInt& value) {
+    GALVORNE_FIELD_INLINE void RunTimeInt(TableInt& value) {
         cursor_.Next(field_);
         value = 0;
     }
-    void RunTimeFlag(TableFlag& value) {
+    GALVORNE_FIELD_INLINE void RunTimeFlag(TableFlag& value) {
         cursor_.Next(field_);
         value = 0;
     }
@@ -168,19 +155,32 @@ concept TableRowWithCheck = requires(Row& row, const TableLineOrigin& origin) {
     { row.CheckRow(origin) } -> std::same_as<bool>;
 };
 
+// What a file's load keeps from line to line: the rows not cleared yet and
+// a scratch row for checked rows.
+template <class Row, int Capacity>
+struct TableFileLoad {
+    const std::int32_t* language = nullptr;
+    std::vector<bool> uncleared = std::vector<bool>(Capacity, true);
+    Row scratch{};
+};
+
 // Applies one line to the table; the line ends at its first NUL. stops, when
-// given, are the line's stop bits (see TableFieldCursor). A checked row is
-// read into scratch, where given, and swapped into place, so a file's lines
-// pass their text buffers on instead of copying each row.
+// given, are the line's stop bits (see TableFieldCursor). With a file's load
+// given, a row is cleared when its first line comes, where it is about to be
+// written anyway, rather than in a sweep of the whole table before; and a
+// checked row is read into the scratch row and swapped into place, so a
+// file's lines pass their text buffers on instead of copying each row.
 template <class Row, int Capacity>
 void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
                     const TableLineOrigin& origin, const std::uint64_t* stops = nullptr,
-                    Row* scratch = nullptr) {
+                    TableFileLoad<Row, Capacity>* load = nullptr) {
     TableFieldCursor cursor(line, stops);
     if (cursor.Empty()) return;
     std::u16string_view idField;
     cursor.Next(idField);
-    if (!HasLeadingDigits(idField)) {
+    // Most ids start with an ASCII digit; only the others take the full look.
+    const bool asciiDigit = !idField.empty() && idField[0] >= u'0' && idField[0] <= u'9';
+    if (!asciiDigit && !HasLeadingDigits(idField)) {
         WriteTableWarning(origin, "the first field has no digits; the line is read as row 0");
     }
     const int id = ReadTableInt(idField);
@@ -190,10 +190,14 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
                                       std::to_string(Capacity - 1) + "; the line is skipped");
         return;
     }
+    if (load != nullptr && load->uncleared[static_cast<std::size_t>(id)]) {
+        load->uncleared[static_cast<std::size_t>(id)] = false;
+        table.ClearRow(id, load->language);
+    }
     TableFieldReader reader(cursor);
     if constexpr (TableRowWithCheck<Row>) {
         std::optional<Row> own;
-        Row& parsed = scratch != nullptr ? *scratch : own.emplace();
+        Row& parsed = load != nullptr ? load->scratch : own.emplace();
         parsed = *row;
         parsed.valid = 1;
         parsed.id = id;
@@ -215,21 +219,24 @@ using TableLineSink = void (*)(void* context, std::u16string_view line,
                                const TableLineOrigin& origin, const std::uint64_t* stops);
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context);
 
-// Clears the table, pointing every row at the language setting, then fills
+// Clears the table, pointing every row at the language setting, and fills
 // it from the file; a missing file leaves it cleared.
 template <class Row, int Capacity>
 void LoadTable(Table<Row, Capacity>& table, const char16_t* path, const std::int32_t* language) {
-    table.Clear(language);
     struct Target {
         Table<Row, Capacity>& table;
-        Row scratch;
-    } target{table, Row{}};
+        TableFileLoad<Row, Capacity> load;
+    } target{table, {language}};
     ReadTableFile(
         path,
         [](void* context, std::u16string_view line, const TableLineOrigin& origin,
            const std::uint64_t* stops) {
             Target& t = *static_cast<Target*>(context);
-            ApplyTableLine(t.table, line, origin, stops, &t.scratch);
+            ApplyTableLine(t.table, line, origin, stops, &t.load);
         },
         &target);
+    // The rows no line reached.
+    for (int id = 0; id < Capacity; ++id) {
+        if (target.load.uncleared[static_cast<std::size_t>(id)]) table.ClearRow(id, language);
+    }
 }

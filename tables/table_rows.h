@@ -3,7 +3,9 @@
 // one list. A column marked RunTime* is a handle or play state that the game
 // fills while it runs: its file field is skipped and it starts at 0.
 // CheckRow, where a row has one, fixes values used as ids, slots or divisors
-// once at load (table_checks.cpp).
+// once at load (table_checks.cpp). Columns and the range helpers are forced
+// inline into each table's line reader, so a line's field walk is one
+// function with its cursor kept in registers.
 #pragma once
 
 #include <array>
@@ -13,15 +15,15 @@
 
 // Visits consecutive int columns into a[first..last].
 template <class V, std::size_t N>
-inline void IntRange(V& v, std::array<TableInt, N>& a, int first, int last) {
+GALVORNE_FIELD_INLINE inline void IntRange(V& v, std::array<TableInt, N>& a, int first, int last) {
     for (int i = first; i <= last; ++i) v.Int(a[static_cast<std::size_t>(i)]);
 }
 template <class V, std::size_t N>
-inline void FlagRange(V& v, std::array<TableFlag, N>& a, int first, int last) {
+GALVORNE_FIELD_INLINE inline void FlagRange(V& v, std::array<TableFlag, N>& a, int first, int last) {
     for (int i = first; i <= last; ++i) v.Flag(a[static_cast<std::size_t>(i)]);
 }
 template <class V, std::size_t N>
-inline void TextRange(V& v, std::array<std::u16string, N>& a, int first, int last) {
+GALVORNE_FIELD_INLINE inline void TextRange(V& v, std::array<std::u16string, N>& a, int first, int last) {
     for (int i = first; i <= last; ++i) v.Text(a[static_cast<std::size_t>(i)]);
 }
 
@@ -30,7 +32,7 @@ inline void TextRange(V& v, std::array<std::u16string, N>& a, int first, int las
 struct AchivementCgModeRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0;
     std::array<TableInt, 14> spare{};   // spare[3] .. spare[13]
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         IntRange(v, spare, 3, 13);
     }
@@ -39,7 +41,7 @@ struct AchivementCgModeRow : TableRowHead {
 struct AchivementCgModeInfoRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0;
     TableInt spare3 = 0, spare4 = 0, spare5 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.Int(spare3); v.Int(spare4); v.Int(spare5);
     }
@@ -58,7 +60,7 @@ struct AchivementFundRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, text2); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(itemKind1); v.Int(itemKind2); v.Int(itemKind3);
         v.Int(unlockFlag);
         v.Int(materialKind1); v.Int(materialKind2); v.Int(materialKind3);
@@ -72,7 +74,7 @@ struct AchivementFundRow : TableRowHead {
 struct AchivementFundGiftRow : TableRowHead {
     TableInt fund = 0, level = 0, item = 0, spare4 = 0, spare5 = 0;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(fund); v.Int(level); v.Int(item); v.Int(spare4); v.Int(spare5);
     }
 };
@@ -88,7 +90,7 @@ struct AchivementHistoryRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, description); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1);
         v.Int(skillPoints); v.Int(flagNumber); v.Int(kind); v.Int(spare5); v.Int(enemy);
         v.Int(spare7); v.Int(target);
@@ -102,7 +104,7 @@ struct AchivementHistoryKbRow : TableRowHead {
     TextGroup progress;   // a format with one integer conversion
     std::array<std::u16string, 14> spareText;   // spareText[6] .. spareText[13]
     std::u16string GetName() const { return PickLanguageText(language, progress); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(hasProgress);
         v.Group(progress);
         TextRange(v, spareText, 6, 13);
@@ -115,7 +117,7 @@ struct AchivementMemoRow : TableRowHead {
     TextGroup title;
     std::u16string GetName() const { return PickLanguageText(language, body); }
     std::u16string GetText2() const { return PickLanguageText(language, title); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(openAtStart); v.Flag(spare2);
         v.Group(body);
         v.Group(title);
@@ -127,7 +129,7 @@ struct AchivementMissionRow : TableRowHead {
     TableInt spare4 = 0, spare5 = 0, spare6 = 0, spare7 = 0;
     ThreeLines spareLines8;
     std::u16string spareText9, spareText10;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3);
         v.Int(spare4); v.Int(spare5); v.Int(spare6); v.Int(spare7);
         v.Lines(spareLines8);
@@ -142,7 +144,7 @@ struct DesignScreenRow : TableRowHead {
     TableInt pageStepX = 0, pageStepY = 0;
     TableInt spare4 = 0, spare5 = 0, spare6 = 0, spare7 = 0, spare8 = 0;
     TableInt x = 0, y = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1);
         v.Int(pageStepX); v.Int(pageStepY);
         v.Int(spare4); v.Int(spare5); v.Int(spare6); v.Int(spare7); v.Int(spare8);
@@ -168,7 +170,7 @@ struct DesignScreenChildRow : TableRowHead {
     TableInt colourRed = 0;
     TableInt extraWidth = 0;
     TableInt x = 0, y = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(alignRight);
         v.Int(colourBlue); v.Int(font); v.Int(digits); v.Int(numberFont); v.Int(colourGreen);
         v.Int(extraHeight); v.Int(image); v.Int(spare10); v.Int(spare11); v.Int(stepX);
@@ -181,7 +183,7 @@ struct DevDebugRow : TableRowHead {
     TableFlag spare1 = 0;
     TableInt spare2 = 0;
     ThreeLines lines;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Int(spare2); v.Lines(lines);
     }
 };
@@ -191,7 +193,7 @@ struct DevDebugRow : TableRowHead {
 struct DirectRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0;
     std::u16string spareText3;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Text(spareText3);
     }
 };
@@ -200,7 +202,7 @@ struct DirectInfoRow : TableRowHead {
     TableFlag hold = 0;
     TableInt direct = 0, spare3 = 0, value = 0, effectLife = 0, delay = 0;
     std::u16string kind;   // "BGM", "SE", "ME" or "EFFECT"
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(hold);
         v.Int(direct); v.Int(spare3); v.Int(value); v.Int(effectLife); v.Int(delay);
         v.Text(kind);
@@ -213,7 +215,7 @@ struct EffectRow : TableRowHead {
     TableInt blend = 0, blue = 0, green = 0, red = 0, image = 0, life = 0;
     std::u16string spareText16;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(looping); v.Flag(centred); v.Flag(spare4); v.Flag(alphaCurve);
         v.Double(spare6); v.Double(spare7); v.Double(alphaEnd); v.Double(alphaStart);
         v.Int(blend); v.Int(blue); v.Int(green); v.Int(red); v.Int(image); v.Int(life);
@@ -243,7 +245,7 @@ struct EffectParticleEmitterRow : TableRowHead {
     TableInt offsetXHigh = 0, offsetXLow = 0, offsetYHigh = 0, offsetYLow = 0;
     TableInt delayHigh = 0, delayLow = 0;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(enabled); v.Flag(fullScreen); v.Flag(keepParticles);
         v.Flag(uniformScale); v.Flag(randomImage); v.Flag(jitter); v.Flag(alphaCurve);
         v.Flag(fadeLastQuarter);
@@ -274,14 +276,14 @@ struct EffectParticleEmitterRow : TableRowHead {
 
 struct EventRow : TableRowHead {
     TableFlag eraseCharasAfter = 0, spare2 = 0, plain = 0, spare4 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(eraseCharasAfter); v.Flag(spare2); v.Flag(plain); v.Flag(spare4);
     }
 };
 
 struct EventActionRow : TableRowHead {
     TableInt funds = 0, spare2 = 0, spare3 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(funds); v.Int(spare2); v.Int(spare3);
     }
 };
@@ -299,7 +301,7 @@ struct EventCharaRow : TableRowHead {
     TextGroup name;
     std::u16string spareText23, spareText24;
     std::u16string GetName() const { return PickLanguageText(language, name); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(useAltPicture); v.Flag(available); v.Flag(spare3); v.Flag(spare4);
         v.Int(spare5); v.Int(spare6); v.Int(spare7); v.Int(spare8); v.Int(spare9);
         v.Int(altPicture); v.Int(picture);
@@ -319,7 +321,7 @@ struct EventSelecterRow : TableRowHead {
     // Shown as written, or as the SystemMessage row "#<id>" names.
     std::u16string label1, label2, label3, label4;
     std::u16string prompt;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(hasFollowUp);
         v.Int(followUpEvent);
         v.Int(choiceEvent1); v.Int(choiceEvent2); v.Int(choiceEvent3); v.Int(choiceEvent4);
@@ -341,7 +343,7 @@ struct FontRow : TableRowHead {
     std::u16string spareText18;
     std::u16string faceEnglish, faceJapanese;
     std::array<TableInt, 3000> glyphs{};   // picture slots; nothing fills them
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.RunTimeFlag(glyphsLoaded);
         v.Int(charWidth); v.Int(spare5); v.Int(lineHeight); v.Int(size); v.Int(spare8);
@@ -357,7 +359,7 @@ struct FontCacheRow : TableRowHead {
     TableInt codeHigh = 0, codeLow = 0;
     // Codes index a 65,536-entry table: a byte outside 0..255 drops the line.
     bool CheckRow(const TableLineOrigin& origin) const;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(codeHigh); v.Int(codeLow);
     }
 };
@@ -366,7 +368,7 @@ struct FontNumberRow : TableRowHead {
     TableFlag loaded = 0;
     TableInt spare2 = 0, digitHeight = 0, spare4 = 0, spare5 = 0, digitWidth = 0, advance = 0;
     std::array<TableInt, 10> digits{};   // digit pictures, digit 0 first
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.RunTimeFlag(loaded);
         v.Int(spare2); v.Int(digitHeight); v.Int(spare4); v.Int(spare5); v.Int(digitWidth);
         v.Int(advance);
@@ -380,7 +382,7 @@ struct ImageRow : TableRowHead {
     TableInt height = 0, column3 = 0, frames = 0, sheet = 0, width = 0, sourceX = 0, sourceY = 0;
     std::u16string name;   // rows of one sheet sharing a name are alternatives
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.RunTimeInt(graph);
         v.Int(height); v.Int(column3); v.Int(frames); v.Int(sheet); v.Int(width);
         v.Int(sourceX); v.Int(sourceY);
@@ -392,7 +394,7 @@ struct ImageBackgroundRow : TableRowHead {
     TableFlag flag1 = 0, flag2 = 0, flag3 = 0, flag4 = 0;
     TableInt graph = 0, graphF = 0;
     TableInt column7 = 0, tone = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.Flag(flag2); v.Flag(flag3); v.Flag(flag4);
         v.RunTimeInt(graph); v.RunTimeInt(graphF);
         v.Int(column7); v.Int(tone);
@@ -403,7 +405,7 @@ struct ImageCharaDotRow : TableRowHead {
     TableFlag flag1 = 0;
     TableInt column2 = 0, frameHeight = 0, column4 = 0, frameWidth = 0;
     TableInt column6 = 0, column7 = 0, column8 = 0, column9 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1);
         v.Int(column2); v.Int(frameHeight); v.Int(column4); v.Int(frameWidth);
         v.Int(column6); v.Int(column7); v.Int(column8); v.Int(column9);
@@ -417,7 +419,7 @@ struct ImageCharaTatieRow : TableRowHead {
     TableInt partHeight = 0, partWidth = 0, faceX = 0, faceY = 0;
     TableInt column13 = 0, column14 = 0;
     TableInt offsetX = 0, offsetY = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(custom); v.Flag(flag2); v.Flag(flag3);
         v.Int(customNumber);
         v.Int(column5); v.Int(column6); v.Int(column7); v.Int(column8);
@@ -431,7 +433,7 @@ struct ImageCharaTatieFaceRow : TableRowHead {
     TableFlag flag1 = 0;
     TableInt restMouth = 0, column3 = 0, eyes = 0, base = 0, brows = 0, mouth = 0;
     std::u16string label;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1);
         v.Int(restMouth); v.Int(column3); v.Int(eyes); v.Int(base); v.Int(brows); v.Int(mouth);
         v.Text(label);
@@ -443,7 +445,7 @@ struct ImageEnemyRow : TableRowHead {
     TableInt motion = 0, column8 = 0, scale = 0;
     TableInt libraryX = 0, libraryY = 0, battleX = 0, battleY = 0;
     TableInt column14 = 0, column15 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(pose1); v.Flag(pose2); v.Flag(pose3); v.Flag(pose4); v.Flag(pose5); v.Flag(pose6);
         v.Int(motion); v.Int(column8); v.Int(scale);
         v.Int(libraryX); v.Int(libraryY); v.Int(battleX); v.Int(battleY);
@@ -454,7 +456,7 @@ struct ImageEnemyRow : TableRowHead {
 struct ImageGuideRow : TableRowHead {
     TableFlag flag1 = 0;
     TableInt graph = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.RunTimeInt(graph);
     }
 };
@@ -464,7 +466,7 @@ struct ImageIconRow : TableRowHead {
     TableInt sheet = 0;
     TableInt graph = 0, graphM = 0;
     TableInt height = 0, width = 0, sourceX = 0, sourceY = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.Flag(flag2); v.Flag(flag3);
         v.Int(sheet);
         v.RunTimeInt(graph); v.RunTimeInt(graphM);
@@ -475,7 +477,7 @@ struct ImageIconRow : TableRowHead {
 // The work pictures and the work screens share one row layout and loader.
 struct ImageMakeGraphRow : TableRowHead {
     TableInt graph = 0;
-    template <class V> void Columns(V& v) { v.RunTimeInt(graph); }
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) { v.RunTimeInt(graph); }
 };
 using ImageMakeScreenRow = ImageMakeGraphRow;
 
@@ -483,7 +485,7 @@ struct ImageMapTipObjectRow : TableRowHead {
     TableInt design = 0, column2 = 0;
     TableInt graph = 0;
     TableInt height = 0, kind = 0, width = 0, sourceX = 0, sourceY = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(design); v.Int(column2);
         v.RunTimeInt(graph);
         v.Int(height); v.Int(kind); v.Int(width); v.Int(sourceX); v.Int(sourceY);
@@ -494,7 +496,7 @@ struct ImageMapTipQuarterRow : TableRowHead {
     TableInt group = 0;
     std::array<TableInt, 15> graph{};   // graph[2] .. graph[14]
     TableInt column15 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(group);
         for (int i = 2; i <= 14; ++i) v.RunTimeInt(graph[static_cast<std::size_t>(i)]);
         v.Int(column15);
@@ -508,7 +510,7 @@ struct ImageStillDetailRow : TableRowHead {
     TableInt value8 = 0, value9 = 0;
     std::u16string path;   // handed to the picture loader as written
     std::array<std::u16string, 39> text;   // text[11] .. text[38], never shown
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.Flag(flag2); v.Flag(flag3);
         v.Int(value4); v.Int(value5); v.Int(value6);
         v.RunTimeInt(graph);
@@ -522,7 +524,7 @@ struct ImageStillDetailEventRow : TableRowHead {
     TableFlag flag1 = 0, flag2 = 0;
     std::array<TableInt, 64> value{};   // value[3] .. value[63]
     std::u16string text;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.Flag(flag2);
         IntRange(v, value, 3, 63);
         v.Text(text);
@@ -533,7 +535,7 @@ struct ImageStillDetailEventRow : TableRowHead {
 
 struct MapRow : TableRowHead {
     TableInt spare1 = 0, spare2 = 0, spare3 = 0, spare4 = 0, spare5 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(spare1); v.Int(spare2); v.Int(spare3); v.Int(spare4); v.Int(spare5);
     }
 };
@@ -562,7 +564,7 @@ struct ScenarioEpisodeInfoRow : TableRowHead {
     TableInt spare22 = 0;
     TableInt spare23 = 0, spare24 = 0;   // the dungeon and floor the condition kind looks at
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(presetScene); v.Flag(battleEpisode); v.Flag(eventInBattle);
         v.Flag(spare4); v.Flag(spare5);
         v.Int(spare6); v.Int(spare7); v.Int(spare8); v.Int(spare9);
@@ -579,7 +581,7 @@ struct ScenarioEpisodeInfoBattleRow : TableRowHead {
     TableFlag spare1 = 0;
     TableInt bgm = 0, afterVictoryEvent = 0, startEvent = 0, levelBonus = 0, enemy = 0;
     std::u16string battleName;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1);
         v.Int(bgm); v.Int(afterVictoryEvent); v.Int(startEvent); v.Int(levelBonus);
         v.Int(enemy);
@@ -592,7 +594,7 @@ struct ScenarioSceneRow : TableRowHead {
     std::array<TableInt, 16> spare{};   // spare[4] .. spare[15]
     ThreeLines lines;
     std::u16string spareText17, spareText18, spareText19;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3);
         IntRange(v, spare, 4, 15);
         v.Lines(lines);
@@ -603,7 +605,7 @@ struct ScenarioSceneRow : TableRowHead {
 struct SceneRow : TableRowHead {
     TableFlag spare1 = 0, drawCaptureWhileClosing = 0, keepCgSheet = 0, spare4 = 0, spare5 = 0;
     TableInt spare6 = 0, cgSheet = 0, closeFrames = 0, openFrames = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(drawCaptureWhileClosing); v.Flag(keepCgSheet);
         v.Flag(spare4); v.Flag(spare5);
         v.Int(spare6); v.Int(cgSheet); v.Int(closeFrames); v.Int(openFrames);
@@ -621,7 +623,7 @@ struct SoundBgmRow : TableRowHead {
     TableInt spare9 = 0;
     TableInt loopStart = 0, loopStartIsTime = 0, volume = 0;
     std::u16string spareText13;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(keepLoaded); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.RunTimeFlag(playing);
         v.Int(resumePosition);
@@ -641,7 +643,7 @@ struct SoundMeRow : TableRowHead {
     TableInt spare8 = 0, spare9 = 0;
     TableInt volume = 0;
     std::u16string spareText11;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.RunTimeFlag(playing);
         v.RunTimeInt(level); v.RunTimeInt(handle);
@@ -659,7 +661,7 @@ struct SoundSeRow : TableRowHead {
     TableInt spare5 = 0, spare6 = 0, spare7 = 0;
     TableInt volume = 0;
     std::u16string spareText9;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3);
         v.RunTimeInt(handle);
         v.Int(spare5); v.Int(spare6); v.Int(spare7);
@@ -672,7 +674,7 @@ struct VoiceCommonRow : TableRowHead {
     TableFlag heard = 0;   // set the first time the situation asks for a line
     TableFlag spare2 = 0, spare3 = 0;
     TableInt enemy = 0, spare5 = 0, spare6 = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(heard); v.Flag(spare2); v.Flag(spare3);
         v.Int(enemy); v.Int(spare5); v.Int(spare6);
     }
@@ -682,7 +684,7 @@ struct VoiceCommonGroupRow : TableRowHead {
     TableFlag spare1 = 0, anyMembers = 0, spare3 = 0, enabled = 0;
     TableInt spare5 = 0, spare6 = 0, spare7 = 0;
     TableInt situation = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(anyMembers); v.Flag(spare3); v.Flag(enabled);
         v.Int(spare5); v.Int(spare6); v.Int(spare7);
         v.Int(situation);
@@ -695,7 +697,7 @@ struct VoiceCommonGroupInfoRow : TableRowHead {
     TextGroup text;
     std::u16string spareText12;
     std::u16string GetText() const { return PickLanguageText(language, text); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1);
         v.Int(speaker); v.Int(face); v.Int(group); v.Int(lineNumber); v.Int(sound); v.Int(spare7);
         v.Group(text);
@@ -708,7 +710,7 @@ struct VoiceCommonGroupInfoRow : TableRowHead {
 struct StageRow : TableRowHead {
     TableInt event = 0;
     std::u16string label;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(event); v.Text(label);
     }
 };
@@ -721,7 +723,7 @@ struct StageDungeonRow : TableRowHead {
     TextGroup name;
     std::u16string GetName() const { return PickLanguageText(language, name); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(bgm); v.Int(enemyCount); v.Int(area); v.Int(floors); v.Int(titleImage);
         v.Int(column6); v.Int(column7); v.Int(column8);
         v.Int(mapDesign); v.Int(deepLevel); v.Int(entryLevel); v.Int(roomCount); v.Int(listTab);
@@ -733,7 +735,7 @@ struct StageDungeonRow : TableRowHead {
 struct StageDungeonEnemySettingRow : TableRowHead {
     TableFlag disabled = 0;
     TableInt dungeon = 0, lastTenth = 0, firstTenth = 0, column5 = 0, enemy = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(disabled);
         v.Int(dungeon); v.Int(lastTenth); v.Int(firstTenth); v.Int(column5); v.Int(enemy);
     }
@@ -742,7 +744,7 @@ struct StageDungeonEnemySettingRow : TableRowHead {
 struct StageDungeonMapDesignRow : TableRowHead {
     TableFlag keepPassages = 0, solidPassages = 0, overlay = 0, flag4 = 0;
     TableInt background = 0, sheet = 0, band = 0, wallStyle = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(keepPassages); v.Flag(solidPassages); v.Flag(overlay); v.Flag(flag4);
         v.Int(background); v.Int(sheet); v.Int(band); v.Int(wallStyle);
     }
@@ -753,7 +755,7 @@ struct StageDungeonResultRow : TableRowHead {
     TextGroup unit;
     std::u16string GetText1() const { return PickLanguageText(language, label); }
     std::u16string GetText2() const { return PickLanguageText(language, unit); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Group(label); v.Group(unit);
     }
 };
@@ -764,7 +766,7 @@ struct SystemMessageRow : TableRowHead {
     TableFlag flag1 = 0;
     TextGroup text;
     std::u16string GetText() const { return PickLanguageText(language, text); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1); v.Group(text);
     }
 };
@@ -773,7 +775,7 @@ struct TalkRow : TableRowHead {
     std::array<TableFlag, 7> flag{};     // flag[1] .. flag[6]
     std::array<TableInt, 28> value{};    // value[7] .. value[27]
     std::u16string text;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         FlagRange(v, flag, 1, 6);
         IntRange(v, value, 7, 27);
         v.Text(text);
@@ -784,7 +786,7 @@ struct TalkInfoRow : TableRowHead {
     TableFlag flag1 = 0;
     std::array<TableInt, 15> value{};    // value[2] .. value[14]
     std::u16string text;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(flag1);
         IntRange(v, value, 2, 14);
         v.Text(text);
@@ -793,7 +795,7 @@ struct TalkInfoRow : TableRowHead {
 
 struct TalkReadMemoryRow : TableRowHead {
     TableInt value1 = 0;
-    template <class V> void Columns(V& v) { v.Int(value1); }
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) { v.Int(value1); }
 };
 
 // ---- Town ----
@@ -814,7 +816,7 @@ struct TownPlaceRow : TableRowHead {
                                 nameTraditionalChinese);
     }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4); v.Flag(spare5);
         v.Flag(spare6); v.Flag(spare7);
         v.Flag(singleUnit); v.Flag(anyTime);
@@ -835,7 +837,7 @@ struct TownPlaceCommandRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, help); }
     std::u16string GetText2() const { return PickLanguageText(language, caption); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(disabled);
         v.Int(needEvent); v.Int(place);
         v.Group(help); v.Group(caption);
@@ -851,7 +853,7 @@ struct TownUnitRow : TableRowHead {
     TableInt spare17 = 0, spare18 = 0, spare19 = 0, spare20 = 0, spare21 = 0;
     std::u16string spareText22, spareText23;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.Int(chara);
         IntRange(v, timeTypes, 0, 4);
@@ -877,7 +879,7 @@ struct TownUnitEventRow : TableRowHead {
     TableInt unit = 0;
     std::u16string spareText21;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(noPicture); v.Flag(once); v.Flag(spare3);
         v.Int(timeType);
         IntRange(v, blockedBy, 0, 2);
@@ -897,7 +899,7 @@ struct TownUnitEventRow : TableRowHead {
 struct TownUnitUnDispRow : TableRowHead {
     TableInt untilEvent = 0, fromEvent = 0, unit = 0;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(untilEvent); v.Int(fromEvent); v.Int(unit);
     }
 };
@@ -908,7 +910,7 @@ struct UnitCharaRow : TableRowHead {
     TableFlag excluded = 0, unlocked = 0;
     TableInt eventChara = 0, joinEvent = 0, triggerEvent = 0;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(excluded); v.Flag(unlocked);
         v.Int(eventChara); v.Int(joinEvent); v.Int(triggerEvent);
     }
@@ -931,7 +933,7 @@ struct UnitCharaGinouRow : TableRowHead {
     std::u16string GetText2() const { return PickLanguageText(language, explanation); }
     std::u16string GetText4() const { return PickLanguageText(language, choiceLabel); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(selectable);
         v.Int(spare2); v.Int(baseClass); v.Int(icon);
         v.Text(nameEnglish); v.Text(nameJapanese);
@@ -949,7 +951,7 @@ struct UnitCharaStatusRow : TableRowHead {
     std::u16string shortLabel;   // one text for every language
     std::u16string GetName() const { return PickLanguageText(language, name); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(scale); v.Int(spare2);
         v.Group(name);
         v.Text(shortLabel);
@@ -972,7 +974,7 @@ struct UnitClassRow : TableRowHead {
     std::u16string GetText2() const { return PickLanguageText(language, hoverLine); }
     std::u16string GetText3() const { return PickLanguageText(language, name); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.Int(startWeapon); v.Int(startEquip1); v.Int(startEquip3); v.Int(startEquip4);
         v.Int(ginou);
@@ -984,7 +986,7 @@ struct UnitClassRow : TableRowHead {
 };
 
 struct UnitPartyRow : TableRowHead {
-    template <class V> void Columns(V&) {}
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V&) {}
 };
 
 // ---- Enemies and traps ----
@@ -993,7 +995,7 @@ struct UnitEnemyRow : TableRowHead {
     TableFlag spare1 = 0;
     TableInt placement = 0, dot = 0, kind = 0;
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1);
         v.Int(placement); v.Int(dot); v.Int(kind);
     }
@@ -1013,7 +1015,7 @@ struct UnitEnemyIndividRow : TableRowHead {
     std::u16string GetName() const { return PickLanguageText(language, description); }
     std::u16string GetText2() const { return PickLanguageText(language, name); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2);
         v.Int(rank); v.Int(spare4); v.Int(objectKind); v.Int(libraryGroup); v.Int(pose);
         v.Int(image); v.Int(groupMax); v.Int(groupMin); v.Int(targetWeight);
@@ -1037,7 +1039,7 @@ struct UnitTrapRow : TableRowHead {
     std::u16string GetText2() const { return PickLanguageText(language, description); }
     std::u16string GetText3() const { return PickLanguageText(language, label); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(seen); v.Flag(showNotice); v.Flag(detectByPassive86); v.Flag(skipsSecondPage);
         v.Int(damage); v.Int(detectDifficulty); v.Int(disarmDifficulty); v.Int(sound);
         v.Int(status); v.Int(targets);
@@ -1058,7 +1060,7 @@ struct UnitItemRow : TableRowHead {
     TextGroup name;
     std::u16string GetName() const { return PickLanguageText(language, name); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.Int(stat1); v.Int(stat4); v.Int(price); v.Int(stat5); v.Int(stat7); v.Int(stat9);
         v.Int(stat2); v.Int(stat13); v.Int(stat6); v.Int(stat3); v.Int(stat8);
@@ -1081,7 +1083,7 @@ struct UnitItemKbRow : TableRowHead {
     TextGroup kindName;
     std::u16string GetText2() const { return PickLanguageText(language, kindName); }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(attackType); v.Int(category); v.Int(spare3); v.Int(fundValue);
         v.Int(spare5); v.Int(spare6); v.Int(spare7);
         v.Int(weightClass); v.Int(rankOnSale);
@@ -1094,7 +1096,7 @@ struct UnitItemKbRow : TableRowHead {
 struct UnitItemRankRow : TableRowHead {
     TableInt spare1 = 0;
     TextGroup group1;   // not shown
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(spare1); v.Group(group1);
     }
 };
@@ -1119,7 +1121,7 @@ struct UnitMaterialRow : TableRowHead {
     }
     std::u16string GetText2() const { return PickLanguageText(language, firstFindLine); }
     std::u16string GetText3() const { return PickLanguageText(language, name); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(spare3); v.Flag(spare4);
         v.Int(listValue); v.Int(category); v.Int(level);
         v.Int(spare8); v.Int(spare9); v.Int(spare10); v.Int(spare11);
@@ -1162,7 +1164,7 @@ struct UnitSkillRow : TableRowHead {
                                 nameTraditionalChinese);
     }
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(spare2); v.Flag(statusOnSelf);
         v.Int(action); v.Int(kind); v.Int(power); v.Int(evasionBonus); v.Int(criticalRate);
         v.Int(coolDown); v.Int(defenceBonus); v.Int(attackClass); v.Int(family);
@@ -1183,7 +1185,7 @@ struct UnitSkillActionRow : TableRowHead {
     TableFlag used = 0;   // set the first time the battle applies the action
     TableFlag spare2 = 0, spare3 = 0;
     TableInt healAmount = 0;
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(used); v.Flag(spare2); v.Flag(spare3);
         v.Int(healAmount);
     }
@@ -1195,7 +1197,7 @@ struct UnitSkillPassiveRow : TableRowHead {
     TableFlag spare3 = 0, spare4 = 0;
     TableInt skillKind = 0, itemKind = 0, statRecord = 0, spare8 = 0;
     std::array<std::u16string, 18> spareText;   // spareText[9] .. spareText[17]
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(spare1); v.Flag(seen); v.Flag(spare3); v.Flag(spare4);
         v.Int(skillKind); v.Int(itemKind); v.Int(statRecord); v.Int(spare8);
         TextRange(v, spareText, 9, 17);
@@ -1206,7 +1208,7 @@ struct UnitSkillTreeRow : TableRowHead {
     TableInt family = 0, gridLine = 0;
     std::array<TableInt, 15> slots{};   // in grid-column order
     bool CheckRow(const TableLineOrigin& origin);
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Int(family); v.Int(gridLine);
         // The file lists the grid columns as 0, 9..14, 1..8.
         v.Int(slots[0]);
@@ -1229,7 +1231,7 @@ struct UnitStatusChangeRow : TableRowHead {
     std::u16string GetText3() const { return PickLanguageText(language, lands); }
     std::u16string GetText4() const { return PickLanguageText(language, ends); }
     std::u16string GetText5() const { return PickLanguageText(language, label); }
-    template <class V> void Columns(V& v) {
+    template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {
         v.Flag(seen); v.Flag(spare2); v.Flag(spare3);
         v.Int(kind); v.Int(spare5); v.Int(skipTurnChance); v.Int(recoveryChance); v.Int(sound);
         v.Int(duration);

@@ -76,6 +76,35 @@ TEST_F(TableLoadTest, MissingFilesLeaveClearedTablesAndStillLogEveryTable) {
     EXPECT_EQ(data_->CharaName(3), u"");
 }
 
+TEST_F(TableLoadTest, RowsLeftFromBeforeAreClearedWhetherALineComesOrNot) {
+    std::int32_t otherLanguage = LanguageJapanese;
+    SystemMessageRow& notInFile = *data_->SystemMessage.Edit(3);
+    notInFile.valid = 1;
+    notInFile.text.english = u"stale";
+    SystemMessageRow& shortLine = *data_->SystemMessage.Edit(86);
+    shortLine.language = &otherLanguage;
+    shortLine.text.japanese = u"古い";
+    FontCacheRow& refused = *data_->FontCache.Edit(2);
+    refused.valid = 1;
+    refused.codeHigh = 9;
+    folder_.WriteTable("SystemMessage", JoinLines({u"86\t1\tLast floor"}));
+    folder_.WriteTable("FontCache", JoinLines({u"2\t300\t1", u"4\t1\t2"}));
+    Load();
+
+    EXPECT_EQ(data_->SystemMessage[3].valid, 0);
+    EXPECT_EQ(data_->SystemMessage[3].text.english, u"");
+    EXPECT_EQ(data_->SystemMessage[3].language, &language_);
+    EXPECT_EQ(data_->SystemMessage[86].valid, 1);
+    EXPECT_EQ(data_->SystemMessage[86].flag1, 1);
+    EXPECT_EQ(data_->SystemMessage[86].text.english, u"Last floor");
+    EXPECT_EQ(data_->SystemMessage[86].text.japanese, u"");   // past the short line
+    EXPECT_EQ(data_->SystemMessage[86].language, &language_);
+    EXPECT_EQ(data_->FontCache[2].valid, 0);   // its only line was refused
+    EXPECT_EQ(data_->FontCache[2].codeHigh, 0);
+    EXPECT_EQ(data_->FontCache[2].language, &language_);
+    EXPECT_EQ(data_->FontCache[4].codeLow, 2);
+}
+
 TEST_F(TableLoadTest, FilesFillTheirRowsAndRunTimeColumnsStartAtZero) {
     folder_.WriteTable("SystemMessage", JoinLines({u"86\t0\tLast floor\t最下層\t最底层\t最底層",
                                                    u"87\t1\tNext\t次へ"}));
