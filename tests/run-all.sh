@@ -61,7 +61,7 @@ start sanitized cmake --build build-asan -j"$jobs"
 # no display answers, keep blocks to the end that the leak check would name.
 # The heap's settings are glibc's, which the sanitizers replace. Every other
 # test runs sanitized.
-optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|^KitHeap$|^KitGpu(Mask|Draw)$|^KitWindow$'
+optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|^KitHeap$|^KitGpu(Mask|Draw|Captures)$|^KitWindow$'
 ctest --test-dir build --output-on-failure -j"$jobs" -R "$optimized"
 finish sanitized
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E "$optimized"
