@@ -3,6 +3,7 @@
 // title menu: new game, load, options, quit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "framework/scene_base.h"
@@ -21,6 +22,9 @@ public:
     void Draw() override;
     bool DrawReadsScreen() const override { return false; }
     void Open() override;
+    // Makes now what the opening's first frame would make on its own: the
+    // glyphs of its texts, in the language set.
+    void ReadyFirstFrame();
 
     // The opening is over: every countdown has run out.
     bool OpeningDone() const { return shutter <= 0 && glow <= 0 && textFade <= 0; }
@@ -36,5 +40,6 @@ private:
     void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack, bool byRows);
     void DrawLayerRows(bool byRows);
     void DrawShutter();
+    std::array<TextPlacement, 3> Texts();
     std::uint64_t LayerKey(int glow255, bool withLogo) const;
 };
