@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/manager_graphic.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
 #include "menus/title/interface_debug.h"
