@@ -262,6 +262,8 @@ std::array<TextPlacement, 3> SceneTitle::Texts() {
 void SceneTitle::ReadyFirstFrame() {
     if (!graphic) return;
     for (const TextPlacement& text : Texts()) graphic->ReadyDesignText(text);
+    // The sky is copied onto black from the first frame on.
+    if (data) KitReadyImage(data->Image[kImageSky].graph);
 }
 
 void SceneTitle::DrawShutter() {

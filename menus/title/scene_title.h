@@ -24,7 +24,7 @@ public:
     bool DrawReadsScreen() const override { return false; }
     void Open() override;
     // Makes now what the opening's first frame would make on its own: the
-    // glyphs of its texts, in the language set.
+    // glyphs of its texts, in the language set, and the sky's copy.
     void ReadyFirstFrame();
 
     // The opening is over: every countdown has run out.
