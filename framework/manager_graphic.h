@@ -257,6 +257,8 @@ public:
     // Gives the fonts back to the kit, whose handles are few: a game that
     // stops before it starts needs one for its last line.
     void ReleaseFonts();
+    // The fonts a row draws and measures with in the language; false for none.
+    bool FontsOf(int fontRow, KitFontHandle* drawFont, KitFontHandle* measureFont) const;
     int DrawText(int fontRow, const std::u16string& text, bool draw, int shift);
     int DrawTextAligned(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
     int DrawString(int fontRow, const std::u16string& text, bool draw, bool rightAligned);
@@ -270,6 +272,9 @@ public:
                          int pageX, int pageY);
 
     void DrawDesignText(TextPlacement placement);
+    // Makes now the glyphs DrawDesignText would make of a placement, for a
+    // frame that only draws it later.
+    void ReadyDesignText(const TextPlacement& placement);
     // Breaks a line into lines no wider than width in a font row: at spaces,
     // or between any two characters where a line has none (CJK).
     std::vector<std::u16string> WrapText(int fontRow, const std::u16string& text, int width);

@@ -66,21 +66,25 @@ void ManagerGraphic::ReleaseFonts() {
     }
 }
 
+bool ManagerGraphic::FontsOf(int fontRow, KitFontHandle* drawFont, KitFontHandle* measureFont) const {
+    if (!data || !data->Font.Contains(fontRow)) return false;
+    const FontRow& row = data->Font[fontRow];
+    switch (language) {
+    case 0: *drawFont = *measureFont = row.fontJapanese; return true;
+    case 1: *drawFont = *measureFont = row.fontEnglish; return true;
+    case 2: *drawFont = *measureFont = row.fontTraditionalChinese; return true;
+    case 3:
+        *drawFont = row.fontTraditionalChinese;
+        *measureFont = row.fontSimplifiedChinese;
+        return true;
+    default: return false;
+    }
+}
+
 int ManagerGraphic::DrawText(int fontRow, const std::u16string& text, bool draw, int shift) {
     if (text.empty() || text == u"-") return 0;
-    if (!data || !data->Font.Contains(fontRow)) return 0;
-    const FontRow& row = data->Font[fontRow];
     KitFontHandle drawFont, measureFont;
-    switch (language) {
-    case 0: drawFont = measureFont = row.fontJapanese; break;
-    case 1: drawFont = measureFont = row.fontEnglish; break;
-    case 2: drawFont = measureFont = row.fontTraditionalChinese; break;
-    case 3:
-        drawFont = row.fontTraditionalChinese;
-        measureFont = row.fontSimplifiedChinese;
-        break;
-    default: return 0;
-    }
+    if (!FontsOf(fontRow, &drawFont, &measureFont)) return 0;
     int x = x1 + shift, y = y1;
     if (draw) {
         x += EaseOffset(easeStep, easeAmplitude[0], easeFast[0] != 0);
@@ -244,6 +248,14 @@ void ManagerGraphic::DrawDesignText(TextPlacement p) {
     y1 = PlaceChildY(p.child, p.row, p.pageY);
     DrawString(p.font != -1 ? p.font : c.font, p.text, true, c.alignRight != 0);
     InitColors();
+}
+
+void ManagerGraphic::ReadyDesignText(const TextPlacement& p) {
+    if (p.text.empty() || p.text == u"-" || !data) return;
+    KitFontHandle drawFont, measureFont;
+    if (!FontsOf(p.font != -1 ? p.font : data->DesignScreenChild[p.child].font, &drawFont, &measureFont)) return;
+    KitMeasureText(p.text.c_str(), static_cast<int>(p.text.size()), measureFont);
+    KitReadyText(p.text, drawFont);
 }
 
 int ManagerGraphic::FittingFont(std::initializer_list<int> fontRows, const std::u16string& text, int width) {

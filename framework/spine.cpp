@@ -214,10 +214,12 @@ int GameMain() {
         ManagerFile::ReleaseSaveFolder();
         return 1;
     }
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
+    // Under the logo, not on the title's first frame.
+    g_sceneSet.title.ReadyFirstFrame();
     HideLogo(logo, logo2);
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);
-    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;

@@ -205,6 +205,9 @@ void KitSetTextWatch(std::function<void(const KitTextExtent&)> watch);   // empt
 // for the watch alone; width 0 ends it.
 void KitSetTextBox(int x, int y, int width, int height);
 int KitMeasureText(const char16_t* text, int length, KitFontHandle font);
+// Makes now the glyphs a first KitDrawText of the text would make, for a
+// frame that only draws it later. 0, -1 for no such font.
+int KitReadyText(const std::u16string& text, KitFontHandle font);
 // Modal text entry; returns 0 confirmed, -1 cancelled. buffer holds max + 1 units.
 int KitInputTextModal(int x, int y, int maxChars, char16_t* buffer, int cancelAllowed);
 

@@ -327,6 +327,12 @@ int Font::Measure(const char16_t* text, int length) {
 
 int Font::Measure(const std::u16string& text) { return Measure(text.data(), int(text.size())); }
 
+bool Font::ReadyGlyphs(const std::u16string& text) {
+    if (!Renderer() || !Ready()) return false;
+    for (char32_t cp : DecodeUtf16(text.data(), text.size())) Rendered(cp);
+    return true;
+}
+
 bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeColor) {
     SDL_Renderer* ren = Renderer();
     if (!ren || !Ready()) return false;

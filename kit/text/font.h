@@ -45,6 +45,9 @@ public:
     // Draws edge quads in edgeColor (skipped for -1), then fill quads.
     // y is the top of the line.
     bool Draw(int x, int y, const std::u16string& text, int color, int edgeColor);
+    // Renders the glyphs a draw of the text would, in the same order, so a
+    // later frame draws it from the cache.
+    bool ReadyGlyphs(const std::u16string& text);
     int LineHeight() { return Ready() ? lineHeight_ : 0; }
 
 private:

@@ -103,6 +103,12 @@ int KitDrawText(int x, int y, const std::u16string& text, KitColor color, KitFon
     return f->Draw(x, y, text, color, edgeColor) ? 0 : -1;
 }
 
+int KitReadyText(const std::u16string& text, KitFontHandle font) {
+    Font* f = FontOf(font);
+    if (!f) return -1;
+    return f->ReadyGlyphs(text) ? 0 : -1;
+}
+
 int KitMeasureText(const char16_t* text, int length, KitFontHandle font) {
     Font* f = FontOf(font);
     return f ? f->Measure(text, length) : 0;

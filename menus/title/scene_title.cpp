@@ -1,6 +1,7 @@
 #include "menus/title/scene_title.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "framework/gadget_controller.h"
@@ -234,24 +235,35 @@ void SceneTitle::Draw() {
     }
 
     const double f = textFadeLength > 0 ? 1.0 - static_cast<double>(textFade) / textFadeLength : 1.0;
+    const std::array<TextPlacement, 3> texts = Texts();
     ApplyBlendMode(KitBlendAlpha, (100 + 155 * TriangleCurve(record->frames600 % 60, 60)) * f);
-    TextPlacement prompt;
-    prompt.child = kChildPrompt;
-    prompt.text = player.GetSystemMessage(kTextPrompt);
-    graphic->DrawDesignText(prompt);
+    graphic->DrawDesignText(texts[0]);
     ApplyBlendMode(KitBlendAlpha, f * 255);
-    TextPlacement notice;
-    notice.child = kChildNotice;
-    notice.text = player.GetSystemMessage(kTextNotice);
-    graphic->DrawDesignText(notice);
-    TextPlacement version;
-    version.child = kChildVersion;
-    version.text = GameVersion;
-    graphic->DrawDesignText(version);
+    graphic->DrawDesignText(texts[1]);
+    graphic->DrawDesignText(texts[2]);
 
     if (shutter >= 1) DrawShutter();
     KitSetBlendMode(KitBlendNone, 0);
     KitSetBrightness(255, 255, 255);
+}
+
+// The prompt, the notice and the version, in the order they are drawn.
+std::array<TextPlacement, 3> SceneTitle::Texts() {
+    std::array<TextPlacement, 3> texts;
+    texts[0].child = kChildPrompt;
+    texts[0].text = player.GetSystemMessage(kTextPrompt);
+    texts[1].child = kChildNotice;
+    texts[1].text = player.GetSystemMessage(kTextNotice);
+    texts[2].child = kChildVersion;
+    texts[2].text = GameVersion;
+    return texts;
+}
+
+void SceneTitle::ReadyFirstFrame() {
+    if (!graphic) return;
+    for (const TextPlacement& text : Texts()) graphic->ReadyDesignText(text);
+    // The sky is copied onto black from the first frame on.
+    if (data) KitReadyImage(data->Image[kImageSky].graph);
 }
 
 void SceneTitle::DrawShutter() {

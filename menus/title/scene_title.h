@@ -3,8 +3,10 @@
 // title menu: new game, load, options, quit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "framework/manager_graphic.h"
 #include "framework/scene_base.h"
 #include "framework/ui_button.h"
 #include "menus/title/interface_debug.h"
@@ -21,6 +23,9 @@ public:
     void Draw() override;
     bool DrawReadsScreen() const override { return false; }
     void Open() override;
+    // Makes now what the opening's first frame would make on its own: the
+    // glyphs of its texts, in the language set, and the sky's copy.
+    void ReadyFirstFrame();
 
     // The opening is over: every countdown has run out.
     bool OpeningDone() const { return shutter <= 0 && glow <= 0 && textFade <= 0; }
@@ -36,5 +41,6 @@ private:
     void DrawLayer(int imageId, int x1, int y1, int x2, int y2, double glowAlpha, bool ontoBlack, bool byRows);
     void DrawLayerRows(bool byRows);
     void DrawShutter();
+    std::array<TextPlacement, 3> Texts();
     std::uint64_t LayerKey(int glow255, bool withLogo) const;
 };

@@ -255,6 +255,28 @@ TEST_F(TextTest, RepeatedDrawsComeFromTheCache) {
     EXPECT_EQ(Back(), first);
 }
 
+// Readying a text renders its glyphs and draws nothing; the draw after it
+// renders none and gives the pixels of a font drawing it cold.
+TEST_F(TextTest, ReadiedTextDrawsFromTheCacheAlike) {
+    const std::u16string text = u"Press a key 金貨";
+    int cold = KitCreateFont(u"SourceHanSans-Medium", 24, 10, 2);
+    int readied = KitCreateFont(u"SourceHanSans-Medium", 24, 10, 2);
+    ASSERT_GT(cold, 0);
+    ASSERT_GT(readied, 0);
+    ASSERT_EQ(KitDrawText(10, 10, text, 0xFFFF00, cold, 0), 0);
+    const std::vector<std::uint32_t> coldPixels = Back();
+    ClearBlack();
+    const std::vector<std::uint32_t> black = Back();
+    const std::int64_t before = kit::text::GlyphCacheMisses();
+    ASSERT_EQ(KitReadyText(text, readied), 0);
+    EXPECT_EQ(kit::text::GlyphCacheMisses() - before, 10);   // distinct characters, the blank too
+    EXPECT_EQ(Back(), black);
+    ASSERT_EQ(KitDrawText(10, 10, text, 0xFFFF00, readied, 0), 0);
+    EXPECT_EQ(kit::text::GlyphCacheMisses() - before, 10);
+    EXPECT_EQ(Back(), coldPixels);
+    EXPECT_EQ(KitReadyText(text, 9999), -1);
+}
+
 TEST_F(TextTest, LatinJapaneseChineseDraw) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 28, 10, 1);
     ASSERT_GT(font, 0);
