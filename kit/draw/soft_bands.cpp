@@ -56,7 +56,10 @@ void TurnedRows(const SoftDraw& d, const int* col, const int* rows, std::uint32_
     SoftTurnedRun runs[kRuns];
     int count = 0;
     const auto flush = [&] {
-        SoftPutTurnedRuns(d.op, d.op2, runs, count, px, d.then ? d.px2 : nullptr, col, rows, stepX, stepY);
+        if (d.tinted)
+            SoftPutTurnedTintedRuns(d.op, d.op2, d.then, runs, count, px, col, rows, stepX, stepY, d.tint);
+        else
+            SoftPutTurnedRuns(d.op, d.op2, runs, count, px, d.then ? d.px2 : nullptr, col, rows, stepX, stepY);
         count = 0;
     };
     for (int y = from; y < to; ++y) {
@@ -281,6 +284,8 @@ void DrawSoftRows(const SoftDraw& d, const int* cols, const int* rows, std::uint
         // that row was drawn here too.
         if (d.op == SoftOp::Copy && !d.then && y > from && rows[r] == rows[r - 1])
             std::copy_n(drow - pitch, d.x2 - d.x1, drow);
+        else if (d.tinted)
+            SoftPutTintedRow(d.op, d.op2, d.then, drow, d.px + rows[r], col, d.x2 - d.x1, d.tint);
         else if (d.then)
             SoftPutRowTwice(d.op, d.op2, drow, d.px + rows[r], d.px2 + rows[r], col, d.x2 - d.x1);
         else
@@ -306,7 +311,11 @@ bool SoftBatch::JoinLast(const SoftDraw& d, const int* cols, const int* rows) {
     if (a.then || (a.op != SoftOp::Blend && a.op != SoftOp::Add) || a.turned != d.turned || a.x1 != d.x1 ||
         a.y1 != d.y1 || a.x2 != d.x2 || a.y2 != d.y2 || a.X0 != d.X0 || a.Y0 != d.Y0 || a.W != d.W || a.H != d.H ||
         a.shownX1 != d.shownX1 || a.shownY1 != d.shownY1 || a.shownX2 != d.shownX2 || a.shownY2 != d.shownY2 ||
-        a.cs != d.cs || a.sn != d.sn || a.cx != d.cx || a.cy != d.cy)
+        a.cs != d.cs || a.sn != d.sn || a.cx != d.cx || a.cy != d.cy || a.tinted != d.tinted)
+        return false;
+    // Tinted as put, both from the same pixels in the same colour.
+    if (d.tinted && (a.px != d.px || a.tint.mr != d.tint.mr || a.tint.mg != d.tint.mg || a.tint.mb != d.tint.mb ||
+                     a.tint.useAlpha != d.tint.useAlpha))
         return false;
     const int* tables = l.tables.data() + e.tables;
     if (!std::equal(cols, cols + d.W, tables) || !std::equal(rows, rows + d.H, tables + d.W)) return false;
@@ -314,6 +323,7 @@ bool SoftBatch::JoinLast(const SoftDraw& d, const int* cols, const int* rows) {
     e.d.op2 = d.op;
     e.d.px2 = d.px;
     e.d.part2 = d.part;
+    e.d.tint.modA2 = d.tint.modA;
     return true;
 }
 

@@ -53,6 +53,10 @@ struct SoftDraw {
     SoftOp op2 = SoftOp::Blend;
     const std::uint32_t* px2 = nullptr;
     int part2 = -1;
+    // Blended or added from the picture's own pixels (px, and px2 the
+    // same), tinted as they are put (see SoftTint): no part to make.
+    bool tinted = false;
+    SoftTint tint;
 };
 
 // Draws the draw's rows from..to (inside its y1..y2) into the target,

@@ -794,4 +794,161 @@ void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int cou
     }
 }
 
+namespace {
+
+// A SoftTint in lanes: the colour's factors in each pixel's 16-bit lanes
+// (its alpha lane 255), and the strengths in each 32-bit lane's low half.
+struct TintLanes {
+    __m256i mod, modA, modA2;
+    bool useAlpha;
+};
+
+KIT_AVX2 inline TintLanes LanesOf(const SoftTint& t) {
+    return TintLanes{ColourModLanes(t.mr, t.mg, t.mb), _mm256_set1_epi32(t.modA), _mm256_set1_epi32(t.modA2), t.useAlpha};
+}
+
+// Target lanes x under tinted colour lanes c at alpha a (in all four lanes
+// of its pixel), premultiplied here: SoftSource's colour c x a / 255 put
+// as SoftPutAs puts it. A blend never passes 255 (see PutStep4); an add
+// stops there. Alpha 0 gives x back.
+template <SoftOp Op>
+KIT_AVX2 inline __m256i PutLanes(__m256i x, __m256i c, __m256i a) {
+    const __m256i lane = _mm256_set1_epi16(255);
+    const __m256i p = Div255x8(_mm256_mullo_epi16(c, a));
+    if constexpr (Op == SoftOp::Blend)
+        return _mm256_add_epi16(Div255x8(_mm256_mullo_epi16(x, _mm256_xor_si256(a, lane))), p);
+    else
+        return _mm256_min_epu16(_mm256_add_epi16(x, p), lane);
+}
+
+// An alpha in each 32-bit lane's low half, spread over the 16-bit lanes of
+// its pixel as the byte unpacks lay the pixels out.
+KIT_AVX2 inline void SpreadAlpha(__m256i a, __m256i& lo, __m256i& hi) {
+    const __m256i k = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    lo = _mm256_unpacklo_epi32(k, k), hi = _mm256_unpackhi_epi32(k, k);
+}
+
+// Eight target pixels t under the picture's own pixels s, tinted and put
+// by Op at modA, then with Twice by Op2 at modA2: the pixels of a part made
+// by SoftSource put by SoftPutAs, the colour tinted once for both. The top
+// byte is 255 where either put draws, else the target's.
+template <SoftOp Op, SoftOp Op2, bool Twice>
+KIT_AVX2 inline __m256i TintedStep8(__m256i t, __m256i s, const TintLanes& k) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sa = k.useAlpha ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(255);
+    // Strength times alpha over 255 (a factor of 255 leaves the other, as
+    // the formula's skipped steps do); the colour likewise.
+    const __m256i a = Div255x8(_mm256_mullo_epi16(sa, k.modA));
+    const __m256i clo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), k.mod));
+    const __m256i chi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), k.mod));
+    __m256i alo, ahi;
+    SpreadAlpha(a, alo, ahi);
+    __m256i lo = PutLanes<Op>(_mm256_unpacklo_epi8(t, zero), clo, alo);
+    __m256i hi = PutLanes<Op>(_mm256_unpackhi_epi8(t, zero), chi, ahi);
+    __m256i drawn = a;
+    if constexpr (Twice) {
+        const __m256i a2 = Div255x8(_mm256_mullo_epi16(sa, k.modA2));
+        SpreadAlpha(a2, alo, ahi);
+        lo = PutLanes<Op2>(lo, clo, alo);
+        hi = PutLanes<Op2>(hi, chi, ahi);
+        drawn = _mm256_or_si256(drawn, a2);
+    }
+    const __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm256_blendv_epi8(out, t, _mm256_cmpeq_epi32(drawn, zero));
+}
+
+// One pixel of the tinted loops, by the formulas themselves.
+template <SoftOp Op, SoftOp Op2, bool Twice>
+inline std::uint32_t TintedPut(std::uint32_t d, std::uint32_t s, const SoftTint& t) {
+    d = SoftPutAs<Op>(d, SoftSource(s, Op, t.modA, t.mr, t.mg, t.mb, t.useAlpha));
+    if constexpr (Twice) d = SoftPutAs<Op2>(d, SoftSource(s, Op2, t.modA2, t.mr, t.mg, t.mb, t.useAlpha));
+    return d;
+}
+
+template <SoftOp Op, SoftOp Op2, bool Twice>
+KIT_AVX2 int PutTintedRowAvx2(std::uint32_t* d, const std::uint32_t* src, const int* col, int n, const SoftTint& tint) {
+    const TintLanes k = LanesOf(tint);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintedStep8<Op, Op2, Twice>(t, Gather8(src, col + i), k));
+    }
+    return i;
+}
+
+// A turned run of a tinted picture eight pixels at a step, the last 1..7
+// as one masked step (see TailMask).
+template <SoftOp Op, SoftOp Op2, bool Twice>
+KIT_AVX2 void PutTurnedTintedAvx2(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
+                                  std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY, const TintLanes& k) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
+        const auto at = [&](int j) {
+            return static_cast<int>(px[rows[(ly + j * stepY) >> 32] + col[(lx + j * stepX) >> 32]]);
+        };
+        const __m256i s = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintedStep8<Op, Op2, Twice>(t, s, k));
+    }
+    if (i < n) {
+        int at[8];
+        TailPoints(at, col, rows, n - i, lx, ly, stepX, stepY);
+        const __m256i keep = TailMask(n - i);
+        const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), keep);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), keep, TintedStep8<Op, Op2, Twice>(t, Take8(px, at), k));
+    }
+}
+
+template <SoftOp Op, SoftOp Op2, bool Twice>
+KIT_AVX2 void PutTurnedTintedRunsAvx2(const SoftTurnedRun* runs, int count, const std::uint32_t* px, const int* col,
+                                      const int* rows, std::int64_t stepX, std::int64_t stepY, const SoftTint& tint) {
+    const TintLanes k = LanesOf(tint);
+    for (int r = 0; r < count; ++r)
+        PutTurnedTintedAvx2<Op, Op2, Twice>(runs[r].d, px, col, rows, runs[r].n, runs[r].lx, runs[r].ly, stepX, stepY, k);
+}
+
+template <SoftOp Op, SoftOp Op2, bool Twice>
+struct TintedOps {};
+
+// Calls f with the TintedOps of op, op2 and twice, each blend or add.
+template <class F>
+void WithTintedOps(SoftOp op, SoftOp op2, bool twice, F&& f) {
+    constexpr SoftOp B = SoftOp::Blend, A = SoftOp::Add;
+    const bool blend = op != SoftOp::Add, blend2 = op2 != SoftOp::Add;
+    if (!twice) {
+        if (blend) f(TintedOps<B, B, false>{});
+        else f(TintedOps<A, A, false>{});
+    } else if (blend) {
+        if (blend2) f(TintedOps<B, B, true>{});
+        else f(TintedOps<B, A, true>{});
+    } else {
+        if (blend2) f(TintedOps<A, B, true>{});
+        else f(TintedOps<A, A, true>{});
+    }
+}
+
+} // namespace
+
+bool SoftTintsAtSpeed() { return HasAvx2(); }
+
+void SoftPutTintedRow(SoftOp op, SoftOp op2, bool twice, std::uint32_t* d, const std::uint32_t* src, const int* col, int n,
+                      const SoftTint& t) {
+    WithTintedOps(op, op2, twice, [&]<SoftOp Op, SoftOp Op2, bool Twice>(TintedOps<Op, Op2, Twice>) {
+        int i = HasAvx2() ? PutTintedRowAvx2<Op, Op2, Twice>(d, src, col, n, t) : 0;
+        for (; i < n; ++i) d[i] = TintedPut<Op, Op2, Twice>(d[i], src[col[i]], t);
+    });
+}
+
+void SoftPutTurnedTintedRuns(SoftOp op, SoftOp op2, bool twice, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                             const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY, const SoftTint& t) {
+    WithTintedOps(op, op2, twice, [&]<SoftOp Op, SoftOp Op2, bool Twice>(TintedOps<Op, Op2, Twice>) {
+        if (HasAvx2()) return PutTurnedTintedRunsAvx2<Op, Op2, Twice>(runs, count, px, col, rows, stepX, stepY, t);
+        for (int r = 0; r < count; ++r) {
+            std::int64_t lx = runs[r].lx, ly = runs[r].ly;
+            for (int i = 0; i < runs[r].n; ++i, lx += stepX, ly += stepY)
+                runs[r].d[i] = TintedPut<Op, Op2, Twice>(runs[r].d[i], px[rows[ly >> 32] + col[lx >> 32]], t);
+        }
+    });
+}
+
 } // namespace kit

@@ -140,6 +140,30 @@ struct SoftTurnedRun {
 void SoftPutTurnedRuns(SoftOp op, SoftOp op2, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
                        const std::uint32_t* px2, const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY);
 
+// A picture blended or added from its own pixels, each modulated and
+// premultiplied as it is put, as SoftSource makes a part: at strength modA,
+// and at modA2 for a second put of the same pixels (a glow's added copy).
+// Particles each have their own tint: no part is made and kept for them.
+struct SoftTint {
+    int modA = 255, modA2 = 255, mr = 255, mg = 255, mb = 255;
+    bool useAlpha = true;
+};
+
+// Whether the tinted loops below run eight pixels at a step here; without
+// AVX2 they go a pixel at a time, and a part made first costs less.
+bool SoftTintsAtSpeed();
+
+// d[i] = SoftPut(op, d[i], SoftSource(src[col[i]], op, t.modA, t.mr, t.mg,
+// t.mb, t.useAlpha)) for i in 0..n-1, then with `twice` op2 at t.modA2 the
+// same way; op and op2 blend or add.
+void SoftPutTintedRow(SoftOp op, SoftOp op2, bool twice, std::uint32_t* d, const std::uint32_t* src, const int* col, int n,
+                      const SoftTint& t);
+
+// SoftPutTurnedRuns of a picture tinted as it is put (px its own pixels),
+// with `twice` put again by op2 at t.modA2.
+void SoftPutTurnedTintedRuns(SoftOp op, SoftOp op2, bool twice, const SoftTurnedRun* runs, int count, const std::uint32_t* px,
+                             const int* col, const int* rows, std::int64_t stepX, std::int64_t stepY, const SoftTint& t);
+
 // One target pixel d under an unmodulated picture pixel s with its own
 // alpha, as SDL's per-pixel-alpha blit gives it: alpha 0 leaves d, 255
 // copies s, else each byte is (s x a >> 8) + (d x (255 - a) >> 8), the top

@@ -393,37 +393,48 @@ void DrawQuadSoft(const Quad& q) {
     if (bx1 >= bx2 || by1 >= by2) return;
     if (!turned) x1 = bx1, y1 = by1, x2 = bx2, y2 = by2;
 
-    // The source part modulated (and, to blend or add, premultiplied) once
-    // per draw: alpha in the top byte, 0 where nothing is drawn.
-    // Unturned, only the source rows and columns the drawn pixels use;
-    // turned, the shown part.
-    int u1 = shown.x, u2 = shown.x + shown.w, v1 = shown.y, v2 = shown.y + shown.h;
-    if (!turned) {
-        const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
-        const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
-        u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
-    }
-    // Rows made a whole number of eight-pixel steps wide where the source
-    // allows: a pixel made alone costs several made in a step.
-    const auto widen = [w = q.src.w](int& a, int& b) {
-        const int n = (b - a + 7) / 8 * 8;
-        b = std::min(w, a + n);
-        a = std::max(0, b - n);
-    };
-    widen(u1, u2);
-    int keptU1 = shown.x, keptU2 = shown.x + shown.w;
-    widen(keptU1, keptU2);
-    const SDL_Rect kept{keptU1, shown.y, keptU2 - keptU1, shown.h};
+    // A blend or add drawn at most twice the picture's size each way is
+    // tinted as it is put: a particle's tint and strength are its own, so
+    // its part would be made for one draw and held in memory until drawn.
+    // One stretched further costs less from a part made once.
+    const bool tintAsPut = (op == SoftOp::Blend || op == SoftOp::Add) && SoftTintsAtSpeed() &&
+                           static_cast<long>(W) * H <= 4L * q.src.w * q.src.h;
     int job = -1;
-    const std::uint32_t* px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, kept, u1, u2, v1, v2, job);
+    const std::uint32_t* px = q.img->pixels.data() + static_cast<std::size_t>(q.src.y) * q.img->w + q.src.x;
+    if (!tintAsPut) {
+        // The source part modulated (and, to blend or add, premultiplied)
+        // once per draw: alpha in the top byte, 0 where nothing is drawn.
+        // Unturned, only the source rows and columns the drawn pixels use;
+        // turned, the shown part.
+        int u1 = shown.x, u2 = shown.x + shown.w, v1 = shown.y, v2 = shown.y + shown.h;
+        if (!turned) {
+            const auto [cu1, cu2] = std::minmax_element(cols.begin() + (x1 - X0), cols.begin() + (x2 - X0));
+            const auto [rv1, rv2] = std::minmax_element(rows.begin() + (y1 - Y0), rows.begin() + (y2 - Y0));
+            u1 = *cu1, u2 = *cu2 + 1, v1 = *rv1, v2 = *rv2 + 1;
+        }
+        // Rows made a whole number of eight-pixel steps wide where the source
+        // allows: a pixel made alone costs several made in a step.
+        const auto widen = [w = q.src.w](int& a, int& b) {
+            const int n = (b - a + 7) / 8 * 8;
+            b = std::min(w, a + n);
+            a = std::max(0, b - n);
+        };
+        widen(u1, u2);
+        int keptU1 = shown.x, keptU2 = shown.x + shown.w;
+        widen(keptU1, keptU2);
+        const SDL_Rect kept{keptU1, shown.y, keptU2 - keptU1, shown.h};
+        px = MakeSourcePart(q, op, modA, mr, mg, mb, useAlpha, kept, u1, u2, v1, v2, job);
+    }
     // Recorded, drawn with the rest of the batch (see SoftBatch).
-    const std::vector<int>& offsets = keptOffsets.Make(H, q.src.h, flipY, q.src.w);
+    const std::vector<int>& offsets = keptOffsets.Make(H, q.src.h, flipY, tintAsPut ? q.img->w : q.src.w);
     SoftDraw d;
     d.op = op, d.turned = turned, d.px = px, d.part = job;
     d.x1 = x1, d.y1 = by1, d.x2 = x2, d.y2 = by2;
     d.X0 = X0, d.Y0 = Y0, d.W = W, d.H = H;
     d.shownX1 = sx1, d.shownY1 = sy1, d.shownX2 = sx2, d.shownY2 = sy2;
     d.cs = cs, d.sn = sn, d.cx = cx, d.cy = cy;
+    d.tinted = tintAsPut;
+    d.tint = SoftTint{modA, modA, mr, mg, mb, useAlpha};
     if (!Batch().JoinLast(d, cols.data(), offsets.data())) Batch().Add(d, cols.data(), offsets.data());
     MarkDirty(bx1, by1, bx2, by2);
     // The draws recorded go to the draw threads as they add up, sooner as

@@ -1115,6 +1115,63 @@ TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
     ExpectSameFrames({[&](const Pictures& p) { frame(p, true); }, [&](const Pictures& p) { frame(p, false); }});
 }
 
+// Pictures blended or added at most twice their size each way are tinted
+// as they are put, alone and as a glow's pair (the same picture added at a
+// third of the strength right after, over the same pixels): tints and
+// strengths low and high, mirrored each way, parts of a wider picture,
+// with and without their own alpha, cut by the screen's edges, give the
+// pixels of SDL's blit of a tinted copy.
+TEST(KitDrawShortcuts, PicturesTintedAsPutMatchSdlsBlit) {
+    enum Pic { Spark, Soft, WidePart };
+    struct Case {
+        int mode, param, r, g, b, trans, mirror;
+        Pic pic;
+        double scaleX, scaleY;
+        int x, y;
+        bool glow;
+    };
+    const Case cases[] = {
+        {KitBlendAlpha, 255, 255, 255, 255, 1, 0, Spark, 1.0, 1.0, 100, 100, false},
+        {KitBlendAlpha, 200, 130, 250, 180, 1, 1, Spark, 1.5, 1.5, 300, 120, true},
+        {KitBlendAlpha, 1, 255, 0, 128, 1, 2, Spark, 2.0, 2.0, 500, 140, true},
+        {KitBlendAlpha, 254, 128, 128, 255, 1, 3, Soft, 1.3, 0.8, 700, 160, true},
+        {KitBlendAlpha, 90, 200, 120, 60, 0, 1, Soft, 1.9, 1.1, 900, 180, false},
+        {KitBlendAlpha, 170, 250, 140, 90, 1, 0, WidePart, 2.0, 1.5, 1100, 200, true},
+        {KitBlendAdd, 255, 255, 255, 255, 1, 0, Spark, 2.0, 1.0, 100, 400, true},
+        {KitBlendAdd, 60, 140, 255, 200, 1, 2, Spark, 1.1, 1.7, 300, 420, false},
+        {KitBlendAdd, 128, 0, 0, 0, 1, 1, Soft, 1.5, 1.5, 500, 440, true},
+        {KitBlendAdd, 200, 180, 90, 255, 0, 0, WidePart, 1.0, 2.0, 700, 460, false},
+        {KitBlendAlpha, 230, 150, 210, 255, 1, 3, Spark, 1.6, 1.6, 3, 715, true},
+        {KitBlendAdd, 99, 255, 130, 40, 1, 1, Soft, 2.0, 2.0, 1278, 2, true},
+    };
+    const auto frame = [&](const Pictures& p, bool over) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 255);
+        KitDrawImage(0, 0, p.sky, 0);
+        for (const Case& c : cases)
+            for (int k = 0; k < (over ? 3 : 1); ++k) {
+                const int x = c.x + k * 9, y = c.y + k * 7;
+                KitSetBrightness(c.r, c.g, c.b);
+                for (int put = 0; put < (c.glow ? 2 : 1); ++put) {
+                    KitSetBlendMode(put == 0 ? c.mode : KitBlendAdd, put == 0 ? c.param : c.param / 3);
+                    if (c.pic == WidePart) {
+                        const int w = static_cast<int>(60 * c.scaleX), h = static_cast<int>(40 * c.scaleY);
+                        KitDrawImagePartStretched(x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h, 130, 70, 60, 40, p.wide,
+                                                  c.trans);
+                    } else {
+                        const int img = c.pic == Spark ? p.spark : p.soft;
+                        int w = 0, h = 0;
+                        KitQueryImageSize(img, &w, &h);
+                        KitDrawImageRotatedAtPivotXY(x, y, w / 2, h / 2, c.scaleX, c.scaleY, 0.0, img, c.trans, c.mirror);
+                    }
+                }
+            }
+        KitSetBlendMode(KitBlendNone, 255);
+        KitSetBrightness(255, 255, 255);
+    };
+    ExpectSameFrames({[&](const Pictures& p) { frame(p, false); }, [&](const Pictures& p) { frame(p, true); }});
+}
+
 // A picture's tinted pixels are kept between draws of the same picture,
 // tint and strength: a picture changed by a copy of the screen, or let go
 // and another made in its place, is drawn with its new pixels.

@@ -297,6 +297,99 @@ TEST(KitSoftBlend, RowsTwiceMatchTwoRows) {
         }
 }
 
+// A picture tinted as it is put (a particle's draw, alone or with its
+// glow's added copy) gives the pixels of its tinted parts made first and
+// put after: every blend and add case's tint, strength and own alpha, a
+// second put of every kind and none, columns straight, stretched, mirrored
+// and jumping, turned runs any way across the picture and mirrored, widths
+// and runs that leave tails. The picture holds every alpha level.
+TEST(KitSoftBlend, TintedAsPutMatchesPartsMadeFirst) {
+    std::mt19937_64 rng(15);
+    constexpr int kPartW = 40, kPartH = 20, kPitch = 53; // a part of a wider picture
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(kPitch) * kPartH);
+    std::mt19937 pixels(16);
+    for (int y = 0; y < kPartH; ++y)
+        for (int x = 0; x < kPitch; ++x) {
+            const int i = y * kPartW + x;
+            picture[static_cast<std::size_t>(y * kPitch + x)] =
+                x < kPartW && i % 3 == 0 ? static_cast<std::uint32_t>(i % 256) << 24 | (pixels() & 0xffffffu) : PicturePixel(pixels);
+        }
+    struct Second {
+        bool twice;
+        kit::SoftOp op;
+        int modA;
+    };
+    const Second seconds[] = {{false, kit::SoftOp::Add, 255}, {true, kit::SoftOp::Add, 85}, {true, kit::SoftOp::Add, 255},
+                              {true, kit::SoftOp::Blend, 1}, {true, kit::SoftOp::Blend, 200}};
+    // Columns straight, stretched half as wide again, mirrored, mirrored
+    // and stretched twice, and jumping; rows as offsets in the picture.
+    const auto columns = [](int kind, int n) {
+        std::vector<int> col(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int v = kind == 0 ? i : kind == 1 ? i * 2 / 3 : kind == 2 ? n - 1 - i : kind == 3 ? (n - 1 - i) / 2 : i * 37 % 41;
+            col[static_cast<std::size_t>(i)] = v % kPartW;
+        }
+        return col;
+    };
+    constexpr int kW = 57, kH = 31;
+    constexpr std::int64_t kOne = std::int64_t{1} << 32;
+    for (const Case& c : kCases) {
+        if (c.op != kit::SoftOp::Blend && c.op != kit::SoftOp::Add) continue;
+        for (const Second& second : seconds) {
+            SCOPED_TRACE(Describe(c) + (second.twice ? " then op " + std::to_string(static_cast<int>(second.op)) + " at " +
+                                                           std::to_string(second.modA)
+                                                     : " alone"));
+            const kit::SoftTint tint{c.modA, second.modA, c.mr, c.mg, c.mb, c.useAlpha};
+            std::vector<std::uint32_t> part(picture.size()), part2(picture.size());
+            kit::SoftSourceRows(part.data(), kPitch, picture.data(), kPitch, kPartW, kPartH, c.op, c.modA, c.mr, c.mg, c.mb,
+                                c.useAlpha);
+            kit::SoftSourceRows(part2.data(), kPitch, picture.data(), kPitch, kPartW, kPartH, second.op, second.modA, c.mr, c.mg,
+                                c.mb, c.useAlpha);
+            for (int kind = 0; kind < 5; ++kind)
+                for (int n : {1, 7, 8, 9, 16, 40}) {
+                    SCOPED_TRACE("columns " + std::to_string(kind) + " width " + std::to_string(n));
+                    const std::vector<int> col = columns(kind, n);
+                    const std::size_t row = static_cast<std::size_t>(n % kPartH) * kPitch;
+                    std::vector<std::uint32_t> target = RandomTarget(rng, n), want = target;
+                    kit::SoftPutRow(c.op, want.data(), part.data() + row, col.data(), n);
+                    if (second.twice) kit::SoftPutRow(second.op, want.data(), part2.data() + row, col.data(), n);
+                    kit::SoftPutTintedRow(c.op, second.op, second.twice, target.data(), picture.data() + row, col.data(), n, tint);
+                    ASSERT_EQ(target, want);
+                }
+            // The part stretched to kW x kH, and mirrored both ways, turned.
+            for (const bool mirrored : {false, true}) {
+                std::vector<int> col(kW), rows(kH);
+                for (int u = 0; u < kW; ++u) col[static_cast<std::size_t>(u)] = (mirrored ? kW - 1 - u : u) * kPartW / kW;
+                for (int v = 0; v < kH; ++v) rows[static_cast<std::size_t>(v)] = (mirrored ? kH - 1 - v : v) * kPartH / kH * kPitch;
+                std::int64_t stepX = 0, stepY = 0;
+                while (stepX == 0 && stepY == 0) {
+                    stepX = static_cast<std::int64_t>(rng() % (3 * kOne)) - 3 * kOne / 2;
+                    stepY = static_cast<std::int64_t>(rng() % (3 * kOne)) - 3 * kOne / 2;
+                }
+                // Runs on rows of their own, one past each left as it was.
+                std::vector<std::vector<std::uint32_t>> targets, wants;
+                std::vector<kit::SoftTurnedRun> runs;
+                for (int r = 0; r < 24; ++r) {
+                    const std::int64_t lx = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(kW * kOne));
+                    const std::int64_t ly = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(kH * kOne));
+                    const int n = RunInside(lx, ly, stepX, stepY, kW * kOne, kH * kOne);
+                    targets.push_back(RandomTarget(rng, n));
+                    wants.push_back(targets.back());
+                    kit::SoftPutTurnedRow(c.op, wants.back().data(), part.data(), col.data(), rows.data(), n, lx, ly, stepX, stepY);
+                    if (second.twice)
+                        kit::SoftPutTurnedRow(second.op, wants.back().data(), part2.data(), col.data(), rows.data(), n, lx, ly,
+                                              stepX, stepY);
+                    runs.push_back(kit::SoftTurnedRun{nullptr, n, lx, ly});
+                }
+                for (std::size_t r = 0; r < runs.size(); ++r) runs[r].d = targets[r].data();
+                kit::SoftPutTurnedTintedRuns(c.op, second.op, second.twice, runs.data(), static_cast<int>(runs.size()),
+                                             picture.data(), col.data(), rows.data(), stepX, stepY, tint);
+                ASSERT_EQ(targets, wants) << (mirrored ? "mirrored" : "");
+            }
+        }
+    }
+}
+
 // Every source alpha over every target level, one channel at a time: the
 // blend's rounding and the add's saturation at their edges.
 TEST(KitSoftBlend, EveryAlphaOverEveryLevelMatches) {
