@@ -242,17 +242,22 @@ void FillRow(std::uint32_t* d, std::uint32_t s, int n) {
     for (; i < n; ++i) d[i] = SoftPutAs<Op>(d[i], s);
 }
 
-// A turned run eight pixels at a step. The points are found one by one:
-// gathering the columns, rows and pixels costs more than the loads do.
+// The pixels at eight turned points from (lx, ly) on. The points are found
+// one by one: gathering the columns, rows and pixels costs more than the
+// loads do.
+KIT_AVX2 inline __m256i Turned8(const std::uint32_t* px, const int* col, const int* rows, std::int64_t lx, std::int64_t ly,
+                                std::int64_t stepX, std::int64_t stepY) {
+    const auto at = [&](int k) { return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]); };
+    return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+// A turned run eight pixels at a step.
 template <SoftOp Op>
 KIT_AVX2 int PutTurnedAvx2(std::uint32_t* d, const std::uint32_t* px, const int* col, const int* rows, int n,
                            std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY) {
     int i = 0;
     for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
-        const auto at = [&](int k) {
-            return static_cast<int>(px[rows[(ly + k * stepY) >> 32] + col[(lx + k * stepX) >> 32]]);
-        };
-        const __m256i s = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        const __m256i s = Turned8(px, col, rows, lx, ly, stepX, stepY);
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PutStep8<Op>(t, s));
     }
@@ -883,10 +888,7 @@ KIT_AVX2 void PutTurnedTintedAvx2(std::uint32_t* d, const std::uint32_t* px, con
                                   std::int64_t lx, std::int64_t ly, std::int64_t stepX, std::int64_t stepY, const TintLanes& k) {
     int i = 0;
     for (; i + 8 <= n; i += 8, lx += 8 * stepX, ly += 8 * stepY) {
-        const auto at = [&](int j) {
-            return static_cast<int>(px[rows[(ly + j * stepY) >> 32] + col[(lx + j * stepX) >> 32]]);
-        };
-        const __m256i s = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        const __m256i s = Turned8(px, col, rows, lx, ly, stepX, stepY);
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintedStep8<Op, Op2, Twice>(t, s, k));
     }
