@@ -17,8 +17,9 @@ namespace kit {
 
 // A source part made by the first draw that reads it, on whichever thread
 // draws that: the picture's rows v1..v2 and columns u1..u2 (src, `pitch`
-// pixels a row) made by SoftSourceRow into out, `w` pixels a row. A
-// particle's tint is its own, so its part is seldom kept from another's.
+// pixels a row) made by SoftSourceRow into out, `w` pixels a row: for a
+// copy, a multiply, or a picture stretched past twice its size (smaller
+// blends and adds are tinted as they are put, see SoftDraw::tinted).
 struct SoftPart {
     const std::uint32_t* src = nullptr;
     int pitch = 0;
