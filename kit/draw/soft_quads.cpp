@@ -151,6 +151,19 @@ struct KeptTable {
     }
 };
 
+// KeptTables for the last sizes drawn, a place for each: particles each
+// have a size of their own, and a few dozen sizes come back again and again.
+struct KeptTables {
+    static constexpr unsigned kPlaces = 64;
+    KeptTable places[kPlaces];
+
+    const std::vector<int>& Make(int tn, int tlen, bool tflipped, int tscale) {
+        const unsigned at = static_cast<unsigned>(tn) * 31u + static_cast<unsigned>(tlen) * 7u + (tflipped ? 1u : 0u) +
+                            static_cast<unsigned>(tscale) * 13u;
+        return places[at % kPlaces].Make(tn, tlen, tflipped, tscale);
+    }
+};
+
 // The first entry of a stretch table (in order, or reversed when flipped)
 // over a source of len pixels that falls in from..to, and one past the last.
 std::pair<int, int> ReadingRange(const std::vector<int>& table, int from, int to, int len) {
@@ -323,7 +336,7 @@ void DrawQuadSoft(const Quad& q) {
     const int modA = mode.modA, mr = mode.mr, mg = mode.mg, mb = mode.mb;
     const bool useAlpha = mode.useAlpha;
 
-    static KeptTable keptCols, keptRows, keptOffsets;
+    static KeptTables keptCols, keptRows, keptOffsets;
     const bool flipX = (q.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (q.flip & SDL_FLIP_VERTICAL) != 0;
     const std::vector<int>& cols = keptCols.Make(W, q.src.w, flipX, 1);
     const std::vector<int>& rows = keptRows.Make(H, q.src.h, flipY, 1);
