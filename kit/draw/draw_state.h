@@ -465,5 +465,7 @@ SDL_Rect VisibleBox(const Image& img);
 void MakeVisibleParts(Image& img);
 // The picture's boxes holding every pixel that is not black (see litParts).
 const std::vector<SDL_Rect>& LitParts(Image& img);
+// True when each pixel of the picture is opaque or clear (soft_quads.cpp).
+bool OpaqueOrClear(Image& img);
 
 } // namespace kit::draw

@@ -145,6 +145,24 @@ bool BlitsCopy(const HeldDraw& d) {
     }
     return BlitOntoTarget(*d.img, d.tex, src, to.x, to.y);
 }
+
+// True when d, held right after `last`, changes no pixel `last` left: an
+// opaque picture blended over its own copy in the same place (the title's
+// sky at the glow's strength), or a picture whose pixels are each opaque or
+// clear blended again, unscaled, where it was just blended (a window's frame).
+bool Repeats(const HeldDraw& d, const HeldDraw& last) {
+    if (d.img == nullptr || d.img != last.img || d.img->target || d.blend != SDL_BLENDMODE_BLEND || d.r != 255 ||
+        d.g != 255 || d.b != 255 || last.r != 255 || last.g != 255 || last.b != 255 || d.angle != 0.0 ||
+        last.angle != 0.0 || d.flip != last.flip || !SDL_RectEquals(&d.src, &last.src) || d.dst.x != last.dst.x ||
+        d.dst.y != last.dst.y || d.dst.w != last.dst.w || d.dst.h != last.dst.h)
+        return false;
+    if (last.blend == SDL_BLENDMODE_NONE)
+        return G().targetOpaque && (!d.img->hasAlpha || d.tex == d.img->opaqueTex);
+    return last.blend == SDL_BLENDMODE_BLEND && last.tex == d.tex && d.tex == d.img->tex && last.a == 255 &&
+           d.a == 255 && d.dst.w == static_cast<float>(d.src.w) && d.dst.h == static_cast<float>(d.src.h) &&
+           !d.img->pixels.empty() && OpaqueOrClear(*d.img);
+}
+
 } // namespace
 
 bool HoldsDraws() {
@@ -154,6 +172,7 @@ bool HoldsDraws() {
 
 void HoldDraw(const HeldDraw& d) {
     Gfx& g = G();
+    if (g.shortcuts && !g.held.empty() && Repeats(d, g.held.back())) return;
     const SDL_Rect cover = Replaces(d);
     if (static_cast<long>(cover.w) * cover.h >= kCoverPixels)
         std::erase_if(g.held, [&cover](const HeldDraw& under) { return Inside(under.bounds, cover); });

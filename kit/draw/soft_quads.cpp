@@ -499,6 +499,11 @@ void CountBlended(Image& img) {
 
 } // namespace
 
+bool OpaqueOrClear(Image& img) {
+    CountBlended(img);
+    return img.blended == 0;
+}
+
 // Smaller pictures stay SDL's: the batch's steps cost about what they save.
 constexpr long kOverPixels = 64 * 64;
 

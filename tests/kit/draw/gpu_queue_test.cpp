@@ -197,4 +197,58 @@ TEST(KitGpuDraw, StretchedPicturesWithClearPartsMatchThePlainRoad) {
     ExpectSameFrames(plain, fast);
 }
 
+// A picture drawn again right where it was just drawn is left out where
+// that changes no pixel: an opaque one blended over its own copy (a
+// title's sky at its glow's strength), one of opaque and clear pixels alone
+// blended again (a window's frame). Drawn again anywhere else, tinted,
+// added, stretched, or with pixels of their own strength, it stays.
+TEST(KitGpuDraw, PicturesDrawnAgainInPlaceMatchThePlainRoad) {
+    test_display::VirtualDisplay display;
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
+    const Step step = [](const Pictures& p) {
+        // A frame of opaque bars round a clear hole, and the same with its
+        // bars half seen.
+        const auto frame = [](int alpha) {
+            std::vector<std::uint32_t> px(200 * 120, 0);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 200; ++x)
+                    if (x < 20 || x >= 180 || y < 15 || y >= 105) px[static_cast<std::size_t>(y) * 200 + x] = Argb(alpha, x, 255 - y, 90);
+            return kit::CreateImageFromPixels(200, 120, std::move(px));
+        };
+        const int solid = frame(255), seen = frame(130);
+        KitClearDrawTarget(nullptr);
+        struct Case {
+            int mode, strength, image, x, y, tint;
+        };
+        for (const Case& c : {// An opaque picture blended over its copy; a copy a row off.
+                              Case{KitBlendNone, 0, p.sky, 0, 260, 255}, Case{KitBlendAlpha, 90, p.sky, 0, 260, 255},
+                              Case{KitBlendNone, 0, p.sky, 0, -460, 255}, Case{KitBlendAlpha, 200, p.sky, 0, -459, 255},
+                              // Tinted, or added, over its copy.
+                              Case{KitBlendNone, 0, p.small, 300, 300, 255}, Case{KitBlendAlpha, 120, p.small, 300, 300, 90},
+                              Case{KitBlendNone, 0, p.small, 400, 300, 255}, Case{KitBlendAdd, 120, p.small, 400, 300, 255},
+                              // Opaque and clear pixels twice; half seen ones twice.
+                              Case{KitBlendAlpha, 255, solid, 100, 400, 255}, Case{KitBlendAlpha, 255, solid, 100, 400, 255},
+                              Case{KitBlendAlpha, 255, seen, 400, 400, 255}, Case{KitBlendAlpha, 255, seen, 400, 400, 255},
+                              // Thinned the second time; a row off.
+                              Case{KitBlendAlpha, 255, solid, 700, 400, 255}, Case{KitBlendAlpha, 180, solid, 700, 400, 255},
+                              Case{KitBlendAlpha, 255, solid, 950, 400, 255}, Case{KitBlendAlpha, 255, solid, 950, 401, 255}}) {
+            KitSetBlendMode(c.mode, c.strength);
+            KitSetBrightness(c.tint, 255, c.tint);
+            KitDrawImage(c.x, c.y, c.image, 1);
+        }
+        // Stretched alike twice, a frame's clear and opaque texels may
+        // still blend at their meeting.
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitSetBrightness(255, 255, 255);
+        for (int i = 0; i < 2; ++i) KitDrawImageStretched(1000, 50, 1250, 330, seen, 1);
+        KitSetBlendMode(KitBlendNone, 0);
+        KitReleaseHandle(solid);
+        KitReleaseHandle(seen);
+    };
+    const auto plain = DrawFrames(false, {step});
+    const auto fast = DrawFrames(true, {step});
+    if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
+    ExpectSameFrames(plain, fast);
+}
+
 } // namespace
