@@ -60,9 +60,13 @@ bool UploadsCopy(const HeldDraw& d) {
 // (the battle's enemies) is drawn as the whole quad once for each band of
 // the target's rows, clipped to the columns its visible pixels may reach
 // there: the pixels are SDL's, each shaded once at most, and those that
-// can only take transparent texels are not shaded. True when it went so.
+// can only take transparent texels are not shaded. Neighbouring bands
+// whose columns differ little go as one draw (an enemy's twenty or so as
+// a few): the pixels a join adds take only transparent texels, which
+// leave the target as it was. True when it went so.
 bool DrawsStretchedParts(const HeldDraw& d) {
     constexpr int kBandRows = 8;
+    constexpr long kMergePixels = 2048;
     Gfx& g = G();
     if (g.software || !g.shortcuts || d.angle != 0.0 || (d.blend != SDL_BLENDMODE_BLEND && d.blend != SDL_BLENDMODE_ADD) ||
         d.tex != d.img->tex || d.img->target || !d.img->hasAlpha || d.img->pixels.empty() || !(d.dst.w > 0) || !(d.dst.h > 0) ||
@@ -94,6 +98,13 @@ bool DrawsStretchedParts(const HeldDraw& d) {
     const bool flipX = (d.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (d.flip & SDL_FLIP_VERTICAL) != 0;
     const int top = std::max(limit.y, static_cast<int>(std::floor(d.dst.y)) - 1);
     const int bottom = std::min(limit.y + limit.h, static_cast<int>(std::ceil(d.dst.y + d.dst.h)) + 1);
+    SDL_Rect pending{0, 0, 0, 0}; // bands joined, not drawn yet
+    const auto draw = [&] {
+        if (pending.w <= 0) return;
+        SDL_RenderSetClipRect(ren, &pending);
+        if (d.flip == 0) SDL_RenderCopyF(ren, d.tex, &d.src, &d.dst);
+        else SDL_RenderCopyExF(ren, d.tex, &d.src, &d.dst, 0.0, &d.centre, static_cast<SDL_RendererFlip>(d.flip));
+    };
     for (int r0 = top; r0 < bottom; r0 += kBandRows) {
         const int r1 = std::min(bottom, r0 + kBandRows);
         // The source rows these target rows may take, a row more each way.
@@ -123,10 +134,19 @@ bool DrawsStretchedParts(const HeldDraw& d) {
         const SDL_Rect place{x1, r0, x2 - x1, r1 - r0};
         SDL_Rect clip;
         if (!SDL_IntersectRect(&place, &limit, &clip)) continue;
-        SDL_RenderSetClipRect(ren, &clip);
-        if (d.flip == 0) SDL_RenderCopyF(ren, d.tex, &d.src, &d.dst);
-        else SDL_RenderCopyExF(ren, d.tex, &d.src, &d.dst, 0.0, &d.centre, static_cast<SDL_RendererFlip>(d.flip));
+        if (pending.w > 0 && clip.y == pending.y + pending.h) {
+            const int j1 = std::min(pending.x, clip.x), j2 = std::max(pending.x + pending.w, clip.x + clip.w);
+            const long added = static_cast<long>(j2 - j1) * (pending.h + clip.h) - static_cast<long>(pending.w) * pending.h -
+                               static_cast<long>(clip.w) * clip.h;
+            if (added <= kMergePixels) {
+                pending = SDL_Rect{j1, pending.y, j2 - j1, pending.h + clip.h};
+                continue;
+            }
+        }
+        draw();
+        pending = clip;
     }
+    draw();
     SDL_RenderSetClipRect(ren, clipped ? &kept : nullptr);
     return true;
 }

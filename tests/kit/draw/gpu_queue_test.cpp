@@ -160,6 +160,47 @@ TEST(KitGpuDraw, CoveredDrawsAndBlitsMatchThePlainRoad) {
     ExpectSameFrames(plain, fast);
 }
 
+// Neighbouring bands of a stretched picture with transparency go as one
+// draw where their columns differ little: a figure leaning row by row, one
+// whose halves swap sides from band to band (never joined), and one with
+// clear rows between its parts, stretched, mirrored and cut by the edge.
+TEST(KitGpuDraw, StretchedPicturesJoinedBandsMatchThePlainRoad) {
+    test_display::VirtualDisplay display;
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
+    const Step step = [](const Pictures& p) {
+        constexpr int kW = 160, kH = 240;
+        const auto make = [](auto visible) {
+            std::vector<std::uint32_t> px(static_cast<std::size_t>(kW) * kH, 0);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (visible(x, y)) px[static_cast<std::size_t>(y) * kW + x] = Argb(60 + (x + y) % 190, 240 - y % 200, x, 90);
+            return kit::CreateImageFromPixels(kW, kH, std::move(px));
+        };
+        const int leaning = make([](int x, int y) { return x >= y / 3 && x < y / 3 + 60 + y % 7; });
+        const int swapping = make([](int x, int y) { return (y / 6) % 2 == 0 ? x < 20 : x >= 140; });
+        const int gapped = make([](int x, int y) { return (y / 30) % 3 != 1 && x > 40 + y % 50 && x < 120; });
+        KitClearDrawTarget(nullptr);
+        KitDrawImage(0, 0, p.sky, 0);
+        struct Case {
+            int mode, strength, x1, y1, x2, y2, picture;
+        };
+        for (const Case& c : {Case{KitBlendNone, 0, 20, 20, 262, 501, leaning},
+                              Case{KitBlendAdd, 200, 560, 600, 300, 120, leaning},        // mirrored both ways
+                              Case{KitBlendAlpha, 255, 330, 30, 650, 510, swapping},
+                              Case{KitBlendAlpha, 150, 700, -100, 1001, 450, gapped},     // past the top
+                              Case{KitBlendNone, 0, 1100, 400, 1400, 820, gapped}}) {     // past the corner
+            KitSetBlendMode(c.mode, c.strength);
+            KitDrawImageStretched(c.x1, c.y1, c.x2, c.y2, c.picture, 1);
+        }
+        KitSetBlendMode(KitBlendNone, 0);
+        for (int h : {leaning, swapping, gapped}) KitReleaseHandle(h);
+    };
+    const auto plain = DrawFrames(false, {step});
+    const auto fast = DrawFrames(true, {step});
+    if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
+    ExpectSameFrames(plain, fast);
+}
+
 // A picture with clear margins stretched a whole number of times is drawn
 // over its visible parts alone, each landing on the same pixels and
 // sampling the same texels as in the whole stretch; other stretches stay whole.
