@@ -18,7 +18,6 @@ constexpr int kCentreX = 640;
 constexpr int kCentreY = 360;
 constexpr int kScreenW = 1280;
 
-constexpr int kOpenSound = 48;
 constexpr int kCancelSound = 17;
 constexpr int kImageBand = 709;
 constexpr int kImageEdgeBottom = 710;

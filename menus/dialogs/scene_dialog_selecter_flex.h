@@ -14,6 +14,7 @@ class SceneDialogSelecterFlex : public SceneDialogBase {
 public:
     static constexpr int kButtons = 10;
     static constexpr int kFontRow = 3;
+    static constexpr int kOpenSound = 48;
 
     // The dialog's own steps; the menu skeleton of the base is not used.
     void Open() override;
