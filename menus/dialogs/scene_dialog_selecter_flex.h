@@ -25,6 +25,8 @@ public:
 
     void DrawTextLayout();
     void DrawChoiceLayout();
+    // Asks for the glyphs of the choices and the key guide to be made ahead.
+    void ReadyChoiceTexts();
 
     // The selecter of this scene id: event choices, menu questions or notices.
     SceneGadgetSelecterFlex* SelecterOf(int sceneId) const;
