@@ -275,6 +275,8 @@ public:
     // Makes now the glyphs DrawDesignText would make of a placement, for a
     // frame that only draws it later.
     void ReadyDesignText(const TextPlacement& placement);
+    // The same for DrawText of a text in a font row.
+    void ReadyText(int fontRow, const std::u16string& text);
     // Breaks a line into lines no wider than width in a font row: at spaces,
     // or between any two characters where a line has none (CJK).
     std::vector<std::u16string> WrapText(int fontRow, const std::u16string& text, int width);

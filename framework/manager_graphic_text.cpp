@@ -252,10 +252,15 @@ void ManagerGraphic::DrawDesignText(TextPlacement p) {
 
 void ManagerGraphic::ReadyDesignText(const TextPlacement& p) {
     if (p.text.empty() || p.text == u"-" || !data) return;
+    ReadyText(p.font != -1 ? p.font : data->DesignScreenChild[p.child].font, p.text);
+}
+
+void ManagerGraphic::ReadyText(int fontRow, const std::u16string& text) {
+    if (text.empty() || text == u"-") return;
     KitFontHandle drawFont, measureFont;
-    if (!FontsOf(p.font != -1 ? p.font : data->DesignScreenChild[p.child].font, &drawFont, &measureFont)) return;
-    KitMeasureText(p.text.c_str(), static_cast<int>(p.text.size()), measureFont);
-    KitReadyText(p.text, drawFont);
+    if (!FontsOf(fontRow, &drawFont, &measureFont)) return;
+    KitMeasureText(text.c_str(), static_cast<int>(text.size()), measureFont);
+    KitReadyText(text, drawFont);
 }
 
 int ManagerGraphic::FittingFont(std::initializer_list<int> fontRows, const std::u16string& text, int width) {

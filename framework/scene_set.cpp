@@ -54,6 +54,13 @@ void SceneSet::Setup(GadgetSet* g, ManagerEvent* e, ManagerGraphic* gr, SoundSet
     Reset();
 }
 
+void SceneSet::ReadyDialogSounds() {
+    if (!sound) return;
+    sound->se.Load(SceneDialogSelecterFlex::kOpenSound);
+    if (const MenuDialogInfo* load = FindMenuDialog(SceneId::FileLoad); load && load->openSound >= 0)
+        sound->se.Load(load->openSound);
+}
+
 void SceneSet::Reset() {
     // Every scene is closed at once, so each does its own after-close work
     // now and starts over as it did at start-up: nothing of the old game

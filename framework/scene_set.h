@@ -74,6 +74,10 @@ public:
     // The scene system's part of one frame.
     void Frame();
     void PumpEventQueue();
+    // The sounds the title's dialogs open with (its questions, its load
+    // dialog), loaded under the logo: not on the frame that opens one and
+    // blurs its backdrop.
+    void ReadyDialogSounds();
     // The standing pictures the queued lines will load, decoded ahead.
     void DecodeSpeakersAhead();
     void RunScenes();

@@ -217,6 +217,7 @@ int GameMain() {
     g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
     // Under the logo, not on the title's first frame.
     g_sceneSet.title.ReadyFirstFrame();
+    g_sceneSet.ReadyDialogSounds();
     HideLogo(logo, logo2);
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);

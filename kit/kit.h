@@ -302,6 +302,10 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels);
 // benchmarks: on a GPU each one waits for the drawing queued before it and
 // copies pixels across. KitReadBackScreen's own are not counted.
 long KitReadBacksSinceStart();
+// Screen-sized target pictures whose texture was made fresh, not taken from
+// the kept spares, since KitStartUp, for tests: a fresh one costs the
+// frame that makes it milliseconds of memory the system hands out.
+long KitScreensMadeSinceStart();
 bool KitSaveBackScreenPng(const std::string& path);
 // Times draws left out by KitHideBackScreenDraws were not covered as
 // promised (or the back screen was read over them), since KitStartUp.

@@ -128,6 +128,9 @@ struct HeldDraw {
 inline constexpr std::size_t kKeptParts = 16;
 // Screen-sized textures kept when let go: 3.5 MB each.
 inline constexpr std::size_t kSpareScreens = 3;
+// Spare screens made before play: a dialog's backdrop may open over
+// another's (the title's choice, then its file dialog).
+inline constexpr std::size_t kPreparedScreens = 2;
 
 // Recorded draws and the part buffers they hold are drawn once they take
 // this much memory.
@@ -293,6 +296,7 @@ struct Gfx {
     };
     std::vector<SpareScreen> spares;
     long readBacks = 0; // see KitReadBacksSinceStart
+    long screensMade = 0; // see KitScreensMadeSinceStart
     SourcePart parts[kKeptParts];
     std::size_t nextPart = 0; // the place the next part made takes
     Buffer partScratch; // a part not kept

@@ -184,6 +184,7 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
     } else {
         img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_TARGET, w, h);
+        if (img->tex && w == kScreenW && h == kScreenH) ++g.screensMade;
     }
     if (!img->tex) return -1;
     SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);

@@ -105,6 +105,8 @@ bool KitReadBackScreen(std::vector<std::uint32_t>& pixels) {
 
 long KitReadBacksSinceStart() { return G().readBacks; }
 
+long KitScreensMadeSinceStart() { return G().screensMade; }
+
 bool KitSaveBackScreenPng(const std::string& path) {
     std::vector<std::uint32_t> pixels;
     if (!KitReadBackScreen(pixels)) return false;

@@ -497,12 +497,20 @@ int KitPrepareFrameBuffers() {
     Gfx& g = G();
     const std::size_t screen = static_cast<std::size_t>(kScreenW) * kScreenH;
     g.readBackOf = nullptr;
-    for (Buffer* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) Room(*v, screen);
+    for (Buffer* v : {&g.cpu, &g.readBack, &g.composed, &g.snap}) {
+        // Written through once now: under a hypervisor even mapped pages
+        // cost microseconds each at their first write, which the first
+        // dialog's read back of the screen paid (4 ms).
+        const bool fresh = v->capacity() < screen;
+        std::uint32_t* px = Room(*v, screen);
+        if (fresh) std::fill_n(px, screen, 0u);
+    }
     PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
-    // The first backdrop capture takes it (see MakeTargetImage).
-    if (g.spares.empty() && Renderer()) {
-        if (SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH))
-            g.spares.push_back(Gfx::SpareScreen{tex, true});
+    // The first backdrop captures take them (see MakeTargetImage).
+    while (g.spares.size() < kPreparedScreens && Renderer()) {
+        SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        if (!tex) break;
+        g.spares.push_back(Gfx::SpareScreen{tex, true});
     }
     return 0;
 }

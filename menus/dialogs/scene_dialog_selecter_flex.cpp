@@ -8,6 +8,7 @@
 #include "framework/scene_gadget_set.h"
 #include "framework/sound_set.h"
 #include "kit/kit.h"
+#include "menus/overlays/scene_upper_control.h"
 #include "tables/manager_gadget_data.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int kCentreX = 640;
 constexpr int kCentreY = 360;
 constexpr int kScreenW = 1280;
 
-constexpr int kOpenSound = 48;
 constexpr int kCancelSound = 17;
 constexpr int kImageBand = 709;
 constexpr int kImageEdgeBottom = 710;
@@ -74,6 +74,21 @@ void SceneDialogSelecterFlex::Open() {
     for (UIButton& b : buttons) b.Reset();
     ClearButtonGroups();
     AddButtonGroup(buttons, kButtons);
+    ReadyChoiceTexts();
+}
+
+void SceneDialogSelecterFlex::ReadyChoiceTexts() {
+    // The first frame after the lock-out draws the choices and the key
+    // guide: a font's first text opens its face and a page of its cache,
+    // tens of milliseconds on one frame. Made over the lock-out instead,
+    // one text a frame.
+    if (!graphic) return;
+    for (const SelecterChoiceEntry& choice : shown)
+        graphic->AskOneOff([graphic = graphic, row = fontRow, label = choice.label] { graphic->ReadyText(row, label); });
+    TextPlacement guide;
+    guide.child = SceneUpperControl::kChildText;
+    guide.text = player.GetSystemMessage(kTextGuide);
+    graphic->AskOneOff([graphic = graphic, guide] { graphic->ReadyDesignText(guide); });
 }
 
 void SceneDialogSelecterFlex::Close() {

@@ -14,6 +14,7 @@ class SceneDialogSelecterFlex : public SceneDialogBase {
 public:
     static constexpr int kButtons = 10;
     static constexpr int kFontRow = 3;
+    static constexpr int kOpenSound = 48;
 
     // The dialog's own steps; the menu skeleton of the base is not used.
     void Open() override;
@@ -24,6 +25,8 @@ public:
 
     void DrawTextLayout();
     void DrawChoiceLayout();
+    // Asks for the glyphs of the choices and the key guide to be made ahead.
+    void ReadyChoiceTexts();
 
     // The selecter of this scene id: event choices, menu questions or notices.
     SceneGadgetSelecterFlex* SelecterOf(int sceneId) const;

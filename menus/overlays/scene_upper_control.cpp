@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kChildBand = 313;
-constexpr int kChildText = 314;
 
 // Line 2 is kept but never shown.
 struct GuideLine {

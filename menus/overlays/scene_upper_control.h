@@ -6,6 +6,9 @@
 
 class SceneUpperControl : public SceneUpper {
 public:
+    // The design child each line's text is placed by.
+    static constexpr int kChildText = 314;
+
     void Draw() override;
 
 private:

@@ -396,6 +396,27 @@ TEST_F(KitCoreTest, PreparedFrameBuffersDrawAsFreshOnes) {
     KitReleaseHandle(cap);
 }
 
+// A dialog's backdrop may open over another's: the first two captures
+// take screens made before play, each clear as a fresh one; only a third
+// makes its own.
+TEST_F(KitCoreTest, TwoCapturesTakeScreensPreparedBeforePlay) {
+    ASSERT_EQ(KitPrepareFrameBuffers(), 0);
+    ASSERT_EQ(KitPrepareFrameBuffers(), 0); // prepared once, however asked
+    EXPECT_EQ(KitScreensMadeSinceStart(), 0);
+    Fill(10, 20, 30);
+    std::vector<int> caps;
+    for (int i = 0; i < 3; ++i) {
+        caps.push_back(KitCreateBlankImage(1280, 720));
+        ASSERT_GT(caps.back(), 0);
+        EXPECT_EQ(KitScreensMadeSinceStart(), i < 2 ? 0 : 1) << "capture " << i;
+        KitSetBlendMode(KitBlendAlpha, 255);
+        KitDrawImage(0, 0, caps.back(), 1);
+        Reread();
+        EXPECT_EQ(Px(640, 360), 0x0a141eu) << "capture " << i << " starts clear";
+    }
+    for (const int cap : caps) KitReleaseHandle(cap);
+}
+
 // Screens let go are kept for the next ones made, of either kind: each
 // made again starts clear (transparent with alpha, else black), whatever
 // the one before held.
