@@ -434,6 +434,14 @@ void MakeDraw(const HeldDraw& d);
 // ---- OpenGL's blits (gl_blit.cpp) ----
 void StartGlBlits();
 void StopGlBlits();
+// Gives a new texture of the kit OpenGL's storage in the window's order, so
+// that copies among the kit's textures and onto the window are copies of
+// rows; nothing elsewhere. Its pixels are then undefined.
+void StoreInWindowOrder(SDL_Texture* tex);
+// SDL_CreateTexture on the renderer, stored so.
+SDL_Texture* NewTexture(Uint32 format, int access, int w, int h);
+// True when the texture is stored so (for the tests).
+bool StoredInWindowOrder(SDL_Texture* tex);
 // Copies the picture's texture `tex` (its own or its opaque one) over src
 // onto the target at x, y, as an unblended, untinted SDL copy would; false
 // when OpenGL cannot, and nothing was drawn.
