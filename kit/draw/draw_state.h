@@ -116,6 +116,7 @@ struct HeldDraw {
     bool parts = false;  // over the picture's visible parts only
     bool lit = false;    // over the picture's parts that are not black only
     bool blit = false;   // by OpenGL's blit
+    bool fromSheet = false; // a cut picture's texels may come from its sheet (see Image::sheet)
     bool filled = true;  // a rectangle: filled, or its outline
 
     HeldDraw(const SDL_Rect& box, SDL_BlendMode mode, int red, int green, int blue, int alpha)

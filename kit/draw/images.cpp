@@ -301,7 +301,15 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
         const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
         cut.insert(cut.end(), from, from + w);
     }
-    return CreateImageFromPixels(w, h, std::move(cut));
+    const std::uint64_t stamp = p->stamp;
+    const KitImageHandle handle = CreateImageFromPixels(w, h, std::move(cut));
+    if (Image* img = handle > 0 && !p->target ? LookupImage(handle) : nullptr) {
+        img->sheet = parent;
+        img->sheetX = x;
+        img->sheetY = y;
+        img->sheetStamp = stamp;
+    }
+    return handle;
 }
 
 KitImageHandle KitCreateBlankImage(int w, int h) { return MakeTargetImage(w, h, false, true); }
