@@ -53,8 +53,6 @@ bool WholeTimes(const Quad& q) {
            std::fabs(q.dst.x) < 1e6f && std::fabs(q.dst.y) < 1e6f && whole(q.dst.w, q.src.w) && whole(q.dst.h, q.src.h);
 }
 
-// Smaller copies stay SDL's: a blit makes OpenGL finish every draw before it.
-constexpr int kBlitPixels = 256 * 256;
 
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();

@@ -129,7 +129,7 @@ void StoreInWindowOrder(SDL_Texture* tex) {
 
 SDL_Texture* NewTexture(Uint32 format, int access, int w, int h) {
     SDL_Texture* tex = SDL_CreateTexture(Renderer(), format, access, w, h);
-    StoreInWindowOrder(tex);
+    if (access == SDL_TEXTUREACCESS_TARGET || static_cast<long>(w) * h >= kBlitPixels) StoreInWindowOrder(tex);
     return tex;
 }
 
