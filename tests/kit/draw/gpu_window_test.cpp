@@ -1,4 +1,4 @@
-// On OpenGL the kit keeps its textures in the window's order, so that a
+// On OpenGL the kit keeps its screens and large pictures in the window's order, so that a
 // frame reaches the window, and a picture a screen, as a copy of rows: the
 // window shows each frame as drawn, and a texture kept in another order is
 // still copied by a blit with its pixels as they are.
