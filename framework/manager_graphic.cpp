@@ -595,6 +595,7 @@ void ManagerGraphic::ReleaseMapTips() {
     ReleaseImageHandle(&mapTips.extra);
     ReleaseImageHandle(&mapTips.stairsUp);
     ReleaseImageHandle(&mapTips.stairsDown);
+    ReleaseImageHandle(&mapTips.sheet);
     mapTips.loaded = 0;
     mapTips.design = -1;
 }

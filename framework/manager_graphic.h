@@ -24,6 +24,9 @@ struct MapTipSet {
     KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
     KitImageHandle stairsUp = 0, stairsDown = 0;
+    // The sheet the pieces are cut from, kept: on a GPU the pieces are
+    // drawn from its texture, one draw for a run of pieces.
+    KitImageHandle sheet = 0;
     // StageDungeonMapDesign row loaded; none at start, so design 0 loads too.
     int design = -1;
     int wallShift = 0;

@@ -55,6 +55,12 @@ struct Image : HandleObject {
     std::uint64_t rowsStamp = 0;   // the state `rows` holds; 0: none
     std::uint64_t copiedStamp = 0; // the state last copied whole
     unsigned glName = 0, glOpaqueName = 0; // OpenGL's names of tex and opaqueTex, once asked
+    // Cut pictures: the picture cut from, where, and its stamp then. On a GPU
+    // a copy takes the texels from the sheet's texture while it lives
+    // unchanged: OpenGL then gets the cuts of one sheet drawn in turn as one
+    // draw, not one each.
+    int sheet = 0, sheetX = 0, sheetY = 0;
+    std::uint64_t sheetStamp = 0;
     ~Image() override;
 };
 Image* LookupImage(int handle);

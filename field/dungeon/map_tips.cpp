@@ -76,8 +76,7 @@ bool Load(ManagerGraphic& graphic, ManagerGadgetData& data, int design) {
     set.stairsUp = KitCreateSubImage(96, by + 96, 24, 24, sheet);
     set.stairsDown = KitCreateSubImage(120, by + 96, 24, 24, sheet);
     set.loaded = 1;
-    // Every piece is a copy: the sheet is not kept.
-    KitReleaseHandle(sheet);
+    set.sheet = sheet;
     return true;
 }
 

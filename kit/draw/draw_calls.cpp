@@ -53,8 +53,6 @@ bool WholeTimes(const Quad& q) {
            std::fabs(q.dst.x) < 1e6f && std::fabs(q.dst.y) < 1e6f && whole(q.dst.w, q.src.w) && whole(q.dst.h, q.src.h);
 }
 
-// Smaller copies stay SDL's: a blit makes OpenGL finish every draw before it.
-constexpr int kBlitPixels = 256 * 256;
 
 void DrawQuadGpu(const Quad& q) {
     Gfx& g = G();
@@ -172,6 +170,9 @@ void DrawQuadGpu(const Quad& q) {
         // mask too: its hidden pixels were kept before and come back after.
         d.blit = g.glBlits && g.shortcuts && bm == SDL_BLENDMODE_NONE && g.targetOpaque && r == 255 && gr == 255 &&
                  b == 255 && Unscaled(q) && src.w * src.h >= kBlitPixels;
+        // Whole times stretched or unscaled, each pixel samples a texel at
+        // least half a step inside it wherever the texels lie.
+        d.fromSheet = g.shortcuts && !g.software && (Unscaled(q) || WholeTimes(q));
         if (hold) HoldDraw(d);
         else MakeDraw(d);
     };

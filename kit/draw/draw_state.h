@@ -116,6 +116,7 @@ struct HeldDraw {
     bool parts = false;  // over the picture's visible parts only
     bool lit = false;    // over the picture's parts that are not black only
     bool blit = false;   // by OpenGL's blit
+    bool fromSheet = false; // a cut picture's texels may come from its sheet (see Image::sheet)
     bool filled = true;  // a rectangle: filled, or its outline
 
     HeldDraw(const SDL_Rect& box, SDL_BlendMode mode, int red, int green, int blue, int alpha)
@@ -436,8 +437,20 @@ void DrawHeld();
 void MakeDraw(const HeldDraw& d);
 
 // ---- OpenGL's blits (gl_blit.cpp) ----
+// Smaller copies stay SDL's: a blit makes OpenGL finish every draw before it.
+inline constexpr int kBlitPixels = 256 * 256;
 void StartGlBlits();
 void StopGlBlits();
+// Gives a new texture of the kit OpenGL's storage in the window's order, so
+// that copies among the kit's textures and onto the window are copies of
+// rows; nothing elsewhere. Its pixels are then undefined.
+void StoreInWindowOrder(SDL_Texture* tex);
+// SDL_CreateTexture on the renderer, stored so when it may be blitted (a
+// target, or a picture of a blit's size): storing anew costs the driver a
+// second texture made and cleared, which small pictures are spared.
+SDL_Texture* NewTexture(Uint32 format, int access, int w, int h);
+// True when the texture is stored so (for the tests).
+bool StoredInWindowOrder(SDL_Texture* tex);
 // Copies the picture's texture `tex` (its own or its opaque one) over src
 // onto the target at x, y, as an unblended, untinted SDL copy would; false
 // when OpenGL cannot, and nothing was drawn.

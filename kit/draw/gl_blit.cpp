@@ -7,6 +7,9 @@
 // Also a screen's pixels read and sent back in the order OpenGL keeps them:
 // SDL's own read and upload go through BGRA, which a driver storing RGBA
 // (llvmpipe) swaps pixel by pixel on the CPU.
+// The kit's textures are kept in the window's order (BGRA): llvmpipe keeps
+// SDL's RGBA8 as RGBA, and the copy of a frame onto the window, between
+// unlike orders, was a pass of shading over every pixel, not a copy of rows.
 #include "kit/draw/draw_state.h"
 
 #include <SDL_opengl.h>
@@ -36,6 +39,9 @@ struct GlBlits {
     PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC getAttachment = nullptr;
     void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
     void(APIENTRY* texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
+    void(APIENTRY* texImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+    // Tells a texture's storage without binding it; none: SDL's storage kept.
+    PFNGLGETTEXTURELEVELPARAMETERIVPROC textureParameter = nullptr;
     GLuint readFramebuffer = 0; // the source texture is attached here for each blit
     // The back screen's and the shown frame's names, which take turns.
     SDL_Texture* screens[2] = {nullptr, nullptr};
@@ -77,6 +83,10 @@ void StartGlBlits() {
         !(Load(gl.copyImageSubData, "glCopyImageSubData") &&
           Load(gl.getAttachment, "glGetFramebufferAttachmentParameteriv")))
         gl.copyImageSubData = nullptr;
+    gl.textureParameter = nullptr;
+    if (SDL_GL_ExtensionSupported("GL_ARB_direct_state_access") &&
+        !(Load(gl.textureParameter, "glGetTextureLevelParameteriv") && Load(gl.texImage2D, "glTexImage2D")))
+        gl.textureParameter = nullptr;
     gl.readFramebuffer = 0;
     gl.screens[0] = gl.screens[1] = nullptr;
     gl.screenNames[0] = gl.screenNames[1] = 0;
@@ -103,10 +113,48 @@ unsigned AskGlName(SDL_Texture* tex) {
     return w > 1.0f || h > 1.0f ? 0 : static_cast<unsigned>(bound);
 }
 
+void StoreInWindowOrder(SDL_Texture* tex) {
+    GlBlits& gl = Gl();
+    int w = 0, h = 0;
+    float tw = 2, th = 2;
+    if (!G().glBlits || gl.textureParameter == nullptr || tex == nullptr ||
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || SDL_GL_BindTexture(tex, &tw, &th) != 0)
+        return;
+    // Only a plain 2D texture of the picture's size; unsized, so that the
+    // driver takes the order of the pixels given.
+    if (tw == 1.0f && th == 1.0f)
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    SDL_GL_UnbindTexture(tex);
+}
+
+SDL_Texture* NewTexture(Uint32 format, int access, int w, int h) {
+    SDL_Texture* tex = SDL_CreateTexture(Renderer(), format, access, w, h);
+    if (access == SDL_TEXTUREACCESS_TARGET || static_cast<long>(w) * h >= kBlitPixels) StoreInWindowOrder(tex);
+    return tex;
+}
+
+bool StoredInWindowOrder(SDL_Texture* tex) {
+    GlBlits& gl = Gl();
+    const unsigned name = G().glBlits && gl.textureParameter != nullptr ? AskGlName(tex) : 0;
+    GLint format = 0;
+    if (name != 0) gl.textureParameter(name, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    return format == GL_RGBA;
+}
+
 unsigned GlTextureName(Image& img, SDL_Texture* tex) {
     unsigned& name = tex == img.tex ? img.glName : img.glOpaqueName;
     if (name == 0) name = AskGlName(tex);
     return name;
+}
+
+// A copy between textures takes their storage alike.
+bool StoredAlike(unsigned a, unsigned b) {
+    GlBlits& gl = Gl();
+    if (gl.textureParameter == nullptr) return true;
+    GLint formatA = 0, formatB = 0;
+    gl.textureParameter(a, 0, GL_TEXTURE_INTERNAL_FORMAT, &formatA);
+    gl.textureParameter(b, 0, GL_TEXTURE_INTERNAL_FORMAT, &formatB);
+    return formatA == formatB;
 }
 
 // Copies the texture's rectangle src onto the texture bound for drawing at
@@ -119,7 +167,8 @@ bool CopyOntoTarget(unsigned name, const SDL_Rect& src, int x, int y) {
     gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type != GL_TEXTURE) return false;
     gl.getAttachment(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &target);
-    if (target == 0 || static_cast<unsigned>(target) == name) return false;
+    if (target == 0 || static_cast<unsigned>(target) == name || !StoredAlike(name, static_cast<unsigned>(target)))
+        return false;
     const Gfx& g = G();
     const SDL_Rect to{x, y, src.w, src.h}, all{0, 0, g.targetW, g.targetH};
     SDL_Rect in;

@@ -210,6 +210,22 @@ void DrawHeld() {
     g.held.swap(held); // keeps its room
 }
 
+// The texture a copy of src takes its texels from: a cut picture's sheet's,
+// src moved to the cut's place there, while the sheet is as it was cut and
+// its texels those the draw's texture holds.
+SDL_Texture* CopiedFrom(const HeldDraw& d, SDL_Rect& src) {
+    const Image& img = *d.img;
+    if (!d.fromSheet || img.sheet <= 0 || !(d.tex == img.tex || (d.tex == img.opaqueTex && !img.hasAlpha))) return d.tex;
+    const Image* sheet = LookupImage(img.sheet);
+    if (sheet == nullptr || sheet->stamp != img.sheetStamp || sheet->tex == nullptr) return d.tex;
+    SDL_SetTextureBlendMode(sheet->tex, d.blend);
+    SDL_SetTextureAlphaMod(sheet->tex, d.a);
+    SDL_SetTextureColorMod(sheet->tex, d.r, d.g, d.b);
+    src.x += img.sheetX;
+    src.y += img.sheetY;
+    return sheet->tex;
+}
+
 void MakeDraw(const HeldDraw& d) {
     SDL_Renderer* ren = Renderer();
     TargetWritten(G().targetTex, &d.bounds);
@@ -248,15 +264,17 @@ void MakeDraw(const HeldDraw& d) {
             const SDL_FRect to{d.dst.x + static_cast<float>(part.x - d.src.x) * sx,
                                d.dst.y + static_cast<float>(part.y - d.src.y) * sy, static_cast<float>(part.w) * sx,
                                static_cast<float>(part.h) * sy};
-            SDL_RenderCopyF(ren, tex, &part, &to);
+            SDL_RenderCopyF(ren, CopiedFrom(d, part), &part, &to);
         }
         return;
     }
     if (DrawsStretchedParts(d)) return;
-    if (d.angle == 0.0 && d.flip == 0)
-        SDL_RenderCopyF(ren, tex, &d.src, &d.dst);
-    else
+    if (d.angle == 0.0 && d.flip == 0) {
+        SDL_Rect src = d.src;
+        SDL_RenderCopyF(ren, CopiedFrom(d, src), &src, &d.dst);
+    } else {
         SDL_RenderCopyExF(ren, tex, &d.src, &d.dst, d.angle, &d.centre, static_cast<SDL_RendererFlip>(d.flip));
+    }
 }
 
 } // namespace kit::draw

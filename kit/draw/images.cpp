@@ -71,7 +71,7 @@ SDL_Texture* OpaqueTexture(Image* img) {
     if (img->pixels.empty()) return img->tex;
     if (!img->hasAlpha) {
         // Every pixel is opaque already: only the format changes.
-        img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+        img->opaqueTex = NewTexture(SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
         if (!img->opaqueTex) return img->tex;
         SDL_UpdateTexture(img->opaqueTex, nullptr, img->pixels.data(), img->w * 4);
         SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
@@ -79,7 +79,7 @@ SDL_Texture* OpaqueTexture(Image* img) {
     }
     std::vector<std::uint32_t> p = img->pixels;
     for (auto& v : p) v |= 0xff000000u;
-    img->opaqueTex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
+    img->opaqueTex = NewTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->w, img->h);
     if (!img->opaqueTex) return img->tex;
     SDL_UpdateTexture(img->opaqueTex, nullptr, p.data(), img->w * 4);
     SDL_SetTextureScaleMode(img->opaqueTex, SDL_ScaleModeNearest);
@@ -182,7 +182,7 @@ int MakeTargetImage(int w, int h, bool screen, bool alpha) {
         img->tex = spare->tex; // cleared below like a new one
         g.spares.erase(spare);
     } else {
-        img->tex = SDL_CreateTexture(Renderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+        img->tex = NewTexture(alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_TARGET, w, h);
         if (img->tex && w == kScreenW && h == kScreenH) ++g.screensMade;
     }
@@ -269,7 +269,7 @@ int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
     }
     img->hasAlpha = alpha;
     img->visible = VisibleBox(*img);
-    img->tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    img->tex = NewTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!img->tex) return -1;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), w * 4);
     SDL_SetTextureScaleMode(img->tex, SDL_ScaleModeNearest);
@@ -302,7 +302,15 @@ KitImageHandle KitCreateSubImage(int x, int y, int w, int h, KitImageHandle pare
         const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(y + row) * p->w + x;
         cut.insert(cut.end(), from, from + w);
     }
-    return CreateImageFromPixels(w, h, std::move(cut));
+    const std::uint64_t stamp = p->stamp;
+    const KitImageHandle handle = CreateImageFromPixels(w, h, std::move(cut));
+    if (Image* img = handle > 0 && !p->target ? LookupImage(handle) : nullptr) {
+        img->sheet = parent;
+        img->sheetX = x;
+        img->sheetY = y;
+        img->sheetStamp = stamp;
+    }
+    return handle;
 }
 
 KitImageHandle KitCreateBlankImage(int w, int h) { return MakeTargetImage(w, h, false, true); }

@@ -145,7 +145,7 @@ void SendRect(const SDL_Rect& r, const std::uint32_t* src, int pitchPixels) {
         if (tex) SDL_DestroyTexture(tex);
         g.uploadW[k] = std::max({g.uploadW[k], r.w, kScreenW});
         g.uploadH[k] = std::max({g.uploadH[k], r.h, kScreenH});
-        tex = SDL_CreateTexture(Renderer(), TargetFormat(), SDL_TEXTUREACCESS_STREAMING, g.uploadW[k], g.uploadH[k]);
+        tex = NewTexture(TargetFormat(), SDL_TEXTUREACCESS_STREAMING, g.uploadW[k], g.uploadH[k]);
         if (!tex) {
             g.uploadW[k] = g.uploadH[k] = 0;
             return;
@@ -285,6 +285,7 @@ bool GfxStartUp() {
         if (g.snapTex) SDL_SetTextureScaleMode(g.snapTex, SDL_ScaleModeNearest);
         if (g.maskAlpha) SDL_SetTextureScaleMode(g.maskAlpha, SDL_ScaleModeNearest);
         StartGlBlits();
+        for (SDL_Texture* tex : {g.back, g.shown, g.snapTex, g.maskAlpha}) StoreInWindowOrder(tex);
     }
     SetTarget(g.back);
     SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
@@ -508,7 +509,7 @@ int KitPrepareFrameBuffers() {
     PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
     // The first backdrop captures take them (see MakeTargetImage).
     while (g.spares.size() < kPreparedScreens && Renderer()) {
-        SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+        SDL_Texture* tex = NewTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
         if (!tex) break;
         g.spares.push_back(Gfx::SpareScreen{tex, true});
     }

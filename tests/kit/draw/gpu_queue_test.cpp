@@ -292,4 +292,55 @@ TEST(KitGpuDraw, PicturesDrawnAgainInPlaceMatchThePlainRoad) {
     ExpectSameFrames(plain, fast);
 }
 
+// Cut pictures drawn in turn, unscaled or a whole number of times
+// stretched, take their texels from the sheet they were cut from: the
+// pixels are their own, opaque, clear or partly clear, however blended,
+// and once the sheet is let go.
+TEST(KitGpuDraw, CutPicturesMatchThePlainRoad) {
+    test_display::VirtualDisplay display;
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
+    const Step step = [](const Pictures& p) {
+        std::vector<std::uint32_t> tiles(96 * 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 96; ++x) {
+                // Left half opaque, right half clear in places and partly clear.
+                const int a = x < 48 ? 255 : (x + y) % 7 == 0 ? 0 : (x * 9 + y * 5) % 256;
+                tiles[static_cast<std::size_t>(y) * 96 + x] = Argb(a, x * 11 % 256, y * 13 % 256, (x * y) % 256);
+            }
+        const int sheet = kit::CreateImageFromPixels(96, 48, std::move(tiles));
+        std::vector<int> cuts;
+        for (int y = 0; y < 48; y += 12)
+            for (int x = 0; x < 96; x += 12) cuts.push_back(KitCreateSubImage(x, y, 12, 12, sheet));
+        KitClearDrawTarget(nullptr);
+        KitDrawImage(0, 0, p.sky, 0);
+        struct Case {
+            int mode, strength, scale, trans;
+        };
+        const Case cases[] = {{KitBlendNone, 0, 3, 1}, {KitBlendAlpha, 255, 3, 1}, {KitBlendAlpha, 140, 1, 1},
+                              {KitBlendAdd, 200, 2, 0}, {KitBlendNone, 0, 1, 0},    {KitBlendAlpha, 255, 3, 0}};
+        int y = 0;
+        for (const Case& c : cases) {
+            KitSetBlendMode(c.mode, c.strength);
+            for (std::size_t i = 0; i < cuts.size(); ++i) {
+                const int x = static_cast<int>(i) * 12 * c.scale;
+                KitDrawImageStretched(x, y, x + 12 * c.scale, y + 12 * c.scale, cuts[(i * 5) % cuts.size()], c.trans);
+            }
+            y += 12 * c.scale + 4;
+            if (c.scale == 1) KitDrawImageStretched(700, y, 717, y + 30, cuts[3], c.trans); // not whole times
+        }
+        // The draws held so far are made while the sheet lives.
+        kit::FlushPendingDraws();
+        KitReleaseHandle(sheet);
+        KitSetBlendMode(KitBlendAlpha, 255);
+        for (std::size_t i = 0; i < cuts.size(); ++i)
+            KitDrawImageStretched(static_cast<int>(i) * 36, 600, static_cast<int>(i) * 36 + 36, 636, cuts[i], 1);
+        KitSetBlendMode(KitBlendNone, 0);
+        for (int cut : cuts) KitReleaseHandle(cut);
+    };
+    const auto plain = DrawFrames(false, {step});
+    const auto fast = DrawFrames(true, {step});
+    if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
+    ExpectSameFrames(plain, fast);
+}
+
 } // namespace
