@@ -87,6 +87,10 @@ struct SoftCopy {
 // are drawn by DrawCopiesSoft now: on the software renderer, onto an opaque
 // target, blended or added.
 bool DrawsCopiesSoftly();
+// True when a texture's many parts copied unscaled may go as one draw of
+// their quads: on an accelerated renderer, shortcuts on (tests turn them
+// off for a copy a part).
+bool DrawsPartsAsOne();
 // Draws the copies in order, in the current blend state, into the CPU copy
 // of the target with the pixels SDL's blits give. `bounds` holds every
 // pixel they reach.

@@ -56,12 +56,12 @@ start sanitized cmake --build build-asan -j"$jobs"
 # which takes its CJK texts through the font code, and here in the other
 # three languages; the same-seed road twice checks determinism. The
 # accelerated road's time goes to the virtual display's GL rasteriser, which
-# the sanitizers do not see into; the GPU mask's and draw queue's tests draw
-# there too. The display's own libraries, and the bus library SDL asks when
+# the sanitizers do not see into; the GPU mask's, draw queue's and text's tests
+# draw there too. The display's own libraries, and the bus library SDL asks when
 # no display answers, keep blocks to the end that the leak check would name.
 # The heap's settings are glibc's, which the sanitizers replace. Every other
 # test runs sanitized.
-optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|^KitHeap$|^KitGpu(Mask|Draw|Captures)$|^KitWindow$'
+optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|^KitHeap$|^KitGpu(Mask|Draw|Captures|Text)$|^KitWindow$'
 ctest --test-dir build --output-on-failure -j"$jobs" -R "$optimized"
 finish sanitized
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E "$optimized"

@@ -296,6 +296,11 @@ bool DrawsCopiesSoftly() {
            (g.mode == KitBlendNone || g.mode == KitBlendAlpha || g.mode == KitBlendAdd);
 }
 
+bool DrawsPartsAsOne() {
+    const Gfx& g = G();
+    return !g.software && g.shortcuts;
+}
+
 // The modes DrawsCopiesSoftly allows, as ApplyBlendToTexture sets them: an
 // untinted blend at full strength is SDL's per-pixel-alpha blit
 // (SoftOverRow); the rest its modulated blits (SoftTintRow).

@@ -101,6 +101,21 @@ std::vector<std::uint8_t> CoverageOf(const FT_Bitmap& bm) {
     return cov;
 }
 
+// Adds a copy of src (in a side x side texture) onto dst as two triangles,
+// its corners as SDL puts a copy's.
+void AddQuad(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, const SDL_Rect& src,
+             const SDL_Rect& dst, SDL_Color tint, int side) {
+    const float u1 = float(src.x) / float(side), u2 = float(src.x + src.w) / float(side);
+    const float v1 = float(src.y) / float(side), v2 = float(src.y + src.h) / float(side);
+    const float x1 = float(dst.x), x2 = float(dst.x + dst.w), y1 = float(dst.y), y2 = float(dst.y + dst.h);
+    const int first = int(vertices.size());
+    vertices.push_back({{x1, y1}, tint, {u1, v1}});
+    vertices.push_back({{x2, y1}, tint, {u2, v1}});
+    vertices.push_back({{x2, y2}, tint, {u2, v2}});
+    vertices.push_back({{x1, y2}, tint, {u1, v2}});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(first + i);
+}
+
 } // namespace
 
 // ---- Registered files ----
@@ -377,16 +392,38 @@ bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeCol
         return true;
     }
     if (!FlushPendingDraws(&bounds)) return false;
+    // Each copy is a draw of its own, which llvmpipe sets up and bins: a
+    // page's glyphs of a pass go as one draw of their quads, in the same
+    // order, so overlapping glyphs blend as the copies would.
+    static std::vector<SDL_Vertex> vertices; // kept: no allocation per line
+    static std::vector<int> indices;
+    const bool asOne = DrawsPartsAsOne();
     auto pass = [&](bool edgePass, int rgb) {
         for (size_t p = 0; p < pages_.size(); ++p) {
             SDL_Texture* tex = pages_[p].texture;
             if (!ApplyBlendToTexture(tex, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)) return;
-            for (const Quad& q : quads) {
-                const GlyphImage& im = edgePass ? q.glyph->edge : q.glyph->fill;
-                if (im.page != int(p)) continue;
-                SDL_Rect dst{q.penX + im.dx, baseline + im.dy, im.src.w, im.src.h};
-                SDL_RenderCopy(ren, tex, &im.src, &dst);
+            auto eachGlyph = [&](auto&& draw) {
+                for (const Quad& q : quads) {
+                    const GlyphImage& im = edgePass ? q.glyph->edge : q.glyph->fill;
+                    if (im.page == int(p)) draw(im.src, SDL_Rect{q.penX + im.dx, baseline + im.dy, im.src.w, im.src.h});
+                }
+            };
+            if (asOne) {
+                // Quads take their colour from their vertices, not the
+                // texture's mods: the mods a copy would have.
+                SDL_Color tint{255, 255, 255, 255};
+                SDL_GetTextureColorMod(tex, &tint.r, &tint.g, &tint.b);
+                SDL_GetTextureAlphaMod(tex, &tint.a);
+                vertices.clear();
+                indices.clear();
+                eachGlyph([&](const SDL_Rect& src, const SDL_Rect& dst) {
+                    AddQuad(vertices, indices, src, dst, tint, kPageSize);
+                });
+                if (vertices.empty() || SDL_RenderGeometry(ren, tex, vertices.data(), int(vertices.size()),
+                                                           indices.data(), int(indices.size())) == 0)
+                    continue;
             }
+            eachGlyph([&](const SDL_Rect& src, const SDL_Rect& dst) { SDL_RenderCopy(ren, tex, &src, &dst); });
         }
     };
     if (edgeColor != -1 && stroker_) pass(true, edgeColor);
