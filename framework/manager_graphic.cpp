@@ -592,7 +592,6 @@ void ManagerGraphic::ReleaseMapTips() {
     ReleaseEach(mapTips.floorPieces);
     ReleaseEach(mapTips.wallPieces);
     ReleaseEach(mapTips.corridorPieces);
-    ReleaseImageHandle(&mapTips.extra);
     ReleaseImageHandle(&mapTips.stairsUp);
     ReleaseImageHandle(&mapTips.stairsDown);
     ReleaseImageHandle(&mapTips.sheet);

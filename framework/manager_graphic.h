@@ -21,7 +21,6 @@ struct MapTipSet {
     MapTipPieces floorPieces = {};
     MapTipPieces wallPieces = {};
     MapTipPieces corridorPieces = {};
-    KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
     KitImageHandle stairsUp = 0, stairsDown = 0;
     // The sheet the pieces are cut from, kept: on a GPU the pieces are
