@@ -81,7 +81,7 @@ void SceneMain::AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadge
     for (int slot = 0; slot < MenuMainSide::kSlotsAPage; ++slot) {
         if (!MemberInUse(p.roster[slot])) continue;
         const int portrait = MemberPortraitIndex(data, p.roster[slot]);
-        graphic.AskOneOff([&data, portrait] { ManagerGraphic::GetCharaPortrait(data, portrait); });
+        graphic.AskOneOff([&graphic, &data, portrait] { graphic.GetCharaPortrait(data, portrait); });
     }
 }
 

@@ -304,7 +304,7 @@ void MenuMainSide::DrawSlot(int i, int slot) {
 
 void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     ManagerGraphic& graphic = *context.graphic;
-    const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
+    const KitImageHandle portrait = graphic.GetCharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
     if (portrait <= 0) return;
     int w = 0, h = 0;
     if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;
