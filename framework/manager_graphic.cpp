@@ -391,6 +391,18 @@ KitImageHandle ManagerGraphic::GetCharaFace(int chara, int variant) {
     return h;
 }
 
+KitImageHandle ManagerGraphic::GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex) {
+    if (portraitIndex < 0 || portraitIndex >= kCharaPortraits) return -1;
+    KitImageHandle& h = charaPortraits[portraitIndex];
+    if (h != 0) return h;
+    const ImageCharaTatieRow& row = tables.ImageCharaTatie[portraitIndex];
+    const std::u16string path = row.custom ? PathOf(u"custom\\chara_s\\%03d.jpg", {row.customNumber})
+                                           : PathOf(u"resource\\chara_s\\i%03d_%02d.png", {portraitIndex, 1});
+    h = KitLoadImageFile(path.c_str(), 0);
+    if (h <= 0) h = -1;
+    return h;
+}
+
 void ManagerGraphic::LoadEnemyGraph(int id) {
     if (id < 0 || id >= kEnemySlots) return;
     EnemySlot& slot = enemySlots[id];
@@ -592,7 +604,6 @@ void ManagerGraphic::ReleaseMapTips() {
     ReleaseEach(mapTips.floorPieces);
     ReleaseEach(mapTips.wallPieces);
     ReleaseEach(mapTips.corridorPieces);
-    ReleaseImageHandle(&mapTips.extra);
     ReleaseImageHandle(&mapTips.stairsUp);
     ReleaseImageHandle(&mapTips.stairsDown);
     ReleaseImageHandle(&mapTips.sheet);
@@ -669,6 +680,11 @@ void ManagerGraphic::ReleaseFaces() {
     }
 }
 
+void ManagerGraphic::ReleaseCharaPortraits() {
+    for (KitImageHandle& h : charaPortraits)
+        if (h > 0) ReleaseImageHandle(&h);
+}
+
 void ManagerGraphic::ReleaseMakeGraphs() {
     if (data)
         for (ImageMakeGraphRow& row : data->ImageMakeGraph) ReleaseImageHandle(&row.graph);
@@ -692,6 +708,7 @@ void ManagerGraphic::ReleaseAll() {
     UnloadCgSheet(-1);
     ReleaseMapTipQuarter(-1);
     ReleaseFaces();
+    ReleaseCharaPortraits();
     ReleaseCharaDots();
     ReleaseCharaTatie(-1);
     ReleaseEnemyGraph(-1);

@@ -21,7 +21,6 @@ struct MapTipSet {
     MapTipPieces floorPieces = {};
     MapTipPieces wallPieces = {};
     MapTipPieces corridorPieces = {};
-    KitImageHandle extra = 0;
     std::uint8_t loaded = 0;
     KitImageHandle stairsUp = 0, stairsDown = 0;
     // The sheet the pieces are cut from, kept: on a GPU the pieces are
@@ -97,6 +96,7 @@ public:
     static constexpr int kTatieSlots = 500;
     static constexpr int kEnemySlots = 200;
     static constexpr int kCaptures = 100;
+    static constexpr int kCharaPortraits = 500;
     static constexpr int kTatieIdleFrames = 600;
 
     ManagerGraphic();
@@ -175,9 +175,8 @@ public:
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per
     // index, failures included; -1 for an index outside 0..499 or a picture
-    // that could not be loaded. Static: it keeps its own cache and reads the
-    // tables it is given.
-    static KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
+    // that could not be loaded. Reads the tables it is given.
+    KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
     void LoadEnemyGraph(int id);
     // The picture set of UnitEnemyIndivid row n; nothing for a row that is
     // not loaded or names no ImageEnemy row.
@@ -230,6 +229,8 @@ public:
     void ReleaseEnemyGraph(int id);
     void ReleaseCharaDots();
     void ReleaseFaces();
+    // The portraits loaded; one that failed keeps its -1.
+    void ReleaseCharaPortraits();
     void ReleaseMakeGraphs();
     void ReleaseMakeScreens();
     void ReleaseAll();
@@ -315,6 +316,7 @@ public:
     std::uint8_t sheetLoaded[kSheets] = {};
     std::uint8_t tileSetLoaded[6] = {};
     FaceCacheEntry faceCache[500];
+    KitImageHandle charaPortraits[kCharaPortraits] = {};   // by portrait index; -1 failed
     std::uint8_t flags[6] = {};
     DotCacheEntry dotCache[500];
     TatieSlot tatieSlots[kTatieSlots];

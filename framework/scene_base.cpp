@@ -300,20 +300,20 @@ void SceneCoverBase::UpdateTimers() {
 namespace {
 
 constexpr MenuDialogInfo kMenuDialogs[] = {
-    // id  cols rows buttons list build cursor frame  layout sound
-    {22, 5, 14, 70, 0, 2, 0, 836, 415, 28},    // achievement history
-    {8, 2, 14, 28, 0, 2, 0, 839, 402, 28},     // memos
-    {78, 15, 6, 90, 0, 2, 0, 1153, 641, 28},   // skill tree
-    {77, 4, 12, 45, 0, 2, 0, 818, 381, 28},    // class change
-    {19, 3, 8, 0, 0, 2, 2, 1006, 596, 28},     // level up
-    {81, 3, 7, 21, 0, 2, 2, 1197, 692, 28},    // formation
-    {31, 4, 12, 45, 0, 2, 0, 1215, 719, 28},   // skill actions
-    {75, 3, 6, 18, 0, 2, 2, 744, 329, 28},     // appearance
-    {69, 4, 12, 48, 47, 0, 0, 953, 532, -1},   // item library
-    {68, 1, 15, 15, 46, 0, 0, 412, 543, -1},   // enemy library
-    {80, 1, 6, 12, 0, 0, 0, 1179, 651, 28},    // tactics: two groups of six
-    {2, 3, 5, 15, 0, 2, 2, 225, 305, 28},      // load (its frame is 225 or 230)
-    {5, 3, 5, 15, 0, 2, 2, 703, 305, 28},      // save
+    // id  list build cursor frame  layout sound
+    {22, 0, 2, 0, 836, 415, 28},    // achievement history
+    {8, 0, 2, 0, 839, 402, 28},     // memos
+    {78, 0, 2, 0, 1153, 641, 28},   // skill tree
+    {77, 0, 2, 0, 818, 381, 28},    // class change
+    {19, 0, 2, 2, 1006, 596, 28},   // level up
+    {81, 0, 2, 2, 1197, 692, 28},   // formation
+    {31, 0, 2, 0, 1215, 719, 28},   // skill actions
+    {75, 0, 2, 2, 744, 329, 28},    // appearance
+    {69, 47, 0, 0, 953, 532, -1},   // item library
+    {68, 46, 0, 0, 412, 543, -1},   // enemy library
+    {80, 0, 0, 0, 1179, 651, 28},   // tactics: two groups of six
+    {2, 0, 2, 2, 225, 305, 28},     // load (its frame is 225 or 230)
+    {5, 0, 2, 2, 703, 305, 28},     // save
 };
 
 constexpr int kDialogCancelSound = 17;

@@ -115,12 +115,10 @@ public:
 
 class MenuBaseProject;
 
-// One of the thirteen menu dialogs: the grid of its menu, the buttons it
-// registers, the list and depths it builds at, its frame and its opening sound.
+// One of the thirteen menu dialogs: the list and depths it builds at, its
+// frame and its opening sound.
 struct MenuDialogInfo {
     int sceneId;
-    int columns, rows;
-    int buttons;       // 0: none registered
     int listId;        // the list the menu is built with
     int buildDepth;    // record depth while Build runs
     int cursorDepth;   // record depth afterwards, where the cursor lives

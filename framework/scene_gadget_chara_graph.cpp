@@ -37,7 +37,7 @@ void SceneGadgetCharaGraph::Clear() {
 
 void SceneGadgetCharaGraph::TickFades() {
     for (CharaGraphEntry& e : entries)
-        if (e.fade > 0) --e.fade;
+        if (e.talking > 0) --e.talking;
 }
 
 int SceneGadgetCharaGraph::MouthPhase(int clock) {
@@ -194,8 +194,8 @@ void SceneGadgetCharaGraph::DrawList(SceneGadgetBackground* first, SceneGadgetBa
         Approach(&e.alpha, e.shown ? 255.0 : 0.0, e.shown ? 4.0 : 2.0);
         const bool alternative = alternativeOption || data->EventChara[e.chara].useAltPicture;
         KitSetBlendMode(KitBlendAlpha, static_cast<int>(e.alpha));
-        DrawChara(e.chara, static_cast<int>(e.x) + kPivotX, kPivotY, e.face, listClock, true, e.fade > 0, number, 1.0,
-                  0.0, true, alternative);
+        DrawChara(e.chara, static_cast<int>(e.x) + kPivotX, kPivotY, e.face, listClock, true, e.talking > 0, number,
+                  1.0, 0.0, true, alternative);
         ++number;
         ++it;
     }

@@ -15,7 +15,11 @@ struct CharaGraphEntry {
     std::uint8_t shown = 0;
     int side = 0;        // 1 left, 2 right
     int startX = 0;
-    int fade = 0;        // counts down once a frame
+    // The mouth moves while this is above 0; TickFades lowers it once a
+    // frame. Nothing in the game raises it, so the pictures in the list
+    // keep their mouths still; it stays as the frame's countdown and the
+    // draw's talking flag read it.
+    int talking = 0;
     double x = 0;
     double alpha = 0;
 };
@@ -25,6 +29,7 @@ public:
     static constexpr int kNoFace = 28;
 
     void Clear() override;
+    // Lowers every entry's talking counter that is above 0.
     void TickFades();
     // The scenario's list operations: side 0 chooses the side opposite the
     // last one shown, 1 left, 2 right.

@@ -116,7 +116,9 @@ int SceneGadgetSelecterFlex::Ask(SceneRecord& asking, int value) {
     askerTakesInput = &asking.takesInput;
     asking.askAnswer = 0;
     asking.takesInput = 0;
-    // Every question starts on its first answer.
+    // The dialog opens on answerIndex: the first answer, or none when the
+    // question lights none (noHighlight). A caller that wants another sets
+    // it after asking, as Escape's question does.
     answerIndex = 0;
     answer = 0;
     return 0;

@@ -49,7 +49,7 @@ struct SelecterChoiceEntry {
 
 // A yes/no question: its text, then Yes (answers 1) and No (answers 2), their
 // labels system messages. The town's questions light no choice until the
-// mouse or a key picks one; the dialogs' light the choice answered last.
+// mouse or a key picks one; the dialogs' light the first.
 struct YesNoQuestion {
     std::u16string text;
     int yesSound = 16;

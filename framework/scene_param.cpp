@@ -23,7 +23,7 @@ void TownPlaceState::Reset() {
     guestUnits.clear();
     episodes.clear();
     hasNew = hasNewEpisode = hasNewExtra = 0;
-    last = 0;
+    spare = 0;
 }
 
 SceneParam::SceneParam() {

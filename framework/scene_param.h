@@ -89,7 +89,7 @@ struct TownPlaceState {
     std::uint8_t hasNew = 0;          // something unseen here
     std::uint8_t hasNewEpisode = 0;   // an unseen episode here
     std::uint8_t hasNewExtra = 0;     // carried up the tree only
-    int last = 0;
+    int spare = 0;   // cleared with the unit lists; nothing reads it
     void Reset();
 };
 

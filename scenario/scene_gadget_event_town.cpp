@@ -2,7 +2,7 @@
 // the places, and the queue of episodes waiting to start.
 //
 // A place's record: its id, its one unit (-1 none), its units, guest units
-// and episodes, its NEW, NEW episode and extra badges, and `last`, the int
+// and episodes, its NEW, NEW episode and extra badges, and a spare int
 // cleared with the units.
 #include <algorithm>
 #include <vector>
@@ -123,7 +123,7 @@ void SceneGadgetEventTown::PlaceTownUnits() {
     unitsPlaced = 1;
     for (TownPlaceState& place : param->townPlaces) {
         place.featuredUnit = -1;
-        place.last = 0;
+        place.spare = 0;
         place.units.clear();
         place.guestUnits.clear();
     }

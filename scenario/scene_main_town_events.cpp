@@ -25,13 +25,16 @@ bool SceneMain::CheckTownEvents() {
     };
 
     if (place == 1) {
-        bool skipToCountdown = false;
+        // A story event started here skips the greeting; the achievement
+        // and fund checks below still run.
+        bool skipToPeriodicChecks = false;
         if (EventSeen(p, 2341)) {
-            if (event->StartEventIfIdle(2342)) skipToCountdown = true;
-            if (!skipToCountdown && p.counters[PlayerCounter::UnlockedCharaCount] >= 9 && event->StartEventIfIdle(2364))
-                skipToCountdown = true;
+            if (event->StartEventIfIdle(2342)) skipToPeriodicChecks = true;
+            if (!skipToPeriodicChecks && p.counters[PlayerCounter::UnlockedCharaCount] >= 9 &&
+                event->StartEventIfIdle(2364))
+                skipToPeriodicChecks = true;
         }
-        if (!skipToCountdown) {
+        if (!skipToPeriodicChecks) {
             bool anyMember = false;
             for (const PlayerChara& m : p.roster)
                 if (CharaInt(m, CharaField::Status) == kMemberStatusInUse) anyMember = true;

@@ -960,8 +960,10 @@ struct UnitCharaStatusRow : TableRowHead {
 
 struct UnitClassRow : TableRowHead {
     TableFlag spare1 = 0, spare2 = 0;
-    // Starting items: the weapon, then the second to fourth slots (startEquip1
-    // fills the second).
+    // Starting items, worn when the class is taken as main class: the weapon
+    // in the weapon slot; startEquip1 in the record's first slot (5,168,
+    // ahead of the weapon's), which the rules call the second as they count
+    // the weapon first; startEquip3 and startEquip4 in the third and fourth.
     TableInt startWeapon = 0, startEquip1 = 0, startEquip3 = 0, startEquip4 = 0;
     TableInt ginou = 0;
     TableInt growth13 = 0, growth15 = 0, growth11 = 0, growth16 = 0, growth12 = 0;
@@ -1029,12 +1031,14 @@ struct UnitEnemyIndividRow : TableRowHead {
 
 struct UnitTrapRow : TableRowHead {
     TableFlag seen = 0, showNotice = 0, detectByPassive86 = 0;
-    TableFlag skipsSecondPage = 0;   // once it has gone off the party leaves the dungeon
+    // Once it has gone off, the result screen ends on its first page, the
+    // spoils untaken, and the party leaves the dungeon.
+    TableFlag skipsSecondPage = 0;
     TableInt damage = 0, detectDifficulty = 0, disarmDifficulty = 0, sound = 0, status = 0;
     TableInt targets = 0;
-    TextGroup name;          // the chest list's line under the trap's label
+    TextGroup name;          // the trap's description, despite the name: the list's line under its label
     TextGroup description;   // the result line once it has gone off; may format the loss
-    TextGroup label;         // the trap's name in the chest list
+    TextGroup label;         // the trap's name, shown on its panel of the chest list
     std::u16string GetName() const { return PickLanguageText(language, name); }
     std::u16string GetText2() const { return PickLanguageText(language, description); }
     std::u16string GetText3() const { return PickLanguageText(language, label); }

@@ -94,7 +94,7 @@ void InterfaceBattle::BuildPartyBattleUnit(PlayerChara& member, BattleUnit& unit
     }
     unit.present = 1;
     unit.rosterIndex = CharaInt(member, CharaField::RosterIndex);
-    unit.name.assign(member.name, std::find(std::begin(member.name), std::end(member.name), u'\0'));
+    unit.name = MemberName(member);
     unit.level = CharaInt(member, CharaField::Level);
     unit.maxHp = StatusValue(member, kStatusHp, StatusField::Final);
     unit.hp = StatusValue(member, kStatusHp, StatusField::Current);

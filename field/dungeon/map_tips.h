@@ -13,7 +13,8 @@ namespace MapTips {
 inline constexpr int kPieces = 70;
 
 // Makes design the loaded set; the same design again loads nothing. The
-// sheet itself is released once cut. False when the row or sheet is missing.
+// sheet is kept with its pieces (MapTipSet::sheet). False when the row or
+// sheet is missing.
 bool Load(ManagerGraphic& graphic, ManagerGadgetData& data, int design);
 // Cuts the 70 pieces of the 72-pixel block at (bx, by) of the sheet.
 void CutPieces(KitImageHandle (&pieces)[kPieces], KitImageHandle sheet, int bx, int by);

@@ -1,6 +1,7 @@
 #include "field/main/scene_main.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "field/party/player_fields.h"
 #include "framework/gadget_set.h"
@@ -179,7 +180,7 @@ bool SceneMain::DrawReadsScreen() const {
 
 void SceneMain::Draw() {
     graphic->LoadCgSheet(kFrameSheet);
-    graphic->DrawDesignImage(296, 0, 0, -1, true, -1, -1, -1);
+    DrawFramePicture(0);
     side.Draw();
 
     // The field view is cut to the window shape of the mask picture, which
@@ -227,13 +228,15 @@ void SceneMain::DrawFieldFade() {
     KitSetBlendMode(KitBlendNone, 0);
 }
 
+void SceneMain::DrawFramePicture(int n) {
+    const auto& [child, image] = kFramePictures[n];
+    graphic->DrawDesignImage(child, 0, 0, image, true, -1, -1, -1);
+}
+
 void SceneMain::DrawFrameImages() {
-    graphic->DrawDesignImage(292, 0, 0, -1, true, -1, -1, -1);
+    DrawFramePicture(1);
     graphic->LoadCgSheet(kResidentSheet);
-    graphic->DrawDesignImage(316, 0, 0, -1, true, -1, -1, -1);
-    graphic->DrawDesignImage(300, 0, 0, 172, true, -1, -1, -1);
-    graphic->DrawDesignImage(300, 0, 0, 170, true, -1, -1, -1);
-    graphic->DrawDesignImage(295, 0, 0, -1, true, -1, -1, -1);
+    for (int n = 2; n < static_cast<int>(std::size(kFramePictures)); ++n) DrawFramePicture(n);
 }
 
 void SceneMain::DrawLayoutNumber(int child, int value) {

@@ -25,8 +25,9 @@ public:
     static constexpr int kOpeningPlace = 1;   // the town place the scene opens on
     // The picture whose opaque pixels are the field window the field is drawn in.
     static constexpr int kWindowMask = 893;
-    // The pictures round the field, drawn every frame: DesignScreenChild
-    // rows and the picture each shows (-1: the row's own).
+    // The pictures round the field, drawn every frame in this order:
+    // DesignScreenChild rows and the picture each shows (-1: the row's own).
+    // The first goes under the side panel, the rest over the field.
     static constexpr std::pair<int, int> kFramePictures[] = {{296, -1}, {292, -1}, {316, -1},
                                                             {300, 172}, {300, 170}, {295, -1}};
 
@@ -131,6 +132,9 @@ private:
     // Places 2..4 stay hidden until their opening event has been seen.
     bool PlaceGateOpen() const;
     void DrawFieldFade();
+    // kFramePictures[n].
+    void DrawFramePicture(int n);
+    // kFramePictures from the second on; the resident sheet after the second.
     void DrawFrameImages();
     void DrawPlaceName();
     void DrawPlayTime();

@@ -1,9 +1,12 @@
 // Named places in the saved blocks that the party rules read and write.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "framework/save_blocks.h"
 
@@ -131,6 +134,10 @@ inline int LinkOf(const PlayerChara& m) {
 inline std::int32_t MemberHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Current); }
 inline std::int32_t MemberMaxHp(const PlayerChara& m) { return StatusValue(m, kStatusHp, StatusField::Final); }
 inline bool MemberInUse(const PlayerChara& m) { return CharaInt(m, CharaField::Status) == kMemberStatusInUse; }
+// A member's name: its units up to the terminator, all 16 when there is none.
+inline std::u16string MemberName(const PlayerChara& m) {
+    return std::u16string(std::begin(m.name), std::find(std::begin(m.name), std::end(m.name), u'\0'));
+}
 
 inline bool InInventory(int index) { return index >= 0 && index < kInventorySize; }
 

@@ -237,7 +237,7 @@ void SceneMain::InnStep() {
         case 5:
         case 6: {
             if (!event->EventMessageList.empty()) return;
-            static constexpr int kVoices[] = {27, 28, 29, 29};
+            static constexpr int kVoices[] = {27, 28, 29};   // depths 3 to 5
             const int depth = record->menuDepth;
             if (depth < 6) {
                 sceneGadget->voiceCommon.Play(kVoices[depth - 3]);

@@ -24,8 +24,6 @@ constexpr int kAbilityRecords[6] = {11, 13, 15, 12, 16, 14};
 constexpr int kAbilityLabels[6] = {799, 796, 797, 801, 800, 816};
 constexpr int kPlacePictures[5][2] = {{824, 828}, {824, 828}, {825, 829}, {827, 831}, {826, 830}};
 
-std::u16string NameOf(const PlayerChara& m) { return std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')); }
-
 }  // namespace
 
 int SceneMain::FamilyRankPicture(int level) {
@@ -83,7 +81,7 @@ void SceneMain::AskTownPicturesAhead(ManagerGraphic& graphic, const ManagerGadge
     for (int slot = 0; slot < MenuMainSide::kSlotsAPage; ++slot) {
         if (!MemberInUse(p.roster[slot])) continue;
         const int portrait = MemberPortraitIndex(data, p.roster[slot]);
-        graphic.AskOneOff([&data, portrait] { ManagerGraphic::GetCharaPortrait(data, portrait); });
+        graphic.AskOneOff([&graphic, &data, portrait] { graphic.GetCharaPortrait(data, portrait); });
     }
 }
 
@@ -143,7 +141,7 @@ void SceneMain::DrawMemberPanel() {
     graphic->offsetX = memberPanelSlide;
     graphic->DrawDesignImage(346, 0, 0, -1, true, -1, -1, -1);
     toolButtons[5].Place(graphic, 380, toolButtons[5].focused ? 814 : 813, 0, 0, true, -1, -1);
-    graphic->DrawDesignText({347, NameOf(u), 0, 0, -1, 1, -1, -1});
+    graphic->DrawDesignText({347, MemberName(u), 0, 0, -1, 1, -1, -1});
     // The headings are hover areas: only their picture answers the pointer.
     const auto heading = [&](int i, int child, int focusedPicture, int picture) {
         toolButtons[i].Place(graphic, child, toolButtons[i].focused ? focusedPicture : picture, 0, 0, true, -1, -1);

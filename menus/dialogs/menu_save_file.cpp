@@ -28,7 +28,6 @@ constexpr int kCaptionFont = 5;
 constexpr int kCaptionX = 20;
 constexpr int kCaptionY[3] = {6, 31, 56};
 constexpr int kSaveCursorOption = 82;      // SystemSave 52,212
-constexpr int kSavePageSwitch = 7;         // SystemSave 55,891
 const KitColor kWhite = KitMakeColor(255, 255, 255);
 
 // A file that is there but cannot be used, as against no file at all.
@@ -74,11 +73,11 @@ void MenuSaveFile::Build(int, bool resetCursor) {
 }
 
 void MenuSaveFile::SyncPageFlag() {
-    System().switches[kSavePageSwitch] = IsLoadScreen() && page == 1 ? 1 : 0;
+    System().switches[SystemSave::kSwitchSavePage] = IsLoadScreen() && page == 1 ? 1 : 0;
 }
 
 void MenuSaveFile::PageFromFlag() {
-    page = IsLoadScreen() && System().switches[kSavePageSwitch] == 1 ? 1 : 0;
+    page = IsLoadScreen() && System().switches[SystemSave::kSwitchSavePage] == 1 ? 1 : 0;
 }
 
 int MenuSaveFile::CursorSlot() const {

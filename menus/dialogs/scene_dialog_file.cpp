@@ -19,7 +19,6 @@ constexpr int kImageBarFrame = 928, kImageBar = 929;
 constexpr int kBarLength = 670, kBarHeight = 30;
 constexpr int kTextProgress = 208, kTextLoadGuide = 209;
 constexpr int kCancelSound = 17, kPageSound = 62;
-constexpr int kSavePageSwitch = 7;
 constexpr int kFlagEventRunning = 180;
 constexpr int kSceneMain = 29;
 
@@ -71,7 +70,8 @@ bool SceneDialogFile::Command(int code) {
         case InputCode::WheelDown:
             if (!IsLoadScreen()) break;
             if (sound) sound->se.Play(kPageSound, 1.0);
-            file->systemSave.switches[kSavePageSwitch] = file->systemSave.switches[kSavePageSwitch] == 1 ? 0 : 1;
+            file->systemSave.switches[SystemSave::kSwitchSavePage] =
+                file->systemSave.switches[SystemSave::kSwitchSavePage] == 1 ? 0 : 1;
             saveMenu.PageFromFlag();
             break;
         default: break;
@@ -106,7 +106,8 @@ void SceneDialogFile::LoadGame() {
 void SceneDialogFile::Draw() {
     int frame = kImageSaveFrame;
     if (IsLoadScreen())
-        frame = file->systemSave.switches[kSavePageSwitch] == 1 ? kImageLoadFrameAutosaves : kImageLoadFrame;
+        frame = file->systemSave.switches[SystemSave::kSwitchSavePage] == 1 ? kImageLoadFrameAutosaves
+                                                                            : kImageLoadFrame;
     DrawFrame(frame, kLayoutFrame);
     if (inputLockout > 0) return;
 

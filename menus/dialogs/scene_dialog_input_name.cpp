@@ -97,7 +97,6 @@ void SceneDialogInputName::Draw() {
 void SceneDialogInputName::RunDueEntry() {
     if (!entryDue) return;
     entryDue = false;
-    ++entriesRun;
     // Runs its own frames until the player confirms; it cannot be cancelled.
     KitInputTextModal(kEntryX, kEntryY, kEntryMaxChars, nameBuffer, 0);
     nameBuffer[kBufferUnits - 1] = u'\0';

@@ -61,5 +61,4 @@ public:
     char16_t nameBuffer[kBufferUnits] = {};
     std::uint8_t entered = 0;
     bool entryDue = false;     // Draw asked for the entry this frame
-    int entriesRun = 0;        // entries started since the game began
 };

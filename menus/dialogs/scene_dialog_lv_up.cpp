@@ -89,7 +89,7 @@ void MenuDialogLvUp::Draw() {
         const int column = cell % kColumns, row = cell / kColumns;
         const PlayerChara& m = block.roster[items[item].index];
         g->DrawDesignImage(kChildCell, column, row, -1, true, -1, -1, -1);
-        const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(data, MemberPortraitIndex(data, m));
+        const KitImageHandle portrait = g->GetCharaPortrait(data, MemberPortraitIndex(data, m));
         if (portrait > 0) {
             if (MemberHp(m) <= 0) KitSetBrightness(255, 36, 36);
             g->x1 = g->PlaceChildX(kChildCell, column, -1);

@@ -79,7 +79,7 @@ void MenuDialogChara::Draw() {
         }
         const UnitCharaRow& chara = data.UnitChara[entry.index];
         const int eventChara = chara.eventChara;
-        const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(data, data.EventChara[eventChara].picture);
+        const KitImageHandle portrait = g->GetCharaPortrait(data, data.EventChara[eventChara].picture);
         UIButton& button = buttons[b];
         const int x = g->PlaceChildX(kChildCell, column, -1);
         const int y = g->PlaceChildY(kChildCell, row, -1);

@@ -95,7 +95,7 @@ void MenuDialogPosition::Draw() {
         const PlayerChara& m = block.roster[items[item].index];
         const int hp = MemberHp(m);
         if (CharaInt(m, CharaField::Status) == kMemberStatusInUse) {
-            const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(data, MemberPortraitIndex(data, m));
+            const KitImageHandle portrait = g->GetCharaPortrait(data, MemberPortraitIndex(data, m));
             const auto drawPortrait = [&](int x2) {
                 g->x1 = x;
                 g->y1 = y;

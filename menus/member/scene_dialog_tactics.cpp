@@ -82,7 +82,7 @@ void MenuDialogTactics::Build(int list, bool resetCursor) {
 void MenuDialogTactics::DrawMemberBox(int child, int row, const PlayerChara& m) {
     ManagerGraphic* g = context.graphic;
     const ManagerGadgetData& data = *context.data;
-    const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(data, MemberPortraitIndex(data, m));
+    const KitImageHandle portrait = g->GetCharaPortrait(data, MemberPortraitIndex(data, m));
     g->x1 = g->PlaceChildX(child, 0, -1);
     g->y1 = g->PlaceChildY(child, row, -1);
     g->x2 = g->x1 + kBoxW;

@@ -30,8 +30,6 @@ constexpr int kRowFocused = 1130, kRowSpent = 1132, kRowPlain = 1129;
 constexpr int kTextAsk = 131, kTextFirstAmount = 132, kTextBack = 129, kTextFull = 130, kTextGuide = 141;
 constexpr int kBarWidth = 36, kBarHeight = 27, kBarStep = 40, kBarsX = 470, kNumberX = 300, kNumberY = 8, kFontNumber = 3;
 
-constexpr int kTabs[7] = {867, 877, 876, 875, 868, 870, 869};
-
 }  // namespace
 
 void FundListRow::Clear() {
@@ -73,7 +71,7 @@ void MenuMainFundList::Build(int list, bool resetCursor) {
     std::int32_t& tab = ItemTabFilter(p);
     if (resetCursor && tab == 0) tab = MenuMainItemList::kTabAll;
     for (UIButton& b : tabButtons) b.userValue = 0;
-    for (int i = 0; i < 7; ++i) tabButtons[i].userValue = kTabs[i];
+    for (int i = 0; i < 7; ++i) tabButtons[i].userValue = kListTabs[i];
     for (FundListRow& row : entries) row.Clear();
     if (int* last = LastIndexCell(listId, 0)) *last = 0;
 

@@ -51,7 +51,6 @@ constexpr int kAskCraft = 146, kYesCraft = 147, kNo = 148, kInventoryFull = 149,
               kAskRefine = 152, kYesRefine = 153, kMayNotChange = 154, kAskEquip = 155, kYesEquip = 156,
               kNoEquip = 157, kWornBy = 158;
 
-constexpr int kTabs[7] = {867, 877, 876, 875, 868, 870, 869};
 constexpr int kShopCategories[3] = {858, 859, 861};
 constexpr int kEquipCategories[4] = {857, 852, 856, 851};
 constexpr int kSorts[3] = {916, 914, 915};
@@ -71,8 +70,6 @@ bool IsItemList(int list) {
     return list == MenuMainItemList::kCraftList || list == MenuMainItemList::kRefineList ||
            list == MenuMainItemList::kSellList || list == MenuMainItemList::kEquipList;
 }
-
-std::u16string NameOf(const PlayerChara& m) { return std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')); }
 
 // Where an item of (rank, kind) falls in the list's order; -1 when the order leaves it out.
 int PassKey(int sort, int rank, int kind) {
@@ -311,7 +308,7 @@ bool MenuMainItemList::AddCandidate(int itemId, int inventoryIndex, int owner, i
         default: break;
     }
     if (owner >= 0 && owner < kRosterSize)
-        row.ownerText = FormatText(player.GetSystemMessage(kWornBy), {NameOf(context.file->player.roster[owner])});
+        row.ownerText = FormatText(player.GetSystemMessage(kWornBy), {MemberName(context.file->player.roster[owner])});
     ++count;
     return true;
 }
@@ -341,13 +338,13 @@ void MenuMainItemList::Build(int list, bool resetCursor) {
     if (list == kEquipList) {
         tabButtons[0].userValue = kTabAll;
         if (category == kCategoryWeapon) {
-            for (int i = 1; i < 4; ++i) tabButtons[i].userValue = kTabs[i];
+            for (int i = 1; i < 4; ++i) tabButtons[i].userValue = kListTabs[i];
             if (tab != kTabAll && (tab < 875 || tab > 877)) tab = kTabAll;
         } else if (category == kCategorySecond || category == kCategoryThird || category == kCategoryFourth) {
             tab = kTabAll;
         }
     } else {
-        for (int i = 0; i < 7; ++i) tabButtons[i].userValue = kTabs[i];
+        for (int i = 0; i < 7; ++i) tabButtons[i].userValue = kListTabs[i];
     }
 
     rows = list == kEquipList ? 9 : 8;

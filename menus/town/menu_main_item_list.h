@@ -52,6 +52,9 @@ bool ItemKindPassesTab(int tab, const UnitItemKbRow& kind);
 // The eleven tab buttons the item and fund lists share: a hovered tab's value
 // becomes the tab filter (true when it changed), and their drawing.
 inline constexpr int kListTabButtons = 11;
+// The values of the seven tabs the lists fill in (the equipment list only
+// some), each the tab's picture; the first is every kind.
+inline constexpr int kListTabs[7] = {867, 877, 876, 875, 868, 870, 869};
 bool TakeHoveredTab(const UIButton* tabs, Player& p);
 void PlaceListTabs(ManagerGraphic& g, UIButton* tabs, int filter);
 

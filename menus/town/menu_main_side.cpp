@@ -275,7 +275,7 @@ void MenuMainSide::DrawSlot(int i, int slot) {
             KitSetBlendMode(KitBlendAlpha, 255);
             if (shownHp[slot] > 0) {
                 graphic.DrawDesignText({322, FormatText(u"Lv%d", {CharaInt(m, CharaField::Level)}), 0, i, -1, 1, -1, -1});
-                DrawSlotText(i, 324, std::u16string(m.name, std::find(m.name, m.name + 16, u'\0')), -1, true);
+                DrawSlotText(i, 324, MemberName(m), -1, true);
                 const int width = static_cast<int>(1LL * kGaugeWidth * std::min(shownHp[slot], maxHp) / maxHp);
                 KitDrawRectangle(x, y, x + width, y + kGaugeHeight, KitMakeColor(255, 255, 255), 1);
                 KitDrawRectangle(x + width, y, x + kGaugeWidth, y + kGaugeHeight, KitMakeColor(244, 144, 144), 1);
@@ -304,7 +304,7 @@ void MenuMainSide::DrawSlot(int i, int slot) {
 
 void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     ManagerGraphic& graphic = *context.graphic;
-    const KitImageHandle portrait = ManagerGraphic::GetCharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
+    const KitImageHandle portrait = graphic.GetCharaPortrait(*context.data, MemberPortraitIndex(*context.data, m));
     if (portrait <= 0) return;
     int w = 0, h = 0;
     if (KitQueryImageSize(portrait, &w, &h) != 0 || w <= 0 || h <= 0) return;

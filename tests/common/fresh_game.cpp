@@ -6,7 +6,6 @@
 #include "field/battle/battle_random.h"
 #include "framework/globals.h"
 #include "framework/sha256.h"
-#include "menus/member/chara_portrait.h"
 #include "tests/common/fresh_process.h"
 
 namespace {
@@ -28,7 +27,6 @@ void ResetGame() {
     Renew(g_managerGraphic);
     Renew(g_managerFile);
     Renew(g_managerGadgetData);
-    ForgetCharaPortraits();
     BattleRandom::SetSource(nullptr);
     GflSHA256::UseShaInstructions(true);
 }

@@ -51,8 +51,8 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // then on into the town.
     s.Tap(1200, kDown).Tap(1215, kReturn);
     s.At(1480, "shot town.png");
-    // The save screen (the town's menu that opens it is not built yet):
-    // cell 7, its question's text, then yes.
+    // The save screen, opened straight by the replay (not through the
+    // town's system menu): cell 7, its question's text, then yes.
     s.At(1490, "open 5").Tap(1532, kDown).Tap(1542, kDown).Tap(1552, kRight).Tap(1564, kReturn);
     s.Tap(1592, kReturn).Tap(1606, kReturn);
     // Escape: asked first (its text, then up from "No" to "Yes"), back to

@@ -88,7 +88,7 @@ TEST(SampleDataLayout, TheRostersStatusTagsClearTheLevelTheNameAndTheBar) {
     const int barX = g_managerGraphic.PlaceChildX(323, 0, -1), barY = g_managerGraphic.PlaceChildY(323, 0, -1);
     const Rect bar{barX, barY, barX + kBarWidth, barY + kBarHeight};
     const int slotY = g_managerGraphic.PlaceChildY(321, 0, -1), slotStep = g_managerGadgetData.DesignScreenChild[321].stepY;
-    const std::u16string name(m.name, std::find(m.name, m.name + 16, u'\0'));
+    const std::u16string name = MemberName(m);
     for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
         SCOPED_TRACE(tag);
         System().options[SystemSave::kOptionLanguage] = language;

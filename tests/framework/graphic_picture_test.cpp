@@ -340,6 +340,26 @@ TEST_F(PictureTest, ReleaseAllThenIconsLeavesOnlyFreshIcons) {
     EXPECT_EQ(data_->Image[10].graph, 0);
 }
 
+// A window switch and the shut-down let every picture go through ReleaseAll:
+// the member portraits too, so no handle outlives it.
+TEST_F(PictureTest, ReleaseAllLetsThePortraitsGoAndKeepsTheFailedOnes) {
+    WriteSolid("resource/chara_s/i002_01.png", 4, 4, Argb(0, 255, 0));
+    SetupGraphic();
+    const KitImageHandle loaded = graphic_->GetCharaPortrait(*data_, 2);
+    ASSERT_GT(loaded, 0);
+    EXPECT_EQ(graphic_->GetCharaPortrait(*data_, 3), -1);
+
+    graphic_->ReleaseAll();
+    EXPECT_NE(KitQueryImageSize(loaded, nullptr, nullptr), 0) << "the portrait's handle outlived ReleaseAll";
+    EXPECT_EQ(graphic_->charaPortraits[2], 0);
+    EXPECT_EQ(graphic_->charaPortraits[3], -1) << "a portrait that failed is not looked for again";
+    graphic_->ReleaseAll();   // nothing left to let go twice
+    const KitImageHandle again = graphic_->GetCharaPortrait(*data_, 2);
+    int w = 0, h = 0;
+    EXPECT_EQ(KitQueryImageSize(again, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+}
+
 TEST_F(PictureTest, StandingPictureCutsItsPartsAndCustomOnesStayWhole) {
     const int w = 10, h = 8;
     WritePng("resource/chara_t/t002.png", 1300 + 6 * w, 840,

@@ -262,7 +262,7 @@ TEST_F(SaveScreenTest, TheTownsFirstFrameOnlyDrawsWhatTheLoadAskedFor) {
     EXPECT_EQ(kit::MasksMade(), masks) << "the masks made already";
     // Loaded already: its file is not read again.
     fs::remove("resource/chara_s/i002_01.png");
-    EXPECT_GT(ManagerGraphic::GetCharaPortrait(w->data, 2), 0);
+    EXPECT_GT(w->graphic.GetCharaPortrait(w->data, 2), 0);
 }
 
 TEST_F(SaveScreenTest, SavingSlotSevenAndLoadingItGivesTheSameBlock) {
