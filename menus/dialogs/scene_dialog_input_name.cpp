@@ -31,11 +31,7 @@ std::u16string SceneDialogInputName::TypedName() const {
 }
 
 void SceneDialogInputName::Open() {
-    StartOpen();
-    inputLockout = kLockoutFrames;
-    lockoutLength = kLockoutFrames;
-    bandHeight = 0;
-    lockedThisFrame = true;
+    OpenBand();
     entered = 0;
     entryDue = false;
     std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
