@@ -92,8 +92,10 @@ void SceneBase::StartOpen() {
         for (int& c : list) c = 0;
     r.listId = 0;
     r.listExtra = 0;
-    r.cursor[0][r.menuDepth] = 0;
-    r.lastIndex[0][std::clamp(r.menuDepth, 0, 19)] = 0;
+    // A depth outside the row is held to it, for both tables.
+    const int depth = std::clamp(r.menuDepth, 0, 19);
+    r.cursor[0][depth] = 0;
+    r.lastIndex[0][depth] = 0;
     r.menuDepth = 0;
     r.openValue = 9;
     r.backdropCaptured = 0;
