@@ -92,8 +92,10 @@ void SceneBase::StartOpen() {
         for (int& c : list) c = 0;
     r.listId = 0;
     r.listExtra = 0;
-    r.cursor[0][r.menuDepth] = 0;
-    r.lastIndex[0][std::clamp(r.menuDepth, 0, 19)] = 0;
+    // A depth outside the row is held to it, for both tables.
+    const int depth = std::clamp(r.menuDepth, 0, 19);
+    r.cursor[0][depth] = 0;
+    r.lastIndex[0][depth] = 0;
     r.menuDepth = 0;
     r.openValue = 9;
     r.backdropCaptured = 0;
@@ -332,13 +334,16 @@ void SceneDialogBase::Reset() {
     menu->Reset();
 }
 
-void SceneDialogBase::Open() {
+void SceneDialogBase::OpenBand() {
     StartOpen();
     inputLockout = kLockoutFrames;
     lockoutLength = kLockoutFrames;
     bandHeight = 0;
     lockedThisFrame = true;
-    keyCursor = false;
+}
+
+void SceneDialogBase::Open() {
+    OpenBand();
     info = FindMenuDialog(Id());
     if (menu == nullptr || info == nullptr) return;
     if (info->openSound >= 0 && sound) sound->se.Play(info->openSound, 1.0);
@@ -368,7 +373,7 @@ bool SceneDialogBase::Command(int code) {
         case InputCode::Up:
         case InputCode::Down:
         case InputCode::Left:
-        case InputCode::Right: ArrowKey(code); break;
+        case InputCode::Right: menu->MoveCursor(code, 0); break;
         case InputCode::Decide: DecideEntry(); break;
         case InputCode::Cancel: CancelDialog(); break;
         case InputCode::Alt1:
@@ -384,32 +389,8 @@ void SceneDialogBase::Tick() {
     if (menuButtons == nullptr || info == nullptr) return;
     int* cell = menu->CursorCell(menu->listId, 0);
     if (cell == nullptr) return;
-    // The mouse takes the cursor back by moving, wherever it goes: a pointer
-    // left resting on a button does not undo what the keys chose.
-    if (gadget != nullptr) {
-        const GadgetController& pad = gadget->controller;
-        if (pad.mouseX != lastMouseX || pad.mouseY != lastMouseY) keyCursor = false;
-        lastMouseX = pad.mouseX;
-        lastMouseY = pad.mouseY;
-    }
-    if (!keyCursor)
-        for (int i = 0; i < menuButtonCount; ++i)
-            if (menuButtons[i].focused) *cell = i;
-    FocusKeyCursor();
-}
-
-void SceneDialogBase::ArrowKey(int code) {
-    menu->MoveCursor(code, 0);
-    keyCursor = true;
-    FocusKeyCursor();
-}
-
-void SceneDialogBase::FocusKeyCursor() {
-    if (!keyCursor || menuButtons == nullptr) return;
-    const int* keyCell = menu->CursorCell(menu->listId, 0);
-    if (keyCell == nullptr) return;
-    // What the keys chose looks and acts as if the mouse rested on it.
-    for (int i = 0; i < menuButtonCount; ++i) menuButtons[i].focused = i == *keyCell ? 1 : 0;
+    for (int i = 0; i < menuButtonCount; ++i)
+        if (menuButtons[i].focused) *cell = i;
 }
 
 void SceneDialogBase::DecideEntry() { menu->Decide(); }

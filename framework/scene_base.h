@@ -166,16 +166,10 @@ protected:
     virtual void CancelDialog();
     // Alt keys and the wheel: the menu turns a page.
     virtual void PageKey(int code);
-    // Up, Down, Left, Right: the menu moves its cursor, and the cell under it
-    // counts as focused.
-    virtual void ArrowKey(int code);
-
-    // Once the arrows moved the cursor, the button under it counts as the
-    // focused one, so keys and the pad choose what the mouse would.
-    void FocusKeyCursor();
+    // The opening every dialog shares: the scene's own, then the lock-out
+    // and a closed band.
+    void OpenBand();
 
     const MenuDialogInfo* info = nullptr;
     bool lockedThisFrame = true;
-    bool keyCursor = false;
-    int lastMouseX = -1, lastMouseY = -1;
 };

@@ -18,10 +18,7 @@ constexpr int kHalfColumns = 35, kHalfRows = 15;
 }  // namespace
 
 void SceneDialogDungeonMap::Open() {
-    StartOpen();
-    lockoutLength = kLockoutFrames;
-    inputLockout = kLockoutFrames;
-    bandHeight = 0;
+    OpenBand();
     if (sound != nullptr) sound->se.Play(kOpenSound, 1.0);
 }
 

@@ -16,11 +16,6 @@ namespace {
 constexpr int kImageFrame = 748, kLayoutFrame = 336;
 constexpr int kEntryX = 340, kEntryY = 143;
 constexpr int kTextHint = 268, kTextAsk = 267;
-constexpr int kTextLabel = 492, kTextLength = 493;
-constexpr int kChildLabel = 489, kChildLength = 490;
-// The box the typed name sits in: seven wide letters of the entry font.
-constexpr int kBoxLeft = 328, kBoxTop = 136, kBoxRight = 528, kBoxBottom = 178;
-constexpr KitColor kBoxFill = 0x101018, kBoxEdge = 0xC8A050;
 constexpr int kYesSound = 46, kNoSound = 17, kCursorSound = 62;
 
 }  // namespace
@@ -31,11 +26,7 @@ std::u16string SceneDialogInputName::TypedName() const {
 }
 
 void SceneDialogInputName::Open() {
-    StartOpen();
-    inputLockout = kLockoutFrames;
-    lockoutLength = kLockoutFrames;
-    bandHeight = 0;
-    lockedThisFrame = true;
+    OpenBand();
     entered = 0;
     entryDue = false;
     std::fill(std::begin(nameBuffer), std::end(nameBuffer), u'\0');
@@ -79,19 +70,14 @@ bool SceneDialogInputName::Command(int code) {
 
 void SceneDialogInputName::Draw() {
     DrawFrame(kImageFrame, kLayoutFrame);
-    // The box, its label and the length, so the band reads as a name field.
-    KitSetBlendMode(KitBlendNone, 255);
-    KitDrawRectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kBoxFill, 1);
-    KitDrawRectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kBoxEdge, 0);
-    KitSetBlendMode(KitBlendAlpha, 255);
-    graphic->InitColors();
-    graphic->DrawDesignText({kChildLabel, player.GetSystemMessage(kTextLabel)});
-    graphic->DrawDesignText({kChildLength, FormatText(player.GetSystemMessage(kTextLength), {kEntryMaxChars})});
     param->upperLog.Set(player.GetSystemMessage(kTextHint));
     param->controlGuide.locked = 1;
     // The entry freezes the picture it starts on: it waits for the frame's
-    // end, when the help line has been drawn too.
-    entryDue = inputLockout == 0 && !entered && record->isOpen;
+    // end, when the help line has been drawn too, and after a "No" for the
+    // question to have faded out, so it does not stay drawn over the band.
+    const SceneRecord& question = param->records[SceneIdMenuSelecter];
+    const bool questionGone = !question.isVisible && !question.openRequest;
+    entryDue = inputLockout == 0 && !entered && record->isOpen && questionGone;
 }
 
 void SceneDialogInputName::RunDueEntry() {

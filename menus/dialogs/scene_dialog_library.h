@@ -49,9 +49,6 @@ public:
 protected:
     // The tick does nothing: the mouse drives the panels while they draw.
     void Tick() override {}
-    // The keys move a cursor nobody sees: it turns the pages, but focuses no
-    // cell, so no entry is shown or marked viewed unless the mouse rests on it.
-    void ArrowKey(int code) override { this->menu->MoveCursor(code, 0); }
     void CancelDialog() override;
 };
 

@@ -131,12 +131,6 @@ void SceneDialogLvUp::Open() {
     voicePlayed = 0;
 }
 
-void SceneDialogLvUp::Draw() {
-    if (info == nullptr) return;
-    DrawFrame(info->frameImage, info->frameLayout);
-    if (inputLockout == 0) grid.Draw();
-}
-
 bool SceneDialogLvUp::Command(int code) {
     if (HoldInput(code)) return true;
     if (!record->isOpen || code != InputCode::None) return true;

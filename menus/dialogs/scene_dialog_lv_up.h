@@ -41,9 +41,6 @@ public:
     SceneDialogLvUp() { menu = &grid; }
     void Open() override;
     bool Command(int code) override;
-    // The band and, once it is open, the members: no key guide, as the
-    // dialog takes no keys.
-    void Draw() override;
 
     // One step of a tally: the experience that moves from pending into the
     // bar this frame, for a bar of `threshold`.

@@ -77,11 +77,7 @@ void SceneDialogOption::ApplyLanguage() const {
 }
 
 void SceneDialogOption::Open() {
-    StartOpen();
-    inputLockout = kLockoutFrames;
-    lockoutLength = kLockoutFrames;
-    bandHeight = 0;
-    lockedThisFrame = true;
+    OpenBand();
     if (sound) sound->se.Play(kOpenSound, 1.0);
     record->lastIndex[std::clamp(record->listId, 0, 79)][std::clamp(record->menuDepth, 0, 19)] = kLastRowIndex;
     for (int& v : shownVolume) v = 0;

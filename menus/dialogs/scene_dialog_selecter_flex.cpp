@@ -51,12 +51,8 @@ void SceneDialogSelecterFlex::PlayCue(int soundId, int direct) {
 
 void SceneDialogSelecterFlex::Open() {
     selecter = SelecterOf(Id());
-    StartOpen();
+    OpenBand();
     if (sound) sound->se.Play(kOpenSound, 1.0);
-    inputLockout = kLockoutFrames;
-    lockoutLength = kLockoutFrames;
-    bandHeight = 0;
-    lockedThisFrame = true;
     if (Id() == kSceneAlert) selecter->optionB = 1;
     // Ten buttons, ten choices: the rest of a longer list is never read.
     const std::size_t count = std::min<std::size_t>(kButtons, selecter->choices.size());
@@ -69,7 +65,6 @@ void SceneDialogSelecterFlex::Open() {
     if (start < 0 || start >= ChoiceCount()) start = -1;
     SetCursor(start);
     selecter->answer = 0;
-    question.clear();
     layoutBand = 0;
     for (UIButton& b : buttons) b.Reset();
     ClearButtonGroups();
@@ -108,7 +103,6 @@ bool SceneDialogSelecterFlex::Command(int code) {
         case InputCode::WheelDown: sceneGadget->scene.MoveCursor(*record, 1, 0, 0, 0, 0); break;
         case InputCode::Decide:
             if (!selecter->pages.empty()) {
-                question = selecter->pages.front().lines;
                 selecter->pages.pop_front();
                 if (selecter->noHighlight) SetCursor(-1);
             } else {
@@ -225,25 +219,14 @@ void SceneDialogSelecterFlex::DrawChoiceLayout() {
     const int count = ChoiceCount();
     const FontRow& font = data->Font[fontRow];
     const int rowHeight = font.size + 10;
-    const int asked = static_cast<int>(question.size());
-    DrawBand((std::max(3, count) + asked) * rowHeight + 80);
+    DrawBand(std::max(3, count) * rowHeight + 80);
     if (inputLockout >= 1) return;
     param->controlGuide.SetLine(0, player.GetSystemMessage(kTextGuide));
     param->controlGuide.locked = 1;
     int widest = 0;
     for (const SelecterChoiceEntry& choice : shown)
         widest = std::max(widest, static_cast<int>(choice.label.size()) * font.charWidth);
-    int y = selecter->centreY - (count + asked) * rowHeight / 2 - 10;
-    // The question stays in view above its answers.
-    int questionWidth = 0;
-    for (const std::u16string& line : question) questionWidth = std::max(questionWidth, graphic->DrawText(fontRow, line, false, 0));
-    graphic->textColour = kWhite;
-    for (const std::u16string& line : question) {
-        graphic->x1 = selecter->centreX - questionWidth / 2;
-        graphic->y1 = y + 5;
-        graphic->DrawText(fontRow, line, true, 0);
-        y += rowHeight;
-    }
+    int y = selecter->centreY - count * rowHeight / 2 - 10;
     const int cursor = Cursor();
     for (int k = 0; k < count; ++k) {
         const SelecterChoiceEntry& choice = shown[static_cast<std::size_t>(k)];

@@ -39,8 +39,6 @@ public:
     int layoutBand = 0;  // the band's eased height
     UIButton buttons[kButtons];
     std::vector<SelecterChoiceEntry> shown;
-    // The last text block, kept over the choices: the question they answer.
-    std::vector<std::u16string> question;
 
 private:
     void SetCursor(int value);

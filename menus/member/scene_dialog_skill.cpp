@@ -50,9 +50,17 @@ PlayerChara* MenuDialogSkill::Member() const { return SelectedChara(context); }
 
 int MenuDialogSkill::Category(int cell) const { return context.data->UnitSkill[cells[cell].index].category; }
 
+bool MenuDialogSkill::HoldsSkill(int cell) const {
+    if (!cells[cell].used || cells[cell].index <= 0) return false;
+    const int category = Category(cell);
+    return category != kCategoryPlain && category != kCategoryConnector;
+}
+
 int MenuDialogSkill::HoveredSkillCell() const {
+    // A connector's cell gets no button; one left focused there from another
+    // page must not buy or switch anything.
     for (int k = 0; k < kCells; ++k)
-        if (buttons[k].focused && cells[k].used && cells[k].index > 0) return k;
+        if (buttons[k].focused && HoldsSkill(k)) return k;
     return -1;
 }
 
@@ -114,7 +122,7 @@ void MenuDialogSkill::Draw() {
             if ((pass == 0) != (category == kCategoryConnector)) continue;
             const int column = k % kColumns, gridRow = k / kColumns;
             const UnitSkillRow& skill = data.UnitSkill[row.index];
-            if (category == kCategoryPlain || category == kCategoryConnector) {
+            if (!HoldsSkill(k)) {
                 g->DrawDesignImage(kChildCell, column, gridRow, skill.spare15, true, -1, -1, -1);
                 continue;
             }
@@ -201,7 +209,7 @@ void SceneDialogSkill::ToggleSkill() {
 bool SceneDialogSkill::ChangeLevel(int code) {
     const int k = grid.HoveredSkillCell();
     PlayerChara* member = grid.Member();
-    if (k < 0 || member == nullptr || grid.Category(k) == kCategoryPlain) return false;
+    if (k < 0 || member == nullptr) return false;
     const SkillRow& row = grid.cells[k];
     const int s = row.index;
     const int maxLevel = std::max(1, static_cast<int>(data->UnitSkill[s].maxLevel));

@@ -31,6 +31,8 @@ public:
 
     // The member the dialog works on; null outside the roster.
     PlayerChara* Member() const;
+    // A cell with a skill's button, not a connector's picture.
+    bool HoldsSkill(int cell) const;
     // The first hovered cell that holds a skill, -1 for none.
     int HoveredSkillCell() const;
     int Category(int cell) const;

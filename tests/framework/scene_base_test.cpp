@@ -211,6 +211,25 @@ TEST_F(SceneBaseTest, OpeningResetsCursorsButKeepsOtherLastIndexes) {
     EXPECT_EQ(Rec().openValue, 9);
 }
 
+// A depth outside 0..19 is held to the table's row: the opening writes no
+// cursor past it (1,621 would land on the last index of list 1, depth 1).
+TEST_F(SceneBaseTest, OpeningAtADepthOutsideTheRowWritesInsideIt) {
+    const struct {
+        int depth, clamped;
+    } cases[] = {{-1, 0}, {25, 19}, {1621, 19}};
+    for (const auto& c : cases) {
+        for (auto& list : Rec().lastIndex)
+            for (int& last : list) last = 7;
+        Rec().menuDepth = c.depth;
+        scene.Open();
+        for (int l = 0; l < 80; ++l)
+            for (int d = 0; d < 20; ++d)
+                EXPECT_EQ(Rec().lastIndex[l][d], l == 0 && d == c.clamped ? 0 : 7)
+                    << "depth " << c.depth << ": list " << l << ", depth " << d;
+        EXPECT_EQ(Rec().menuDepth, 0);
+    }
+}
+
 TEST(SceneCoverBase, TimersCountDownFadeInHoldFadeOut) {
     SceneCoverBase cover;
     cover.hold = 2;

@@ -131,35 +131,12 @@ TEST_F(DialogBaseTest, KeysReachTheMenuOnceOpen) {
     EXPECT_EQ(dialog->grid.page, 0);
     DialogFrame({InputCode::Decide});
     EXPECT_EQ(dialog->grid.decides, 1);
-    // The pointer resting on the third cell leaves the keys' cursor; moved
-    // there, it takes the cursor.
-    dialog->buttons[2].focused = 1;
-    DialogFrame();
-    EXPECT_EQ(Rec().cursor[0][0], 6);
-    gadget->controller.mouseX += 40;
-    for (UIButton& b : dialog->buttons) b.focused = 0;   // as the frame's hover test leaves them
+    // The arrows move the cursor only: no button looks or acts focused.
+    for (int i = 0; i < 70; ++i) EXPECT_EQ(dialog->buttons[i].focused, 0) << i;
+    // The button under the mouse becomes the cursor on the tick.
     dialog->buttons[2].focused = 1;
     DialogFrame();
     EXPECT_EQ(Rec().cursor[0][0], 2);
-}
-
-// After the arrows, a move of the mouse anywhere, onto no button too, hands
-// the cursor back to it: the key cell no longer looks or acts focused.
-TEST_F(DialogBaseTest, AMouseMoveOffEveryButtonEndsTheKeyCursor) {
-    SetFrameHeight(0);
-    dialog->Open();
-    for (int i = 0; i < 10; ++i) DialogFrame();
-    DialogFrame({InputCode::Right, InputCode::Down});
-    ASSERT_EQ(dialog->buttons[6].focused, 1) << "the keys' cell looks focused";
-    // The mouse resting where it was: the keys keep their cell.
-    for (UIButton& b : dialog->buttons) b.focused = 0;
-    DialogFrame();
-    EXPECT_EQ(dialog->buttons[6].focused, 1);
-    gadget->controller.mouseY += 300;
-    for (UIButton& b : dialog->buttons) b.focused = 0;   // the pointer over no button
-    DialogFrame();
-    for (int i = 0; i < 70; ++i) EXPECT_EQ(dialog->buttons[i].focused, 0) << i;
-    EXPECT_EQ(Rec().cursor[0][0], 6);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "kit/kit.h"
 #include "tests/common/scene_world_test.h"
@@ -138,30 +137,28 @@ TEST_F(ChoiceDialogTest, TextBlocksShowOneByOneBeforeTheChoices) {
     EXPECT_EQ(Selecter().answer, 1);
 }
 
-// The last block is the question: it stays above the answers, which move
-// down a row for each of its lines.
-TEST_F(ChoiceDialogTest, TheQuestionStaysInViewAboveItsAnswers) {
-    Frames(30);
-    Prepare(2, 0, 1);
-    Selecter().AddText(u"Make a new member?", 61, -1);
-    Selecter().Ask(Rec(kNoScene), 0);
-    Frames(30);
-    ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
-    KitInjectMouseMove(1275, 2);
-    w->Tap(KitKey::Return, 12);
-    ASSERT_TRUE(Selecter().pages.empty());
-    EXPECT_EQ(Dialog().question, std::vector<std::u16string>{u"Make a new member?"});
-    // Rows of 36 pixels: the question's row, then the two answers (314 without it).
-    EXPECT_EQ(Dialog().buttons[0].y1, 332);
-    EXPECT_EQ(Dialog().buttons[1].y1, 368);
-    // A question without text shows its answers alone.
-    w->Tap(KitKey::Return, 30);
-    EXPECT_GT(Selecter().Ask(Rec(kNoScene), 0), 0) << "not answered";
-    Prepare(2, 0, 1);
-    Selecter().Ask(Rec(kNoScene), 0);
-    Frames(30);
-    EXPECT_TRUE(Dialog().question.empty());
-    EXPECT_EQ(Dialog().buttons[0].y1, 314);
+// Once its text is dismissed, the answers are all the band shows: they sit
+// where a question without text puts them, in a band of three rows.
+TEST_F(ChoiceDialogTest, TheAnswersStandAloneOnceTheTextIsDismissed) {
+    for (bool withText : {true, false}) {
+        SCOPED_TRACE(withText ? "with text" : "without text");
+        Frames(30);
+        Prepare(2, 0, 1);
+        if (withText) Selecter().AddText(u"Make a new member?", 61, -1);
+        Selecter().Ask(Rec(kNoScene), 0);
+        Frames(30);
+        ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
+        KitInjectMouseMove(1275, 2);
+        if (withText) w->Tap(KitKey::Return, 12);
+        ASSERT_TRUE(Selecter().pages.empty());
+        Frames(20);
+        // Rows of 36 pixels centred on 360; the band eases to 3 x 36 + 80.
+        EXPECT_EQ(Dialog().buttons[0].y1, 314);
+        EXPECT_EQ(Dialog().buttons[1].y1, 350);
+        EXPECT_EQ(Dialog().layoutBand, 188);
+        w->Tap(KitKey::Return, 30);
+        EXPECT_GT(Selecter().Ask(Rec(kNoScene), 0), 0) << "not answered";
+    }
 }
 
 TEST_F(ChoiceDialogTest, ANoticeWithoutChoicesAnswersMinusOneAfterItsBlocks) {

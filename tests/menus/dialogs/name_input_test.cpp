@@ -70,6 +70,50 @@ TEST_F(NameInputTest, TheEntryStopsAtSevenUnitsWithoutSplittingAPair) {
     }
 }
 
+// After "No" the entry runs again, empty, but only once the question has
+// faded out: the entry freezes the picture, and the question would stay
+// drawn over the band while the player types.
+TEST_F(NameInputTest, AfterNoTheEntryWaitsForTheQuestionToGo) {
+    // The question fades out over eight frames, drawn from its capture.
+    SceneRow* fade = w->data.Scene.Edit(SceneId::MenuChoice);
+    fade->valid = 1;
+    fade->drawCaptureWhileClosing = 1;
+    fade->openFrames = 8;
+    fade->closeFrames = 8;
+    int entries = 0;
+    int entryFrame = -1;
+    bool questionShown = false;
+    std::u16string startText;
+    // The entry's own frames are the only ones that present here; all of one
+    // entry's come within one frame of the game.
+    KitSetPresentHook([&](int) {
+        if (w->graphic.animationCounter == entryFrame) return;
+        entryFrame = w->graphic.animationCounter;
+        ++entries;
+        questionShown = questionShown || Rec(SceneId::MenuChoice).isVisible;
+        startText = w->scenes.dialogInputName.TypedName();
+        KitInjectText(entries == 1 ? u"Ann" : u"Bea");
+        KitInjectKey(KitKey::Return, true);
+        KitInjectKey(KitKey::Return, false);
+    });
+    SceneDialogInputName::EntryLimit(w->scenes.param) = 16;
+    Rec(kName).openRequest = 1;
+    for (int i = 0; i < 40 && !w->scenes.dialogInputName.entered; ++i) Frame();
+    ASSERT_EQ(entries, 1);
+    Frames(20);
+    ASSERT_EQ(Rec(SceneId::MenuChoice).isOpen, 1);
+    Tap(KitKey::Return);   // the question's text
+    Tap(KitKey::Down);     // "No"
+    KitInjectKey(KitKey::Return, true);
+    Frame();
+    KitInjectKey(KitKey::Return, false);
+    for (int i = 0; i < 40 && entries < 2; ++i) Frame();
+    ASSERT_EQ(entries, 2) << "the entry did not run again";
+    EXPECT_FALSE(questionShown) << "the entry started under the question";
+    EXPECT_TRUE(startText.empty());
+    EXPECT_EQ(w->scenes.dialogInputName.TypedName(), u"Bea");
+}
+
 TEST(NameField, ACopiedNameKeepsFifteenUnitsAndItsTerminator) {
     const struct {
         std::u16string name;

@@ -57,38 +57,10 @@ TEST_F(CharaDialog, OfferedTakenAndLeavingWithNothingToWear) {
     EXPECT_EQ(ChosenAppearance(*param), 7);
 }
 
-// The arrows reach every character and Decide asks about the one under the
-// cursor, with no mouse at all.
-TEST_F(CharaDialog, ChosenByKeysAlone) {
-    for (int id : {1, 2}) {
-        UnitCharaRow* row = data->UnitChara.Edit(id);
-        row->valid = 1;
-        row->unlocked = 1;
-    }
-    CharaInt(file->player.roster[4], CharaField::Appearance) = 1;
-    auto dialog = MakeScene<SceneDialogChara>(kCharaScene);
-    param->records[kCharaScene].isOpen = 1;
-    dialog->Open();
-    param->records[kCharaScene].isOpen = 1;
-    for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
-    // The first is taken: Decide on it asks nothing; one step right, the second.
-    dialog->Command(InputCode::Decide);
-    EXPECT_EQ(param->records[24].openRequest, 0);
-    dialog->Command(InputCode::None);
-    dialog->Command(InputCode::Right);
-    EXPECT_EQ(dialog->grid.HoveredItem(), 1) << "the cursor's cell looks chosen";
-    dialog->Command(InputCode::Decide);
-    ASSERT_EQ(param->records[24].openRequest, 1) << "no question by keys";
-    sceneGadget->selecterMenu.answer = 1;
-    param->records[24].closeStarted = 1;
-    dialog->Command(InputCode::None);
-    dialog->Command(InputCode::Decide);
-    EXPECT_EQ(ChosenAppearance(*param), 2);
-    EXPECT_EQ(param->records[kCharaScene].closeStarted, 1);
-}
-
-// The character under the mouse is the cursor the arrows move on from.
-TEST_F(CharaDialog, TheArrowsMoveOnFromTheCharacterUnderTheMouse) {
+// The character under the mouse is the cursor the arrows move on from; the
+// cursor they move shows nothing and chooses nothing: Decide asks only
+// about the character under the mouse.
+TEST_F(CharaDialog, TheArrowsMoveACursorThatChoosesNothing) {
     for (int id = 1; id <= 9; ++id) {
         UnitCharaRow* row = data->UnitChara.Edit(id);
         row->valid = 1;
@@ -100,14 +72,16 @@ TEST_F(CharaDialog, TheArrowsMoveOnFromTheCharacterUnderTheMouse) {
     dialog->Open();
     rec.isOpen = 1;
     for (int i = 0; i < 12; ++i) dialog->Command(InputCode::None);
-    gadget->controller.mouseX += 40;
     dialog->grid.buttons[4].focused = 1;
     dialog->Command(InputCode::None);
     EXPECT_EQ(rec.cursor[0][0], 4);
     dialog->grid.buttons[4].focused = 0;
     dialog->Command(InputCode::Right);
     EXPECT_EQ(rec.cursor[0][0], 5);
-    EXPECT_EQ(dialog->grid.HoveredItem(), 5);
+    dialog->Command(InputCode::None);
+    EXPECT_EQ(dialog->grid.HoveredItem(), -1);
+    dialog->Command(InputCode::Decide);
+    EXPECT_EQ(param->records[24].openRequest, 0);
 }
 
 }  // namespace

@@ -65,43 +65,16 @@ protected:
     std::unique_ptr<SceneDialogClass> dialog;
 };
 
-// No mouse: the arrows move over the cells, Decide takes the class under the
-// cursor, and the confirmation is answered, so the dialog is left by keys.
-TEST_F(ClassDialogTest, PlayedByKeysAlone) {
+// The arrows move the cursor but hover nothing: Decide takes a class only
+// when the button at the cursor is under the mouse.
+TEST_F(ClassDialogTest, TheArrowsAloneChooseNoClass) {
     OpenDialog();
-    const auto key = [&](int code) {
-        dialog->Command(InputCode::None);
-        dialog->Command(code);
-    };
-    key(InputCode::Right);   // class 2
-    key(InputCode::Decide);
+    for (int code : {InputCode::Right, InputCode::None, InputCode::Decide}) dialog->Command(code);
+    EXPECT_EQ(dialog->grid.CursorItem(), 1);
+    EXPECT_EQ(Main(), 0);
+    EXPECT_EQ(Rec().menuDepth, 0);
+    DecideOn(1);
     EXPECT_EQ(Main(), 2);
-    key(InputCode::Decide);   // the main class again: nothing
-    EXPECT_EQ(Sub(), 0);
-    key(InputCode::Right);    // class 3
-    key(InputCode::Decide);
-    EXPECT_EQ(Sub(), 3);
-    key(InputCode::Decide);
-    EXPECT_EQ(param->records[kMenuChoice].openRequest, 1);
-    Answer(1);
-    EXPECT_EQ(Rec().closeStarted, 1);
-    EXPECT_EQ(Main(), 2);
-    EXPECT_EQ(Sub(), 3);
-}
-
-// Once the keys moved the cursor, a pointer resting on another cell does
-// not take it back; moving the mouse does.
-TEST_F(ClassDialogTest, TheMouseTakesTheCursorBackOnlyByMoving) {
-    OpenDialog();
-    dialog->grid.buttons[4].focused = 1;   // the pointer rests on class 5's cell
-    dialog->Command(InputCode::None);
-    EXPECT_EQ(dialog->grid.CursorItem(), 4);
-    dialog->Command(InputCode::Right);
-    dialog->grid.buttons[4].focused = 1;
-    dialog->Command(InputCode::None);
-    EXPECT_EQ(dialog->grid.CursorItem(), 5);
-    EXPECT_EQ(dialog->grid.buttons[4].focused, 0);
-    EXPECT_EQ(dialog->grid.buttons[5].focused, 1);
 }
 
 TEST_F(ClassDialogTest, AvailabilityFollowsTheKindAndTheFamilyLevel) {

@@ -169,17 +169,28 @@ TEST_F(SkillDialogTest, AMemberOutsideTheRosterShowsAnEmptyTree) {
     for (const SkillRow& row : dialog->grid.cells) EXPECT_FALSE(row.used);
 }
 
-// Once the mouse moves, wherever to, the wheel off every skill flips the
-// family page again instead of changing the skill the arrows last reached.
-TEST_F(SkillDialogTest, AfterTheArrowsAMouseMoveGivesTheWheelBackItsPage) {
+// The arrows move a cursor the tree does not show: with the mouse on no
+// skill the wheel turns the family page, and no level moves, neither on the
+// skill nor on the connector the cursor passed. A button still focused on a
+// connector's cell (placed there on another page) buys nothing either.
+TEST_F(SkillDialogTest, TheWheelSpendsNoPointOnWhatIsNotShown) {
     CharaInt(Member(), CharaField::SubClass) = 2;
     OpenDialog();
-    OnCell(-1, {InputCode::Right, InputCode::Left});
-    ASSERT_EQ(dialog->grid.HoveredSkillCell(), Cell(0, 0)) << "the arrows reached the first skill";
-    gadget->controller.mouseX += 50;
-    OnCell(-1, {InputCode::None, InputCode::WheelUp});
+    const int connector = Cell(0, 1);
+    ASSERT_EQ(dialog->grid.cells[connector].index, 3);
+    OnCell(-1, {InputCode::Right, InputCode::None, InputCode::Left, InputCode::None, InputCode::WheelUp});
     EXPECT_EQ(dialog->grid.page, 1);
+    EXPECT_EQ(Level(3), 0);
     EXPECT_EQ(Level(kSlash), 0);
+    EXPECT_EQ(CharaInt(Member(), CharaField::FreeSkillPoints), 5);
+    OnCell(-1, {InputCode::WheelUp});
+    ASSERT_EQ(dialog->grid.page, 0);
+    for (int code : {InputCode::WheelUp, InputCode::Alt2, InputCode::Decide}) {
+        OnCell(connector, {code});
+        EXPECT_EQ(Level(3), 0) << code;
+        EXPECT_EQ(Member().skills[3].flag, 0) << code;
+        EXPECT_EQ(CharaInt(Member(), CharaField::FreeSkillPoints), 5) << code;
+    }
 }
 
 }  // namespace
