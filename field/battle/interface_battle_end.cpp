@@ -1,7 +1,7 @@
 #include "field/battle/interface_battle_end.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
@@ -157,15 +157,24 @@ void InterfaceBattleEnd::PushDefeatLines() {
 }
 
 void InterfaceBattleEnd::LoseMaterials() {
-    Player& block = context.file->player;
-    std::vector<int> units;
-    for (int m = 0; m < 500; ++m)
-        for (int c = 0; c < block.materials[m].tripCount; ++c) units.push_back(m);
-    int n = TruncSaturate(units.size() * 0.3);
-    while (n > 0 && !units.empty()) {
-        MaterialRecord& r = block.materials[BattleRandom::Pick(units, true)];
-        if (r.tripCount > 0) --r.tripCount;
-        --n;
+    // The draw is over the list of every carried unit in material order, but
+    // the list is never built: its index k falls in one material's run of
+    // counts, so a walk over the counts finds the unit the list would give.
+    MaterialRecord (&materials)[500] = context.file->player.materials;
+    long long total = 0;
+    for (const MaterialRecord& r : materials) total += std::max(0, r.tripCount);
+    long long n = static_cast<long long>(static_cast<double>(total) * 0.3);
+    for (; n > 0 && total > 0; --n, --total) {
+        const int size = static_cast<int>(std::min<long long>(total, INT32_MAX));
+        long long k = std::clamp(BattleRandom::Draw(size), 0, size - 1);
+        for (MaterialRecord& r : materials) {
+            const int count = std::max(0, r.tripCount);
+            if (k < count) {
+                --r.tripCount;
+                break;
+            }
+            k -= count;
+        }
     }
 }
 
