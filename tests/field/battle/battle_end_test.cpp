@@ -205,6 +205,12 @@ TEST_F(BattleEndTest, TakingTheLootCountsEachObtainedDrop) {
     EXPECT_EQ(file_->player.materials[9].tripCount, 0);
     EXPECT_EQ(param_->floor.gatheredCount, 2);
     EXPECT_EQ(param_->floor.newMaterialCount, 1);
+
+    // At the cap a drop still counts as gathered, but the carried count stays.
+    seen.tripCount = kCarriedMaterialCap;
+    chest_.TakeLoot();
+    EXPECT_EQ(seen.tripCount, kCarriedMaterialCap);
+    EXPECT_EQ(seen.totalGathered, 2);
 }
 
 TEST_F(BattleEndTest, DropsComeFromNamedMaterialsAtOrBelowTheLevelLimit) {
