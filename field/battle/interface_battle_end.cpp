@@ -28,16 +28,6 @@ constexpr int kMKeyEncounter = 8;
 constexpr int kCounterEncounterGrace = 192;   // Player 188,592
 }  // namespace
 
-int InterfaceBattleCalc::CalcExp(int a, int b, double x) {
-    if (a >= 255) return 0;
-    double c = (100 * b) / 3;
-    if (a > b) c *= std::max(0.1, 1.0 / (a - b + 1));
-    if (a < b) c *= std::min(5, b - a + 1);
-    if (a < 5) c = std::max(c, 75.0 * b);
-    c = std::min(c, 2000.0 * (a + 1));
-    return std::max(1, TruncSaturate(c * x));
-}
-
 void InterfaceBattleEnd::Reset() {
     player.SetContext(context);
     player.Reset();
