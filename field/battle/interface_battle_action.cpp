@@ -132,7 +132,11 @@ void InterfaceBattle::ExecuteAction(BattleUnit& A, BattleUnit& T) {
         default: break;
     }
 
-    const int v = 100 - BattleRandom::Draw(10) + BattleRandom::Draw(10);
+    // The two draws in statements of their own, so their order is fixed and
+    // one seed plays one battle.
+    const int lower = BattleRandom::Draw(10);
+    const int raise = BattleRandom::Draw(10);
+    const int v = 100 - lower + raise;
     const int Q = TruncSaturate(v / 100.0 * base);
     const int X = TruncSaturate((1 - s) * static_cast<double>(Q));
     const int D = std::max(1, BattleRandom::Draw(X));

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Skill categories that act in battle.
-bool BattleCategory(int category) { return category == 2 || category == 3 || category == 4; }
-
 // The skill families whose points and levels weigh on damage.
 constexpr int kGuardFamily = 2;
 constexpr int kAttackFamily = 1;
@@ -246,4 +243,14 @@ int InterfaceBattleCalc::CalcDamage(const BattleUnit& A, const BattleUnit& T, in
     int r = std::max(1, TruncSaturate(D));
     if (T.IsParty()) r = std::max(r, T.maxHp / 100);
     return r;
+}
+
+int InterfaceBattleCalc::CalcExp(int a, int b, double x) {
+    if (a >= 255) return 0;
+    double c = (100 * b) / 3;
+    if (a > b) c *= std::max(0.1, 1.0 / (a - b + 1));
+    if (a < b) c *= std::min(5, b - a + 1);
+    if (a < 5) c = std::max(c, 75.0 * b);
+    c = std::min(c, 2000.0 * (a + 1));
+    return std::max(1, TruncSaturate(c * x));
 }

@@ -1,6 +1,6 @@
 // The battle's formulas: hit, critical, special hit, element, attack,
-// defence and damage of one actor against one target, and the lookups that
-// mark table rows as seen in battle.
+// defence and damage of one actor against one target, the experience an
+// enemy's level gives, and the lookups that mark table rows as seen in battle.
 #pragma once
 
 #include "field/battle/battle_unit.h"
@@ -9,6 +9,9 @@
 
 // The number style of a hit; 31 marks a miss.
 enum HitKind { kHitCritical = 7, kHitNormal = 9, kHitResisted = 10, kHitWeak = 12, kHitMiss = 31, kHitSpecial = 32 };
+
+// Skill categories that act in battle.
+inline bool BattleCategory(int category) { return category == 2 || category == 3 || category == 4; }
 
 class InterfaceBattleCalc : public InterfaceUnitBase {
 public:

@@ -272,7 +272,7 @@ void InterfaceBattleChest::TakeLoot() {
     for (const BattleDrop& d : drops) {
         if (!d.valid || !d.obtained || d.material < 0 || d.material >= 500) continue;
         MaterialRecord& r = block.materials[d.material];
-        ++r.tripCount;
+        r.tripCount = std::min(r.tripCount + 1, kCarriedMaterialCap);
         ++r.totalGathered;
         ++floor.gatheredCount;
         if (r.obtained == 0) ++floor.newMaterialCount;

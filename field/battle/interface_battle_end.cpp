@@ -1,7 +1,7 @@
 #include "field/battle/interface_battle_end.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
 
 #include "field/battle/battle_random.h"
 #include "field/battle/interface_battle.h"
@@ -27,16 +27,6 @@ constexpr int kBattleFlag = 171;
 constexpr int kMKeyEncounter = 8;
 constexpr int kCounterEncounterGrace = 192;   // Player 188,592
 }  // namespace
-
-int InterfaceBattleCalc::CalcExp(int a, int b, double x) {
-    if (a >= 255) return 0;
-    double c = (100 * b) / 3;
-    if (a > b) c *= std::max(0.1, 1.0 / (a - b + 1));
-    if (a < b) c *= std::min(5, b - a + 1);
-    if (a < 5) c = std::max(c, 75.0 * b);
-    c = std::min(c, 2000.0 * (a + 1));
-    return std::max(1, TruncSaturate(c * x));
-}
 
 void InterfaceBattleEnd::Reset() {
     player.SetContext(context);
@@ -157,15 +147,24 @@ void InterfaceBattleEnd::PushDefeatLines() {
 }
 
 void InterfaceBattleEnd::LoseMaterials() {
-    Player& block = context.file->player;
-    std::vector<int> units;
-    for (int m = 0; m < 500; ++m)
-        for (int c = 0; c < block.materials[m].tripCount; ++c) units.push_back(m);
-    int n = TruncSaturate(units.size() * 0.3);
-    while (n > 0 && !units.empty()) {
-        MaterialRecord& r = block.materials[BattleRandom::Pick(units, true)];
-        if (r.tripCount > 0) --r.tripCount;
-        --n;
+    // The draw is over the list of every carried unit in material order, but
+    // the list is never built: its index k falls in one material's run of
+    // counts, so a walk over the counts finds the unit the list would give.
+    MaterialRecord (&materials)[500] = context.file->player.materials;
+    long long total = 0;
+    for (const MaterialRecord& r : materials) total += std::max(0, r.tripCount);
+    long long n = static_cast<long long>(static_cast<double>(total) * 0.3);
+    for (; n > 0 && total > 0; --n, --total) {
+        const int size = static_cast<int>(std::min<long long>(total, INT32_MAX));
+        long long k = std::clamp(BattleRandom::Draw(size), 0, size - 1);
+        for (MaterialRecord& r : materials) {
+            const int count = std::max(0, r.tripCount);
+            if (k < count) {
+                --r.tripCount;
+                break;
+            }
+            k -= count;
+        }
     }
 }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool BattleCategory(int category) { return category == 2 || category == 3 || category == 4; }
-
 // Two statuses that speed the cooldowns up and fill an enemy's bag with fewer basic attacks.
 constexpr int kStatusQuickSkills70 = 30;
 constexpr int kStatusQuickSkills80 = 34;

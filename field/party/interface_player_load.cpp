@@ -70,6 +70,7 @@ void InterfacePlayer::ClampLoadedBlock() {
     std::int32_t& debt = PlayerInt(block, PlayerCounter::Debt);
     debt = std::max(0, debt);
     for (MaterialRecord& material : block.materials) {
+        material.tripCount = std::clamp(material.tripCount, 0, kCarriedMaterialCap);
         material.storedCount = std::max(0, material.storedCount);
         material.totalGathered = std::max(0, material.totalGathered);
     }

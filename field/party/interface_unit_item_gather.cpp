@@ -1,5 +1,6 @@
 // What a gathering point yields: a material of the dungeon's level, recorded
 // in the party's material book and announced when it is a first find.
+#include <algorithm>
 #include <vector>
 
 #include "field/battle/battle_random.h"
@@ -76,7 +77,7 @@ int InterfaceUnitItem::GatherMaterial(int enemy, bool bonus, int level, int unus
         }
     }
     rec.obtained = 1;
-    rec.tripCount = Saturate(1LL * rec.tripCount + 1);
+    rec.tripCount = std::min(rec.tripCount + 1, kCarriedMaterialCap);
     rec.totalGathered = Saturate(1LL * rec.totalGathered + 1);
     rec.meanLevel = static_cast<std::int32_t>((1LL * level + rec.meanLevel) / 2);
     floor.gatheredCount += 1;

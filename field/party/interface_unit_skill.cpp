@@ -97,22 +97,6 @@ int InterfaceUnitSkill::PassiveValue(int rosterIndex, int passive) const {
     return Cache().memberPassive[rosterIndex][passive];
 }
 
-void InterfaceUnitSkill::AddPassiveStat(int status, int rosterIndex) const {
-    if (PlayerChara* member = Member(rosterIndex)) AddPassiveStat(*member, status, rosterIndex);
-}
-
-void InterfaceUnitSkill::AddPassiveStat(PlayerChara& member, int status, int rosterIndex) const {
-    if (status <= 0 || status >= kStatusCount) return;
-    for (int i = 1; i < kPassiveRows; ++i) {
-        if (context.data->UnitSkillPassive[i].statRecord != status) continue;
-        const int v = PassiveValue(rosterIndex, i);
-        if (v == 0) continue;
-        std::int32_t& base = StatusValue(member, status, StatusField::Base);
-        base = Saturate(static_cast<long long>(base) + v);
-        return;
-    }
-}
-
 void InterfaceUnitSkill::AddPassiveStats(PlayerChara& member, int rosterIndex) const {
     // Each status takes the first row naming it whose value is not 0.
     std::array<bool, kStatusCount> taken{};

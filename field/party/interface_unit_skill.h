@@ -22,11 +22,8 @@ public:
     void DropInvalidSkills(PlayerChara& member) const;
     // The members' passive values; the enemy kinds' once a process.
     void BuildPassiveTables() const;
-    // Adds the first passive that raises status record k to the member's base value.
-    void AddPassiveStat(int status, int rosterIndex) const;
-    void AddPassiveStat(PlayerChara& member, int status, int rosterIndex) const;
-    // AddPassiveStat for every status but the free points, in one pass
-    // over the passive rows.
+    // For every status record but the free points, adds the first passive
+    // that raises it to the member's base value, in one pass over the rows.
     void AddPassiveStats(PlayerChara& member, int rosterIndex) const;
     // Adds the first passive that strengthens the kind of inventory entry c.
     void AddPassiveKindBonus(int& target, int inventoryIndex, int rosterIndex) const;

@@ -95,6 +95,10 @@ inline constexpr int kInventorySize = 250;
 inline constexpr int kEventCount = 3000;
 inline constexpr int kMemberStatusInUse = 2;
 inline constexpr int kFundsCap = 99999999;
+// A material's carried count stops here, as the game's other counts of a
+// kind do: far beyond any trip, and low enough that the 500 counts keep a
+// defeat's loss (a draw per lost unit) short.
+inline constexpr int kCarriedMaterialCap = 9999;
 // Levels far beyond play are computed as this, so the figures stay in range.
 inline constexpr int kMemberLevelCap = 100000;
 

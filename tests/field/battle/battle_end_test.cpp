@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include "field/battle/battle_random.h"
 #include "field/battle/interface_battle_chest.h"
 #include "field/battle/interface_battle_end.h"
 #include "kit/kit.h"
@@ -137,6 +140,50 @@ TEST_F(BattleEndTest, ADefeatLosesThirtyPercentOfTheCarriedUnits) {
     }
 }
 
+// The loss as first written: a list with one entry per carried unit, drawn
+// from and erased. Kept to check that the walk over the counts loses the
+// same units with the same draws.
+void LoseMaterialsByList(MaterialRecord (&materials)[500]) {
+    std::vector<int> units;
+    for (int m = 0; m < 500; ++m)
+        for (int c = 0; c < materials[m].tripCount; ++c) units.push_back(m);
+    int n = TruncSaturate(units.size() * 0.3);
+    while (n > 0 && !units.empty()) {
+        MaterialRecord& r = materials[BattleRandom::Pick(units, true)];
+        if (r.tripCount > 0) --r.tripCount;
+        --n;
+    }
+}
+
+TEST_F(BattleEndTest, TheLossWalksTheCountsAndLosesWhatTheListLoses) {
+    std::mt19937 shapes(74);
+    auto below = [&](int n) { return static_cast<int>(shapes() % static_cast<unsigned>(n)); };
+    MaterialRecord (&materials)[500] = file_->player.materials;
+    for (int round = 0; round < 300; ++round) {
+        // Few materials or many, small counts or large, the first and the
+        // last material, and counts an edited slot leaves below 0.
+        for (MaterialRecord& r : materials) r.tripCount = 0;
+        const int kinds = round % 3 == 0 ? 1 + below(4) : 1 + below(500);
+        const int top = round % 2 == 0 ? 4 : 60;
+        for (int i = 0; i < kinds; ++i) materials[below(500)].tripCount = below(top + 1);
+        if (round % 5 == 0) materials[0].tripCount = below(top + 1);
+        if (round % 7 == 0) materials[499].tripCount = below(top + 1);
+        if (round % 4 == 0) materials[below(500)].tripCount = -below(50) - 1;
+
+        MaterialRecord expected[500];
+        std::memcpy(expected, materials, sizeof expected);
+        const std::uint32_t seed = shapes();
+        KitSeedRandom(seed);
+        LoseMaterialsByList(expected);
+        const int nextByList = KitRandom(1000000);
+        KitSeedRandom(seed);
+        end_.LoseMaterials();
+        EXPECT_EQ(KitRandom(1000000), nextByList) << "round " << round << ": another number of draws";
+        for (int m = 0; m < 500; ++m)
+            ASSERT_EQ(materials[m].tripCount, expected[m].tripCount) << "round " << round << ", material " << m;
+    }
+}
+
 TEST_F(BattleEndTest, TakingTheLootCountsEachObtainedDrop) {
     MaterialRecord& seen = file_->player.materials[3];
     seen.obtained = 1;
@@ -158,6 +205,12 @@ TEST_F(BattleEndTest, TakingTheLootCountsEachObtainedDrop) {
     EXPECT_EQ(file_->player.materials[9].tripCount, 0);
     EXPECT_EQ(param_->floor.gatheredCount, 2);
     EXPECT_EQ(param_->floor.newMaterialCount, 1);
+
+    // At the cap a drop still counts as gathered, but the carried count stays.
+    seen.tripCount = kCarriedMaterialCap;
+    chest_.TakeLoot();
+    EXPECT_EQ(seen.tripCount, kCarriedMaterialCap);
+    EXPECT_EQ(seen.totalGathered, 2);
 }
 
 TEST_F(BattleEndTest, DropsComeFromNamedMaterialsAtOrBelowTheLevelLimit) {

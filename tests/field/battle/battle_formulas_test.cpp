@@ -214,6 +214,28 @@ TEST_F(BattleFormulas, ExecuteActionMissesOnlyBelowNinetyNine) {
     EXPECT_EQ(EntriesOf(battle_->script, kHitNormal).at(0).value, 40);
 }
 
+// The roll 100 - first draw + second draw: the first draw lowers the damage,
+// the second raises it, whatever the compiler would order.
+TEST_F(BattleFormulas, TheFinalRollTakesTheFirstDrawAndAddsTheSecond) {
+    BattleUnit& a = Stand(battle_->partyUnits[0], kSideParty);
+    BattleUnit& t = Stand(battle_->enemyUnits[0], kSideEnemy, 500);
+    a.attack = 100;
+    a.evasion = 0;
+    t.evasion = 1;  // a hit rate of 99: no hit roll
+    auto shareBound = [&](int first, int second) {
+        battle_->script.queue.clear();
+        ScriptedRandom::Bounds().clear();
+        Draws({0, /*special*/ 99, /*critical*/ 99, /*rounding*/ 0, first, second});
+        battle_->ExecuteAction(a, t);
+        return ScriptedRandom::Bounds().back();
+    };
+    const int base = shareBound(0, 0);
+    ASSERT_GT(base, 10);
+    EXPECT_EQ(shareBound(10, 0), TruncSaturate(0.9 * base));
+    EXPECT_EQ(shareBound(0, 10), TruncSaturate(1.1 * base));
+    EXPECT_EQ(shareBound(3, 7), TruncSaturate(1.04 * base));
+}
+
 TEST_F(BattleFormulas, AGroupSkillOnALoneUnitDealsOne) {
     BattleUnit& a = Stand(battle_->partyUnits[0], kSideParty);
     BattleUnit& t = Stand(battle_->enemyUnits[0], kSideEnemy, 500);

@@ -123,6 +123,17 @@ TEST_F(DungeonStep, PlainPointsAreGatheredUpAndLeftOfTheParty) {
     }
 }
 
+// A carried count stops at the cap the load pass holds it to, so a saved
+// trip loads back as it was; the total gathered still counts the find.
+TEST_F(DungeonStep, ACarriedCountStopsAtItsCap) {
+    Point(10, 10, 0, 7);
+    MaterialRecord& rec = Block().materials[4];
+    rec.tripCount = kCarriedMaterialCap;
+    dungeon_.GatherAround();
+    EXPECT_EQ(rec.tripCount, kCarriedMaterialCap);
+    EXPECT_EQ(rec.totalGathered, 1);
+}
+
 TEST_F(DungeonStep, AGatheredMaterialIsRecordedAndFloatsUp) {
     Point(10, 10, 0, 7);
     Point(9, 10, 0, 3);

@@ -196,6 +196,7 @@ TEST_F(RulesTest, LoadPassBringsHostileFieldsIntoRange) {
         std::memset(Block().inventory, fill, sizeof Block().inventory);
         std::memset(Block().counters, fill, sizeof Block().counters);
         std::memset(Block().keep400, fill, sizeof Block().keep400);
+        std::memset(Block().materials, fill, sizeof Block().materials);
         player_.ClampLoadedBlock();
         for (const PlayerChara& m : Block().roster) {
             EXPECT_GE(m.skills[60].value, 0);
@@ -216,6 +217,11 @@ TEST_F(RulesTest, LoadPassBringsHostileFieldsIntoRange) {
         EXPECT_LE(PlayerInt(Block(), PlayerCounter::Funds), kFundsCap);
         EXPECT_GE(PlayerInt(Block(), PlayerCounter::Debt), 0);
         EXPECT_EQ(Block().playerName()[Player::kPlayerNameUnits - 1], 0);
+        for (const MaterialRecord& r : Block().materials) {
+            EXPECT_GE(r.tripCount, 0);
+            EXPECT_LE(r.tripCount, kCarriedMaterialCap);
+            EXPECT_GE(r.storedCount, 0);
+        }
         player_.Refresh();
     }
     // In range: untouched.
@@ -225,12 +231,16 @@ TEST_F(RulesTest, LoadPassBringsHostileFieldsIntoRange) {
     CharaInt(m, CharaField::PortraitY) = -120;
     CharaInt(m, CharaField::Appearance) = 4;
     PlayerInt(Block(), PlayerCounter::CurrentTownPlace) = 7;
+    Block().materials[4].tripCount = kCarriedMaterialCap;
+    Block().materials[5].tripCount = 0;
     player_.ClampLoadedBlock();
     EXPECT_EQ(m.skills[60].value, 4);
     EXPECT_EQ(CharaInt(m, CharaField::PortraitX), -3000);
     EXPECT_EQ(CharaInt(m, CharaField::PortraitY), -120);
     EXPECT_EQ(CharaInt(m, CharaField::Appearance), 4);
     EXPECT_EQ(PlayerInt(Block(), PlayerCounter::CurrentTownPlace), 7);
+    EXPECT_EQ(Block().materials[4].tripCount, kCarriedMaterialCap);
+    EXPECT_EQ(Block().materials[5].tripCount, 0);
 }
 
 // A slot on a dungeon whose row is not defined would stand on a floor with
