@@ -127,11 +127,12 @@ void SceneMessage::DrawText(const ManagerEventDetail& line) {
     graphic->InitColors();
     if (!nextSignShown) return;
     // The sign sits at the window's lower edge, centred: at the screen
-    // position (630, 730) it would lie below the 720-pixel picture.
+    // position (630, 730) it would lie below the 720-pixel picture. Its
+    // tallest glyph, in the Chinese texts, is 38 pixels high.
     const int frame = record->frames600 % 120;
     ApplyBlendMode(KitBlendAlpha, TriangleCurve(frame, 120) * 255 * record->fadeAlpha);
     graphic->x1 = (windowButton.x1 + windowButton.x2) / 2 - 10;
-    graphic->y1 = windowButton.y2 - 36;
+    graphic->y1 = windowButton.y2 - 38;
     graphic->DrawString(kSignFont, u"\u25BC", true, false);
     graphic->InitColors();
 }

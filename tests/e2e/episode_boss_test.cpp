@@ -2,16 +2,19 @@
 // told of her, the Spore Mother's symbol stands on the first floor apart from
 // the wandering ones; the party walks
 // into it, hears the warning, wins the battle, and the story after the victory
-// is told; the boss does not come back.
+// is told; the boss does not come back, and the cellar's way down is open:
+// floor 2, once reached, is offered by the town's dungeon list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "field/battle/interface_battle.h"
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
 #include "kit/kit.h"
+#include "menus/town/menu_main_dungeon_list.h"
 #include "scenario/manager_event.h"
 #include "tests/e2e/sample_game.h"
 
@@ -116,6 +119,32 @@ TEST_F(EpisodeBoss, TheSporeMotherIsTouchedBeatenAndHerStoryFollows) {
     SetOutFromTheTown();
     ASSERT_TRUE(PlayUntil([] { return Floor().built != 0 && g_sceneSet.param.DungeonRequest[InterfaceDungeon::kEnterFloor] == 0; }, 300));
     EXPECT_TRUE(Floor().episodeFoes.empty());
+
+    // Her fall opened the cellar: the down stairs lead to floor 2, and the
+    // town's dungeon list then offers the party to start there.
+    ASSERT_TRUE(PlayUntil([] { return Record(SceneId::DungeonFloor).isOpen != 0; }, 120)) << "no floor title";
+    WaitForFloorTitle();
+    ASSERT_TRUE(FreeCellBesideParty(&tx, &ty));
+    MapObject* stairs = FixtureOf(InterfaceDungeon::kDownStairs);
+    ASSERT_NE(stairs, nullptr);
+    stairs->active = 1;
+    Dungeon().MoveObjectTo(tx, ty, *stairs);
+    ClickCell(tx, ty);
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter)) << "the down stairs asked nothing";
+    Press(KitKey::Return);   // its text page
+    Press(KitKey::Down);     // "go down"
+    Press(KitKey::Return);
+    ASSERT_TRUE(PlayUntil([] { return PlayerInt(Block(), PlayerCounter::CurrentFloor) == 2 && Floor().built != 0; }, 400))
+        << "the party never reached floor 2";
+    EXPECT_EQ(Block().dungeons[1].deepestFloor, 2);
+    PlayerInt(Block(), MenuMainDungeonList::kChosenDungeonCounter) = 1;
+    MenuMainDungeonList& list = g_sceneSet.main.dungeonList;
+    list.Build(MenuMainDungeonList::kList, false);
+    std::vector<int> offered;
+    for (const MenuRow& row : list.floorRows)
+        if (row.used) offered.push_back(row.index);
+    EXPECT_EQ(offered, (std::vector<int>{1, 2})) << "the dungeon list's start floors";
+    EXPECT_EQ(Block().dungeons[1].storyFloors, 3) << "her fall opens the cellar's three floors";
 }
 
 }  // namespace

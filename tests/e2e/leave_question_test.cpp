@@ -80,7 +80,7 @@ std::vector<LeaveCase> Cases() {
          }},
         {"EventChoice",
          [] {
-             ASSERT_TRUE(RunUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 900)) << "no choice";
+             ASSERT_TRUE(ReadTalkUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 900)) << "no choice";
              StepFrames(20);
          },
          // Its text, Down onto "Yes", Return: the game is dropped, the

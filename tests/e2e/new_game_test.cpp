@@ -47,9 +47,12 @@ TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
     // The title: skip its opening, ask its menu, take "new game".
     s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kDown).Tap(220, kReturn);
     s.At(300, "shot prologue.png");
-    // The prologue ends, after its seven lines, in a choice: the first answer,
-    // then on into the town.
-    s.Tap(1200, kDown).Tap(1215, kReturn);
+    // The prologue's lines read on with Return, the pointer on the talk
+    // window, as a player does; after its seven lines it ends in a choice:
+    // the first answer, then the answer's line read on, into the town.
+    s.At(310, "mouse 640 650");
+    for (int frame = 400; frame <= 900; frame += 100) s.Tap(frame, kReturn);
+    s.Tap(1200, kDown).Tap(1215, kReturn).Tap(1300, kReturn);
     s.At(1480, "shot town.png");
     // The save screen, opened straight by the replay (not through the
     // town's system menu): cell 7, its question's text, then yes.

@@ -28,9 +28,16 @@ int WhitePixels(const Shot& s, int x1, int y1, int x2, int y2, int threshold = 6
 
 TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
     ReplayFolder game;
+    // Each line is read on with Return 100 frames after the last, the pointer
+    // resting on the window, as a player does (every line's voice lasts longer).
+    std::string readOn = "at " + std::to_string(kStart + 62) + " mouse 640 650\n";
+    for (int k = 0; k < 6; ++k) {
+        const int at = kStart + 100 * (k + 1);
+        readOn += "at " + std::to_string(at) + " key down 28\nat " + std::to_string(at + 2) + " key up 28\n";
+    }
     const std::string script = "at " + std::to_string(kStart - 1) + " shot before.png\n" +
                                "at " + std::to_string(kStart) + " event 1666\n" +
-                               "at " + std::to_string(kStart + 60) + " shot talk.png\n" +
+                               "at " + std::to_string(kStart + 60) + " shot talk.png\n" + readOn +
                                "at " + std::to_string(kStart + 950) + " shot choice.png\n" +
                                "at " + std::to_string(kStart + 960) + " quit\n";
     const ReplayResult r = game.Run(script);
@@ -65,9 +72,12 @@ TEST(Prologue, TalkWindowShowsNamePlateFaceAndTextThenTheChoice) {
 
 TEST(Prologue, TheLogOpensFromTheWindowWithTheLinesAlreadyRead) {
     ReplayFolder game;
-    // Line 3 advances 120 frames after it shows; the wheel over the window opens the log.
+    // Line 3 is read on with Return, the pointer on the window; the wheel
+    // over the window then opens the log.
     const std::string script = "at " + std::to_string(kStart) + " event 1666\n" +
-                               "at " + std::to_string(kStart + 190) + " mouse 640 650\n" +
+                               "at " + std::to_string(kStart + 150) + " mouse 640 650\n" +
+                               "at " + std::to_string(kStart + 160) + " key down 28\n" +
+                               "at " + std::to_string(kStart + 162) + " key up 28\n" +
                                "at " + std::to_string(kStart + 194) + " shot talk.png\n" +
                                "at " + std::to_string(kStart + 196) + " wheel 1\n" +
                                "at " + std::to_string(kStart + 230) + " shot log.png\n" +

@@ -85,9 +85,9 @@ void OpenScene(int scene) {
     EXPECT_EQ(Record(scene).isOpen, 1) << "scene " << scene << " did not open";
 }
 
-// The prologue talked through to its choice.
+// The prologue read through to its choice.
 void ToTheChoice() {
-    ASSERT_TRUE(RunUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 900)) << "no choice";
+    ASSERT_TRUE(ReadTalkUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 900)) << "no choice";
     StepFrames(20);
 }
 

@@ -800,6 +800,40 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
 
 }  // namespace
 
+// A talk line advances when its voice ends, so each voiced line's voice lasts
+// as long as a new player takes to read the line in its longest language:
+// a second to find it, then fifteen letters a second (a wide character, as in
+// Japanese and Chinese, counting two).
+TEST(SampleDataSounds, EachEventVoiceLastsAsLongAsItsLineTakesToRead) {
+    int voiced = 0;
+    for (const auto& entry : fs::directory_iterator(kGame / "Data" / "event")) {
+        for (const auto& fields : ScriptLines(entry.path())) {
+            if (fields.size() < 13 || fields[2].rfind(u"MSG", 0) != 0 || ScriptInt(fields, 6) <= 0) continue;
+            double reading = 0;
+            for (std::size_t column = 9; column <= 12; ++column) {
+                std::u16string text = fields[column];
+                for (std::size_t at; (at = text.find(u"<br>")) != std::u16string::npos;) text.erase(at, 4);
+                int weight = 0;
+                for (char16_t unit : text) weight += unit >= 0x1100 ? 2 : 1;
+                reading = std::max(reading, 1.0 + weight / 15.0);
+            }
+            const std::string path = "voice/event/" + Numbered("vo%05d", ScriptInt(fields, 0)) +
+                                     Numbered("_%04d.wav", ScriptInt(fields, 1));
+            SCOPED_TRACE(path);
+            const std::string bytes = ReadBytes(kGame / path);
+            kit::audio::DecodedAudio audio;
+            std::string error;
+            ASSERT_TRUE(kit::audio::DecodeAudio(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                                audio, error))
+                << error;
+            ASSERT_GT(audio.rate, 0);
+            EXPECT_GE(static_cast<double>(audio.frames) / audio.rate + 0.01, reading);
+            ++voiced;
+        }
+    }
+    EXPECT_GE(voiced, 20) << "the prologue's, the town's and the boss's voiced lines";
+}
+
 // A file the data names but the folder lacks is silence or a blank where
 // the game meant a voice, a tune or a picture; start-up only looks for some.
 TEST(SampleDataFiles, EveryFileTheDataNamesIsThereAndDecodes) {

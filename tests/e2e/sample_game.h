@@ -282,6 +282,49 @@ inline void DismissNotices() {
     }
 }
 
+// A point on the talk window: keys advance a talk only while the pointer rests there.
+constexpr int kTalkWindowX = 640, kTalkWindowY = 650;
+
+// Reads a running talk on as a player does: the pointer rests on the talk
+// window and Return advances each event line once it has shown for `read`
+// frames. Composed lines (notices, first finds) hold no input, so Return
+// would reach the scenes below too: they are left to run out. A question
+// open over the talk is left to the caller.
+struct TalkReader {
+    int read = 60;
+    const ManagerEventDetail* line = nullptr;
+    int shown = 0;
+    bool pointed = false;
+
+    // One frame run, or three when Return was pressed.
+    int Step() {
+        StepFrames(1);
+        const ManagerEventDetail* now = g_sceneSet.message.shownLine;
+        shown = now != nullptr && now == line ? shown + 1 : 0;
+        line = now;
+        const bool asked = Record(SceneId::EventChoice).isOpen || Record(SceneIdMenuSelecter).isOpen ||
+                           Record(SceneId::Alert).isOpen;
+        if (line == nullptr || !line->holdInput || asked) return 1;
+        if (!pointed) {
+            KitInjectMouseMove(kTalkWindowX, kTalkWindowY);
+            pointed = true;
+        }
+        if (shown < read) return 1;
+        KitInjectKey(KitKey::Return, true);
+        StepFrames(2);
+        KitInjectKey(KitKey::Return, false);
+        shown = 0;
+        return 3;
+    }
+};
+
+// A talk read on until done() holds, at most about limit frames; whether it held.
+inline bool ReadTalkUntil(const std::function<bool()>& done, int limit) {
+    TalkReader reader;
+    for (int i = 0; i < limit && !done();) i += reader.Step();
+    return done();
+}
+
 // A key pressed for two frames, then time for what it opens.
 inline void Press(int key) {
     KitInjectKey(key, true);

@@ -132,11 +132,13 @@ inline bool TownTakesInput() {
 }
 
 // The town has taken input for a quarter of a second: no event, question,
-// notice or cover is about to come up. Notices are clicked away.
+// notice or cover is about to come up. Talks are read on and notices
+// clicked away, as a player does.
 inline bool WaitForTown(int limit) {
     int still = 0;
+    TalkReader reader;
     for (int i = 0; i < limit && still < 15; ++i) {
-        StepFrames(1);
+        i += reader.Step() - 1;
         DismissNotices();
         still = TownTakesInput() && PlayerInt(Block(), PlayerCounter::CurrentTownPlace) > 0 ? still + 1 : 0;
     }

@@ -126,8 +126,11 @@ Stage Prologue() {
                         if (Pixel(talk, x, y) != Pixel(talk, 950, y)) showsThrough = x;
                     EXPECT_EQ(showsThrough, -1) << "row " << y;
                 }
-                // The last of its seven lines gives way to the choice.
-                const Picture choice = RunFrames(900);
+                // Read on with Return, the pointer on the window, as a player
+                // does: the last of its seven lines gives way to the choice.
+                ASSERT_TRUE(ReadTalkUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 2400))
+                    << "no choice";
+                const Picture choice = RunFrames(60);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
                 // The choice dialog's band with its two answers.
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);

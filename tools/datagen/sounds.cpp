@@ -1,15 +1,19 @@
 // Sounds made from the lists in data/sounds: music written as notes and
-// chords, effects from a few recipes, voices from a small vowel synthesiser.
+// chords, effects from a few recipes, voices from a small vowel synthesiser,
+// each as long as its line takes to read.
 // All content is our own; the PCM is written as WAV and music and effects are
 // encoded with oggenc, loop range in the LOOPSTART and LOOPLENGTH comments.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <map>
 #include <stdexcept>
 
 #include "tools/datagen/output.h"
+#include "tools/datagen/scenario_data.h"
+#include "tools/datagen/table_schema.h"
 
 namespace fs = std::filesystem;
 
@@ -278,7 +282,8 @@ struct Resonator {
     }
 };
 
-Pcm Voice(const std::string& vowels, double pitch) {
+// A voice lasts at least `seconds`: silence follows the spoken syllables.
+Pcm Voice(const std::string& vowels, double pitch, double seconds) {
     const double syllable = 0.22;
     Pcm pcm;
     Resonator r1, r2;
@@ -307,8 +312,65 @@ Pcm Voice(const std::string& vowels, double pitch) {
     }
     pcm.resize(pcm.size() + std::size_t(0.1 * kRate), 0.0f);
     Normalise(pcm, 0.8f);
+    pcm.resize(std::max(pcm.size(), std::size_t(seconds * kRate)), 0.0f);
     return pcm;
 }
+
+// A talk line advances when its voice ends, so a voice must last as long as
+// its line takes a new player to read. The rule: one second to find the
+// line, then a fifteenth of a second a character (a wide character, as in
+// Japanese and Chinese, counts two: it says about as much as two letters),
+// "<br>" not counted. The longest of the line's four languages sets the time.
+double ReadingSeconds(const std::vector<std::string>& texts) {
+    double longest = 0;
+    for (std::string text : texts) {
+        for (std::size_t at; (at = text.find("<br>")) != std::string::npos;) text.erase(at, 4);
+        std::u16string wide;
+        Utf8ToUtf16(text, wide);
+        int weight = 0;
+        for (char16_t unit : wide) weight += unit >= 0x1100 ? 2 : 1;
+        longest = std::max(longest, 1.0 + weight / 15.0);
+    }
+    return longest;
+}
+
+// The four texts a voice file speaks, found by its name: an event line's
+// voice "voice/event/voEEEEE_LLLL.wav", a material's first-find line
+// "voice/material_1/voMMMMM_1.wav" or its name "voice/material_2/voMMMMM_2.wav".
+// False for a voice of no line (the options' sample).
+struct SpokenLines {
+    std::map<std::pair<int, int>, std::vector<std::string>> events;
+    std::map<int, TableRow> materials;
+    const TableSchema* materialTable = nullptr;
+
+    bool Find(const std::string& file, std::vector<std::string>& texts, std::string& missing) const {
+        int a = 0, b = 0;
+        char tail = 0;
+        if (std::sscanf(file.c_str(), "voice/event/vo%5d_%4d.wa%c", &a, &b, &tail) == 3 && tail == 'v') {
+            const auto found = events.find({a, b});
+            if (found == events.end()) {
+                missing = "event " + std::to_string(a) + " has no line " + std::to_string(b);
+                return false;
+            }
+            texts = found->second;
+            return true;
+        }
+        for (int which : {1, 2}) {
+            const std::string pattern = "voice/material_" + std::to_string(which) + "/vo%5d_" + std::to_string(which) + ".wa%c";
+            if (std::sscanf(file.c_str(), pattern.c_str(), &a, &tail) != 2 || tail != 'v') continue;
+            const auto found = materials.find(a);
+            if (found == materials.end()) {
+                missing = "no UnitMaterial row " + std::to_string(a);
+                return false;
+            }
+            texts.clear();
+            for (int column : materialTable->texts[std::size_t(which)]) texts.push_back(found->second.fields[std::size_t(column)]);
+            return true;
+        }
+        texts.clear();
+        return true;
+    }
+};
 
 // ---- Encoding ----
 
@@ -421,6 +483,11 @@ void MakeSounds(Output& out) {
                                           0});
     }
 
+    SpokenLines spoken;
+    spoken.events = EventLineTexts(out);
+    spoken.materialTable = FindTable("UnitMaterial");
+    for (TableRow& row : ReadTableSources(SourceParts(out.data / "tables", "UnitMaterial"), *spoken.materialTable))
+        spoken.materials[std::stoi(row.fields[0])] = std::move(row);
     const fs::path voices = out.data / "sounds" / "voices.tsv";
     for (const TableRow& row : ReadListSource(voices, 3)) {
         const std::string& vowels = row.fields[1];
@@ -430,7 +497,11 @@ void MakeSounds(Output& out) {
             if (!ok) throw std::runtime_error(Where(voices, row) + "vowels are a, e, i, o and u");
         }
         if (vowels.empty()) throw std::runtime_error(Where(voices, row) + "a voice needs vowels");
-        out.SaveBytes(row.fields[0], WavBytes(Voice(vowels, ListNumber(voices, row, 2))));
+        std::vector<std::string> texts;
+        std::string missing;
+        if (!spoken.Find(row.fields[0], texts, missing))
+            throw std::runtime_error(Where(voices, row) + "no line speaks this voice: " + missing);
+        out.SaveBytes(row.fields[0], WavBytes(Voice(vowels, ListNumber(voices, row, 2), ReadingSeconds(texts))));
     }
     Encode(jobs);
 }
