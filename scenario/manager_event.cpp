@@ -213,6 +213,8 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
     while (FileLayer::AtEnd(handle) == 0) {
         const int got = FileLayer::ReadLine(buffer.data(), kLineCapacity, handle);
         if (got < 0) break;
+        // A stray last byte is no line of its own; it is named below.
+        if (got == 0 && FileLayer::EndedInsideCharacter(handle)) break;
         ++textLine;
         const std::u16string text(buffer.data(), static_cast<std::size_t>(got));
         if (!text.empty() && text[0] == u'\t') continue;
