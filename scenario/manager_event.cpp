@@ -19,6 +19,9 @@ namespace {
 constexpr int kColumns = 17;
 constexpr int kLineCapacity = 4096;
 constexpr int kNameUnits = 200;   // the name's 400 bytes
+// A file's ten events can voice at most 10,000 lines each (numbers 0..9999):
+// no real script comes near, and a damaged one of short lines stays bounded.
+constexpr int kMostLinesAFile = 10 * 10000;
 
 std::u16string Column(const std::vector<std::u16string>& cells, int n) {
     return n < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(n)] : std::u16string();
@@ -86,8 +89,10 @@ private:
     }
 
 public:
-    // Faults of the whole file, which the lines cannot show.
-    void NameFile(const std::string& fault) { Name(ToUtf8(path_) + " " + fault); }
+    // Faults of the whole file, which the lines cannot show: always named.
+    void NameFile(const std::string& fault) {
+        std::fprintf(stderr, "event script: %s %s\n", ToUtf8(path_).c_str(), fault.c_str());
+    }
 
 private:
     std::u16string path_;
@@ -215,6 +220,10 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         if (got < 0) break;
         // A stray last byte is no line of its own; it is named below.
         if (got == 0 && FileLayer::EndedInsideCharacter(handle)) break;
+        if (parsed == kMostLinesAFile) {
+            faults.NameFile("holds more than " + std::to_string(kMostLinesAFile) + " lines; the rest are not read");
+            break;
+        }
         ++textLine;
         const std::u16string text(buffer.data(), static_cast<std::size_t>(got));
         if (!text.empty() && text[0] == u'\t') continue;

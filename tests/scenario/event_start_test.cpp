@@ -101,6 +101,19 @@ TEST_F(EventStartTest, DamagedScriptFilesAreNamedOnce) {
                        " bytes, more than any table; not read, its events have no lines\n");
 }
 
+// A file of more lines than its ten events can voice is read no further:
+// a damaged file of short lines would otherwise take memory without end.
+TEST_F(EventStartTest, AScriptStopsAtTheLinesItsEventsCanHold) {
+    WriteScript(175, std::vector<std::u16string>(100001, u"1751\t5"));
+    ::testing::internal::CaptureStderr();
+    w->event.LoadEventFile(1751, w->event.Language());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w->event.eventLines[1751].size(), 100000u);
+    EXPECT_NE(err.find("event script: data\\event\\00175.txt holds more than 100000 lines; the rest are not read\n"),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(EventStartTest, WrapsPlainAndErasingEvents) {
     WriteScript(2, {Line(20, 1, u"MSG", u"", u"a<br>b<br>c<br>d", 1, 1), Line(21, 1, u"MSG", u"", u"x"),
                     Line(22, 1, u"BGM", u"200")});
