@@ -148,7 +148,7 @@ void ReadTree(benchmark::State& state, const std::vector<std::u16string>& paths)
     Bytes out;
     for (auto _ : state) {
         for (const std::u16string& p : paths) {
-            if (!FileLayer::ReadAllBytes(p.c_str(), out)) {
+            if (FileLayer::ReadAllBytes(p.c_str(), out, UINT64_MAX) != FileLayer::WholeRead::Read) {
                 state.SkipWithError("a file could not be read");
                 return;
             }

@@ -71,9 +71,7 @@ public:
         previous_ = std::filesystem::current_path();
         dir_ = random_play::EnterPrivateGameFolder(GALVORNE_GAME_DIR, "galvorne-bench-effect");
         if (dir_.empty()) return;
-        KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
-            return FileLayer::ReadAllBytes(path, out);
-        });
+        KitSetFileReader(ReadGameFile);
         KitHeadlessOptions options;
         options.seed = kSeed;
         KitEnableHeadless(options);

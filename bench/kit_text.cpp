@@ -19,7 +19,7 @@ bool StartKitWithFont() {
     if (started) return true;
     KitEnableHeadless({});
     if (KitStartUp() != 0) return false;
-    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out) {
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out, std::uint64_t) {
         std::ifstream f("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", std::ios::binary);
         out.assign(std::istreambuf_iterator<char>(f), {});
         return !out.empty();

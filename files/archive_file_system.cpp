@@ -339,6 +339,24 @@ int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
     return 0;
 }
 
+bool EntryDamaged(const char16_t* path) {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> hold(s.lock);
+    int slot = -1;
+    std::string inner;
+    if (ResolvePath(path, &slot, &inner) != 0) return false;
+    ArchiveRecord& archive = *s.archives[slot].archive;
+    ArchiveFileEntry entry;
+    bool damaged = false;
+    if (Archive::FindEntry(archive, inner.c_str(), &entry)) {
+        ArchiveFile file;
+        damaged = file.Open(archive, inner.c_str()) != 0;
+        file.Close();
+    }
+    ReleaseArchive(slot);
+    return damaged;
+}
+
 void ReleaseArchive(int slot) {
     State& s = S();
     std::lock_guard<std::recursive_mutex> hold(s.lock);

@@ -35,6 +35,9 @@ void SetPlainSet(const StreamFunctions* set);
 // reference held for the caller) and inner the name inside it, in the
 // archive's code page. -1 otherwise.
 int ResolvePath(const char16_t* path, int* slot, std::string* inner);
+// True when an archive serves the path and lists its file, but the file
+// cannot be opened from it (damaged). The plain file is not looked at.
+bool EntryDamaged(const char16_t* path);
 // Releases a reference taken by ResolvePath.
 void ReleaseArchive(int slot);
 // Closes every archive nobody references.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -34,6 +35,7 @@ struct FileRecord {
     // The set's look at its buffered bytes; null for a caller's table,
     // whose files are read a character at a time.
     StreamPeek peek = nullptr;
+    bool endedInsideCharacter = false;
 };
 
 struct Slot {
@@ -202,7 +204,10 @@ CharRead ReadTextChar(FileRecord& f, char16_t units[2], int& unitCount, char32_t
 // AtEnd reports 1 and a reading loop stops instead of spinning.
 bool ReadChar(FileRecord& f, char16_t units[2], int& unitCount, char32_t& code) {
     const CharRead r = ReadTextChar(f, units, unitCount, code);
-    if (r == CharRead::Stray) f.ops.seek(f.stream, 0, kSeekEnd);
+    if (r == CharRead::Stray) {
+        f.ops.seek(f.stream, 0, kSeekEnd);
+        f.endedInsideCharacter = true;
+    }
     return r == CharRead::Ok;
 }
 
@@ -572,22 +577,56 @@ std::int64_t FileSize(const char16_t* path) {
     return size;
 }
 
-bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out) {
+std::int64_t Size(FileHandle handle) {
+    FileRecord* f = Lookup(handle);
+    if (f == nullptr) return -1;
+    const std::int64_t here = f->ops.tell(f->stream);
+    f->ops.seek(f->stream, 0, kSeekEnd);
+    const std::int64_t size = f->ops.tell(f->stream);
+    f->ops.seek(f->stream, here, kSeekSet);
+    return size;
+}
+
+bool EndedInsideCharacter(FileHandle handle) {
+    const FileRecord* f = Lookup(handle);
+    return f != nullptr && f->endedInsideCharacter;
+}
+
+WholeRead ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
     out.clear();
-    if (path == nullptr) return false;
+    if (path == nullptr) return WholeRead::Missing;
     const StreamFunctions ops = State().current;
     const StreamHandle stream = ops.open(path, 0, 1, 0);
-    if (stream == 0) return false;
+    if (stream == 0) return WholeRead::Missing;
     bool ok = ops.seek(stream, 0, kSeekEnd) == 0;
     const std::int64_t size = ok ? ops.tell(stream) : -1;
     ok = ok && size >= 0 && ops.seek(stream, 0, kSeekSet) == 0;
+    // Measured before anything is allocated: a file far beyond what its
+    // kind can use would otherwise take all memory.
+    if (ok && static_cast<std::uint64_t>(size) > most) {
+        ops.close(stream);
+        return WholeRead::TooLarge;
+    }
     if (ok && size > 0) {
-        out.resize(static_cast<std::size_t>(size));
+        try {
+            out.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            ops.close(stream);   // the caller's catch takes the rest
+            throw;
+        }
         ok = ops.read(out.data(), 1, out.size(), stream) == out.size();
     }
     ops.close(stream);
     if (!ok) out.clear();
-    return ok;
+    return ok ? WholeRead::Read : WholeRead::Missing;
+}
+
+bool DamagedInArchive(const char16_t* path) {
+    // Only the archive set serves archives; a caller's table or archives
+    // off read plain files alone.
+    const LayerState& s = State();
+    if (s.source != TableSource::ArchiveDefault || s.archiveSet != &ArchiveFileSystem::Set()) return false;
+    return ArchiveFileSystem::EntryDamaged(path);
 }
 
 bool PathRefused(const char16_t* path) {

@@ -30,14 +30,27 @@ void SkipHeldText(FileHandle handle, std::size_t units);
 int AtEnd(FileHandle handle);      // 1 at the end, 0 before, -1 for a bad handle
 int Close(FileHandle handle);      // 0, -1 for a bad handle
 std::int64_t FileSize(const char16_t* path);   // -1 when it cannot be opened
+// The open file's size in bytes; -1 for a bad handle.
+std::int64_t Size(FileHandle handle);
+// True once a read met the file's end inside a character (a UTF-16 file of
+// odd length, a UTF-8 one cut inside a sequence): its last bytes were
+// dropped.
+bool EndedInsideCharacter(FileHandle handle);
+// True for a path whose archive holds its file but cannot give it whole
+// (data outside the archive, a damaged packed stream): a failed open of it
+// is damage, not a missing file.
+bool DamagedInArchive(const char16_t* path);
 
 int SetArchiveExtension(const char16_t* extension);
 int SetArchiveKey(const char16_t* key);
 int EnableArchives(int on);
 
 // The whole file through the stream table (archives first), for the kit's
-// picture and sound loaders. False when it cannot be opened or read whole.
-bool ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out);
+// picture, sound and font loaders. A file of more than `most` bytes is
+// refused before anything is allocated; Missing when it cannot be opened or
+// read whole.
+enum class WholeRead { Read, Missing, TooLarge };
+WholeRead ReadAllBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most);
 // True for a path no stream serves however the folder is filled: it would
 // leave the game folder, or is absolute, too long or not valid text.
 bool PathRefused(const char16_t* path);

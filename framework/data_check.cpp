@@ -18,7 +18,13 @@ public:
     void Need(const std::u16string& path, const char* table, int id) {
         if (!looked.insert(path).second) return;
         if (FileLayer::FileSize(path.c_str()) >= 0) return;
-        if (ReportMissingData(ToUtf8(path) + " (" + table + " row " + std::to_string(id) + ")")) ++missing;
+        const std::string what = ToUtf8(path) + " (" + table + " row " + std::to_string(id) + ")";
+        if (FileLayer::DamagedInArchive(path.c_str())) {
+            ReportDamagedData(what);
+            ++missing;
+        } else if (ReportMissingData(what)) {
+            ++missing;
+        }
     }
     int missing = 0;
 

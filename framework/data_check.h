@@ -4,8 +4,9 @@
 
 class ManagerGadgetData;
 
-// Names each missing file on stderr ("missing: <path> (<table> row <id>)")
-// and returns how many were missing.
+// Names each missing file on stderr ("missing: <path> (<table> row <id>)",
+// "damaged: ..." for one its archive holds but cannot give whole) and
+// returns how many were missing or damaged.
 int ReportMissingGameFiles(const ManagerGadgetData& data);
 
 #include <string>

@@ -505,6 +505,54 @@ bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_
     return ReadSaveFileDetailed(dest, folder, name, size, tag) == SaveReadResult::Ok;
 }
 
+// The save folder's lock file, opened (made when absent) never through a
+// link and without blocking on a FIFO. A link, FIFO or empty folder in its
+// place is removed (the link itself, never what it points at) and the file
+// made anew, exclusively. Copies starting together take turns on the
+// folder's own lock for that, so only one replaces the name and the other
+// then finds the file held. kLockNotReplaced for a name that cannot be
+// replaced (a folder with files in it), else -1 with errno on failure.
+namespace {
+
+constexpr int kLockNotReplaced = -2;
+
+int OpenLockFile(const std::string& dir, const std::string& lock) {
+    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    struct stat st;
+    auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
+    int fd = ::open(lock.c_str(), kFlags, 0666);
+    if (fd >= 0 && regular(fd)) return fd;
+    if (fd >= 0) ::close(fd);
+    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
+
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return -1;
+    while (::flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    fd = -1;
+    bool replaceable = true;
+    if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
+        if (removed == 0 || errno == ENOENT) {
+            fd = ::open(lock.c_str(), kFlags | O_EXCL, 0666);
+            // A copy starting meanwhile made it: the lock on the file decides.
+            if (fd < 0 && errno == EEXIST) fd = ::open(lock.c_str(), kFlags, 0666);
+        } else {
+            replaceable = false;
+        }
+    } else {
+        fd = ::open(lock.c_str(), kFlags, 0666);   // another copy replaced it meanwhile
+    }
+    const int err = errno;
+    ::close(folder);
+    if (fd >= 0 && regular(fd)) return fd;
+    if (fd >= 0) ::close(fd);
+    errno = err;
+    return replaceable ? -1 : kLockNotReplaced;
+}
+
+}  // namespace
+
 bool ManagerFile::HoldSaveFolder() {
     if (g_folderLock >= 0) return true;
     std::string dir, lock;
@@ -512,19 +560,16 @@ bool ManagerFile::HoldSaveFolder() {
         GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
         return true;
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
-    // Never through a link: the game would make a file wherever it points.
-    // Without blocking, should the name be a FIFO.
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    struct stat st;
-    const bool isFile = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!isFile) {
-        // No lock to be had: save as before rather than not at all.
-        if (fd >= 0 || errno == ELOOP)
-            std::fprintf(stderr, "save: the lock %s is not a regular file; refused, saving without a lock\n",
-                         lock.c_str());
-        else
-            Report("cannot open the lock", lock, errno);
-        if (fd >= 0) ::close(fd);
+    const int fd = OpenLockFile(dir, lock);
+    if (fd == kLockNotReplaced) {
+        // Saving without it would let two copies rotate one history twice.
+        std::fprintf(stderr, "save: the lock %s is not a regular file and cannot be replaced; this copy will not save\n",
+                     lock.c_str());
+        g_folderTaken = true;
+        return false;
+    }
+    if (fd < 0) {
+        Report("cannot open the lock", lock, errno);
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

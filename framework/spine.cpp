@@ -171,11 +171,17 @@ void HideLogo(KitImageHandle, KitImageHandle logo2) {
     }
 }
 
+int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
+    switch (FileLayer::ReadAllBytes(path, out, most)) {
+        case FileLayer::WholeRead::Read: return 1;
+        case FileLayer::WholeRead::TooLarge: return KitFileTooLarge;
+        case FileLayer::WholeRead::Missing: break;
+    }
+    return FileLayer::PathRefused(path) ? KitFileRefused : 0;
+}
+
 int GameMain() {
-    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
-        if (FileLayer::ReadAllBytes(path, out)) return 1;
-        return FileLayer::PathRefused(path) ? KitFileRefused : 0;
-    });
+    KitSetFileReader(ReadGameFile);
 
     ManagerFile::HoldSaveFolder();
     g_managerFile.LoadSystem();

@@ -1,12 +1,18 @@
 // The program's spine: start-up, the logo, the frame loop and shut-down.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "kit/kit.h"
 
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 int GameMain();
 
 bool StartUpSettings(bool initKit);
+// The kit's file reader: the game's files through the file layer (archives
+// first), as a KitFileReader answers.
+int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most);
 void ShowLogo(KitImageHandle logo, KitImageHandle logo2);
 void HideLogo(KitImageHandle logo, KitImageHandle logo2);
 

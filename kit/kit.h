@@ -240,12 +240,20 @@ int KitReadMouseWheel(int clear);
 // ---- Where the kit's loaders get their bytes (the game's file layer) ----
 // A reader answers 1 (true) with the bytes read, 0 (false) when there is no
 // such file or it cannot be read, KitFileRefused for a path it will not
-// serve wherever the files lie (one that would leave the game folder).
+// serve wherever the files lie (one that would leave the game folder),
+// KitFileTooLarge for a file of more than `most` bytes, refused before
+// anything is allocated.
 inline constexpr int KitFileRefused = -1;
-using KitFileReader = std::function<int(const char16_t* path, std::vector<std::uint8_t>& out)>;
+inline constexpr int KitFileTooLarge = -2;
+using KitFileReader =
+    std::function<int(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most)>;
 void KitSetFileReader(KitFileReader reader);
-// True with the bytes read; *refused (when given) tells a refused path.
-bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, bool* refused = nullptr);
+// Why a read gave no bytes: no such file, a path refused, or a file its
+// loader cannot use (larger than `most`, or more than memory can hold).
+enum class KitFileFault { None, Missing, Refused, Unreadable };
+// True with the bytes read (at most `most`); *fault (when given) tells why not.
+bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most,
+                      KitFileFault* fault = nullptr);
 
 // ---- Headless mode, for tests and the replay driver ----
 struct KitHeadlessOptions {

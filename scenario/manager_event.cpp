@@ -11,6 +11,7 @@
 #include "framework/manager_file.h"
 #include "framework/sound_set.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
 #include "tables/text_format.h"
 
 namespace {
@@ -18,6 +19,9 @@ namespace {
 constexpr int kColumns = 17;
 constexpr int kLineCapacity = 4096;
 constexpr int kNameUnits = 200;   // the name's 400 bytes
+// A file's ten events can voice at most 10,000 lines each (numbers 0..9999):
+// no real script comes near, and a damaged one of short lines stays bounded.
+constexpr int kMostLinesAFile = 10 * 10000;
 
 std::u16string Column(const std::vector<std::u16string>& cells, int n) {
     return n < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(n)] : std::u16string();
@@ -51,7 +55,7 @@ public:
     ScriptFaults(const ScriptFaults&) = delete;
     ScriptFaults& operator=(const ScriptFaults&) = delete;
 
-    void Check(const ManagerEventDetail& line, int fileNumber, int textLine) {
+    void Check(const ManagerEventDetail& line, int fileNumber, int textLine, std::size_t columns) {
         const std::string where = " (event " + std::to_string(line.eventId) + " line " +
                                   std::to_string(line.lineNumber) + ")";
         if (!ManagerEvent::IsEventId(line.eventId)) {
@@ -59,6 +63,12 @@ public:
                  std::to_string(textLine) + ")");
             return;
         }
+        if (columns < static_cast<std::size_t>(kColumns))
+            Name(std::to_string(columns) + " of " + std::to_string(kColumns) + " columns; the rest read as 0 or empty (" +
+                 ToUtf8(path_) + " line " + std::to_string(textLine) + ")");
+        // Both lines would play, with one voice file.
+        if (!numbers_.insert({line.eventId, line.lineNumber}).second)
+            Name("line number used twice" + where);
         if (line.eventId / 10 != fileNumber)
             Name("event " + std::to_string(line.eventId) + " does not belong in " + ToUtf8(path_) + " (line " +
                  std::to_string(textLine) + "); its lines join that event's");
@@ -78,8 +88,16 @@ private:
         if (++count_ <= kMostNamed) std::fprintf(stderr, "event script: %s\n", fault.c_str());
     }
 
+public:
+    // Faults of the whole file, which the lines cannot show: always named.
+    void NameFile(const std::string& fault) {
+        std::fprintf(stderr, "event script: %s %s\n", ToUtf8(path_).c_str(), fault.c_str());
+    }
+
+private:
     std::u16string path_;
     int count_ = 0;
+    std::set<std::pair<int, int>> numbers_;   // event and line number of each line read
 };
 
 }  // namespace
@@ -188,12 +206,24 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
     const std::u16string path = FormatText(u"data\\event\\%05d.txt", {n});
     const FileHandle handle = FileLayer::Open(path.c_str());
     if (handle == 0) return;
+    ScriptFaults faults(path);
+    // Measured before a line is read: a file no table could hold is not read.
+    if (const std::int64_t size = FileLayer::Size(handle); size > kMostTableFileBytes) {
+        faults.NameFile("holds " + std::to_string(size) + " bytes, more than any table; not read, its events have no lines");
+        FileLayer::Close(handle);
+        return;
+    }
     std::u16string buffer(kLineCapacity, u'\0');
     int parsed = 0, textLine = 0;
-    ScriptFaults faults(path);
     while (FileLayer::AtEnd(handle) == 0) {
         const int got = FileLayer::ReadLine(buffer.data(), kLineCapacity, handle);
         if (got < 0) break;
+        // A stray last byte is no line of its own; it is named below.
+        if (got == 0 && FileLayer::EndedInsideCharacter(handle)) break;
+        if (parsed == kMostLinesAFile) {
+            faults.NameFile("holds more than " + std::to_string(kMostLinesAFile) + " lines; the rest are not read");
+            break;
+        }
         ++textLine;
         const std::u16string text(buffer.data(), static_cast<std::size_t>(got));
         if (!text.empty() && text[0] == u'\t') continue;
@@ -216,9 +246,11 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         line.parenthesised = IntColumn(cells, 14) == 1 ? 1 : 0;
         line.eventArg = IntColumn(cells, 15);
         line.hideName = IntColumn(cells, kColumns - 1) == 1 ? 1 : 0;
-        faults.Check(line, n, textLine);
+        faults.Check(line, n, textLine, cells.size());
         if (IsEventId(line.eventId)) eventLines[static_cast<std::size_t>(line.eventId)].push_back(std::move(line));
     }
+    if (textLine == 0) faults.NameFile("is empty; its events have no lines");
+    if (FileLayer::EndedInsideCharacter(handle)) faults.NameFile("ends inside a character; its last bytes are not read");
     FileLayer::Close(handle);
 }
 

@@ -1,5 +1,6 @@
 #include "tables/table_loader.h"
 
+#include <climits>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -233,6 +234,13 @@ bool ReportMissingData(std::string_view what) {
     return true;
 }
 
+void ReportDamagedData(std::string_view what) {
+    std::string line = "damaged: ";
+    line += what;
+    line += '\n';
+    WriteTableLog(line);
+}
+
 void ReportMissingRow(std::string_view table, int id) {
     if (id <= 0) return;
     std::string what(table);
@@ -252,16 +260,43 @@ void WriteTableWarning(const TableLineOrigin& origin, std::string_view message) 
     WriteTableLog(line);
 }
 
+void WriteTableFileWarning(std::u16string_view path, std::string_view message) {
+    std::string line = "warning: ";
+    line += ToUtf8(std::u16string(path));
+    line += ": ";
+    line += message;
+    line += '\n';
+    WriteTableLog(line);
+}
+
+void WarnShortTableLine(const TableLineOrigin& origin, int fields, int wanted, bool fresh) {
+    WriteTableWarning(origin, std::to_string(fields) + " of " + std::to_string(wanted) + " fields; the rest " +
+                                  (fresh ? "read as 0 or empty" : "keep what an earlier line gave"));
+}
+
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     const FileHandle handle = FileLayer::Open(path);
     if (handle == 0) {
-        ReportMissingData(ToUtf8(path) + " (its table stays empty)");
+        if (FileLayer::DamagedInArchive(path))
+            ReportDamagedData(ToUtf8(path) + " (its table stays empty)");
+        else
+            ReportMissingData(ToUtf8(path) + " (its table stays empty)");
+        return;
+    }
+    // Measured before a line is read: a file no table could use is not
+    // read for minutes.
+    if (const std::int64_t size = FileLayer::Size(handle); size > kMostTableFileBytes) {
+        WriteTableFileWarning(path, std::to_string(size) +
+                                        " bytes, more than any table holds; not read, its table stays empty");
+        FileLayer::Close(handle);
         return;
     }
     // Measured once: every line's origin names the file.
     const std::u16string_view pathText(path);
     char16_t buffer[kLineBuffer];
     std::uint64_t tabs[kLineBuffer / 64];
+    // Every line takes at least a byte, so the count stays an int.
+    static_assert(kMostTableFileBytes < INT_MAX);
     int lineNumber = 0;
     int warnedLine = 0;
     int previousCount = 0;   // units of the previous read
@@ -316,5 +351,8 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         if (count < 0) break;   // a failing read would otherwise loop for ever
         take(units, count, nullptr);
     }
+    if (lineNumber == 0) WriteTableFileWarning(pathText, "the file is empty; its table stays empty");
+    if (FileLayer::EndedInsideCharacter(handle))
+        WriteTableWarning({pathText, lineNumber}, "the file ends inside a character; its last bytes are not read");
     FileLayer::Close(handle);
 }

@@ -16,11 +16,23 @@
 
 // One line on stderr: "warning: <path> line <n>: <message>".
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
+// One line on stderr about a whole file: "warning: <path>: <message>".
+void WriteTableFileWarning(std::u16string_view path, std::string_view message);
+// The line that names a line short of its table's fields.
+void WarnShortTableLine(const TableLineOrigin& origin, int fields, int wanted, bool fresh);
+// The most bytes a table or event script file may hold: the largest table
+// (12,000 rows) of lines as long as a line can be (4,095 units, each up to
+// three bytes in UTF-8, and the line end). Nothing real comes near; a
+// larger file is refused unread, and no line count can pass an int.
+inline constexpr std::int64_t kMostTableFileBytes = std::int64_t{12000} * (4095 * 3 + 2) + 3;
 // Raw UTF-8 text on stderr, the output channel of the timing lines.
 void WriteTableLog(std::string_view text);
 // "missing: <what>" on stderr, the first time only for each text; true when
 // it was written now.
 bool ReportMissingData(std::string_view what);
+// "damaged: <what>" on stderr: a file that is there (in its archive) but
+// cannot be read whole.
+void ReportDamagedData(std::string_view what);
 // A row the game asked for that its table does not hold (ids outside the
 // table and 0 are not rows anyone needs).
 void ReportMissingRow(std::string_view table, int id);
@@ -92,19 +104,19 @@ class TableFieldReader {
 public:
     explicit TableFieldReader(TableFieldCursor& cursor) : cursor_(cursor) {}
     GALVORNE_FIELD_INLINE void Int(TableInt& value) {
-        if (cursor_.Next(field_)) value = ReadTableInt(field_);
+        if (Next()) value = ReadTableInt(field_);
     }
     GALVORNE_FIELD_INLINE void Flag(TableFlag& value) {
-        if (cursor_.Next(field_)) value = ReadTableFlag(field_);
+        if (Next()) value = ReadTableFlag(field_);
     }
     GALVORNE_FIELD_INLINE void Double(double& value) {
-        if (cursor_.Next(field_)) value = static_cast<double>(ReadTableInt(field_));
+        if (Next()) value = static_cast<double>(ReadTableInt(field_));
     }
     GALVORNE_FIELD_INLINE void Text(std::u16string& value) {
-        if (cursor_.Next(field_)) value.assign(field_);
+        if (Next()) value.assign(field_);
     }
     void Lines(ThreeLines& value) {
-        if (cursor_.Next(field_)) ReadThreeLines(field_, value);
+        if (Next()) ReadThreeLines(field_, value);
     }
     GALVORNE_FIELD_INLINE void Group(TextGroup& group) {
         Text(group.english);
@@ -114,17 +126,26 @@ public:
     }
     // Handles and play state belong to the running game, never to the file.
     GALVORNE_FIELD_INLINE void RunTimeInt(TableInt& value) {
-        cursor_.Next(field_);
+        Next();
         value = 0;
     }
     GALVORNE_FIELD_INLINE void RunTimeFlag(TableFlag& value) {
-        cursor_.Next(field_);
+        Next();
         value = 0;
     }
+    // Columns the line had no field for.
+    int Missing() const { return missing_; }
 
 private:
+    GALVORNE_FIELD_INLINE bool Next() {
+        if (cursor_.Next(field_)) return true;
+        ++missing_;
+        return false;
+    }
+
     TableFieldCursor& cursor_;
     std::u16string_view field_;
+    int missing_ = 0;
 };
 
 // Counts the fields a row's line carries after the id.
@@ -190,11 +211,20 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
                                       std::to_string(Capacity - 1) + "; the line is skipped");
         return;
     }
-    if (load != nullptr && load->uncleared[static_cast<std::size_t>(id)]) {
+    const bool fresh = load != nullptr && load->uncleared[static_cast<std::size_t>(id)];
+    if (fresh) {
         load->uncleared[static_cast<std::size_t>(id)] = false;
         table.ClearRow(id, load->language);
     }
     TableFieldReader reader(cursor);
+    // A file's line cut short (a file cut mid-line) is named; its row keeps
+    // what it has.
+    auto checkFields = [&] {
+        if (reader.Missing() == 0 || load == nullptr) [[likely]]
+            return;
+        static const int columns = TableColumnCount<Row>();
+        WarnShortTableLine(origin, 1 + columns - reader.Missing(), 1 + columns, fresh);
+    };
     if constexpr (TableRowWithCheck<Row>) {
         std::optional<Row> own;
         Row& parsed = load != nullptr ? load->scratch : own.emplace();
@@ -202,12 +232,14 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
         parsed.valid = 1;
         parsed.id = id;
         parsed.Columns(reader);
+        checkFields();
         if (!parsed.CheckRow(origin)) return;
         std::swap(*row, parsed);
     } else {
         row->valid = 1;
         row->id = id;
         row->Columns(reader);
+        checkFields();
     }
 }
 

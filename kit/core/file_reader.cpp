@@ -4,7 +4,7 @@
 #include "kit/kit_internal.h"
 
 #include <fstream>
-#include <iterator>
+#include <new>
 
 namespace kit {
 namespace {
@@ -14,14 +14,19 @@ KitFileReader& Reader() {
     return reader;
 }
 
-bool ReadPlainFile(const char16_t* path, std::vector<std::uint8_t>& out) {
+int ReadPlainFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
     std::string p = Utf16ToUtf8(path);
     for (char& c : p)
         if (c == '\\') c = '/';
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return 0;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return 0;
+    if (static_cast<std::uint64_t>(size) > most) return KitFileTooLarge;
+    in.seekg(0);
+    out.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    return in.gcount() == size ? 1 : 0;
 }
 
 } // namespace
@@ -31,12 +36,25 @@ using namespace kit;
 
 void KitSetFileReader(KitFileReader reader) { Reader() = std::move(reader); }
 
-bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, bool* refused) {
+bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most,
+                      KitFileFault* fault) {
     out.clear();
-    if (refused) *refused = false;
+    if (fault) *fault = KitFileFault::Missing;
     if (!path) return false;
-    if (!Reader()) return ReadPlainFile(path, out);
-    const int r = Reader()(path, out);
-    if (refused) *refused = r == KitFileRefused;
+    int r;
+    // A file within its kind's bound may still be more than memory holds:
+    // then it is unreadable, and the game goes on.
+    try {
+        r = Reader() ? Reader()(path, out, most) : ReadPlainFile(path, out, most);
+    } catch (const std::bad_alloc&) {
+        r = KitFileTooLarge;
+    }
+    if (r != 1) out = {};
+    if (fault) {
+        *fault = r == 1                 ? KitFileFault::None
+                 : r == KitFileRefused  ? KitFileFault::Refused
+                 : r == KitFileTooLarge ? KitFileFault::Unreadable
+                                        : KitFileFault::Missing;
+    }
     return r == 1;
 }

@@ -76,10 +76,16 @@ bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::v
     }
 }
 
+// The largest picture file read: well above any picture the decoders take
+// (a 1280 x 8192 PNG stored without compression is 42 MB, a 4096 x 4096
+// JPEG at full quality less than 50 MB).
+constexpr std::uint64_t kMostPictureFileBytes = std::uint64_t{128} << 20;
+
 Decoded DecodeFile(const char16_t* path) {
     std::vector<std::uint8_t> bytes;
     Decoded picture;
-    if (KitReadFileBytes(path, bytes) && !DecodeWithin(bytes, &picture.w, &picture.h, picture.pixels))
+    if (KitReadFileBytes(path, bytes, kMostPictureFileBytes) &&
+        !DecodeWithin(bytes, &picture.w, &picture.h, picture.pixels))
         picture.pixels.clear();
     return picture;
 }
@@ -250,15 +256,15 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
     std::vector<std::uint8_t> bytes;
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
-    bool refused = false;
-    if (!KitReadFileBytes(path, bytes, &refused)) {
+    KitFileFault fault = KitFileFault::None;
+    if (!KitReadFileBytes(path, bytes, kMostPictureFileBytes, &fault) && fault != KitFileFault::Unreadable) {
         if (reported.insert(path).second)
-            std::fprintf(stderr, refused ? "kit: picture refused (outside the game folder): %s\n"
-                                         : "kit: picture not found: %s\n",
+            std::fprintf(stderr, fault == KitFileFault::Refused ? "kit: picture refused (outside the game folder): %s\n"
+                                                                : "kit: picture not found: %s\n",
                          Utf16ToUtf8(path).c_str());
         return false;
     }
-    if (!DecodeWithin(bytes, w, h, pixels)) {
+    if (fault == KitFileFault::Unreadable || !DecodeWithin(bytes, w, h, pixels)) {
         if (reported.insert(path).second)
             std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
                          Utf16ToUtf8(path).c_str());

@@ -201,6 +201,11 @@ SoundState* Find(KitSoundHandle h) {
     return obj->state.get();
 }
 
+// The largest sound file read: well above the longest sound the mixer takes
+// (15 minutes of 48 kHz stereo WAV is 173 MB; the game's music is Ogg of a
+// few MB).
+constexpr std::uint64_t kMostSoundFileBytes = std::uint64_t{256} << 20;
+
 void ReportLoadFailure(const char16_t* path, const std::string& why) {
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
@@ -360,8 +365,9 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
         return h;
     }
     std::vector<std::uint8_t> bytes;
-    if (!path || !KitReadFileBytes(path, bytes)) {
-        ReportLoadFailure(path, "file not found");
+    KitFileFault fault = KitFileFault::Missing;
+    if (!path || !KitReadFileBytes(path, bytes, kMostSoundFileBytes, &fault)) {
+        ReportLoadFailure(path, fault == KitFileFault::Unreadable ? "file too large" : "file not found");
         return -1;
     }
     std::string error;
@@ -386,7 +392,7 @@ void KitDecodeSoundFileAhead(const char16_t* path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     // A file that fails is left to the load, which names the fault.
-    if (!KitReadFileBytes(path, bytes)) return;
+    if (!KitReadFileBytes(path, bytes, kMostSoundFileBytes)) return;
     std::unique_ptr<SoundState> state;
     try {
         state = DecodeSound(bytes.data(), bytes.size(), error);

@@ -32,13 +32,21 @@ Font* FontOf(KitFontHandle h) {
 using namespace kit;
 using namespace kit::text;
 
+// The largest font file read: well above the largest real ones (a whole
+// CJK collection is about 120 MB; the game's font is a few MB).
+constexpr std::uint64_t kMostFontFileBytes = std::uint64_t{256} << 20;
+
 int KitRegisterFontFile(const char16_t* path) {
     std::string label = path ? Utf16ToUtf8(path) : std::string("(null)");
     // A file read ahead (while the logo plays) is not read again.
     if (path && IsFontFileRegistered(label)) return 0;
     std::vector<std::uint8_t> bytes;
-    if (!path || !KitReadFileBytes(path, bytes)) {
-        std::fprintf(stderr, "kit: font file \"%s\" not found\n", label.c_str());
+    KitFileFault fault = KitFileFault::Missing;
+    if (!path || !KitReadFileBytes(path, bytes, kMostFontFileBytes, &fault)) {
+        std::fprintf(stderr,
+                     fault == KitFileFault::Unreadable ? "kit: font file \"%s\" is too large to be a font\n"
+                                                      : "kit: font file \"%s\" not found\n",
+                     label.c_str());
         return -1;
     }
     if (RegisterFontBytes(std::move(bytes), label) != 0) {

@@ -30,9 +30,7 @@ namespace sample_game {
 inline SystemSave& System() { return g_managerFile.systemSave; }
 
 inline void StartGame() {
-    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
-        return FileLayer::ReadAllBytes(path, out);
-    });
+    KitSetFileReader(ReadGameFile);
     System().ClearSystemSave();
     System().SetSystemDefaults();
     ASSERT_TRUE(StartUpSettings(true));

@@ -101,7 +101,9 @@ TEST_F(PackRoundTrip, RandomTreesReadBackByteForByteThroughGamePaths) {
         WriteFile("Pack" + std::to_string(tree) + ".dat", std::string(archive.begin(), archive.end()));
         for (const auto& [path, data] : files) {
             Bytes read;
-            ASSERT_TRUE(FileLayer::ReadAllBytes(Wide(path).c_str(), read) || data.empty()) << path;
+            ASSERT_TRUE(FileLayer::ReadAllBytes(Wide(path).c_str(), read, UINT64_MAX) == FileLayer::WholeRead::Read ||
+                        data.empty())
+                << path;
             EXPECT_EQ(read, data) << path;
             EXPECT_EQ(FileLayer::FileSize(Wide(path).c_str()), static_cast<std::int64_t>(data.size())) << path;
         }
@@ -122,7 +124,7 @@ TEST_F(PackRoundTrip, PackerToolPacksAndUnpacks) {
     ASSERT_EQ(std::system((t + " pack src/Data Data.dat").c_str()), 0);
     // The game reads what the packer wrote.
     Bytes read;
-    ASSERT_TRUE(FileLayer::ReadAllBytes(u"Data\\a\\B\\NOISE.BIN", read));
+    ASSERT_EQ(FileLayer::ReadAllBytes(u"Data\\a\\B\\NOISE.BIN", read, UINT64_MAX), FileLayer::WholeRead::Read);
     EXPECT_EQ(read, noise);
     ASSERT_EQ(std::system((t + " unpack Data.dat out").c_str()), 0);
     EXPECT_EQ(ReadFile("out/gadget/Talk.txt"), std::string(20000, 'x'));

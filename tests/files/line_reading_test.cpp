@@ -199,13 +199,29 @@ TEST_F(FileLayerTest, SizeAndWholeFile) {
     EXPECT_EQ(FileLayer::FileSize(u"data\\none.bin"), -1);
     EXPECT_EQ(FileLayer::FileSize(u"Data"), -1) << "a folder is no file";
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(FileLayer::ReadAllBytes(u"Data\\blob.bin", bytes));
+    using FileLayer::WholeRead;
+    ASSERT_EQ(FileLayer::ReadAllBytes(u"Data\\blob.bin", bytes, 4), WholeRead::Read);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
-    EXPECT_FALSE(FileLayer::ReadAllBytes(u"Data\\none.bin", bytes));
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"Data\\none.bin", bytes, 4), WholeRead::Missing);
     EXPECT_TRUE(bytes.empty());
     WriteFile("empty.bin", "");
-    EXPECT_TRUE(FileLayer::ReadAllBytes(u"empty.bin", bytes));
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"empty.bin", bytes, 0), WholeRead::Read);
     EXPECT_TRUE(bytes.empty());
+}
+
+// A file larger than its reader can use is refused before anything is
+// allocated: 30 GB (sparse) would otherwise end the process.
+TEST_F(FileLayerTest, AWholeReadRefusesAFileBeyondItsBoundBeforeAllocating) {
+    WriteFile("Data/blob.bin", std::string("\x00\x01\x02\xFF", 4));
+    std::filesystem::resize_file("Data/blob.bin", std::uintmax_t{30} << 30);
+    std::vector<std::uint8_t> bytes{7};
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"Data\\blob.bin", bytes, std::uint64_t{1} << 20),
+              FileLayer::WholeRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::resize_file("Data/blob.bin", 5);
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"Data\\blob.bin", bytes, 4), FileLayer::WholeRead::TooLarge);
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"Data\\blob.bin", bytes, 5), FileLayer::WholeRead::Read);
+    EXPECT_EQ(bytes.size(), 5u);
 }
 
 // A FIFO named as a picture would wait for a writer for good: refused as a
@@ -215,7 +231,7 @@ TEST_F(FileLayerTest, AFifoIsNoFileAndIsNotWaitedOn) {
     FifoRelease fifo("resource/bg/logo.png");
     ASSERT_TRUE(fifo.Made());
     std::vector<std::uint8_t> bytes;
-    EXPECT_FALSE(FileLayer::ReadAllBytes(u"resource\\bg\\logo.png", bytes));
+    EXPECT_EQ(FileLayer::ReadAllBytes(u"resource\\bg\\logo.png", bytes, UINT64_MAX), FileLayer::WholeRead::Missing);
     EXPECT_EQ(FileLayer::Open(u"resource\\bg\\logo.png"), 0);
     EXPECT_EQ(FileLayer::FileSize(u"resource\\bg\\logo.png"), -1);
     EXPECT_FALSE(fifo.Needed()) << "the read waited on the FIFO";

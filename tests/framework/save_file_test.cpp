@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -214,23 +218,54 @@ TEST_F(SaveFileTest, AFifoInPlaceOfTheFileIsRefusedNotWaitedOn) {
 
 // ---- The lock and the folder's litter ----
 
-// The lock as a link: nothing is made where it points, and saves go on.
-TEST_F(SaveFileTest, ALockThatIsALinkIsRefused) {
-    fs::create_directories("save");
-    fs::create_directories("elsewhere");
-    for (const char* target : {"../elsewhere/made", "../elsewhere"}) {
-        SCOPED_TRACE(target);
-        fs::remove("save/save.lock");
-        fs::create_symlink(target, "save/save.lock");
-        ::testing::internal::CaptureStderr();
+// A link, FIFO or empty folder in place of the lock is replaced by a lock
+// file of its own (nothing is made where a link points), which the copy
+// holds: a second copy finds it taken and does not save.
+TEST_F(SaveFileTest, ALockThatIsNoFileIsReplacedAndHeld) {
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"link to no file", [] { fs::create_symlink("../elsewhere/made", "save/save.lock"); return true; }},
+        {"link to a folder", [] { fs::create_symlink("../elsewhere", "save/save.lock"); return true; }},
+        {"FIFO", [] { return ::mkfifo("save/save.lock", 0666) == 0; }},
+        {"empty folder", [] { return fs::create_directory("save/save.lock"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        fs::remove_all("elsewhere");
+        fs::create_directories("save");
+        fs::create_directories("elsewhere");
+        ASSERT_TRUE(c.make());
         EXPECT_TRUE(ManagerFile::HoldSaveFolder());
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("save/save.lock")));
         EXPECT_FALSE(fs::exists("elsewhere/made"));
-        EXPECT_TRUE(fs::is_symlink("save/save.lock"));
-        EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_directory("elsewhere"));
+        const int second = ::open("save/save.lock", O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        ASSERT_GE(second, 0);
+        EXPECT_NE(::flock(second, LOCK_EX | LOCK_NB), 0) << "the lock is held";
+        ::close(second);
         EXPECT_TRUE(files->SaveSlot(1));
         ManagerFile::ReleaseSaveFolder();
     }
+}
+
+// A folder with files in it cannot be replaced: this copy does not save,
+// and the folder is left as it was.
+TEST_F(SaveFileTest, ALockFolderWithFilesInItStopsSaving) {
+    WriteFile("save/save.lock/keep.txt", "mine");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ManagerFile::HoldSaveFolder());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot be replaced; this copy will not save"), std::string::npos) << err;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(files->SaveSlot(1));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists("save/save1.dat"));
+    EXPECT_EQ(ReadFile("save/save.lock/keep.txt"), "mine");
+    ManagerFile::ReleaseSaveFolder();
 }
 
 // Saves cut short left their temporary files: the copy that takes the

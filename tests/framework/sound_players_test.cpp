@@ -72,7 +72,7 @@ protected:
         files_[u"resource\\se\\se001.ogg"] = MakeWav(2 * kRate);
         files_[u"voice\\event\\vo00001_0001.wav"] = MakeWav(2 * kRate);
         files_[u"voice\\event\\vo00001_0002.wav"] = MakeWav(2 * kRate);
-        KitSetFileReader([this](const char16_t* path, std::vector<std::uint8_t>& out) {
+        KitSetFileReader([this](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
             reads_.push_back(path);
             auto it = files_.find(path);
             if (it == files_.end()) return false;

@@ -19,7 +19,7 @@ inline void StartKitOverTheInput() {
     KitHeadlessOptions options;
     KitEnableHeadless(options);
     if (KitStartUp() != 0) std::abort();
-    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out) {
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out, std::uint64_t) {
         out.assign(FuzzInput::data, FuzzInput::data + FuzzInput::size);
         return true;
     });

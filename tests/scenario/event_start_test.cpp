@@ -2,6 +2,11 @@
 // lines, read and seen flags, display lines and pending choices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "tables/table_loader.h"
+
 #include "tests/scenario/scenario_world.h"
 
 namespace {
@@ -64,6 +69,49 @@ TEST_F(EventStartTest, FaultyScriptLinesAreNamedOnceAsTheFileIsRead) {
     // What the lines do is as before: the unknown one is kept, to be dropped by the runner.
     EXPECT_EQ(w->event.eventLines[1645].size(), 2u);
     EXPECT_EQ(w->event.eventLines[1700].size(), 1u);
+}
+
+// Damage to a whole file or a line's end is named once too: a line cut
+// short (a file cut mid-line), two lines of one event with one number, an
+// emptied file, a file of odd length, one beyond any table's size (not read).
+TEST_F(EventStartTest, DamagedScriptFilesAreNamedOnce) {
+    namespace fs = std::filesystem;
+    const fs::path events = Folder() / "data" / "event";
+    WriteScript(170, {Line(1700, 1, u"MSG", u"", u"one"), Line(1700, 1, u"MSG", u"", u"again"), u"1701\t1\tMSG"});
+    { std::ofstream emptied(events / "00172.txt", std::ios::binary); }
+    WriteScript(173, {Line(1730, 1, u"MSG", u"", u"odd")});
+    { std::ofstream(events / "00173.txt", std::ios::binary | std::ios::app).put('x'); }
+    WriteScript(174, {Line(1740, 1, u"MSG", u"", u"far")});
+    const auto huge = static_cast<std::uintmax_t>(kMostTableFileBytes) + 1;
+    fs::resize_file(events / "00174.txt", huge);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(w->event.StartEvent(1700, true, true, false));
+    EXPECT_FALSE(w->event.StartEvent(1720, true, true, false));
+    EXPECT_TRUE(w->event.StartEvent(1730, true, true, false));
+    EXPECT_FALSE(w->event.StartEvent(1740, true, true, false)) << "a file beyond any table is not read";
+    EXPECT_FALSE(w->event.StartEvent(1741, true, true, false));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w->event.eventLines[1700].size(), 2u) << "both lines are kept";
+    EXPECT_EQ(w->event.eventLines[1701].size(), 1u);
+    EXPECT_EQ(err, "event script: line number used twice (event 1700 line 1)\n"
+                   "event script: 3 of 17 columns; the rest read as 0 or empty (data\\event\\00170.txt line 3)\n"
+                   "event script: data\\event\\00172.txt is empty; its events have no lines\n"
+                   "event script: data\\event\\00173.txt ends inside a character; its last bytes are not read\n"
+                   "event script: data\\event\\00174.txt holds " + std::to_string(huge) +
+                       " bytes, more than any table; not read, its events have no lines\n");
+}
+
+// A file of more lines than its ten events can voice is read no further:
+// a damaged file of short lines would otherwise take memory without end.
+TEST_F(EventStartTest, AScriptStopsAtTheLinesItsEventsCanHold) {
+    WriteScript(175, std::vector<std::u16string>(100001, u"1751\t5"));
+    ::testing::internal::CaptureStderr();
+    w->event.LoadEventFile(1751, w->event.Language());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w->event.eventLines[1751].size(), 100000u);
+    EXPECT_NE(err.find("event script: data\\event\\00175.txt holds more than 100000 lines; the rest are not read\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(EventStartTest, WrapsPlainAndErasingEvents) {

@@ -1,6 +1,8 @@
 // Loading the tables from "Data\gadget" through the file layer.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files/archive_key.h"
+#include "files/archive_writer.h"
 #include "files/file_layer.h"
 #include "kit/kit.h"
 #include "tables/manager_gadget_data.h"
@@ -42,6 +46,18 @@ protected:
         testing::internal::CaptureStderr();
         data_->Load(&language_);
         log_ = testing::internal::GetCapturedStderr();
+    }
+    // The warning lines of the log; lines short of their fields only when asked.
+    std::vector<std::string> Warnings(bool shortLines = false) const {
+        std::vector<std::string> warnings;
+        std::size_t at = 0;
+        while ((at = log_.find("warning: ", at)) != std::string::npos) {
+            const std::size_t end = log_.find('\n', at);
+            const std::string line = log_.substr(at, end - at);
+            if (shortLines || line.find(" fields; the rest ") == std::string::npos) warnings.push_back(line);
+            at = end;
+        }
+        return warnings;
     }
     TempDataFolder folder_;
     std::int32_t language_ = LanguageEnglish;
@@ -185,7 +201,13 @@ TEST_F(TableLoadTest, FilesFillTheirRowsAndRunTimeColumnsStartAtZero) {
     EXPECT_EQ(quarter.group, 2);
     for (int k = 2; k <= 14; ++k) EXPECT_EQ(quarter.graph[static_cast<std::size_t>(k)], 0);
     EXPECT_EQ(quarter.column15, 16);
-    EXPECT_EQ(log_.find("warning"), std::string::npos) << log_;
+    // Only the two short lines are named.
+    EXPECT_EQ(Warnings(true), (std::vector<std::string>{
+                                  "warning: Data\\gadget\\ImageStillDetail.txt line 1: 11 of 39 fields; the rest "
+                                  "read as 0 or empty",
+                                  "warning: Data\\gadget\\SystemMessage.txt line 2: 4 of 6 fields; the rest read as "
+                                  "0 or empty",
+                              }));
 }
 
 TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
@@ -205,13 +227,7 @@ TEST_F(TableLoadTest, LongLinesAreCutAndHeaderLinesWarned) {
     EXPECT_EQ(data_->SystemMessage[0].valid, 1);
     EXPECT_EQ(data_->SystemMessageText(0), u"zero");
 
-    std::vector<std::string> warnings;
-    std::size_t at = 0;
-    while ((at = log_.find("warning: ", at)) != std::string::npos) {
-        const std::size_t end = log_.find('\n', at);
-        warnings.push_back(log_.substr(at, end - at));
-        at = end;
-    }
+    const std::vector<std::string> warnings = Warnings();
     ASSERT_EQ(warnings.size(), 2u) << log_;
     EXPECT_EQ(warnings[0], "warning: Data\\gadget\\SystemMessage.txt line 1: the line is longer than "
                            "4095 units; its rest is read as a line of its own");
@@ -236,7 +252,7 @@ TEST_F(TableLoadTest, ANulAfterALoneCrEndsTheLine) {
     EXPECT_EQ(data_->SystemMessage[4].text.english, u"en\r");
     EXPECT_EQ(data_->SystemMessage[5].text.japanese, u"\r");
     EXPECT_EQ(data_->SystemMessageText(6), u"ja");
-    EXPECT_EQ(log_.find("warning"), std::string::npos) << log_;
+    EXPECT_TRUE(Warnings().empty()) << log_;   // only the lines the NULs cut short are named
 }
 
 // Picture sizes and places at the int's ends read as 0, each named; a line
@@ -373,6 +389,63 @@ TEST_F(TableLoadTest, TimingLinesReadTheGameClock) {
     for (const std::string& name : kLoadOrder)
         pattern += "(missing: Data\\\\gadget\\\\" + name + "\\.txt \\(its table stays empty\\)\n)?" + name + "\t0\n";
     EXPECT_TRUE(std::regex_match(log_, std::regex(pattern))) << log_;
+}
+
+// A file cut mid-line, emptied, of odd UTF-16 length or far larger than any
+// table is named once, and read as far as it goes.
+TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
+    namespace fs = std::filesystem;
+    folder_.WriteTable("SystemMessage", JoinLines({u"1\t0\tOne\t一\t一\t一"}) + u"2\t0\tTw");
+    { std::ofstream emptied("Data/gadget/Talk.txt", std::ios::binary); }
+    folder_.WriteTable("UnitParty", u"3");
+    { std::ofstream("Data/gadget/UnitParty.txt", std::ios::binary | std::ios::app).put('x'); }
+    folder_.WriteTable("Image", JoinLines({u"5\t77\t32\t0\t4\t3\t48\t10\t20\tspark"}));
+    const auto huge = static_cast<std::uintmax_t>(kMostTableFileBytes) + 1;
+    fs::resize_file("Data/gadget/Image.txt", huge);
+    Load();
+
+    EXPECT_EQ(data_->SystemMessageText(1), u"One");
+    EXPECT_EQ(data_->SystemMessageText(2), u"Tw");
+    EXPECT_EQ(data_->UnitParty[3].valid, 1);
+    EXPECT_EQ(data_->Image[5].valid, 0) << "a file beyond any table is not read";
+    const std::vector<std::string> expected = {
+        "warning: Data\\gadget\\Image.txt: " + std::to_string(huge) +
+            " bytes, more than any table holds; not read, its table stays empty",
+        "warning: Data\\gadget\\SystemMessage.txt line 2: 3 of 6 fields; the rest read as 0 or empty",
+        "warning: Data\\gadget\\Talk.txt: the file is empty; its table stays empty",
+        "warning: Data\\gadget\\UnitParty.txt line 1: the file ends inside a character; its last bytes are not read",
+    };
+    EXPECT_EQ(Warnings(true), expected) << log_;
+}
+
+// A file its archive lists but cannot give whole is named damaged, not missing.
+TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
+    ArchiveNode root;
+    root.folder = true;
+    ArchiveNode gadget;
+    gadget.name = "gadget";
+    gadget.folder = true;
+    ArchiveNode table;
+    table.name = "SystemMessage.txt";
+    for (int i = 0; i < 200; ++i) table.data.insert(table.data.end(), {'1', 0, '\t', 0, 'x', 0, '\r', 0, '\n', 0});
+    gadget.children = {table};
+    root.children = {gadget};
+    std::vector<std::uint8_t> archive = BuildArchive(root, ArchiveWriteOptions{});
+    ASSERT_GT(archive.size(), 16u);
+    // The data's start (header bytes 8..15, scrambled by the key from their
+    // own position) put at the archive's end: the entry lies outside it.
+    const ArchiveKey key = ArchiveKey::Create(nullptr);
+    const std::uint64_t end = archive.size();
+    for (int i = 0; i < 8; ++i)
+        archive[static_cast<std::size_t>(8 + i)] =
+            static_cast<std::uint8_t>(end >> (8 * i)) ^ key.bytes[static_cast<std::size_t>((8 + i) % 12)];
+    std::ofstream("Data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    FileLayer::SetArchiveExtension(u"dat");
+    Load();
+    EXPECT_NE(log_.find("damaged: Data\\gadget\\SystemMessage.txt (its table stays empty)\n"), std::string::npos)
+        << log_;
+    EXPECT_EQ(log_.find("missing: Data\\gadget\\SystemMessage.txt"), std::string::npos) << log_;
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST_F(KitPictureTest, JpegFixtureDecodes) {
 TEST_F(KitPictureTest, FileReaderHookServesTheBytes) {
     std::vector<std::uint8_t> jpeg = ReadAll(fs::path(GALVORNE_TEST_DATA) / "red16x8.jpg");
     std::u16string asked;
-    KitSetFileReader([&](const char16_t* path, std::vector<std::uint8_t>& out) {
+    KitSetFileReader([&](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
         asked = path;
         if (asked != u"resource\\bg\\bg001.jpg") return false;
         out = jpeg;
@@ -405,7 +405,7 @@ TEST_F(KitPictureTest, PngsPastTheLargestSheetAreRefused) {
 
 // A path the reader will not serve is told from a missing file.
 TEST_F(KitPictureTest, ARefusedPathIsNotCalledMissing) {
-    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>&) {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>&, std::uint64_t) {
         return std::u16string_view(path).starts_with(u"..") ? KitFileRefused : 0;
     });
     // A file is named once a process: new names each time the test runs.

@@ -43,7 +43,7 @@ protected:
         files[kCut] = files[kBgm];
         files[kCut].resize(files[kCut].size() * 2 / 3);
         files[kJunk] = std::vector<std::uint8_t>(3000, 0x5A);
-        KitSetFileReader([files](const char16_t* path, std::vector<std::uint8_t>& out) {
+        KitSetFileReader([files](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
             auto it = files.find(path);
             if (it == files.end()) return false;
             out = it->second;
@@ -140,7 +140,7 @@ TEST_F(SoundApi, ASoundDecodedAheadIsTakenOnceByTheLoadOfItsPath) {
         KitDecodeSoundFileAhead(kCut.c_str()); // damaged: left to the load
     }).join();
     // From here every file is missing: what loads came from the worker.
-    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>&) { return false; });
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>&, std::uint64_t) { return false; });
     ExpectTheTaggedLoop(KitLoadSoundFile(kBgm.c_str()));
     EXPECT_EQ(KitLoadSoundFile(kBgm.c_str()), -1);
     EXPECT_EQ(KitLoadSoundFile(kCut.c_str()), -1);

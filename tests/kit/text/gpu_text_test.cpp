@@ -25,7 +25,7 @@ GpuFonts MakeGpuFonts() {
         std::ifstream f(kCjkFontPath, std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
     }();
-    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+    KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
         if (std::u16string(path) != kGpuFontFile) return false;
         out = bytes;
         return true;

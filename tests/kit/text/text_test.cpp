@@ -44,7 +44,7 @@ protected:
         KitHeadlessOptions options;
         KitEnableHeadless(options);
         ASSERT_EQ(KitStartUp(), 0);
-        KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out) {
+        KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
             if (std::u16string(path) == kGameFont) {
                 out = FontBytes();
                 return true;

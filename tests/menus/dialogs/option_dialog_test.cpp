@@ -99,7 +99,7 @@ TEST_F(OptionDialogTest, RowsChangeTheSystemSaveAndTheDefaultsApplyAtOnce) {
 }
 
 TEST_F(OptionDialogTest, TheVoiceSampleIsStoppedBeforeEachPlayAndAtClosing) {
-    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out) {
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>& out, std::uint64_t) {
         out = SilentWav();
         return true;
     });
