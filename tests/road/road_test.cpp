@@ -128,6 +128,7 @@ Stage Prologue() {
                 }
                 // The last of its seven lines gives way to the choice.
                 const Picture choice = RunFrames(900);
+                LookShot(road, "choice", choice);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
                 // The choice dialog's band with its two answers.
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);
