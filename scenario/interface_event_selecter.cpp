@@ -19,20 +19,6 @@ int AnswerEvent(const EventSelecterRow& row, int answer) {
     }
 }
 
-// A label or prompt written "#<id>" names a SystemMessage row, so the answer
-// reads in the player's language; any other text is shown as written. A row
-// that is missing is named on stderr and the text is shown as written.
-std::u16string ChoiceText(const ManagerGadgetData* data, const std::u16string& written) {
-    if (written.size() < 2 || written.size() > 4 || written[0] != u'#') return written;
-    int id = 0;
-    for (std::size_t i = 1; i < written.size(); ++i) {
-        if (written[i] < u'0' || written[i] > u'9') return written;
-        id = id * 10 + (written[i] - u'0');
-    }
-    std::u16string text = GetSystemMessageText(data, id);
-    return text.empty() ? written : text;
-}
-
 const std::u16string& AnswerLabel(const EventSelecterRow& row, int answer) {
     switch (answer) {
         case 1: return row.label1;
@@ -71,11 +57,11 @@ void InterfaceEventSelecter::Update() {
     const EventSelecterRow& row = context.data->EventSelecter[event->currentSelecterId];
     dialog.openRequest = 1;
     selecter.Begin(1, 1, 1, 1);
-    selecter.SetTitle(ChoiceText(context.data, row.prompt), kPromptSound, -1);
+    selecter.SetTitle(row.prompt, kPromptSound, -1);
     for (int i = 1; i <= 4; ++i) {
         if (AnswerEvent(row, i) == 0) continue;
         SelecterChoice choice;
-        choice.label = ChoiceText(context.data, AnswerLabel(row, i));
+        choice.label = AnswerLabel(row, i);
         choice.value = i;
         choice.decideSound = kDecideSound;
         selecter.AddChoice(choice);

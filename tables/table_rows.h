@@ -318,7 +318,7 @@ struct EventSelecterRow : TableRowHead {
     TableInt followUpEvent = 0;
     TableInt choiceEvent1 = 0, choiceEvent2 = 0, choiceEvent3 = 0, choiceEvent4 = 0;
     std::u16string spareText8, spareText9, spareText10, spareText11;
-    // Shown as written, or as the SystemMessage row "#<id>" names.
+    // One text each, shown as written in every language.
     std::u16string label1, label2, label3, label4;
     std::u16string prompt;
     template <class V> GALVORNE_FIELD_INLINE void Columns(V& v) {

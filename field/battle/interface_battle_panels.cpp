@@ -177,8 +177,8 @@ void InterfaceBattle::DrawEnemyDetail() {
         const UnitEnemyIndividRow& row = data.UnitEnemyIndivid[lead.enemyRow];
         for (int j = 0; j < 5; ++j) {
             const int skill = row.skills[static_cast<std::size_t>(j)];
-            // The text drawing skips a lone "-", so the empty slot's dash carries a space.
-            const std::u16string name = skill == 0 ? u"- " : data.UnitSkill[skill].GetText4();
+            // An empty slot names "-", which the text drawing leaves blank.
+            const std::u16string name = skill == 0 ? u"-" : data.UnitSkill[skill].GetText4();
             // Each name within its own cell of the grid, short of the next column.
             const DesignScreenChildRow& cell = data.DesignScreenChild[564];
             KitSetTextBox(graphic->PlaceChildX(564, j / 2, -1) + graphic->offsetX,

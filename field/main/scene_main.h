@@ -87,6 +87,9 @@ public:
     UIButton commandButtons[30];
 
     int dialogCountdown = 0;
+    // The look of the member being remade, which is set to 0 while the
+    // character dialog is open so that the member's own look can be chosen.
+    int remakeLook = 0;
     int memberPanelSlide = -1000;
     bool PortraitAdjustMode = false;
     TownPicture townPictures[4];

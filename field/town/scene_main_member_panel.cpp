@@ -188,6 +188,10 @@ void SceneMain::MemberMenuStep(PlayerChara& u, int ui) {
                     depth = 3;
                     record->takesInput = 0;
                     SelectedMember(*param) = ui;
+                    // Its own look is free to be chosen again.
+                    std::int32_t& look = CharaInt(u, CharaField::Appearance);
+                    remakeLook = look;
+                    look = 0;
                 } else {
                     depth = 0;
                     record->takesInput = 1;
@@ -202,11 +206,14 @@ void SceneMain::MemberMenuStep(PlayerChara& u, int ui) {
             } else if (dialogCountdown > 0) {
                 --dialogCountdown;
             } else {
-                // Without a new look the member keeps its look and level.
+                // The dialog closes with nothing chosen only when no look was
+                // free: the member then keeps its look and level.
                 if (ChosenAppearance(*param) > 0) {
                     CharaInt(u, CharaField::Appearance) = ChosenAppearance(*param);
                     std::int32_t& level = CharaInt(u, CharaField::Level);
                     level = std::max(1, static_cast<int>(level * 0.8));
+                } else {
+                    CharaInt(u, CharaField::Appearance) = remakeLook;
                 }
                 depth = 0;
                 record->takesInput = 1;

@@ -39,7 +39,10 @@ constexpr int kChildTab = 427, kChildCategory = 428, kChildRow = 433, kChildIcon
 constexpr int kRowFocused = 885, kRowUnowned = 883, kRowWornHere = 884, kRowWornElsewhere = 926;
 constexpr int kTabCurrent = 865, kTabHovered = 866, kTabPlain = 864;
 constexpr int kCategoryCurrent = 849, kCategoryHovered = 850, kCategoryPlain = 848;
-constexpr int kFontZero = 12, kFontUp = 13, kFontDown = 14, kFontLabel = 5;
+constexpr int kFontZero = 12, kFontUp = 13, kFontDown = 14;
+// A change's sign, drawn before its number: a picture, as the number fonts
+// hold digits only.
+constexpr int kSignUp = 1237, kSignDown = 1238, kSignGap = 2;
 // A stat cell's label picture: Image kStatLabelFirst + the stat's
 // UnitCharaStatus id, drawn at the cell's place. It carries no word (one
 // picture serves every language); the hovered cell names the stat above.
@@ -640,9 +643,12 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
             const int font = value > 0 ? kFontUp : value < 0 ? kFontDown : kFontZero;
             const int shown = static_cast<int>(std::min(cap, std::llabs(1LL * value)));
             const int left = DrawNumberRight(g, font, shown, right, y + 8);
-            g.x1 = left - 12;
-            g.y1 = y + 8;
-            if (value != 0) g.DrawText(kFontLabel, value > 0 ? u"+" : u"-", true, 0);
+            if (value == 0) return;
+            const int sign = value > 0 ? kSignUp : kSignDown;
+            const int height = static_cast<int>(data.FontNumber[font].digitHeight * g.textScale);
+            g.x1 = left - data.Image[sign].width - kSignGap;
+            g.y1 = y + 8 + (height - data.Image[sign].height) / 2;
+            g.DrawImage(sign);
         };
         if (!equip) {
             if (row != nullptr) signedNumber(row->stats[s], i == 0 ? INT32_MAX : 99, x + cellWidth - 6);
@@ -650,7 +656,10 @@ void MenuMainItemList::DrawDetails(const ItemListRow* row) {
         }
         const int base = member != nullptr ? StatusValue(*member, s, StatusField::Final) : 0;
         const int value = row != nullptr ? row->after[s] : base;
-        DrawNumberRight(g, kFontZero, std::clamp(value, 0, 999), x + cellWidth / 2 + 40, y + 8);
+        // The value after the change ends clear of a three-digit change and its sign.
+        const int changeRoom = 3 * std::max(data.FontNumber[kFontUp].advance, data.FontNumber[kFontDown].advance) +
+                               std::max(data.Image[kSignUp].width, data.Image[kSignDown].width) + 2 * kSignGap;
+        DrawNumberRight(g, kFontZero, std::clamp(value, 0, 999), x + cellWidth - 6 - changeRoom, y + 8);
         if (row != nullptr) signedNumber(row->stats[s], i < 3 ? 999 : 99, x + cellWidth - 6);
     }
 }

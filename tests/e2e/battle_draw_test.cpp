@@ -200,6 +200,16 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
                 EXPECT_EQ(e.boxWidth, cell.stepX) << "a skill name boxed by its cell";
             }
         }
+        // The beetle's empty skill slots leave their cells blank: the grid's
+        // cells hold its named skills and nothing else.
+        ASSERT_LT(wanted.size(), 6u) << "the beetle needs an empty skill slot";
+        const auto inCell = [&](const KitTextExtent& e) { return e.boxWidth == cell.stepX && e.boxHeight == cell.stepY; };
+        EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), inCell), 0);
+        for (const KitTextExtent& e : drawn) {
+            if (!inCell(e)) continue;
+            EXPECT_NE(std::find(wanted.begin() + 1, wanted.end(), e.text), wanted.end())
+                << "a skill cell drew " << e.text.size() << " characters that name no skill";
+        }
     }
     sample_game::System().options[SystemSave::kOptionLanguage] = 1;
     g_managerGraphic.language = 1;

@@ -112,4 +112,64 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
 
 }
 
+// The member menu's remake: while the character dialog is open the member
+// wears no look, so its own is offered (not greyed as taken); choosing it
+// again keeps the look and costs the level the remake costs.
+TEST(MemberCreation, ARemakeOffersTheMembersOwnLookAgain) {
+    sample_game::HeadlessGame game;
+    game.Start();
+    sample_game::WriteSampleGame([](Player& p) {
+        CharaInt(p.roster[0], CharaField::Level) = 10;
+        p.eventSeen[1644] = 1;
+        p.eventSeen[87] = 1;
+    });
+    Player& p = g_managerFile.player;
+    const int look = CharaInt(p.roster[0], CharaField::Appearance);
+    ASSERT_GT(look, 0);
+    KitInjectMouseMove(640, 700);
+    sample_game::EnterTheTown(150);
+
+    // The member's slot opens the member panel; its menu button, the first answer (remake), yes.
+    PumpedClick(1100, 20 + 32);
+    Frames(40);
+    ASSERT_EQ(Record(SceneId::Main).listId, 58);
+    const UIButton& menu = g_sceneSet.main.actionButtons[0];
+    PumpedClick((menu.x1 + menu.x2) / 2, (menu.y1 + menu.y2) / 2);
+    AnswerWhenOpen(1);
+    AnswerWhenOpen(1);
+    DismissNotices();
+    ASSERT_TRUE(WaitOpen(SceneId::Chara));
+    DismissNotices();
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::Appearance), 0);
+
+    const MenuDialogChara& grid = g_sceneSet.dialogChara.grid;
+    int item = -1;
+    for (int k = 0; k < MenuDialogChara::kPerPage; ++k)
+        if (grid.items[k].used && grid.items[k].index == look) item = k;
+    ASSERT_GE(item, 0) << "the member's look is not on the first page";
+    EXPECT_EQ(grid.items[item].masked, 0) << "the member's own look is offered as taken";
+    const int x = g_managerGraphic.PlaceChildX(330, item % MenuDialogChara::kColumns, -1);
+    const int y = g_managerGraphic.PlaceChildY(330, item / MenuDialogChara::kColumns, -1);
+    PumpedClick(x + 100, y + 30);
+    KitInjectKey(KitKey::Return, true);
+    Frames(2);
+    KitInjectKey(KitKey::Return, false);
+    AnswerWhenOpen(1);
+    for (int i = 0; i < 60 && Record(SceneId::Chara).isOpen; ++i) Frames(1);
+    ASSERT_EQ(Record(SceneId::Chara).isOpen, 0) << "the look was not taken";
+    DismissNotices();
+    Frames(40);
+    EXPECT_EQ(Record(SceneId::Main).menuDepth, 0);
+    EXPECT_EQ(Record(SceneId::Main).takesInput, 1);
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::Appearance), look);
+    EXPECT_EQ(CharaInt(p.roster[0], CharaField::Level), 8);
+
+    // Saved and read back, the member wears its look.
+    ASSERT_TRUE(p.SaveSlot(kMadeSlot));
+    Player loaded;
+    ASSERT_TRUE(ManagerFile::LoadSlot(loaded, kMadeSlot));
+    EXPECT_EQ(CharaInt(loaded.roster[0], CharaField::Appearance), look);
+    EXPECT_EQ(CharaInt(loaded.roster[0], CharaField::Level), 8);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
+#include "tests/e2e/shot.h"
 
 namespace {
 
@@ -50,6 +51,63 @@ protected:
     sample_game::HeadlessGame game_;
     std::vector<std::uint32_t> town_;
 };
+
+// The pixels of a colour where the sign of the stat grid's first cell
+// stands: just left of the number that shows `value`.
+int SignPixels(const std::vector<std::uint32_t>& screen, int value, std::uint32_t colour) {
+    constexpr int kChildStatCell = 439;
+    const ManagerGadgetData& data = g_managerGadgetData;
+    ManagerGraphic& g = g_managerGraphic;
+    const int x = g.PlaceChildX(kChildStatCell, 0, -1), y = g.PlaceChildY(kChildStatCell, 0, -1);
+    const int right = x + data.Image[data.DesignScreenChild[kChildStatCell].image].width - 6;
+    const FontNumberRow& font = data.FontNumber[value > 0 ? 13 : 14];
+    int digits = 1;
+    for (int v = std::abs(value); v >= 10; v /= 10) ++digits;
+    const int left = right - digits * font.advance;
+    int n = 0;
+    for (int py = y + 8; py < y + 8 + font.digitHeight; ++py)
+        for (int px = left - 24; px < left; ++px) n += Near(At(screen, px, py), colour, 40);
+    return n;
+}
+
+const ItemListRow& Entry(int item) {
+    for (const ItemListRow& row : g_sceneSet.main.itemList.entries)
+        if (row.itemId == item) return row;
+    ADD_FAILURE() << "no row of item " << item;
+    return g_sceneSet.main.itemList.entries[0];
+}
+
+// A stat change shows its sign as a picture before its number: up in the
+// colour of number font 13 (green), down in that of font 14 (red).
+TEST_F(Shop, AStatChangeShowsItsSignBeforeItsNumber) {
+    constexpr std::uint32_t kUpColour = 0x80E080, kDownColour = 0xFF7070;
+    constexpr int kAttack = 1;
+    const char* folder = std::getenv("GALVORNE_SHOTS");
+    // The crafting list, the iron sword's row under the pointer: its attack is a gain.
+    Click(820, 130 + 62 * 3 + 26);
+    KitInjectMouseMove(520, 168);
+    std::vector<std::uint32_t> shown = RunFrames(40);
+    if (folder != nullptr) KitSaveBackScreenPng(std::string(folder) + "/shop_stat_up.png");
+    const int gain = Entry(kIronSword).stats[kAttack];
+    ASSERT_GT(gain, 0);
+    EXPECT_GT(SignPixels(shown, gain, kUpColour), 20) << "no up sign";
+    EXPECT_EQ(SignPixels(shown, gain, kDownColour), 0);
+
+    // The member's equipment list: the short sword worn now, its row a loss.
+    Click(640, 700, 2);
+    StepFrames(10);
+    Click(1100, 20 + 32);
+    StepFrames(40);
+    Click(30 + 140, 262 + 16);
+    KitInjectMouseMove(260, 168);
+    shown = RunFrames(40);
+    if (folder != nullptr) KitSaveBackScreenPng(std::string(folder) + "/shop_stat_down.png");
+    ASSERT_EQ(g_sceneSet.main.itemList.listId, 66);
+    const int loss = Entry(1).stats[kAttack];
+    ASSERT_LT(loss, 0);
+    EXPECT_GT(SignPixels(shown, loss, kDownColour), 20) << "no down sign";
+    EXPECT_EQ(SignPixels(shown, loss, kUpColour), 0);
+}
 
 TEST_F(Shop, CraftTheIronSwordAndEquipIt) {
     SceneParam& param = g_sceneSet.param;

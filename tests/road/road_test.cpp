@@ -131,6 +131,7 @@ Stage Prologue() {
                 ASSERT_TRUE(ReadTalkUntil([] { return Record(SceneId::EventChoice).isOpen != 0; }, 2400))
                     << "no choice";
                 const Picture choice = RunFrames(60);
+                LookShot(road, "choice", choice);
                 EXPECT_EQ(Record(SceneId::EventChoice).isOpen, 1);
                 // The choice dialog's band with its two answers.
                 EXPECT_TRUE(Near(Pixel(choice, 100, 300), 0x14182C, 40)) << std::hex << Pixel(choice, 100, 300);

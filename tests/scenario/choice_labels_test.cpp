@@ -1,6 +1,6 @@
-// The event choice's answers in the player's language: a label written
-// "#<id>" reads the SystemMessage row of that id, any other label is shown as
-// written, as older data files have it.
+// An event choice's answers and prompt are single texts: shown as the row
+// writes them, the same in every language, even where one reads like a text
+// row's id.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,62 +18,50 @@ protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         w->data.SystemMessage.Clear(&w->file.systemSave.language());
-        SystemMessageRow& answer = *w->data.SystemMessage.Edit(480);
-        answer.valid = 1;
-        answer.text = {u"Go now", u"すぐ行く", u"马上走", u"馬上走"};
-        SystemMessageRow& prompt = *w->data.SystemMessage.Edit(347);
-        prompt.valid = 1;
-        prompt.text = {u"What now?", u"どうする？", u"怎么办？", u"怎麼辦？"};
+        SystemMessageRow& text = *w->data.SystemMessage.Edit(480);
+        text.valid = 1;
+        text.text = {u"Go now", u"すぐ行く", u"马上走", u"馬上走"};
         WriteScript(296, {Line(kChoiceEvent, 1, u"SETFLG", u"-", u"-", 0, 0, 600, 1),
-                          Line(kChoiceEvent + 1, 1, u"SETFLG", u"-", u"-", 0, 0, 601, 1)});
+                          Line(kChoiceEvent + 1, 1, u"SETFLG", u"-", u"-", 0, 0, 601, 1),
+                          Line(kChoiceEvent + 2, 1, u"SETFLG", u"-", u"-", 0, 0, 602, 1)});
         EventSelecterRow& row = *w->data.EventSelecter.Edit(kChoiceEvent);
         row.valid = 1;
-        row.choiceEvent1 = row.choiceEvent2 = row.choiceEvent3 = row.choiceEvent4 = kChoiceEvent + 1;
-        row.label1 = u"#480";
-        row.label2 = u"Plain words";
-        row.label3 = u"#499";    // no such row: shown as written
-        row.label4 = u"#48x";    // not an id
-        row.prompt = u"#347";
-    }
-
-    // Offers the choice in the given language and returns its labels.
-    std::vector<std::u16string> Offered(std::int32_t language) {
-        w->file.systemSave.language() = language;
-        EXPECT_TRUE(w->event.StartEvent(kChoiceEvent, true, true, true));   // forced: seen after the first round
-        RunUntilIdle(200);
-        Frames(2);
-        EXPECT_EQ(w->event.currentSelecterId, kChoiceEvent);
-        std::vector<std::u16string> labels;
-        for (const SelecterChoiceEntry& c : w->scenes.sceneGadget.selecterEvent.choices) labels.push_back(c.label);
-        return labels;
+        row.choiceEvent2 = kChoiceEvent + 1;
+        row.choiceEvent4 = kChoiceEvent + 2;
+        row.label1 = u"unused: no event";
+        row.label2 = u"OK!";
+        row.label4 = u"#480";
+        row.prompt = u"#480";
     }
 };
 
-TEST_F(ChoiceLabelsTest, AnswersReadTheTextRowInEachLanguage) {
-    struct Case {
-        std::int32_t language;
-        const char16_t* answer;
-        const char16_t* prompt;
-    };
-    const Case cases[] = {
-        {LanguageJapanese, u"すぐ行く", u"どうする？"},
-        {LanguageEnglish, u"Go now", u"What now?"},
-        {LanguageSimplifiedChinese, u"马上走", u"怎么办？"},
-        {LanguageTraditionalChinese, u"馬上走", u"怎麼辦？"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        const std::vector<std::u16string> labels = Offered(c.language);
-        EXPECT_EQ(labels, (std::vector<std::u16string>{c.answer, u"Plain words", u"#499", u"#48x"}));
-        EXPECT_EQ(w->scenes.sceneGadget.selecterEvent.title.text, c.prompt);
-        // Answer, so the next language offers the choice afresh.
-        w->scenes.sceneGadget.selecterEvent.answer = 1;
+TEST_F(ChoiceLabelsTest, LabelsAndPromptShowAsWrittenInEveryLanguage) {
+    for (const std::int32_t language :
+         {LanguageJapanese, LanguageEnglish, LanguageSimplifiedChinese, LanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        w->file.systemSave.language() = language;
+        ASSERT_TRUE(w->event.StartEvent(kChoiceEvent, true, true, true));   // forced: seen after the first round
+        RunUntilIdle(200);
+        Frames(2);
+        ASSERT_EQ(w->event.currentSelecterId, kChoiceEvent);
+        const SceneGadgetSelecterFlex& selecter = w->scenes.sceneGadget.selecterEvent;
+        std::vector<std::u16string> labels;
+        std::vector<int> values;
+        for (const SelecterChoiceEntry& c : selecter.choices) {
+            labels.push_back(c.label);
+            values.push_back(c.value);
+        }
+        EXPECT_EQ(labels, (std::vector<std::u16string>{u"OK!", u"#480"}));
+        EXPECT_EQ(values, (std::vector<int>{2, 4}));
+        EXPECT_EQ(selecter.title.text, u"#480");
+        // Answer 4, so the next language offers the choice afresh.
+        w->scenes.sceneGadget.selecterEvent.answer = 4;
         Rec(1).closeStarted = 1;
         Frames(1);
         ASSERT_EQ(w->event.currentSelecterId, 0);
         RunUntilIdle(200);
-        EXPECT_EQ(Flags()[601], 1);
-        Flags()[601] = 0;
+        EXPECT_EQ(Flags()[602], 1);
+        Flags()[602] = 0;
     }
 }
 

@@ -153,6 +153,15 @@ void DrawMark(Canvas& g, const std::string& name, std::uint32_t col) {
             const int half = int((y - n * 0.55) * 0.6);
             g.Fill(int(m - half), y, 2 * half + 1, 1, col);
         }
+    } else if (name == "rise" || name == "fall") {
+        // A solid triangle, point up or down: the sign of a stat change.
+        const bool rise = name == "rise";
+        const int top = int(n * 0.18), bottom = int(n * 0.82);
+        for (int y = top; y < bottom; ++y) {
+            const double k = double(y - top + 1) / (bottom - top);
+            const double half = n * 0.46 * (rise ? k : 1.0 - k + 1.0 / (bottom - top));
+            g.Fill(int(m - half + 0.5), y, std::max(1, int(2 * half + 0.5)), 1, col);
+        }
     } else if (name == "up" || name == "down") {
         const bool up = name == "up";
         Arrow(g, m, up ? n * 0.88 : n * 0.12, m, up ? n * 0.14 : n * 0.86, t * 1.2, col);

@@ -60,7 +60,7 @@ TEST_F(MemberPanelTest, ACancelledSkillActionLeavesTheSlotAndFreesTheTown) {
     EXPECT_EQ(CharaInt(U(), CharaField::ActionSlot), 0);
 }
 
-TEST_F(MemberPanelTest, ARemakeWithoutANewLookKeepsLookAndLevel) {
+TEST_F(MemberPanelTest, ARemakeFreesTheMembersLookAndKeepsItWhenNothingIsChosen) {
     Main().actionButtons[0].focused = 1;
     Decide();
     EXPECT_EQ(Depth(), 1);
@@ -74,25 +74,30 @@ TEST_F(MemberPanelTest, ARemakeWithoutANewLookKeepsLookAndLevel) {
     Decide();
     Decide();
     Decide(1);
-    Decide(1);         // yes
+    Decide(1);         // yes: the member's look is free while the dialog is open
     EXPECT_EQ(Depth(), 3);
-    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 1);
+    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 0);
     Decide();          // the character dialog opens
     EXPECT_EQ(ChosenAppearance(w->scenes.param), 0);
+    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 0);
+    // Closed with nothing chosen (no look was free): look and level stay.
     DecideUntilDepthChanges();
     EXPECT_EQ(Depth(), 0);
     EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 1);
     EXPECT_EQ(CharaInt(U(), CharaField::Level), 10);
 
-    Decide();
-    Decide();
-    Decide(1);
-    Decide(1);
-    Decide();
-    ChosenAppearance(w->scenes.param) = 5;
-    DecideUntilDepthChanges();
-    EXPECT_EQ(CharaInt(U(), CharaField::Appearance), 5);
-    EXPECT_EQ(CharaInt(U(), CharaField::Level), 8);
+    // The member's own look chosen again is a remake too.
+    for (const int look : {1, 5}) {
+        Decide();
+        Decide();
+        Decide(1);
+        Decide(1);
+        Decide();
+        ChosenAppearance(w->scenes.param) = look;
+        DecideUntilDepthChanges();
+        EXPECT_EQ(CharaInt(U(), CharaField::Appearance), look);
+    }
+    EXPECT_EQ(CharaInt(U(), CharaField::Level), 6);   // 10 x 0.8 = 8, 8 x 0.8 = 6.4
 }
 
 TEST_F(MemberPanelTest, TheWheelSpendsFreePointsOnly) {
