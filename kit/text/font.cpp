@@ -16,7 +16,8 @@
 namespace kit::text {
 namespace {
 
-constexpr int kPageSize = 512;   // 1 MB a page; a font opens more as it needs them
+constexpr int kPageSize = 512;   // 1 MB a full page; a font opens more as it needs them
+constexpr int kFirstRows = 32;   // a page's first memory; it doubles as its shelves go down
 constexpr int kPad = 1;   // keeps linear filtering from reaching a neighbour
 
 struct Library {
@@ -104,9 +105,9 @@ std::vector<std::uint8_t> CoverageOf(const FT_Bitmap& bm) {
 // Adds a copy of src (in a side x side texture) onto dst as two triangles,
 // its corners as SDL puts a copy's.
 void AddQuad(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, const SDL_Rect& src,
-             const SDL_Rect& dst, SDL_Color tint, int side) {
-    const float u1 = float(src.x) / float(side), u2 = float(src.x + src.w) / float(side);
-    const float v1 = float(src.y) / float(side), v2 = float(src.y + src.h) / float(side);
+             const SDL_Rect& dst, SDL_Color tint, int width, int height) {
+    const float u1 = float(src.x) / float(width), u2 = float(src.x + src.w) / float(width);
+    const float v1 = float(src.y) / float(height), v2 = float(src.y + src.h) / float(height);
     const float x1 = float(dst.x), x2 = float(dst.x + dst.w), y1 = float(dst.y), y2 = float(dst.y + dst.h);
     const int first = int(vertices.size());
     vertices.push_back({{x1, y1}, tint, {u1, v1}});
@@ -274,16 +275,14 @@ bool Font::Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphI
         if (page->shelfY + h + 2 * kPad > kPageSize) page = nullptr;
     }
     if (!page) {
-        SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                             kPageSize, kPageSize);
-        if (!tex) return false;
-        std::vector<std::uint32_t> clear(size_t(kPageSize) * kPageSize, CoverageTexel(0));
-        SDL_UpdateTexture(tex, nullptr, clear.data(), kPageSize * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        pages_.push_back(Page{tex, std::move(clear), 0, 0, 0});
+        pages_.emplace_back();
         page = &pages_.back();
     }
     SDL_Rect rect{page->shelfX + kPad, page->shelfY + kPad, w, h};
+    if (!Grow(*page, rect.y + h + kPad)) {
+        if (!page->texture) pages_.pop_back();
+        return false;
+    }
     std::vector<std::uint32_t> texels(coverage.size());
     for (size_t i = 0; i < coverage.size(); ++i) texels[i] = CoverageTexel(coverage[i]);
     SDL_UpdateTexture(page->texture, &rect, texels.data(), w * 4);
@@ -294,6 +293,24 @@ bool Font::Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphI
     page->shelfH = std::max(page->shelfH, h + 2 * kPad);
     out.page = int(pages_.size() - 1);
     out.src = rect;
+    return true;
+}
+
+bool Font::Grow(Page& page, int rows) {
+    if (rows <= page.rows) return true;
+    int grown = std::max(page.rows, kFirstRows);
+    while (grown < rows) grown *= 2;
+    grown = std::min(grown, kPageSize);
+    SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize,
+                                         grown);
+    if (!tex) return false;
+    // Rows are whole page widths, so the rows below are added after the glyphs.
+    page.pixels.resize(std::size_t(kPageSize) * std::size_t(grown), CoverageTexel(0));
+    SDL_UpdateTexture(tex, nullptr, page.pixels.data(), kPageSize * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (page.texture) SDL_DestroyTexture(page.texture);
+    page.texture = tex;
+    page.rows = grown;
     return true;
 }
 
@@ -417,7 +434,7 @@ bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeCol
                 vertices.clear();
                 indices.clear();
                 eachGlyph([&](const SDL_Rect& src, const SDL_Rect& dst) {
-                    AddQuad(vertices, indices, src, dst, tint, kPageSize);
+                    AddQuad(vertices, indices, src, dst, tint, kPageSize, pages_[p].rows);
                 });
                 if (vertices.empty() || SDL_RenderGeometry(ren, tex, vertices.data(), int(vertices.size()),
                                                            indices.data(), int(indices.size())) == 0)

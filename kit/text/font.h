@@ -58,11 +58,17 @@ private:
     Glyph* Rendered(char32_t cp);
     bool Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphImage& out);
 
+    // A page is laid out full size, but holds memory only for the rows its
+    // shelves have reached: most fonts draw a few dozen glyphs, and a full
+    // page for each of them held megabytes that nothing would use.
     struct Page {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr; // `rows` rows
         std::vector<std::uint32_t> pixels; // the texture's, for the kit's own loops
+        int rows = 0;
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };
+    // Gives the page memory down to row `rows`, its glyphs kept.
+    static bool Grow(Page& page, int rows);
 
     std::shared_ptr<const FontFile> file_;
     void* face_ = nullptr;      // FT_Face
