@@ -27,7 +27,11 @@ struct Library {
     std::vector<std::unique_ptr<Font>> ownFonts;
     std::vector<int> ownSizes;
     std::int64_t misses = 0;
+    std::int64_t pageBytes = 0;
 };
+
+// A page row's bytes: its pixels, and as much again in its texture.
+constexpr std::int64_t kPageRowBytes = std::int64_t{kPageSize} * 4 * 2;
 
 Library& Lib() {
     static Library lib;
@@ -191,6 +195,8 @@ std::vector<std::string> RegisteredFaceNames() {
 
 std::int64_t GlyphCacheMisses() { return Lib().misses; }
 
+std::int64_t GlyphPageBytes() { return Lib().pageBytes; }
+
 Font* KitOwnFont(int size) {
     Library& lib = Lib();
     for (size_t i = 0; i < lib.ownSizes.size(); ++i)
@@ -242,8 +248,10 @@ bool Font::Ready() {
 }
 
 Font::~Font() {
-    for (Page& p : pages_)
+    for (Page& p : pages_) {
         if (p.texture) SDL_DestroyTexture(p.texture);
+        Lib().pageBytes -= p.rows * kPageRowBytes;
+    }
     if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
@@ -310,6 +318,7 @@ bool Font::Grow(Page& page, int rows) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     if (page.texture) SDL_DestroyTexture(page.texture);
     page.texture = tex;
+    Lib().pageBytes += (grown - page.rows) * kPageRowBytes;
     page.rows = grown;
     return true;
 }

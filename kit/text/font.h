@@ -85,6 +85,8 @@ std::u32string DecodeUtf16(const char16_t* text, std::size_t length);
 
 // Glyph renders since start (cache misses), for tests and benchmarks.
 std::int64_t GlyphCacheMisses();
+// Bytes the live fonts' glyph pages hold, pixels and textures, for tests.
+std::int64_t GlyphPageBytes();
 
 // A font that belongs to the kit itself (the modal text entry): the first
 // registered face at the given size with a 1-pixel edge; null without one.
