@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include FT_SIZES_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
@@ -28,6 +29,17 @@ struct Library {
     std::vector<int> ownSizes;
     std::int64_t misses = 0;
     std::int64_t pageBytes = 0;
+    // A face of a registered file opened once for its fonts of every size,
+    // each of which draws through a size of its own: opening the game's
+    // font takes about 1 MB of its tables, and the game draws in dozens of
+    // sizes and edges, met screen by screen.
+    struct SharedFace {
+        const FontFile* file;
+        int index;
+        FT_Face face;
+        int users;
+    };
+    std::vector<SharedFace> faces;
 };
 
 // A page row's bytes: its pixels, and as much again in its texture.
@@ -46,6 +58,7 @@ void ShutDownFonts() {
     lib.ownFonts.clear();
     lib.ownSizes.clear();
     lib.files.clear();
+    lib.faces.clear(); // all let go with their fonts
     if (lib.ft) FT_Done_FreeType(lib.ft);
     lib.ft = nullptr;
     lib.hookSet = false;
@@ -197,6 +210,8 @@ std::int64_t GlyphCacheMisses() { return Lib().misses; }
 
 std::int64_t GlyphPageBytes() { return Lib().pageBytes; }
 
+int OpenFaces() { return int(Lib().faces.size()); }
+
 Font* KitOwnFont(int size) {
     Library& lib = Lib();
     for (size_t i = 0; i < lib.ownSizes.size(); ++i)
@@ -223,23 +238,60 @@ std::unique_ptr<Font> Font::Open(std::shared_ptr<const FontFile> file, int faceI
     return font;
 }
 
+namespace {
+
+FT_Face AcquireFace(const FontFile& file, int index) {
+    Library& lib = Lib();
+    for (Library::SharedFace& f : lib.faces)
+        if (f.file == &file && f.index == index) {
+            ++f.users;
+            return f.face;
+        }
+    FT_Library ft = Ft();
+    FT_Face face = nullptr;
+    if (!ft || FT_New_Memory_Face(ft, file.bytes.data(), FT_Long(file.bytes.size()), index, &face) != 0)
+        return nullptr;
+    lib.faces.push_back({&file, index, face, 1});
+    return face;
+}
+
+void ReleaseFace(FT_Face face) {
+    auto& faces = Lib().faces;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i].face == face) {
+            if (--faces[i].users == 0) {
+                FT_Done_Face(face);
+                faces.erase(faces.begin() + std::ptrdiff_t(i));
+            }
+            return;
+        }
+}
+
+} // namespace
+
 bool Font::Ready() {
     if (tried_) return face_ != nullptr;
     tried_ = true;
-    FT_Library ft = Ft();
-    FT_Face face = nullptr;
-    if (!ft || FT_New_Memory_Face(ft, file_->bytes.data(), FT_Long(file_->bytes.size()), faceIndex_, &face) != 0)
+    FT_Face face = AcquireFace(*file_, faceIndex_);
+    if (!face) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0) {
+        ReleaseFace(face);
         return false;
+    }
+    FT_Activate_Size(size);
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size_)) != 0) {
-        FT_Done_Face(face);
+        FT_Done_Size(size);
+        ReleaseFace(face);
         return false;
     }
     face_ = face;
+    ftSize_ = size;
     ascender_ = int((face->size->metrics.ascender + 63) >> 6);
     lineHeight_ = int((face->size->metrics.height + 63) >> 6);
     if (edge_ > 0) {
         FT_Stroker stroker = nullptr;
-        if (FT_Stroker_New(ft, &stroker) == 0) {
+        if (FT_Stroker_New(Ft(), &stroker) == 0) {
             FT_Stroker_Set(stroker, FT_Fixed(edge_) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
             stroker_ = stroker;
         }
@@ -253,13 +305,21 @@ Font::~Font() {
         Lib().pageBytes -= p.rows * kPageRowBytes;
     }
     if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
-    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (ftSize_) FT_Done_Size(static_cast<FT_Size>(ftSize_));
+    if (face_) ReleaseFace(static_cast<FT_Face>(face_));
+}
+
+FT_FaceRec_* Font::ActiveFace() {
+    // The face's glyphs load at its active size, which another font of the
+    // face may have set.
+    FT_Activate_Size(static_cast<FT_Size>(ftSize_));
+    return static_cast<FT_Face>(face_);
 }
 
 Glyph* Font::Metrics(char32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return &it->second;
-    auto face = static_cast<FT_Face>(face_);
+    FT_Face face = ActiveFace();
     Glyph g;
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
@@ -328,7 +388,7 @@ Glyph* Font::Rendered(char32_t cp) {
     if (g->rendered) return g;
     g->rendered = true;
     ++Lib().misses;
-    auto face = static_cast<FT_Face>(face_);
+    FT_Face face = ActiveFace();
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_Glyph outline = nullptr;

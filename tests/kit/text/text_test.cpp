@@ -307,6 +307,29 @@ TEST_F(TextTest, AGlyphPageHoldsTheRowsItsGlyphsReach) {
     EXPECT_EQ(Back(), first);
 }
 
+// Fonts of one face in every size and edge open the face once and draw
+// at their own sizes, whichever drew last: a font's new glyphs after a
+// larger font's draw are the pixels a fresh font of its size draws.
+TEST_F(TextTest, FontsOfOneFaceShareItAtTheirOwnSizes) {
+    const int faces = kit::text::OpenFaces();
+    const int small = KitCreateFont(u"SourceHanSans-Medium", 22, 10, 2);
+    const int large = KitCreateFont(u"SourceHanSans-Medium", 40, 10, 0);
+    ASSERT_GT(small, 0);
+    ASSERT_GT(large, 0);
+    const std::u16string line = u"Gold \u91D1\u8CA8 Wy";
+    ASSERT_EQ(KitDrawText(10, 10, u"Go", 0xFFFFFF, small, 0x4020A0), 0);
+    ASSERT_EQ(KitDrawText(10, 200, line, 0xFFFFFF, large, -1), 0);
+    ClearBlack();
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, small, 0x4020A0), 0);
+    const std::vector<std::uint32_t> shared = Back();
+    ClearBlack();
+    const int fresh = KitCreateFont(u"SourceHanSans-Medium", 22, 10, 2);
+    ASSERT_GT(fresh, 0);
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, fresh, 0x4020A0), 0);
+    EXPECT_EQ(Back(), shared);
+    EXPECT_EQ(kit::text::OpenFaces() - faces, faces == 0 ? 1 : 0);
+}
+
 TEST_F(TextTest, LatinJapaneseChineseDraw) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 28, 10, 1);
     ASSERT_GT(font, 0);
