@@ -12,9 +12,13 @@ void ReleaseParts() {
     // Retired in order of recording: the ones free make a prefix.
     std::size_t n = 0;
     for (; n < g.retiredParts.size() && g.retiredParts[n].recording < drawn; ++n) {
-        g.retiredBytes -= g.retiredParts[n].px.capacity() * sizeof(std::uint32_t);
+        const std::size_t bytes = g.retiredParts[n].px.capacity() * sizeof(std::uint32_t);
+        g.retiredBytes -= bytes;
         // Kept for the draws after: a fresh buffer for each particle's part
-        // is an allocation and a page fault.
+        // is an allocation and a page fault. Past the ceiling it is freed
+        // with the retired entry.
+        if (g.spareBytes + bytes > kSparePartBytes) continue;
+        g.spareBytes += bytes;
         g.spareParts.push_back(std::move(g.retiredParts[n].px));
     }
     if (n > 0) g.retiredParts.erase(g.retiredParts.begin(), g.retiredParts.begin() + static_cast<std::ptrdiff_t>(n));

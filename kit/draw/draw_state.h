@@ -136,6 +136,14 @@ inline constexpr std::size_t kPreparedScreens = 2;
 // Recorded draws and the part buffers they hold are drawn once they take
 // this much memory.
 inline constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+// Part buffers kept for reuse once drawn hold at most this much. Every
+// buffer let go while none was spare joins them, and each grows to the
+// largest part it is reused for, so unbounded they climb to the most parts
+// ever retired at once times the largest part: tens of megabytes over an
+// hour of battles. A quarter of the batch is what a batch holds before it
+// goes to the draw threads, so the parts of a frame of particles still
+// find their buffers here.
+inline constexpr std::size_t kSparePartBytes = kBatchBytes / 4;
 
 // What a screen's texture holds: a picture copied over all of it, and the
 // boxes drawn over that copy since (more than kOverBoxes are joined). A
@@ -312,6 +320,7 @@ struct Gfx {
     std::vector<RetiredPart> retiredParts;
     std::vector<Buffer> spareParts;
     std::size_t retiredBytes = 0;
+    std::size_t spareBytes = 0; // spareParts' capacity, at most kSparePartBytes
     // What the back screen and the frame shown hold (see screen_contents.cpp).
     ScreenContent screens[2];
     std::vector<SDL_Rect> copyBoxes; // see CopyNeedsOnly

@@ -271,6 +271,7 @@ const std::uint32_t* MakeSourcePart(const Quad& q, SoftOp op, int modA, int mr, 
         if (!g.spareParts.empty()) {
             fresh = std::move(g.spareParts.back());
             g.spareParts.pop_back();
+            g.spareBytes -= fresh.capacity() * sizeof(std::uint32_t);
         }
         g.retiredBytes += out->capacity() * sizeof(std::uint32_t);
         g.retiredParts.push_back(Gfx::RetiredPart{std::move(*out), now});

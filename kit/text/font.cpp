@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include FT_SIZES_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
@@ -16,7 +17,8 @@
 namespace kit::text {
 namespace {
 
-constexpr int kPageSize = 512;   // 1 MB a page; a font opens more as it needs them
+constexpr int kPageSize = 512;   // 1 MB a full page; a font opens more as it needs them
+constexpr int kFirstRows = 32;   // a page's first memory; it doubles as its shelves go down
 constexpr int kPad = 1;   // keeps linear filtering from reaching a neighbour
 
 struct Library {
@@ -26,7 +28,22 @@ struct Library {
     std::vector<std::unique_ptr<Font>> ownFonts;
     std::vector<int> ownSizes;
     std::int64_t misses = 0;
+    std::int64_t pageBytes = 0;
+    // A face of a registered file opened once for its fonts of every size,
+    // each of which draws through a size of its own: opening the game's
+    // font takes about 1 MB of its tables, and the game draws in dozens of
+    // sizes and edges, met screen by screen.
+    struct SharedFace {
+        const FontFile* file;
+        int index;
+        FT_Face face;
+        int users;
+    };
+    std::vector<SharedFace> faces;
 };
+
+// A page row's bytes: its pixels, and as much again in its texture.
+constexpr std::int64_t kPageRowBytes = std::int64_t{kPageSize} * 4 * 2;
 
 Library& Lib() {
     static Library lib;
@@ -41,6 +58,7 @@ void ShutDownFonts() {
     lib.ownFonts.clear();
     lib.ownSizes.clear();
     lib.files.clear();
+    lib.faces.clear(); // all let go with their fonts
     if (lib.ft) FT_Done_FreeType(lib.ft);
     lib.ft = nullptr;
     lib.hookSet = false;
@@ -104,9 +122,9 @@ std::vector<std::uint8_t> CoverageOf(const FT_Bitmap& bm) {
 // Adds a copy of src (in a side x side texture) onto dst as two triangles,
 // its corners as SDL puts a copy's.
 void AddQuad(std::vector<SDL_Vertex>& vertices, std::vector<int>& indices, const SDL_Rect& src,
-             const SDL_Rect& dst, SDL_Color tint, int side) {
-    const float u1 = float(src.x) / float(side), u2 = float(src.x + src.w) / float(side);
-    const float v1 = float(src.y) / float(side), v2 = float(src.y + src.h) / float(side);
+             const SDL_Rect& dst, SDL_Color tint, int width, int height) {
+    const float u1 = float(src.x) / float(width), u2 = float(src.x + src.w) / float(width);
+    const float v1 = float(src.y) / float(height), v2 = float(src.y + src.h) / float(height);
     const float x1 = float(dst.x), x2 = float(dst.x + dst.w), y1 = float(dst.y), y2 = float(dst.y + dst.h);
     const int first = int(vertices.size());
     vertices.push_back({{x1, y1}, tint, {u1, v1}});
@@ -190,6 +208,10 @@ std::vector<std::string> RegisteredFaceNames() {
 
 std::int64_t GlyphCacheMisses() { return Lib().misses; }
 
+std::int64_t GlyphPageBytes() { return Lib().pageBytes; }
+
+int OpenFaces() { return int(Lib().faces.size()); }
+
 Font* KitOwnFont(int size) {
     Library& lib = Lib();
     for (size_t i = 0; i < lib.ownSizes.size(); ++i)
@@ -216,23 +238,60 @@ std::unique_ptr<Font> Font::Open(std::shared_ptr<const FontFile> file, int faceI
     return font;
 }
 
+namespace {
+
+FT_Face AcquireFace(const FontFile& file, int index) {
+    Library& lib = Lib();
+    for (Library::SharedFace& f : lib.faces)
+        if (f.file == &file && f.index == index) {
+            ++f.users;
+            return f.face;
+        }
+    FT_Library ft = Ft();
+    FT_Face face = nullptr;
+    if (!ft || FT_New_Memory_Face(ft, file.bytes.data(), FT_Long(file.bytes.size()), index, &face) != 0)
+        return nullptr;
+    lib.faces.push_back({&file, index, face, 1});
+    return face;
+}
+
+void ReleaseFace(FT_Face face) {
+    auto& faces = Lib().faces;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i].face == face) {
+            if (--faces[i].users == 0) {
+                FT_Done_Face(face);
+                faces.erase(faces.begin() + std::ptrdiff_t(i));
+            }
+            return;
+        }
+}
+
+} // namespace
+
 bool Font::Ready() {
     if (tried_) return face_ != nullptr;
     tried_ = true;
-    FT_Library ft = Ft();
-    FT_Face face = nullptr;
-    if (!ft || FT_New_Memory_Face(ft, file_->bytes.data(), FT_Long(file_->bytes.size()), faceIndex_, &face) != 0)
+    FT_Face face = AcquireFace(*file_, faceIndex_);
+    if (!face) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0) {
+        ReleaseFace(face);
         return false;
+    }
+    FT_Activate_Size(size);
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size_)) != 0) {
-        FT_Done_Face(face);
+        FT_Done_Size(size);
+        ReleaseFace(face);
         return false;
     }
     face_ = face;
+    ftSize_ = size;
     ascender_ = int((face->size->metrics.ascender + 63) >> 6);
     lineHeight_ = int((face->size->metrics.height + 63) >> 6);
     if (edge_ > 0) {
         FT_Stroker stroker = nullptr;
-        if (FT_Stroker_New(ft, &stroker) == 0) {
+        if (FT_Stroker_New(Ft(), &stroker) == 0) {
             FT_Stroker_Set(stroker, FT_Fixed(edge_) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
             stroker_ = stroker;
         }
@@ -241,16 +300,26 @@ bool Font::Ready() {
 }
 
 Font::~Font() {
-    for (Page& p : pages_)
+    for (Page& p : pages_) {
         if (p.texture) SDL_DestroyTexture(p.texture);
+        Lib().pageBytes -= p.rows * kPageRowBytes;
+    }
     if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
-    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (ftSize_) FT_Done_Size(static_cast<FT_Size>(ftSize_));
+    if (face_) ReleaseFace(static_cast<FT_Face>(face_));
+}
+
+FT_FaceRec_* Font::ActiveFace() {
+    // The face's glyphs load at its active size, which another font of the
+    // face may have set.
+    FT_Activate_Size(static_cast<FT_Size>(ftSize_));
+    return static_cast<FT_Face>(face_);
 }
 
 Glyph* Font::Metrics(char32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return &it->second;
-    auto face = static_cast<FT_Face>(face_);
+    FT_Face face = ActiveFace();
     Glyph g;
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
@@ -274,16 +343,14 @@ bool Font::Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphI
         if (page->shelfY + h + 2 * kPad > kPageSize) page = nullptr;
     }
     if (!page) {
-        SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                             kPageSize, kPageSize);
-        if (!tex) return false;
-        std::vector<std::uint32_t> clear(size_t(kPageSize) * kPageSize, CoverageTexel(0));
-        SDL_UpdateTexture(tex, nullptr, clear.data(), kPageSize * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        pages_.push_back(Page{tex, std::move(clear), 0, 0, 0});
+        pages_.emplace_back();
         page = &pages_.back();
     }
     SDL_Rect rect{page->shelfX + kPad, page->shelfY + kPad, w, h};
+    if (!Grow(*page, rect.y + h + kPad)) {
+        if (!page->texture) pages_.pop_back();
+        return false;
+    }
     std::vector<std::uint32_t> texels(coverage.size());
     for (size_t i = 0; i < coverage.size(); ++i) texels[i] = CoverageTexel(coverage[i]);
     SDL_UpdateTexture(page->texture, &rect, texels.data(), w * 4);
@@ -297,12 +364,31 @@ bool Font::Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphI
     return true;
 }
 
+bool Font::Grow(Page& page, int rows) {
+    if (rows <= page.rows) return true;
+    int grown = std::max(page.rows, kFirstRows);
+    while (grown < rows) grown *= 2;
+    grown = std::min(grown, kPageSize);
+    SDL_Texture* tex = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize,
+                                         grown);
+    if (!tex) return false;
+    // Rows are whole page widths, so the rows below are added after the glyphs.
+    page.pixels.resize(std::size_t(kPageSize) * std::size_t(grown), CoverageTexel(0));
+    SDL_UpdateTexture(tex, nullptr, page.pixels.data(), kPageSize * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (page.texture) SDL_DestroyTexture(page.texture);
+    page.texture = tex;
+    Lib().pageBytes += (grown - page.rows) * kPageRowBytes;
+    page.rows = grown;
+    return true;
+}
+
 Glyph* Font::Rendered(char32_t cp) {
     Glyph* g = Metrics(cp);
     if (g->rendered) return g;
     g->rendered = true;
     ++Lib().misses;
-    auto face = static_cast<FT_Face>(face_);
+    FT_Face face = ActiveFace();
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_Glyph outline = nullptr;
@@ -417,7 +503,7 @@ bool Font::Draw(int x, int y, const std::u16string& text, int color, int edgeCol
                 vertices.clear();
                 indices.clear();
                 eachGlyph([&](const SDL_Rect& src, const SDL_Rect& dst) {
-                    AddQuad(vertices, indices, src, dst, tint, kPageSize);
+                    AddQuad(vertices, indices, src, dst, tint, kPageSize, pages_[p].rows);
                 });
                 if (vertices.empty() || SDL_RenderGeometry(ren, tex, vertices.data(), int(vertices.size()),
                                                            indices.data(), int(indices.size())) == 0)

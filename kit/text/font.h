@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct FT_FaceRec_;
+
 namespace kit::text {
 
 struct FontFile;
@@ -54,18 +56,27 @@ private:
     Font() = default;
     // Opens the face on first use; false when it cannot be opened.
     bool Ready();
+    // The face, at this font's size.
+    FT_FaceRec_* ActiveFace();
     Glyph* Metrics(char32_t cp);
     Glyph* Rendered(char32_t cp);
     bool Place(int w, int h, const std::vector<std::uint8_t>& coverage, GlyphImage& out);
 
+    // A page is laid out full size, but holds memory only for the rows its
+    // shelves have reached: most fonts draw a few dozen glyphs, and a full
+    // page for each of them held megabytes that nothing would use.
     struct Page {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr; // `rows` rows
         std::vector<std::uint32_t> pixels; // the texture's, for the kit's own loops
+        int rows = 0;
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };
+    // Gives the page memory down to row `rows`, its glyphs kept.
+    static bool Grow(Page& page, int rows);
 
     std::shared_ptr<const FontFile> file_;
-    void* face_ = nullptr;      // FT_Face
+    void* face_ = nullptr;      // FT_Face, shared with the face's other fonts
+    void* ftSize_ = nullptr;    // FT_Size, this font's own
     void* stroker_ = nullptr;   // FT_Stroker
     int faceIndex_ = 0, size_ = 0, edge_ = 0, ascender_ = 0, lineHeight_ = 0;
     bool tried_ = false;
@@ -79,6 +90,10 @@ std::u32string DecodeUtf16(const char16_t* text, std::size_t length);
 
 // Glyph renders since start (cache misses), for tests and benchmarks.
 std::int64_t GlyphCacheMisses();
+// Bytes the live fonts' glyph pages hold, pixels and textures, for tests.
+std::int64_t GlyphPageBytes();
+// Faces FreeType holds open for the live fonts, for tests.
+int OpenFaces();
 
 // A font that belongs to the kit itself (the modal text entry): the first
 // registered face at the given size with a 1-pixel edge; null without one.

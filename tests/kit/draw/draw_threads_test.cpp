@@ -2,6 +2,7 @@
 // drawn later by several threads, each over its own bands of rows: the
 // pixels are byte for byte those of one thread drawing each as it comes.
 #include "tests/kit/core_fixture.h"
+#include "kit/draw/draw_state.h"
 #include "kit/draw/soft_bands.h"
 
 #include <cmath>
@@ -237,6 +238,40 @@ TEST(KitDrawThreads, GlowPairsGiveThePixelsOfTwoDraws) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         ExpectSameThreadedFrames(ThreadedFrames(threads, {glow(true)}), ThreadedFrames(threads, {glow(false)}), names);
     }
+}
+
+// Each particle tinted its own way makes a part of its own, and a part whose
+// buffer a recorded draw still reads is made in another. The buffers let go
+// are kept for the parts after, but no more than kSparePartBytes of them,
+// however many a batch let go at once.
+TEST(KitDrawThreads, SparePartBuffersStayUnderTheirCeiling) {
+    std::size_t mostKept = 0;
+    const auto sparks = [&mostKept](int side) {
+        return [&mostKept, side](const ThreadPictures&) {
+            std::vector<std::uint32_t> px(static_cast<std::size_t>(side) * side);
+            for (std::size_t i = 0; i < px.size(); ++i) px[i] = ThreadArgb(static_cast<int>(i % 251), 200, static_cast<int>(i % 97), 60);
+            const int picture = kit::CreateImageFromPixels(side, side, std::move(px));
+            for (int i = 0; i < 160; ++i) {
+                KitSetBlendMode(i % 2 ? KitBlendAlpha : KitBlendAdd, 30 + i);
+                KitSetBrightness(255 - i, 100 + i / 2, 200);
+                // Stretched beyond twice its size: tinted from a part.
+                const int x = i * 37 % 1100 - 100, y = i * 53 % 560 - 100;
+                KitDrawImageStretched(x, y, x + side * 5 / 2, y + side * 5 / 2, picture, 1);
+            }
+            std::vector<std::uint32_t> shown;
+            KitReadBackScreen(shown);
+            KitReleaseHandle(picture);
+            const kit::draw::Gfx& g = kit::draw::G();
+            std::size_t kept = 0;
+            for (const kit::draw::Buffer& b : g.spareParts) kept += b.capacity() * sizeof(std::uint32_t);
+            EXPECT_EQ(kept, g.spareBytes);
+            EXPECT_LE(kept, kit::draw::kSparePartBytes) << side << " pixels a side";
+            mostKept = std::max(mostKept, kept);
+        };
+    };
+    // Parts of 160 KB, then larger ones the spares grow into.
+    ThreadedFrames(1, {sparks(200), sparks(200), sparks(300), sparks(420)});
+    EXPECT_GT(mostKept, kit::draw::kSparePartBytes / 2);
 }
 
 // Glows, each tinted its own way, hold more part memory than a batch may

@@ -277,6 +277,59 @@ TEST_F(TextTest, ReadiedTextDrawsFromTheCacheAlike) {
     EXPECT_EQ(KitReadyText(text, 9999), -1);
 }
 
+// A font that draws a line holds memory for the rows of its page the
+// line's glyphs reach, not a whole page; as more glyphs come the page
+// grows and then a second opens, and the glyphs placed before still draw
+// the same pixels.
+TEST_F(TextTest, AGlyphPageHoldsTheRowsItsGlyphsReach) {
+    constexpr std::int64_t kFullPage = 512 * 512 * 4 * 2; // pixels and texture
+    const std::int64_t before = kit::text::GlyphPageBytes();
+    const int font = KitCreateFont(u"SourceHanSans-Medium", 24, 10, 2);
+    ASSERT_GT(font, 0);
+    const std::u16string line = u"Gold 1234 \u91D1\u8CA8";
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, font, 0x202060), 0);
+    const std::vector<std::uint32_t> first = Back();
+    const std::int64_t held = kit::text::GlyphPageBytes() - before;
+    EXPECT_GT(held, 0);
+    EXPECT_LE(held, kFullPage / 8);
+
+    // Some 1,400 more glyphs, fill and edge each, a few lines at a time.
+    for (char16_t c = 0x4E00; c < 0x4E00 + 700; c += 35) {
+        std::u16string many;
+        for (char16_t k = 0; k < 35; ++k) many += char16_t(c + k);
+        ASSERT_EQ(KitDrawText(0, 300, many, 0xFFFFFF, font, 0x000000), 0);
+    }
+    EXPECT_GT(kit::text::GlyphPageBytes() - before, kFullPage);
+    ClearBlack();
+    const std::int64_t misses = kit::text::GlyphCacheMisses();
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, font, 0x202060), 0);
+    EXPECT_EQ(kit::text::GlyphCacheMisses(), misses);
+    EXPECT_EQ(Back(), first);
+}
+
+// Fonts of one face in every size and edge open the face once and draw
+// at their own sizes, whichever drew last: a font's new glyphs after a
+// larger font's draw are the pixels a fresh font of its size draws.
+TEST_F(TextTest, FontsOfOneFaceShareItAtTheirOwnSizes) {
+    const int faces = kit::text::OpenFaces();
+    const int small = KitCreateFont(u"SourceHanSans-Medium", 22, 10, 2);
+    const int large = KitCreateFont(u"SourceHanSans-Medium", 40, 10, 0);
+    ASSERT_GT(small, 0);
+    ASSERT_GT(large, 0);
+    const std::u16string line = u"Gold \u91D1\u8CA8 Wy";
+    ASSERT_EQ(KitDrawText(10, 10, u"Go", 0xFFFFFF, small, 0x4020A0), 0);
+    ASSERT_EQ(KitDrawText(10, 200, line, 0xFFFFFF, large, -1), 0);
+    ClearBlack();
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, small, 0x4020A0), 0);
+    const std::vector<std::uint32_t> shared = Back();
+    ClearBlack();
+    const int fresh = KitCreateFont(u"SourceHanSans-Medium", 22, 10, 2);
+    ASSERT_GT(fresh, 0);
+    ASSERT_EQ(KitDrawText(10, 10, line, 0xFFE080, fresh, 0x4020A0), 0);
+    EXPECT_EQ(Back(), shared);
+    EXPECT_EQ(kit::text::OpenFaces() - faces, faces == 0 ? 1 : 0);
+}
+
 TEST_F(TextTest, LatinJapaneseChineseDraw) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 28, 10, 1);
     ASSERT_GT(font, 0);
