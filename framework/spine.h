@@ -1,14 +1,19 @@
 // The program's spine: start-up, the logo, the frame loop and shut-down.
 #pragma once
 
+#include <functional>
+
 #include "kit/kit.h"
 
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 int GameMain();
 
-bool StartUpSettings(bool initKit);
-void ShowLogo(KitImageHandle logo, KitImageHandle logo2);
-void HideLogo(KitImageHandle logo, KitImageHandle logo2);
+// beforeKitStart runs once the file layer is set up, just before the kit starts.
+bool StartUpSettings(bool initKit, const std::function<void()>& beforeKitStart = {});
+// spareTime runs once a logo frame, before the frame's wait: work that fits
+// in what the frame leaves over.
+void ShowLogo(KitImageHandle logo, KitImageHandle logo2, const std::function<void()>& spareTime = {});
+void HideLogo(KitImageHandle logo, KitImageHandle logo2, const std::function<void()>& spareTime = {});
 
 // Waits until a frame period has passed since *last, then restarts the period.
 void PaceFrame(int* last);
