@@ -182,30 +182,26 @@ int GameMain() {
     System().switches[SystemSave::kSwitchMute] = 0;
     System().switches[SystemSave::kSwitchForcedOff] = 0;
 
-    // Before the kit starts, the logos are decoded on the kit's loading
-    // thread, and a worker reads the font file, cuts the first sheets there
-    // and decodes the title's music; it touches only the file layer (the
-    // archives are locked), the kit's decoded-ahead stores and tables of its
-    // own. The start-up steps take them. The first frame opens the overlays,
-    // on the common sheet; the field's frame sheet is the largest load of
-    // the first field frame; the load screen is the title's first dialog.
-    std::thread ahead;
-    const bool started = StartUpSettings(true, [&ahead] {
-        KitDecodeImageFileAhead(kLogo);
-        KitDecodeImageFileAhead(kLogo2);
-        ahead = std::thread([] {
-            ManagerGraphic::ReadAhead(
-                {kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
-            KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
-        });
-    });
-    if (!started) {
-        if (ahead.joinable()) ahead.join();
+    // While the kit starts, the logos are decoded on the kit's loading
+    // thread. Once they are loaded, a worker reads the font file, has the
+    // first sheets cut there and decodes the title's music; it touches only
+    // the file layer (the archives are locked), the kit's decoded-ahead
+    // stores and a table of its own. The start-up steps take them. The
+    // first frame opens the overlays, on the common sheet; the field's frame
+    // sheet is the largest load of the first field frame; the load screen is
+    // the title's first dialog.
+    if (!StartUpSettings(true, [] {
+            KitDecodeImageFileAhead(kLogo);
+            KitDecodeImageFileAhead(kLogo2);
+        }))
         return -1;
-    }
 
     KitImageHandle logo = KitLoadImageFile(kLogo, 0);
     KitImageHandle logo2 = KitLoadImageFile(kLogo2, 0);
+    std::thread ahead([] {
+        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
+        KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
+    });
     // The buffers the drawing reuses are made a piece a logo frame.
     ShowLogo(logo, logo2, [] { KitPrepareFrameBufferPiece(); });
     ahead.join();
