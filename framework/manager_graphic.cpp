@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "framework/debug_output.h"
 #include "framework/helpers.h"
 #include "tables/manager_gadget_data.h"
+#include "tables/table_loader.h"
 #include "tables/text_format.h"
 
 namespace {
@@ -57,6 +59,18 @@ KitImageHandle Cut(int x, int y, int w, int h, KitImageHandle sheet) {
 template <std::size_t N>
 void ReleaseEach(KitImageHandle (&handles)[N]) {
     for (KitImageHandle& h : handles) ReleaseImageHandle(&h);
+}
+
+template <class ImageTable>
+void SheetRows(const ImageTable& image, int sheet, std::vector<int>& ids, std::vector<KitImagePart>& parts) {
+    ids.clear();
+    parts.clear();
+    for (int id = 1; id < kImageRows; ++id) {
+        const ImageRow& row = image[id];
+        if (row.sheet != sheet || row.graph > 0) continue;
+        ids.push_back(id);
+        parts.push_back(KitImagePart{row.sourceX, row.sourceY, row.width, row.height});
+    }
 }
 
 double RoundTo10Places(double v) { return std::round(v * 1e10) / 1e10; }
@@ -122,13 +136,7 @@ void ManagerGraphic::ClearDisplayModeBytes() {
 void ManagerGraphic::CgSheetRows(int sheet, std::vector<int>& ids, std::vector<KitImagePart>& parts) const {
     ids.clear();
     parts.clear();
-    if (!data) return;
-    for (int id = 1; id < kImageRows; ++id) {
-        const ImageRow& row = data->Image[id];
-        if (row.sheet != sheet || row.graph > 0) continue;
-        ids.push_back(id);
-        parts.push_back(KitImagePart{row.sourceX, row.sourceY, row.width, row.height});
-    }
+    if (data) SheetRows(data->Image, sheet, ids, parts);
 }
 
 void ManagerGraphic::LoadCgSheet(int sheet) {
@@ -146,6 +154,49 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     std::vector<KitImageHandle> cuts(parts.size(), -1);
     KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data());
     for (std::size_t i = 0; i < ids.size(); ++i) data->Image.Edit(ids[i])->graph = cuts[i];
+}
+
+bool ManagerGraphic::LoadCgSheetPiece(int sheet, int* next, std::size_t pixels) {
+    if (sheet < 0 || sheet >= kSheets || sheetLoaded[sheet]) return true;
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
+    CgSheetRows(sheet, ids, parts);
+    // The rows from *next on, as many as the pixels allow.
+    const auto first = std::lower_bound(ids.begin(), ids.end(), *next);
+    std::size_t begin = static_cast<std::size_t>(first - ids.begin());
+    std::size_t end = begin;
+    for (std::size_t spent = 0; end < ids.size() && (end == begin || spent < pixels); ++end)
+        spent += static_cast<std::size_t>(std::max(parts[end].w, 0)) * static_cast<std::size_t>(std::max(parts[end].h, 0));
+    if (begin == end) {
+        sheetLoaded[sheet] = 1;
+        return true;
+    }
+    KitSetImageLoadFlag(1);
+    std::vector<KitImageHandle> cuts(end - begin, -1);
+    KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data() + begin, static_cast<int>(end - begin), cuts.data());
+    for (std::size_t i = begin; i < end; ++i) data->Image.Edit(ids[i])->graph = cuts[i - begin];
+    *next = ids[end - 1] + 1;
+    return false;
+}
+
+void ManagerGraphic::ReadAhead(std::initializer_list<int> sheets) {
+    KitRegisterFontFile(kFontFile);
+    // The sheets are cut on the loading thread into the rows the start-up
+    // will cut, read here from a table of their own: the game's tables are
+    // loaded later, by the "Data" step, which reads and reports this one again.
+    const std::int32_t language = 0;
+    const auto image = std::make_unique<Table<ImageRow, kImageRows>>();
+    {
+        QuietTableReports quiet;
+        LoadTable(*image, u"Data\\gadget\\Image.txt", &language);
+    }
+    std::vector<int> ids;
+    std::vector<KitImagePart> parts;
+    for (int sheet : sheets) {
+        SheetRows(*image, sheet, ids, parts);
+        if (!parts.empty())
+            KitDecodeImagePartsAhead(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()));
+    }
 }
 
 void ManagerGraphic::DecodeCgSheetAhead(int sheet) {

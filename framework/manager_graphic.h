@@ -93,6 +93,7 @@ struct TextPlacement {
 class ManagerGraphic {
 public:
     static constexpr int kSheets = 100;
+    static constexpr const char16_t* kFontFile = u"font\\SourceHanSans-Medium.otf";
     static constexpr int kTatieSlots = 500;
     static constexpr int kEnemySlots = 200;
     static constexpr int kCaptures = 100;
@@ -111,12 +112,18 @@ public:
 
     // ---- Loading and caching ----
     void LoadCgSheet(int sheet);
+    // A sheet loaded a few rows at a time, over frames with time to spare:
+    // cuts its next rows from row id *next on, about `pixels` pixels of them
+    // (one row at least), and moves *next past them; true once the sheet is
+    // loaded.
+    bool LoadCgSheetPiece(int sheet, int* next, std::size_t pixels);
     // Decodes and cuts a sheet not loaded yet on the loading thread, for
     // its LoadCgSheet on a later frame to take.
     void DecodeCgSheetAhead(int sheet);
     static std::u16string CgSheetPath(int sheet);
     // What start-up will need first, read and decoded on a worker thread
-    // while the logo plays: the font file and the given picture sheets.
+    // before and while the logo plays: the font file and the given picture
+    // sheets, cut into the rows the Image table gives them.
     static void ReadAhead(std::initializer_list<int> sheets);
     void LoadIcons();
     void LoadBackground(int id);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char16_t* kFontFile = u"font\\SourceHanSans-Medium.otf";
 constexpr const char16_t* kCjkFace = u"SourceHanSans-Medium";
 constexpr int kDefaultEdge = -1;
 
@@ -25,11 +24,6 @@ int DecimalDigits(int m) {
 }
 
 }  // namespace
-
-void ManagerGraphic::ReadAhead(std::initializer_list<int> sheets) {
-    KitRegisterFontFile(kFontFile);
-    for (int sheet : sheets) KitDecodeImageFileAhead(CgSheetPath(sheet).c_str());
-}
 
 void ManagerGraphic::CreateFonts() {
     KitRegisterFontFile(kFontFile);

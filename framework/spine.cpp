@@ -1,6 +1,8 @@
 #include "framework/spine.h"
 
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,9 @@ constexpr int kStopLineFrames = 300;
 constexpr int kStartSheet = 13;   // loaded by the graphics step
 constexpr int kCommonSheet = 0;   // the sheet of scenes without one of their own
 constexpr int kFileSheet = 2;     // the load screen's, the title's first dialog
+constexpr std::size_t kPiecePixels = 1024 * 1024;   // of a sheet cut in a logo frame
+constexpr const char16_t* kLogo = u"resource\\bg\\logo.png";
+constexpr const char16_t* kLogo2 = u"resource\\bg\\logo2.png";
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
 
 void RestartResets() {
@@ -61,14 +66,6 @@ void StartUpSteps() {
         g_managerGraphic.ClearDisplayModeBytes();
         const int elapsed = KitNowMilliseconds(0) - start;
         g_managerGraphic.LoadCgSheet(kStartSheet);
-        // The load screen's pictures are cut now, from the sheet decoded
-        // ahead, not on the frame that first blurs the title behind it.
-        g_managerGraphic.LoadCgSheet(kFileSheet);
-        // So are the sheets of the title's first frame and the town's
-        // frame, decoded ahead too: a frame that cuts tens of megabytes
-        // into pictures takes several frames' time.
-        g_managerGraphic.LoadCgSheet(kCommonSheet);
-        g_managerGraphic.LoadCgSheet(SceneMain::kFrameSheet);
         DebugTimingLine(u"Graphics", elapsed);
     }
     TimedStep(u"Event", [] {
@@ -84,7 +81,7 @@ void StartUpSteps() {
 // closed; also on stderr, for a game started from a terminal.
 void ShowStopLine(const std::u16string& line) {
     std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
-    KitRegisterFontFile(u"font\\SourceHanSans-Medium.otf");
+    KitRegisterFontFile(ManagerGraphic::kFontFile);
     KitFontHandle font = KitCreateFont(u"", kStopLineSize, 0, 0);
     // A long line (many tables missing) is set smaller to fit on the screen.
     const int width = KitMeasureText(line.c_str(), static_cast<int>(line.size()), font);
@@ -112,7 +109,7 @@ void PaceFrame(int* last) {
     *last = KitNowMilliseconds(0);
 }
 
-bool StartUpSettings(bool initKit) {
+bool StartUpSettings(bool initKit, const std::function<void()>& beforeKitStart) {
     const std::u16string title = FormatText(u"Galvorne(%s)", {GameVersion});
     KitSetWindowTitle(title.c_str());
     KitSetWindowIcon(101);
@@ -129,17 +126,19 @@ bool StartUpSettings(bool initKit) {
     KitSetScreenFormat(1280, 720, 32, 60);
     if (initKit) {
         KitSetWaitForVSync(0);
+        if (beforeKitStart) beforeKitStart();
         if (KitStartUp() == -1) return false;
     }
     KitSetDrawTarget(KitBackScreen);
     return true;
 }
 
-void ShowLogo(KitImageHandle logo, KitImageHandle logo2) {
+void ShowLogo(KitImageHandle logo, KitImageHandle logo2, const std::function<void()>& spareTime) {
     int t = KitNowMilliseconds(0);
     int i = 0;
     while (KitClearDrawTarget(nullptr) == 0 && KitPendingLoadCount() <= 0 && i < 90) {
         KitClearDrawTarget(nullptr);
+        if (spareTime) spareTime();
         WaitFramePeriodFrom(t);
         t = KitNowMilliseconds(0);
         const double f = i / 30.0;
@@ -156,11 +155,12 @@ void ShowLogo(KitImageHandle logo, KitImageHandle logo2) {
     KitPresent();
 }
 
-void HideLogo(KitImageHandle, KitImageHandle logo2) {
+void HideLogo(KitImageHandle, KitImageHandle logo2, const std::function<void()>& spareTime) {
     int t = KitNowMilliseconds(0);
     int n = 40;
     while (KitPumpMessages() == 0 && n > 0) {
         KitClearDrawTarget(nullptr);
+        if (spareTime) spareTime();
         WaitFramePeriodFrom(t);
         t = KitNowMilliseconds(0);
         ApplyBlendMode(KitBlendAlpha, n / 40.0 * 255);
@@ -188,23 +188,30 @@ int GameMain() {
     System().switches[SystemSave::kSwitchMute] = 0;
     System().switches[SystemSave::kSwitchForcedOff] = 0;
 
-    if (!StartUpSettings(true)) return -1;
+    // While the kit starts, the logos are decoded on the kit's loading
+    // thread. Once they are loaded, a worker reads the font file, has the
+    // first sheets cut there and decodes the title's music; it touches only
+    // the file layer (the archives are locked), the kit's decoded-ahead
+    // stores and a table of its own. The start-up steps take them. The
+    // first frame opens the overlays, on the common sheet; the field's frame
+    // sheet is the largest load of the first field frame; the load screen is
+    // the title's first dialog.
+    if (!StartUpSettings(true, [] {
+            KitDecodeImageFileAhead(kLogo);
+            KitDecodeImageFileAhead(kLogo2);
+        }))
+        return -1;
 
-    KitImageHandle logo = KitLoadImageFile(u"resource\\bg\\logo.png", 0);
-    KitImageHandle logo2 = KitLoadImageFile(u"resource\\bg\\logo2.png", 0);
-    KitPrepareFrameBuffers();
-    // While the logo plays, a worker reads the font file and asks for the
-    // first sheets, which the kit's loading thread decodes; the start-up
-    // steps take them (the file layer's archives are locked).
-    // The first frame also opens the overlays, on the common sheet; the
-    // field's frame sheet is the largest load of the first field frame.
-    // The title's music is decoded too: the title opens in the start-up steps.
+    KitImageHandle logo = KitLoadImageFile(kLogo, 0);
+    KitImageHandle logo2 = KitLoadImageFile(kLogo2, 0);
     std::thread ahead([] {
-        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kCommonSheet, SceneMain::kFrameSheet, kFileSheet});
+        ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
         KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
     });
-    ShowLogo(logo, logo2);
+    // The buffers the drawing reuses are made a piece a logo frame.
+    ShowLogo(logo, logo2, [] { KitPrepareFrameBufferPiece(); });
     ahead.join();
+    KitPrepareFrameBuffers();   // what a logo cut short left
     StartUpSteps();
     KitDropSoundsDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
@@ -221,10 +228,28 @@ int GameMain() {
         return 1;
     }
     g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
-    // Under the logo, not on the title's first frame.
-    g_sceneSet.title.ReadyFirstFrame();
-    g_sceneSet.ReadyDialogSounds();
-    HideLogo(logo, logo2);
+    // What the first frames need beyond the steps is readied a piece a frame
+    // as the logo fades, not on the title's first frame: the title's texts
+    // and sky, the dialogs' opening sounds, and the sheets cut ahead (the
+    // load screen's, the overlays', the field's frame).
+    std::deque<std::function<bool()>> pieces;
+    pieces.push_back([] {
+        g_sceneSet.title.ReadyFirstFrame();
+        return true;
+    });
+    pieces.push_back([] {
+        g_sceneSet.ReadyDialogSounds();
+        return true;
+    });
+    for (int sheet : {kFileSheet, kCommonSheet, SceneMain::kFrameSheet})
+        pieces.push_back([sheet, next = 0]() mutable {
+            return g_managerGraphic.LoadCgSheetPiece(sheet, &next, kPiecePixels);
+        });
+    const auto onePiece = [&pieces] {
+        if (!pieces.empty() && pieces.front()()) pieces.pop_front();
+    };
+    HideLogo(logo, logo2, onePiece);
+    while (!pieces.empty()) onePiece();   // the fade cut short by a closed window
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);
 

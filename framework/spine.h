@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/kit.h"
@@ -9,12 +10,15 @@
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 int GameMain();
 
-bool StartUpSettings(bool initKit);
+// beforeKitStart runs once the file layer is set up, just before the kit starts.
+bool StartUpSettings(bool initKit, const std::function<void()>& beforeKitStart = {});
 // The kit's file reader: the game's files through the file layer (archives
 // first), as a KitFileReader answers.
 int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most);
-void ShowLogo(KitImageHandle logo, KitImageHandle logo2);
-void HideLogo(KitImageHandle logo, KitImageHandle logo2);
+// spareTime runs once a logo frame, before the frame's wait: work that fits
+// in what the frame leaves over.
+void ShowLogo(KitImageHandle logo, KitImageHandle logo2, const std::function<void()>& spareTime = {});
+void HideLogo(KitImageHandle logo, KitImageHandle logo2, const std::function<void()>& spareTime = {});
 
 // Waits until a frame period has passed since *last, then restarts the period.
 void PaceFrame(int* last);

@@ -167,6 +167,9 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius);
 // mask's, the blur's, a spare screen-sized picture) at their full size now,
 // while nothing is timed, instead of on their first use in play.
 int KitPrepareFrameBuffers();
+// One piece of that (a buffer, the blur's, a screen), for a frame with time
+// to spare: 1 while pieces remain, 0 once all are made.
+int KitPrepareFrameBufferPiece();
 // While on, draws on the back screen are left out: the caller promises
 // that the first thing drawn there once it is off is a picture replacing
 // every pixel (a dialog's backdrop over the scenes under it). A frame that

@@ -65,7 +65,17 @@ struct Image : HandleObject {
 };
 Image* LookupImage(int handle);
 // Makes a picture from 0xAARRGGBB pixels; -1 on failure.
-int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels);
+// What a picture's pixels hold, found when it is made: whether any pixel is
+// not opaque, and the box around those with alpha above 0.
+struct PixelsLook {
+    bool hasAlpha = true;
+    SDL_Rect visible{0, 0, 0, 0};
+};
+// Clears the colour of hidden pixels (no fringes from them under filtering)
+// and looks at the pixels; any thread may do it ahead of the picture.
+PixelsLook LookAtPixels(int w, int h, std::vector<std::uint32_t>& pixels);
+// look, when given, is LookAtPixels' of these pixels, done already.
+int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels, const PixelsLook* look = nullptr);
 
 // Drawing side of start-up and shut-down; called with a live renderer.
 bool GfxStartUp();

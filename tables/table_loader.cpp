@@ -219,11 +219,20 @@ std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t
     return mask;
 }
 
+namespace {
+thread_local int quietTableReports = 0;
+}
+
+QuietTableReports::QuietTableReports() { ++quietTableReports; }
+QuietTableReports::~QuietTableReports() { --quietTableReports; }
+
 void WriteTableLog(std::string_view text) {
+    if (quietTableReports > 0) return;
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 bool ReportMissingData(std::string_view what) {
+    if (quietTableReports > 0) return false;
     static std::set<std::string, std::less<>> reported;
     if (reported.find(what) != reported.end()) return false;
     reported.emplace(what);

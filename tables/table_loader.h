@@ -14,6 +14,17 @@
 
 #include "tables/table_base.h"
 
+// While one lives, tables read on this thread report nothing (warnings,
+// missing files and rows): a table read ahead is read again, and reported,
+// when the game loads it.
+class QuietTableReports {
+public:
+    QuietTableReports();
+    ~QuietTableReports();
+    QuietTableReports(const QuietTableReports&) = delete;
+    QuietTableReports& operator=(const QuietTableReports&) = delete;
+};
+
 // One line on stderr: "warning: <path> line <n>: <message>".
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
 // One line on stderr about a whole file: "warning: <path>: <message>".

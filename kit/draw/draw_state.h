@@ -295,6 +295,7 @@ struct Gfx {
     SDL_Rect composeRunsRows{0, 0, 0, 0};
     bool composeRunsValid = false;
     BlurWork blurWork;
+    bool blurPrepared = false; // made at full size by KitPrepareFrameBufferPiece
     // Screen-sized target textures let go, kept for the next ones asked for
     // (at most kSpareScreens): a dialog's backdrop is let go at each close
     // and made again at the next open, a battle makes three screens, and a

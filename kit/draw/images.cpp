@@ -86,15 +86,17 @@ SDL_Texture* OpaqueTexture(Image* img) {
     return img->opaqueTex;
 }
 
-SDL_Rect VisibleBox(const Image& img) {
-    if (!img.hasAlpha) return SDL_Rect{0, 0, img.w, img.h};
-    int x1 = img.w, y1 = img.h, x2 = 0, y2 = 0;
-    for (int y = 0; y < img.h; ++y) {
-        const std::uint32_t* row = img.pixels.data() + static_cast<std::size_t>(y) * img.w;
+namespace {
+
+SDL_Rect VisibleBoxOf(int w, int h, const std::vector<std::uint32_t>& pixels, bool hasAlpha) {
+    if (!hasAlpha) return SDL_Rect{0, 0, w, h};
+    int x1 = w, y1 = h, x2 = 0, y2 = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * w;
         int first = 0;
-        while (first < img.w && (row[first] >> 24) == 0) ++first;
-        if (first == img.w) continue;
-        int last = img.w - 1;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
         while ((row[last] >> 24) == 0) --last;
         x1 = std::min(x1, first);
         x2 = std::max(x2, last + 1);
@@ -103,6 +105,11 @@ SDL_Rect VisibleBox(const Image& img) {
     }
     return x1 < x2 ? SDL_Rect{x1, y1, x2 - x1, y2 - y1} : SDL_Rect{0, 0, 0, 0};
 }
+
+} // namespace
+
+SDL_Rect VisibleBox(const Image& img) { return VisibleBoxOf(img.w, img.h, img.pixels, img.hasAlpha); }
+
 
 namespace {
 
@@ -203,6 +210,19 @@ namespace kit {
 
 using namespace draw;
 
+PixelsLook LookAtPixels(int w, int h, std::vector<std::uint32_t>& pixels) {
+    PixelsLook look;
+    bool alpha = false;
+    for (auto& p : pixels) {
+        std::uint32_t a = p >> 24;
+        if (a == 0) p = 0; // no colour fringes from hidden pixels under filtering
+        if (a != 255) alpha = true;
+    }
+    look.hasAlpha = alpha;
+    look.visible = VisibleBoxOf(w, h, pixels, alpha);
+    return look;
+}
+
 // ---- Images ----
 Image::~Image() {
     Gfx& g = G();
@@ -253,7 +273,7 @@ Image::~Image() {
 
 Image* LookupImage(int handle) { return Lookup<Image>(handle, HandleKind::Image); }
 
-int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
+int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels, const PixelsLook* look) {
     if (!IsStarted() || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
         pixels.size() != static_cast<std::size_t>(w) * h)
         return -1;
@@ -261,14 +281,9 @@ int CreateImageFromPixels(int w, int h, std::vector<std::uint32_t>&& pixels) {
     img->w = w;
     img->h = h;
     img->pixels = std::move(pixels);
-    bool alpha = false;
-    for (auto& p : img->pixels) {
-        std::uint32_t a = p >> 24;
-        if (a == 0) p = 0; // no colour fringes from hidden pixels under filtering
-        if (a != 255) alpha = true;
-    }
-    img->hasAlpha = alpha;
-    img->visible = VisibleBox(*img);
+    const PixelsLook looked = look ? *look : LookAtPixels(w, h, img->pixels);
+    img->hasAlpha = looked.hasAlpha;
+    img->visible = looked.visible;
     img->tex = NewTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!img->tex) return -1;
     SDL_UpdateTexture(img->tex, nullptr, img->pixels.data(), w * 4);

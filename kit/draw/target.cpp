@@ -493,7 +493,7 @@ int KitHideBackScreenDraws(int on) {
 
 long KitUncoveredHiddenDraws() { return UncoveredCount(); }
 
-int KitPrepareFrameBuffers() {
+int KitPrepareFrameBufferPiece() {
     if (!IsStarted()) return -1;
     Gfx& g = G();
     const std::size_t screen = static_cast<std::size_t>(kScreenW) * kScreenH;
@@ -504,14 +504,29 @@ int KitPrepareFrameBuffers() {
         // dialog's read back of the screen paid (4 ms).
         const bool fresh = v->capacity() < screen;
         std::uint32_t* px = Room(*v, screen);
-        if (fresh) std::fill_n(px, screen, 0u);
+        if (!fresh) continue;
+        std::fill_n(px, screen, 0u);
+        return 1;
     }
-    PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
+    if (!g.blurPrepared) {
+        PrepareBlurWork(g.blurWork, kScreenW, kScreenH);
+        g.blurPrepared = true;
+        return 1;
+    }
     // The first backdrop captures take them (see MakeTargetImage).
-    while (g.spares.size() < kPreparedScreens && Renderer()) {
+    if (g.spares.size() < kPreparedScreens && Renderer()) {
         SDL_Texture* tex = NewTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
-        if (!tex) break;
-        g.spares.push_back(Gfx::SpareScreen{tex, true});
+        if (tex) {
+            g.spares.push_back(Gfx::SpareScreen{tex, true});
+            return 1;
+        }
     }
     return 0;
+}
+
+int KitPrepareFrameBuffers() {
+    int piece = 0;
+    while ((piece = KitPrepareFrameBufferPiece()) == 1) {
+    }
+    return piece;
 }

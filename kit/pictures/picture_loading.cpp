@@ -29,13 +29,12 @@ struct Decoded {
     // empty for a part that does not fit.
     std::vector<KitImagePart> parts;
     std::vector<std::vector<std::uint32_t>> cuts;
+    std::vector<PixelsLook> looks; // of each part, found with the cut
+    std::vector<bool> taken; // parts already taken by a load
 };
 
-bool SameParts(const std::vector<KitImagePart>& a, const KitImagePart* b, int count) {
-    return a.size() == static_cast<std::size_t>(count) &&
-           std::equal(a.begin(), a.end(), b, [](const KitImagePart& p, const KitImagePart& q) {
-               return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
-           });
+bool SamePart(const KitImagePart& p, const KitImagePart& q) {
+    return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
 }
 
 bool PartFits(const KitImagePart& p, int w, int h) {
@@ -146,6 +145,11 @@ struct Ahead {
             if (!parts.empty() && !picture.pixels.empty()) {
                 picture.cuts = CutParts(picture.pixels, picture.w, picture.h, parts.data(), static_cast<int>(parts.size()));
                 picture.parts = std::move(parts);
+                picture.taken.assign(picture.parts.size(), false);
+                picture.looks.resize(picture.parts.size());
+                for (std::size_t i = 0; i < picture.parts.size(); ++i)
+                    if (!picture.cuts[i].empty())
+                        picture.looks[i] = LookAtPixels(picture.parts[i].w, picture.parts[i].h, picture.cuts[i]);
                 picture.pixels = {};
             }
             hold.lock();
@@ -154,7 +158,8 @@ struct Ahead {
             spent += static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h);
             pictures[path] = std::move(picture);
             changed.notify_all();
-            if (spent >= kFramePixels) changed.wait(hold, [this, begun] { return stop || frames != begun; });
+            // Before the first frame is presented there is none to spare.
+            if (spent >= kFramePixels && begun > 0) changed.wait(hold, [this, begun] { return stop || frames != begun; });
         }
     }
 
@@ -203,19 +208,38 @@ struct Ahead {
         return ok;
     }
 
-    // The parts of a picture cut ahead into the same parts, waited for while
-    // a thread decodes it. False, leaving the rest to ReadPicture, when it
-    // was not cut ahead so.
+    // The parts of a picture cut ahead, waited for while a thread decodes
+    // it: every part asked for, each among those cut ahead and not taken yet,
+    // so a sheet may be taken a few parts at a time. False, leaving the rest
+    // to ReadPicture, when it was not cut ahead so.
     bool TakeParts(const char16_t* path, const KitImagePart* parts, int count,
-                   std::vector<std::vector<std::uint32_t>>& cuts) {
+                   std::vector<std::vector<std::uint32_t>>& cuts, std::vector<PixelsLook>& looks) {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
         const auto it = pictures.find(path);
         if (it == pictures.end() || it->second.cuts.empty()) return false;
-        const bool same = SameParts(it->second.parts, parts, count);
-        if (same) cuts = std::move(it->second.cuts);
-        pictures.erase(it);
-        return same;
+        Decoded& ahead = it->second;
+        std::vector<bool> taken = ahead.taken;
+        std::vector<std::size_t> at(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::size_t j = 0;
+            while (j < ahead.parts.size() && (taken[j] || !SamePart(ahead.parts[j], parts[i]))) ++j;
+            if (j == ahead.parts.size()) {
+                pictures.erase(it);
+                return false;
+            }
+            taken[j] = true;
+            at[static_cast<std::size_t>(i)] = j;
+        }
+        cuts.assign(static_cast<std::size_t>(count), {});
+        looks.assign(static_cast<std::size_t>(count), {});
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            cuts[i] = std::move(ahead.cuts[at[i]]);
+            looks[i] = ahead.looks[at[i]];
+        }
+        ahead.taken = std::move(taken);
+        if (std::find(ahead.taken.begin(), ahead.taken.end(), false) == ahead.taken.end()) pictures.erase(it);
+        return true;
     }
 
     void Presented() {
@@ -305,15 +329,17 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
     for (int i = 0; i < count; ++i) out[i] = -1;
     if (!IsStarted() || !path) return 0;
     std::vector<std::vector<std::uint32_t>> cuts;
-    if (!DecodedAhead().TakeParts(path, parts, count, cuts)) {
+    std::vector<PixelsLook> looks;
+    if (!DecodedAhead().TakeParts(path, parts, count, cuts, looks)) {
         int w = 0, h = 0;
         std::vector<std::uint32_t> pixels;
         if (!ReadPicture(path, &w, &h, pixels)) return 0;
         cuts = CutParts(pixels, w, h, parts, count);
+        looks.clear();
     }
-    for (int i = 0; i < count; ++i)
-        if (!cuts[static_cast<std::size_t>(i)].empty())
-            out[i] = CreateImageFromPixels(parts[i].w, parts[i].h, std::move(cuts[static_cast<std::size_t>(i)]));
+    for (std::size_t i = 0; i < cuts.size(); ++i)
+        if (!cuts[i].empty())
+            out[i] = CreateImageFromPixels(parts[i].w, parts[i].h, std::move(cuts[i]), looks.empty() ? nullptr : &looks[i]);
     return 1;
 }
 

@@ -56,6 +56,52 @@ TEST_F(PictureTest, SheetIsCutOnceAndServedFromItsRows) {
     EXPECT_GT(data_->Image[10].graph, 0);
 }
 
+// A sheet loaded in pieces: each piece cuts the next rows up to its
+// pixels (one row at least), the last marks the sheet loaded; a missing
+// file gives failures and still ends.
+TEST_F(PictureTest, SheetIsLoadedAPieceAtATime) {
+    WritePng("resource/cg/imagearchive_05.png", 16, 8,
+             [](int x, int) { return x < 8 ? Argb(255, 0, 0) : Argb(0, 0, 255); });
+    Image(10, 5, 0, 0, 8, 8);
+    Image(11, 5, 8, 0, 8, 8);
+    Image(12, 5, 8, 4, 4, 4);
+    Image(13, 6, 0, 0, 8, 8);
+    Image(20, 7, 0, 0, 4, 4);
+    Image(21, 7, 4, 0, 4, 4);
+    SetupGraphic();
+
+    int next = 0;
+    EXPECT_FALSE(graphic_->LoadCgSheetPiece(5, &next, 1));
+    EXPECT_GT(data_->Image[10].graph, 0);
+    EXPECT_EQ(data_->Image[11].graph, 0);
+    EXPECT_EQ(graphic_->sheetLoaded[5], 0);
+    EXPECT_FALSE(graphic_->LoadCgSheetPiece(5, &next, 8 * 8 + 1));
+    EXPECT_GT(data_->Image[11].graph, 0);
+    EXPECT_GT(data_->Image[12].graph, 0);
+    EXPECT_TRUE(graphic_->LoadCgSheetPiece(5, &next, 1));
+    EXPECT_EQ(graphic_->sheetLoaded[5], 1);
+    EXPECT_EQ(data_->Image[13].graph, 0);
+    const std::uint32_t colours[] = {0xffff0000u, 0xff0000ffu, 0xff0000ffu};
+    for (int id = 10; id <= 12; ++id) {
+        const kit::Image* cut = kit::LookupImage(data_->Image[id].graph);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->pixels.front(), colours[id - 10]) << id;
+    }
+    // Loaded: nothing more is cut, whatever the cursor.
+    next = 0;
+    const int red = data_->Image[10].graph;
+    EXPECT_TRUE(graphic_->LoadCgSheetPiece(5, &next, 1));
+    EXPECT_EQ(data_->Image[10].graph, red);
+
+    next = 0;
+    int pieces = 0;
+    while (!graphic_->LoadCgSheetPiece(7, &next, 1) && pieces < 10) ++pieces;
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(data_->Image[20].graph, -1);
+    EXPECT_EQ(data_->Image[21].graph, -1);
+    EXPECT_EQ(graphic_->sheetLoaded[7], 1);
+}
+
 TEST_F(PictureTest, MissingPictureIsStoredAsFailedAndNeverRetried) {
     SetupGraphic();
     graphic_->DrawBackground(3);

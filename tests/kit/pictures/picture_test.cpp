@@ -122,8 +122,8 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
 }
 
 // A file cut ahead into parts hands them to a load of the same parts,
-// each with the pixels a load that reads the file cuts; a load of other
-// parts, or of the whole file, reads the file anew.
+// each with the pixels a load that reads the file cuts; a load of a part
+// not cut so, or of the whole file, reads the file anew.
 TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
     std::vector<std::uint32_t> px(6 * 4);
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 ? 0xff000000u : 0x40000000u) | (0x010203u * (i + 1));
@@ -161,10 +161,48 @@ TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
         KitDecodeImagePartsAhead(path.c_str(), parts, 3);
         waitDecoded();
         fs::rename(file, dir_ / "away.png");
+        const KitImagePart others[] = {parts[0], {1, 0, 2, 2}};
         KitImageHandle other[2] = {};
-        EXPECT_EQ(whole ? KitLoadImageFile(path.c_str(), 0) : KitLoadImageParts(path.c_str(), parts, 2, other), whole ? -1 : 0);
+        EXPECT_EQ(whole ? KitLoadImageFile(path.c_str(), 0) : KitLoadImageParts(path.c_str(), others, 2, other), whole ? -1 : 0);
         EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
     }
+    KitDropImagesDecodedAhead();
+}
+
+// A sheet cut ahead is taken a few parts at a time, in any order, each
+// part once (two rows may share one); what is taken last lets it go.
+TEST_F(KitPictureTest, PartsCutAheadAreTakenAFewAtATime) {
+    std::vector<std::uint32_t> px(8 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0u) | (0x010203u * (i + 1));
+    const fs::path file = dir_ / "sheet.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 8, 4, px));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 0, 4, 2}, {4, 2, 4, 2}, {4, 0, 4, 2}};
+    KitImageHandle read[4] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 4, read), 1);
+    KitDecodeImagePartsAhead(path.c_str(), parts, 4);
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    fs::rename(file, dir_ / "away.png");
+
+    KitImageHandle cut[4] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts + 2, 2, cut + 2), 1);
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u) << "two parts are left";
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 2, cut), 1);
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(cut[i], 0);
+        const kit::Image* mine = kit::LookupImage(cut[i]);
+        const kit::Image* theirs = kit::LookupImage(read[i]);
+        EXPECT_EQ(mine->pixels, theirs->pixels);
+        EXPECT_EQ(mine->hasAlpha, theirs->hasAlpha);
+        EXPECT_TRUE(SDL_RectEquals(&mine->visible, &theirs->visible));
+    }
+    // Taken once: a third load of a shared part reads the file, now gone.
+    KitImageHandle again = 0;
+    EXPECT_EQ(KitLoadImageParts(path.c_str(), parts + 1, 1, &again), 0);
     KitDropImagesDecodedAhead();
 }
 
