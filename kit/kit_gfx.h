@@ -103,6 +103,8 @@ void CountPresentedFrame();
 void NextFrameForLoading();
 // Pictures decoded ahead and waiting for their loads (for tests).
 std::size_t PicturesDecodedAheadWaiting();
+// The pixels the pictures waiting hold room for, cut or whole (for tests).
+std::size_t PixelsDecodedAheadHeld();
 // Tests: the loading thread sleeps this long before each file it begins,
 // as on a loaded machine; 0, the default, for none.
 void SetLoadingThreadDelay(int ms);

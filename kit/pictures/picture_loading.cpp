@@ -31,7 +31,17 @@ struct Decoded {
     std::vector<std::vector<std::uint32_t>> cuts;
     std::vector<PixelsLook> looks; // of each part, found with the cut
     std::vector<bool> taken; // parts already taken by a load
+    // Pictures made ahead of the load from the cuts (their pixels then
+    // moved in), -1 for a part not made yet; a load takes them as they are.
+    std::vector<KitImageHandle> made;
 };
+
+// Lets go of the pictures made ahead that no load took.
+void ReleaseMade(Decoded& picture) {
+    for (std::size_t i = 0; i < picture.made.size(); ++i)
+        if (picture.made[i] != -1 && !picture.taken[i]) ReleaseHandleOf(picture.made[i], HandleKind::Image);
+    picture.made.clear();
+}
 
 bool SamePart(const KitImagePart& p, const KitImagePart& q) {
     return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
@@ -119,7 +129,11 @@ struct Ahead {
     std::uint64_t frames = 0; // frames presented
     int delayMs = 0;          // tests: a slow thread
 
-    ~Ahead() { Drop(); }
+    ~Ahead() {
+        // At exit the kit's pictures are gone already, shut down or not.
+        for (auto& entry : pictures) entry.second.made.clear();
+        Drop();
+    }
 
     void Work() {
         std::unique_lock<std::mutex> hold(lock);
@@ -150,7 +164,9 @@ struct Ahead {
                 for (std::size_t i = 0; i < picture.parts.size(); ++i)
                     if (!picture.cuts[i].empty())
                         picture.looks[i] = LookAtPixels(picture.parts[i].w, picture.parts[i].h, picture.cuts[i]);
-                picture.pixels = {};
+                // Let go here, on this thread: `= {}` would keep the whole
+                // picture's memory until the last part is taken.
+                std::vector<std::uint32_t>().swap(picture.pixels);
             }
             hold.lock();
             decoding.erase(path);
@@ -197,6 +213,7 @@ struct Ahead {
         changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
         const auto it = pictures.find(path);
         if (it == pictures.end()) return false;
+        ReleaseMade(it->second);
         // Cut ahead into parts, it is whole no more: read anew.
         const bool ok = !it->second.pixels.empty();
         if (ok) {
@@ -213,7 +230,8 @@ struct Ahead {
     // so a sheet may be taken a few parts at a time. False, leaving the rest
     // to ReadPicture, when it was not cut ahead so.
     bool TakeParts(const char16_t* path, const KitImagePart* parts, int count,
-                   std::vector<std::vector<std::uint32_t>>& cuts, std::vector<PixelsLook>& looks) {
+                   std::vector<std::vector<std::uint32_t>>& cuts, std::vector<PixelsLook>& looks,
+                   std::vector<KitImageHandle>& made) {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [this, path] { return decoding.count(path) == 0; });
         const auto it = pictures.find(path);
@@ -225,6 +243,7 @@ struct Ahead {
             std::size_t j = 0;
             while (j < ahead.parts.size() && (taken[j] || !SamePart(ahead.parts[j], parts[i]))) ++j;
             if (j == ahead.parts.size()) {
+                ReleaseMade(ahead);
                 pictures.erase(it);
                 return false;
             }
@@ -233,12 +252,38 @@ struct Ahead {
         }
         cuts.assign(static_cast<std::size_t>(count), {});
         looks.assign(static_cast<std::size_t>(count), {});
+        made.assign(static_cast<std::size_t>(count), -1);
         for (std::size_t i = 0; i < at.size(); ++i) {
             cuts[i] = std::move(ahead.cuts[at[i]]);
             looks[i] = ahead.looks[at[i]];
+            if (!ahead.made.empty()) made[i] = ahead.made[at[i]];
         }
         ahead.taken = std::move(taken);
         if (std::find(ahead.taken.begin(), ahead.taken.end(), false) == ahead.taken.end()) pictures.erase(it);
+        return true;
+    }
+
+    // Makes pictures of the parts cut ahead from a file, not yet made or
+    // taken, until `pixels` pixels are made; a file still decoding is not
+    // waited for. True once every part is made (or nothing of the file
+    // was cut ahead). The pixels move into the picture as a load would move
+    // them, so the picture is the one the load would make.
+    bool MakePiece(const char16_t* path, std::size_t pixels) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (decoding.count(path) != 0 || std::find(queued.begin(), queued.end(), std::u16string(path)) != queued.end())
+            return false;
+        const auto it = pictures.find(path);
+        if (it == pictures.end() || it->second.cuts.empty()) return true;
+        Decoded& ahead = it->second;
+        if (ahead.made.empty()) ahead.made.assign(ahead.parts.size(), -1);
+        std::size_t spent = 0;
+        for (std::size_t i = 0; i < ahead.parts.size(); ++i) {
+            if (ahead.taken[i] || ahead.made[i] != -1 || ahead.cuts[i].empty()) continue;
+            if (spent >= pixels) return false;
+            const KitImagePart& p = ahead.parts[i];
+            ahead.made[i] = CreateImageFromPixels(p.w, p.h, std::move(ahead.cuts[i]), &ahead.looks[i]);
+            spent += static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h);
+        }
         return true;
     }
 
@@ -246,7 +291,14 @@ struct Ahead {
         {
             std::lock_guard<std::mutex> hold(lock);
             ++frames;
-            std::erase_if(pictures, [this](const auto& p) { return frames - p.second.done > kUntakenFrames; });
+            for (auto it = pictures.begin(); it != pictures.end();) {
+                if (frames - it->second.done <= kUntakenFrames) {
+                    ++it;
+                    continue;
+                }
+                ReleaseMade(it->second);
+                it = pictures.erase(it);
+            }
         }
         changed.notify_all();
     }
@@ -264,6 +316,7 @@ struct Ahead {
         for (std::thread& t : ending) t.join();
         std::lock_guard<std::mutex> hold(lock);
         stop = false;
+        for (auto& entry : pictures) ReleaseMade(entry.second);
         pictures.clear();
     }
 };
@@ -313,6 +366,17 @@ std::size_t PicturesDecodedAheadWaiting() {
     return ahead.pictures.size();
 }
 
+std::size_t PixelsDecodedAheadHeld() {
+    Ahead& ahead = DecodedAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    std::size_t pixels = 0;
+    for (const auto& [path, picture] : ahead.pictures) {
+        pixels += picture.pixels.capacity();
+        for (const auto& cut : picture.cuts) pixels += cut.capacity();
+    }
+    return pixels;
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -330,17 +394,26 @@ int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count
     if (!IsStarted() || !path) return 0;
     std::vector<std::vector<std::uint32_t>> cuts;
     std::vector<PixelsLook> looks;
-    if (!DecodedAhead().TakeParts(path, parts, count, cuts, looks)) {
+    std::vector<KitImageHandle> made;
+    if (!DecodedAhead().TakeParts(path, parts, count, cuts, looks, made)) {
         int w = 0, h = 0;
         std::vector<std::uint32_t> pixels;
         if (!ReadPicture(path, &w, &h, pixels)) return 0;
         cuts = CutParts(pixels, w, h, parts, count);
         looks.clear();
+        made.clear();
     }
-    for (std::size_t i = 0; i < cuts.size(); ++i)
-        if (!cuts[i].empty())
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        if (!made.empty() && made[i] != -1) out[i] = made[i];
+        else if (!cuts[i].empty())
             out[i] = CreateImageFromPixels(parts[i].w, parts[i].h, std::move(cuts[i]), looks.empty() ? nullptr : &looks[i]);
+    }
     return 1;
+}
+
+int KitMakeImagePartsAheadPiece(const char16_t* path, std::size_t pixels) {
+    if (!IsStarted() || !path) return 0;
+    return DecodedAhead().MakePiece(path, pixels) ? 0 : 1;
 }
 
 void KitDecodeImageFileAhead(const char16_t* path) {

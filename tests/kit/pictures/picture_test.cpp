@@ -206,6 +206,91 @@ TEST_F(KitPictureTest, PartsCutAheadAreTakenAFewAtATime) {
     KitDropImagesDecodedAhead();
 }
 
+// Once cut, a sheet holds only its parts' pixels, not the whole picture's,
+// while it waits for its loads.
+TEST_F(KitPictureTest, ASheetCutAheadHoldsOnlyItsParts) {
+    const fs::path file = dir_ / "large.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 256, 256, std::vector<std::uint32_t>(256 * 256, 0xff102030u)));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 4, 4}, {8, 8, 2, 2}};
+    KitDecodeImagePartsAhead(path.c_str(), parts, 2);
+    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    EXPECT_LT(kit::PixelsDecodedAheadHeld(), 256u) << "of the picture's 65,536";
+    KitDropImagesDecodedAhead();
+}
+
+// The parts of a sheet cut ahead are made pictures a few at a time, never
+// waiting for the decode; the load then gives those very pictures, the same
+// as it would make, and what no load takes is let go with the rest.
+TEST_F(KitPictureTest, PartsMadeAheadAreTheLoadsOwnPictures) {
+    std::vector<std::uint32_t> px(8 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0x80000000u) | (0x010203u * (i + 1));
+    const fs::path file = dir_ / "made.png";
+    ASSERT_TRUE(KitWritePngFile(file.string(), 8, 4, px));
+    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 0, 4, 2}, {4, 2, 4, 2}};
+    KitImageHandle read[3] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, read), 1);
+    const int before = kit::LiveHandleCount(kit::HandleKind::Image);
+    const auto waitDecoded = [] {
+        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    };
+
+    // Not asked for: nothing to make.
+    EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), 0);
+    // Still decoding on a slow thread: left for a later frame.
+    kit::SetLoadingThreadDelay(100);
+    KitDecodeImagePartsAhead(path.c_str(), parts, 3);
+    EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), 1);
+    kit::SetLoadingThreadDelay(0);
+    waitDecoded();
+    // One part a call under a budget of one pixel, then none left.
+    for (int made = 1; made <= 3; ++made) {
+        SCOPED_TRACE(made);
+        EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), made < 3 ? 1 : 0);
+        EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), before + made);
+    }
+    EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), 0);
+    fs::rename(file, dir_ / "away.png");
+    KitImageHandle cut[3] = {};
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts + 1, 2, cut + 1), 1);
+    ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 1, cut), 1);
+    EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), before + 3) << "the loads took what was made";
+    EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(cut[i], 0);
+        const kit::Image* mine = kit::LookupImage(cut[i]);
+        const kit::Image* theirs = kit::LookupImage(read[i]);
+        EXPECT_EQ(mine->pixels, theirs->pixels);
+        EXPECT_EQ(mine->hasAlpha, theirs->hasAlpha);
+        EXPECT_TRUE(SDL_RectEquals(&mine->visible, &theirs->visible));
+    }
+    for (KitImageHandle h : cut) KitReleaseHandle(h, 0);
+
+    // Made and never taken: let go when the rest is dropped, or when a
+    // load asks for other parts and reads the file anew.
+    fs::rename(dir_ / "away.png", file);
+    for (bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "other parts asked for");
+        KitDecodeImagePartsAhead(path.c_str(), parts, 3);
+        waitDecoded();
+        EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1u << 20), 0);
+        EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), before + 3);
+        KitImageHandle other = 0;
+        const KitImagePart whole = {0, 0, 8, 4};
+        if (drop) KitDropImagesDecodedAhead();
+        else ASSERT_EQ(KitLoadImageParts(path.c_str(), &whole, 1, &other), 1);
+        EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), before + (drop ? 0 : 1));
+        if (!drop) KitReleaseHandle(other, 0);
+    }
+    KitDropImagesDecodedAhead();
+}
+
 // Many files asked for ahead and loaded in another order each give their
 // own pixels, whether the loading thread has decoded them, is decoding
 // them, or has not begun, and whether it keeps up or lags (a loaded
