@@ -69,6 +69,12 @@ int KitPumpMessages();            // 0, or -1 once the window was closed
 int KitPresent();                 // shows the back screen; pumps events too
 int KitIsWindowActive();
 int KitPendingLoadCount();        // loading is synchronous: always 0
+// Takes a fault now for each page of the process's own memory (not a
+// file's) that is in memory: after a fork (SDL's start may launch a helper
+// process) each page written before it faults again on its next write, one
+// by one, in whatever step writes it first. Pages not in memory stay out;
+// no byte changes. For a thread with time to spare.
+void KitUnshareWrittenPages();
 
 // ---- Clock and random numbers ----
 int KitNowMilliseconds(int reserved = 0);
@@ -107,6 +113,12 @@ void KitDecodeImageFileAhead(const char16_t* path);
 // The same, cut on that thread into parts, for KitLoadImageParts with the
 // same parts to take (a load of the whole file reads it anew).
 void KitDecodeImagePartsAhead(const char16_t* path, const KitImagePart* parts, int count);
+// Makes pictures of such parts now, up to about `pixels` pixels (at least
+// one part), for the load to take as they are: the same pictures it would
+// make, paid for in a frame with time to spare. Main thread only; a file
+// still decoding is not waited for. 1 while parts remain to make, 0 once
+// none do (or the file was not cut ahead).
+int KitMakeImagePartsAheadPiece(const char16_t* path, std::size_t pixels);
 // The same, begun no sooner than `frames` presented frames from now: a
 // frame busy with other work is left to it.
 void KitDecodeImageFileAheadAfter(const char16_t* path, int frames);
@@ -296,6 +308,10 @@ std::string KitRendererDevice();
 // software renderer, whose own loops and draw threads are faster there.
 enum class KitRendererPick { Accelerated, Software };
 KitRendererPick KitPickRenderer(std::string_view accelerated, std::string_view device);
+// Whether `devices` (the system's "/dev") holds a GPU to draw with: a DRM
+// card or render node, an NVIDIA device, or WSL's GPU. Without one OpenGL
+// can only rasterize on the CPU, and the software renderer is taken at once.
+bool KitGpuDeviceFound(const std::string& devices);
 void KitAdvanceClock(int ms);
 void KitInjectKey(KitKeyCode code, bool down);
 void KitInjectMouseMove(int x, int y);

@@ -1,4 +1,5 @@
 #include "kit/core/fresh_memory.h"
+#include "kit/kit.h"
 
 #include <SDL.h>
 #include <sys/mman.h>
@@ -7,7 +8,10 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -44,14 +48,50 @@ void MapFreshPages(void* p, std::size_t bytes) {
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
     if (end <= begin) return;
-    // Advice only: a kernel without either leaves the pages to fault in.
+    // Advice only: a kernel without it leaves the pages to fault in. Not
+    // on huge pages: asked for, they may make the system compact memory
+    // first, and a picture made in a frame then took 40 to 80 ms.
     void* at = reinterpret_cast<void*>(begin);
-#ifdef MADV_HUGEPAGE
-    madvise(at, end - begin, MADV_HUGEPAGE);
-#endif
 #ifdef MADV_POPULATE_WRITE
     madvise(at, end - begin, MADV_POPULATE_WRITE);
 #endif
+}
+
+namespace {
+
+// The pages of [begin, end) in memory, a run at a time, written to by the
+// system as a write would, so each takes its fault now; absent ones stay out.
+void MakePresentPagesWritable(std::uintptr_t begin, std::uintptr_t end) {
+    std::vector<unsigned char> present((end - begin) / kPage);
+    if (present.empty() || mincore(reinterpret_cast<void*>(begin), end - begin, present.data()) != 0) return;
+#ifdef MADV_POPULATE_WRITE
+    for (std::size_t i = 0; i < present.size();) {
+        std::size_t j = i;
+        while (j < present.size() && (present[j] & 1)) ++j;
+        if (j > i) madvise(reinterpret_cast<void*>(begin + i * kPage), (j - i) * kPage, MADV_POPULATE_WRITE);
+        i = j + 1;
+    }
+#endif
+}
+
+} // namespace
+
+void UnshareWrittenPages() {
+    // The process's own memory: private, writable, not backed by a file.
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long begin = 0, end = 0, offset = 0, inode = 0;
+        char perms[8] = {}, device[32] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %lx %31s %lu %n", &begin, &end, perms, &offset, device, &inode, &pathAt) < 6)
+            continue;
+        const std::string_view path = pathAt > 0 ? std::string_view(line + pathAt) : std::string_view();
+        const bool anonymous = inode == 0 && (path.empty() || path[0] == '\n' || path.substr(0, 6) == "[heap]");
+        if (anonymous && std::string_view(perms).substr(0, 4) == "rw-p") MakePresentPagesWritable(begin, end);
+    }
+    std::fclose(maps);
 }
 
 void SetAllocatorForPictures() {
@@ -78,3 +118,5 @@ void MapSdlBlocksInBulk() {
 }
 
 } // namespace kit
+
+void KitUnshareWrittenPages() { kit::UnshareWrittenPages(); }

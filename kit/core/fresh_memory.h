@@ -1,8 +1,7 @@
 // Large buffers on memory the system has not handed out before. Such pages
 // fault in one by one on first touch, and under a hypervisor each fault
 // costs microseconds: a picture of a few megabytes took more to fault in
-// than to decode. Asked for in bulk, and on huge pages where the system
-// allows them, the same memory costs a fraction of that.
+// than to decode. Asked for in bulk, the same memory costs a fraction of that.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +25,9 @@ void ReserveMapped(std::vector<T, A>& v, std::size_t n) {
     grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
     v.swap(grown);
 }
+
+// See KitUnshareWrittenPages.
+void UnshareWrittenPages();
 
 // SDL's large blocks (the software renderer's textures) mapped the same way.
 void MapSdlBlocksInBulk();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <string>
 
 KitRendererPick KitPickRenderer(std::string_view accelerated, std::string_view device) {
     // Only OpenGL names its device; other accelerated renderers are kept.
@@ -21,6 +23,20 @@ KitRendererPick KitPickRenderer(std::string_view accelerated, std::string_view d
     for (std::string_view word : kOnTheCpu)
         if (lower.find(word) != std::string::npos) return KitRendererPick::Software;
     return KitRendererPick::Accelerated;
+}
+
+bool KitGpuDeviceFound(const std::string& devices) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto startsWith = [](const fs::path& entry, std::string_view prefix) {
+        return entry.filename().string().substr(0, prefix.size()) == prefix;
+    };
+    for (fs::directory_iterator it(fs::path(devices) / "dri", error), end; !error && it != end; it.increment(error))
+        if (startsWith(it->path(), "card") || startsWith(it->path(), "renderD")) return true;
+    error.clear();
+    for (fs::directory_iterator it(devices, error), end; !error && it != end; it.increment(error))
+        if (startsWith(it->path(), "nvidia") || it->path().filename() == "dxg") return true;
+    return false;
 }
 
 namespace kit::core {

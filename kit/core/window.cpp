@@ -180,14 +180,18 @@ int KitStartUp() {
         return -1;
     }
     std::string replaced;   // the accelerated renderer given up, named on the renderer's line
+    bool noGpu = false;     // none tried: the machine shows no GPU
     if (!set.headless || inWindow) {
         // A driver the player names is kept, and so is the accelerated
         // renderer a headless run asks for (the road drawn by the GPU's path).
         const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool keep = (named != nullptr && *named != '\0') || (set.headless && set.headlessOptions.accelerated);
+        // Without a GPU to be seen, OpenGL could only be a rasterizer on the
+        // CPU: not worth the tenth of a second it takes to make one and ask.
+        noGpu = !keep && !KitGpuDeviceFound("/dev");
         Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (set.vsync && !set.headless) rf |= SDL_RENDERER_PRESENTVSYNC;
-        s.renderer = SDL_CreateRenderer(s.window, -1, rf);
+        if (!noGpu) s.renderer = SDL_CreateRenderer(s.window, -1, rf);
         s.device = OpenGlDevice(s.renderer);
         SDL_RendererInfo info{};
         if (s.renderer && !keep && SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr &&
@@ -208,7 +212,9 @@ int KitStartUp() {
     if (!set.headless || inWindow) {
         // Among the start-up lines: what a player's frames cost depends on it.
         const std::string name = KitRendererName();
-        if (!replaced.empty())
+        if (noGpu)
+            std::fprintf(stderr, "Renderer\t%s, no GPU device found\n", name.c_str());
+        else if (!replaced.empty())
             std::fprintf(stderr, "Renderer\t%s, in place of %s\n", name.c_str(), replaced.c_str());
         else if (!s.device.empty())
             std::fprintf(stderr, "Renderer\t%s on %s\n", name.c_str(), s.device.c_str());
