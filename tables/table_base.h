@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The field steps are forced inline into every table's reader where the game
 // is optimized. Sanitized, the forced copies in all 78 readers take a minute
@@ -109,14 +111,25 @@ public:
     static constexpr bool Contains(int id) { return id >= 0 && id < Capacity; }
     const Row& operator[](int id) const { return Contains(id) ? rows_[id] : EmptyRow(); }
     // The row to write run-time fields into; null for an id outside the table.
-    Row* Edit(int id) { return Contains(id) ? &rows_[id] : nullptr; }
+    Row* Edit(int id) {
+        if (!Contains(id)) return nullptr;
+        written_[static_cast<std::size_t>(id)] = true;
+        return &rows_[id];
+    }
     static const Row& EmptyRow() {
         static const Row empty{};
         return empty;
     }
 
-    Row* begin() { return rows_.get(); }
-    Row* end() { return rows_.get() + Capacity; }
+    // Writable rows: every one may be written.
+    Row* begin() {
+        written_.assign(Capacity, true);
+        return rows_.get();
+    }
+    Row* end() {
+        written_.assign(Capacity, true);
+        return rows_.get() + Capacity;
+    }
     const Row* begin() const { return rows_.get(); }
     const Row* end() const { return rows_.get() + Capacity; }
     static constexpr int size() { return Capacity; }
@@ -127,12 +140,20 @@ public:
     void Clear(const std::int32_t* language) {
         for (int i = 0; i < Capacity; ++i) ClearRow(i, language);
     }
-    // One row back to its cleared state; id must lie in the table.
+    // One row back to its cleared state; id must lie in the table. A row not
+    // handed out for writing since it was cleared is the empty row still:
+    // only its language is set (most of a table's rows stay empty, and
+    // copying them all is most of a load).
     void ClearRow(int id, const std::int32_t* language) {
-        rows_[id] = EmptyRow();
+        const std::size_t at = static_cast<std::size_t>(id);
+        if (written_[at]) rows_[id] = EmptyRow();
+        written_[at] = false;
         rows_[id].language = language;
     }
 
 private:
     std::unique_ptr<Row[]> rows_;
+    // Rows handed out for writing since they were last cleared; the others
+    // equal the empty row but for their language.
+    std::vector<bool> written_ = std::vector<bool>(Capacity, false);
 };

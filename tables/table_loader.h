@@ -216,8 +216,7 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
         WriteTableWarning(origin, "the first field has no digits; the line is read as row 0");
     }
     const int id = ReadTableInt(idField);
-    Row* row = table.Edit(id);
-    if (row == nullptr) {
+    if (!table.Contains(id)) {
         WriteTableWarning(origin, "row id " + std::to_string(id) + " lies outside 0.." +
                                       std::to_string(Capacity - 1) + "; the line is skipped");
         return;
@@ -227,6 +226,8 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
         load->uncleared[static_cast<std::size_t>(id)] = false;
         table.ClearRow(id, load->language);
     }
+    // Taken once cleared: the clear counts the row unwritten again.
+    Row* row = table.Edit(id);
     TableFieldReader reader(cursor);
     // A file's line cut short (a file cut mid-line) is named; its row keeps
     // what it has.

@@ -171,6 +171,7 @@ void InterfaceEffect::Emit(EffectEmitter& em, int emitterId, int groupSerial) {
     for (int n = 0; n < row.count; ++n) {
         const int id = particleIds.Alloc();
         if (id < 0) return;
+        particlesWritten_ = std::max(particlesWritten_, id + 1);
         EffectParticle& p = particles[static_cast<std::size_t>(id)];
         p.scaleX = p.scaleY = 1;
         p.driftX = p.driftY = 0;
@@ -389,5 +390,7 @@ void InterfaceEffect::ClearAll() {
         em.emitCountdown = 0;
         em.loop = 0;
     }
-    for (int i = 0; i < kParticles; ++i) particles[static_cast<std::size_t>(i)] = EffectParticle{};
+    // Past the particles ever emitted since the last clear they are clear still.
+    for (int i = 0; i < particlesWritten_; ++i) particles[static_cast<std::size_t>(i)] = EffectParticle{};
+    particlesWritten_ = 0;
 }

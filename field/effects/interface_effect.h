@@ -124,6 +124,9 @@ private:
     std::vector<int>& RandomCandidates(int imageId);
 
     int nextSerial_ = 0;
+    // Particles from 0 up to this one may have been emitted since the last
+    // clear; the pool starts clear.
+    int particlesWritten_ = 0;
     std::vector<std::vector<int>> candidates_;
     std::vector<std::uint8_t> candidatesMade_;
 };

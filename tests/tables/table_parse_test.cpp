@@ -212,6 +212,33 @@ TEST(TableAccess, OutsideIdsReadOneEmptyRow) {
     EXPECT_NE(table.Edit(0), nullptr);
 }
 
+// A clear empties every row however it was written (a file's line, a row
+// taken to write, the writable rows walked) and points each, written or
+// not, at the language.
+TEST(TableAccess, AClearEmptiesEveryRowWritten) {
+    const std::int32_t other = kEnglish + 1;
+    FixtureTable table = Fresh();
+    TableFileLoad<FixtureRow, 10> load{&kEnglish};
+    ApplyTableLine(table, u"1\t5\t1\t0.5\tfrom the file", {u"Data\\gadget\\Fixture.txt", 1}, nullptr, &load);
+    table.Edit(2)->text = u"by hand";
+    ASSERT_EQ(table[1].text, u"from the file");
+    // As the next load sweeps the rows its file does not reach.
+    for (int id = 0; id < 10; ++id) table.ClearRow(id, &other);
+    for (int id = 0; id < 10; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(table[id].valid, 0);
+        EXPECT_EQ(table[id].number, 0);
+        EXPECT_TRUE(table[id].text.empty());
+        EXPECT_EQ(table[id].language, &other);
+    }
+    for (FixtureRow& row : table) row.handle = 3;
+    table.Clear(&kEnglish);
+    for (int id = 0; id < 10; ++id) {
+        EXPECT_EQ(table[id].handle, 0) << id;
+        EXPECT_EQ(table[id].language, &kEnglish) << id;
+    }
+}
+
 // The columns of every row type add up to its table's fields a line.
 TEST(TableRows, ColumnsMatchTheFieldsOfEveryTable) {
 #define CHECK_TABLE(name, row, capacity, fields) \

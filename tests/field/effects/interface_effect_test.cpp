@@ -40,6 +40,24 @@ TEST_F(InterfaceEffectTest, AParticleIsDrawnAtItsPositionLessScrollPlusAnchor) {
     EXPECT_EQ(Px(200, 150), 0u);
 }
 
+// A clear leaves every particle as the pool began, each time.
+TEST_F(InterfaceEffectTest, ClearAllEmptiesEveryParticleEmitted) {
+    Effect(10, 60);
+    Emitter(1, 10).emitterLife = 50;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        effect_.Start(10, 0, 100 + round, 100, 0, nullptr, nullptr, 0);
+        for (int f = 0; f < 5; ++f) Frame();
+        ASSERT_GT(effect_.particleIds.UsedCount(), 0);
+        effect_.ClearAll();
+        for (int id = 0; id < InterfaceEffect::kParticles; ++id) {
+            const EffectParticle& p = effect_.particles[static_cast<std::size_t>(id)];
+            ASSERT_TRUE(p.life == 0 && p.lifeTotal == 0 && p.x == 0 && p.y == 0 && p.picture == 0 && p.groupSerial == 0)
+                << "particle " << id;
+        }
+    }
+}
+
 TEST_F(InterfaceEffectTest, EmittersEmitOnTheirFirstActiveFrameThenEveryIntervalPlusOne) {
     struct Case {
         int interval;
