@@ -179,6 +179,10 @@ bool ManagerGraphic::LoadCgSheetPiece(int sheet, int* next, std::size_t pixels) 
     return false;
 }
 
+bool ManagerGraphic::MakeAheadPiece(int sheet, std::size_t pixels) {
+    return KitMakeImagePartsAheadPiece(CgSheetPath(sheet).c_str(), pixels) == 0;
+}
+
 void ManagerGraphic::ReadAhead(std::initializer_list<int> sheets) {
     KitRegisterFontFile(kFontFile);
     // The sheets are cut on the loading thread into the rows the start-up

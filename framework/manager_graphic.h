@@ -125,6 +125,10 @@ public:
     // before and while the logo plays: the font file and the given picture
     // sheets, cut into the rows the Image table gives them.
     static void ReadAhead(std::initializer_list<int> sheets);
+    // Makes pictures of a sheet's parts cut ahead, about `pixels` pixels at
+    // a time, for its load to take; true once none is left to make (a
+    // sheet still decoding has some left).
+    static bool MakeAheadPiece(int sheet, std::size_t pixels);
     void LoadIcons();
     void LoadBackground(int id);
     // Decodes a backdrop not loaded yet now, for its load on a later frame

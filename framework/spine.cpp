@@ -1,5 +1,6 @@
 #include "framework/spine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -31,6 +32,8 @@ constexpr int kStartSheet = 13;   // loaded by the graphics step
 constexpr int kCommonSheet = 0;   // the sheet of scenes without one of their own
 constexpr int kFileSheet = 2;     // the load screen's, the title's first dialog
 constexpr std::size_t kPiecePixels = 1024 * 1024;   // of a sheet cut in a logo frame
+constexpr std::size_t kMadePixels = 512 * 1024;     // of parts cut ahead made pictures in a logo frame
+constexpr int kTitleWorkScreens = 2;                // the title keeps its still layers on these
 constexpr const char16_t* kLogo = u"resource\\bg\\logo.png";
 constexpr const char16_t* kLogo2 = u"resource\\bg\\logo2.png";
 constexpr int kStopLineSize = 24, kStopLineWidth = 1200;   // 40 px in from either side
@@ -48,7 +51,6 @@ void RestartResets() {
 void StartUpSteps() {
     TimedStep(u"File", [] { g_managerFile.LogSaveCapacity(); });
     TimedStep(u"Data", [] { g_managerGadgetData.Load(&System().options[SystemSave::kOptionLanguage]); });
-    ReportMissingGameFiles(g_managerGadgetData);
     TimedStep(u"initResource", [] {
         for (GadgetBase* gadget : std::initializer_list<GadgetBase*>{
                  &g_gadgetSet.wait, &g_gadgetSet.controller, &g_gadgetSet.character}) {
@@ -204,17 +206,31 @@ int GameMain() {
 
     KitImageHandle logo = KitLoadImageFile(kLogo, 0);
     KitImageHandle logo2 = KitLoadImageFile(kLogo2, 0);
-    std::thread ahead([] {
+    std::atomic<bool> sheetsAsked = false;
+    std::thread ahead([&sheetsAsked] {
         ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
+        sheetsAsked = true;
+        // So the steps do not fault page by page on the tables and scenes
+        // built before the kit's start.
+        KitUnshareWrittenPages();
         KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
     });
-    // The buffers the drawing reuses are made a piece a logo frame.
-    ShowLogo(logo, logo2, [] { KitPrepareFrameBufferPiece(); });
+    // A piece a logo frame: the buffers the drawing reuses, the pictures of
+    // the start's and the title's sheets as they are cut ahead, and the
+    // title's work screens.
+    int workScreens = 0;
+    ShowLogo(logo, logo2, [&sheetsAsked, &workScreens] {
+        if (KitPrepareFrameBufferPiece() != 0 || !sheetsAsked) return;
+        for (int sheet : {kStartSheet, SceneSet::kTitleSheet})
+            if (!ManagerGraphic::MakeAheadPiece(sheet, kMadePixels)) return;
+        if (workScreens < kTitleWorkScreens) g_managerGraphic.GetWorkScreen(workScreens++);
+    });
     ahead.join();
     KitPrepareFrameBuffers();   // what a logo cut short left
     StartUpSteps();
     KitDropSoundsDecodedAhead();
     if (const std::string missing = MissingCoreTables(g_managerGadgetData); !missing.empty()) {
+        ReportMissingGameFiles(g_managerGadgetData);
         KitReleaseHandle(logo, 0);
         KitReleaseHandle(logo2, 0);
         // The empty font rows took every font handle the kit has.
@@ -231,7 +247,8 @@ int GameMain() {
     // What the first frames need beyond the steps is readied a piece a frame
     // as the logo fades, not on the title's first frame: the title's texts
     // and sky, the dialogs' opening sounds, and the sheets cut ahead (the
-    // load screen's, the overlays', the field's frame).
+    // load screen's, the overlays', the field's frame). The files the
+    // tables name are looked for there too.
     std::deque<std::function<bool()>> pieces;
     pieces.push_back([] {
         g_sceneSet.title.ReadyFirstFrame();
@@ -239,6 +256,10 @@ int GameMain() {
     });
     pieces.push_back([] {
         g_sceneSet.ReadyDialogSounds();
+        return true;
+    });
+    pieces.push_back([] {
+        ReportMissingGameFiles(g_managerGadgetData);
         return true;
     });
     for (int sheet : {kFileSheet, kCommonSheet, SceneMain::kFrameSheet})
