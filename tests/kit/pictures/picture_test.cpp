@@ -42,6 +42,21 @@ protected:
         Reread();
         return Px(x, y);
     }
+    // A w x h sheet of distinct colours, every `every`th pixel of the given
+    // alpha, the rest opaque; its path as the kit takes it.
+    static std::u16string WriteSheet(const fs::path& file, int w, int h, int every, std::uint32_t alpha) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = (i % static_cast<std::size_t>(every) ? 0xff000000u : alpha) | (0x010203u * (i + 1));
+        EXPECT_TRUE(KitWritePngFile(file.string(), w, h, px));
+        return kit::Utf8ToUtf16(file.string());
+    }
+    // Until the one picture asked for ahead is decoded and waits.
+    static void WaitDecodedAhead() {
+        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    }
     fs::path dir_;
 };
 
@@ -125,23 +140,15 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
 // each with the pixels a load that reads the file cuts; a load of a part
 // not cut so, or of the whole file, reads the file anew.
 TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
-    std::vector<std::uint32_t> px(6 * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 ? 0xff000000u : 0x40000000u) | (0x010203u * (i + 1));
     const fs::path file = dir_ / "cut.png";
-    ASSERT_TRUE(KitWritePngFile(file.string(), 6, 4, px));
-    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const std::u16string path = WriteSheet(file, 6, 4, 4, 0x40000000u);
     const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 1, 2, 3}, {5, 0, 2, 1}};
     KitImageHandle read[3] = {};
     ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, read), 1);
-    const auto waitDecoded = [] {
-        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
-    };
 
     // Cut ahead, then the file goes: the parts come from the cut.
     KitDecodeImagePartsAhead(path.c_str(), parts, 3);
-    waitDecoded();
+    WaitDecodedAhead();
     fs::rename(file, dir_ / "away.png");
     KitImageHandle cut[3] = {};
     ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, cut), 1);
@@ -159,7 +166,7 @@ TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
         SCOPED_TRACE(whole ? "whole" : "other parts");
         fs::rename(dir_ / "away.png", file);
         KitDecodeImagePartsAhead(path.c_str(), parts, 3);
-        waitDecoded();
+        WaitDecodedAhead();
         fs::rename(file, dir_ / "away.png");
         const KitImagePart others[] = {parts[0], {1, 0, 2, 2}};
         KitImageHandle other[2] = {};
@@ -172,18 +179,13 @@ TEST_F(KitPictureTest, PartsCutAheadAreTakenByALoadOfTheSameParts) {
 // A sheet cut ahead is taken a few parts at a time, in any order, each
 // part once (two rows may share one); what is taken last lets it go.
 TEST_F(KitPictureTest, PartsCutAheadAreTakenAFewAtATime) {
-    std::vector<std::uint32_t> px(8 * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0u) | (0x010203u * (i + 1));
     const fs::path file = dir_ / "sheet.png";
-    ASSERT_TRUE(KitWritePngFile(file.string(), 8, 4, px));
-    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const std::u16string path = WriteSheet(file, 8, 4, 3, 0u);
     const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 0, 4, 2}, {4, 2, 4, 2}, {4, 0, 4, 2}};
     KitImageHandle read[4] = {};
     ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 4, read), 1);
     KitDecodeImagePartsAhead(path.c_str(), parts, 4);
-    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    WaitDecodedAhead();
     fs::rename(file, dir_ / "away.png");
 
     KitImageHandle cut[4] = {};
@@ -214,9 +216,7 @@ TEST_F(KitPictureTest, ASheetCutAheadHoldsOnlyItsParts) {
     const std::u16string path = kit::Utf8ToUtf16(file.string());
     const KitImagePart parts[] = {{0, 0, 4, 4}, {8, 8, 2, 2}};
     KitDecodeImagePartsAhead(path.c_str(), parts, 2);
-    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    WaitDecodedAhead();
     EXPECT_LT(kit::PixelsDecodedAheadHeld(), 256u) << "of the picture's 65,536";
     KitDropImagesDecodedAhead();
 }
@@ -225,20 +225,12 @@ TEST_F(KitPictureTest, ASheetCutAheadHoldsOnlyItsParts) {
 // waiting for the decode; the load then gives those very pictures, the same
 // as it would make, and what no load takes is let go with the rest.
 TEST_F(KitPictureTest, PartsMadeAheadAreTheLoadsOwnPictures) {
-    std::vector<std::uint32_t> px(8 * 4);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0x80000000u) | (0x010203u * (i + 1));
     const fs::path file = dir_ / "made.png";
-    ASSERT_TRUE(KitWritePngFile(file.string(), 8, 4, px));
-    const std::u16string path = kit::Utf8ToUtf16(file.string());
+    const std::u16string path = WriteSheet(file, 8, 4, 3, 0x80000000u);
     const KitImagePart parts[] = {{0, 0, 4, 4}, {4, 0, 4, 2}, {4, 2, 4, 2}};
     KitImageHandle read[3] = {};
     ASSERT_EQ(KitLoadImageParts(path.c_str(), parts, 3, read), 1);
     const int before = kit::LiveHandleCount(kit::HandleKind::Image);
-    const auto waitDecoded = [] {
-        for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
-    };
 
     // Not asked for: nothing to make.
     EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), 0);
@@ -247,7 +239,7 @@ TEST_F(KitPictureTest, PartsMadeAheadAreTheLoadsOwnPictures) {
     KitDecodeImagePartsAhead(path.c_str(), parts, 3);
     EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1), 1);
     kit::SetLoadingThreadDelay(0);
-    waitDecoded();
+    WaitDecodedAhead();
     // One part a call under a budget of one pixel, then none left.
     for (int made = 1; made <= 3; ++made) {
         SCOPED_TRACE(made);
@@ -278,7 +270,7 @@ TEST_F(KitPictureTest, PartsMadeAheadAreTheLoadsOwnPictures) {
     for (bool drop : {true, false}) {
         SCOPED_TRACE(drop ? "dropped" : "other parts asked for");
         KitDecodeImagePartsAhead(path.c_str(), parts, 3);
-        waitDecoded();
+        WaitDecodedAhead();
         EXPECT_EQ(KitMakeImagePartsAheadPiece(path.c_str(), 1u << 20), 0);
         EXPECT_EQ(kit::LiveHandleCount(kit::HandleKind::Image), before + 3);
         KitImageHandle other = 0;
@@ -341,9 +333,7 @@ TEST_F(KitPictureTest, APictureDecodedAheadAndNeverTakenIsLetGo) {
     ASSERT_TRUE(KitWritePngFile(file.string(), 2, 2, std::vector<std::uint32_t>(4, 0xff0000ffu)));
     const std::u16string path = kit::Utf8ToUtf16(file.string());
     KitDecodeImageFileAhead(path.c_str());
-    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
+    WaitDecodedAhead();
     for (int f = 0; f < 600; ++f) kit::NextFrameForLoading();
     EXPECT_EQ(kit::PicturesDecodedAheadWaiting(), 1u);
     kit::NextFrameForLoading();
