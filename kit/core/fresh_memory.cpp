@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,18 +60,30 @@ void MapFreshPages(void* p, std::size_t bytes) {
 
 namespace {
 
+// A mapping larger than this is address space set aside (a sanitizer's
+// shadow, an allocator's reserve), not memory the game has written.
+constexpr std::uintptr_t kMostWrittenMapping = std::uintptr_t{1} << 30;
+// Looked at this many pages at a time.
+constexpr std::size_t kPagesAtATime = 4096;
+
 // The pages of [begin, end) in memory, a run at a time, written to by the
 // system as a write would, so each takes its fault now; absent ones stay out.
 void MakePresentPagesWritable(std::uintptr_t begin, std::uintptr_t end) {
-    std::vector<unsigned char> present((end - begin) / kPage);
-    if (present.empty() || mincore(reinterpret_cast<void*>(begin), end - begin, present.data()) != 0) return;
 #ifdef MADV_POPULATE_WRITE
-    for (std::size_t i = 0; i < present.size();) {
-        std::size_t j = i;
-        while (j < present.size() && (present[j] & 1)) ++j;
-        if (j > i) madvise(reinterpret_cast<void*>(begin + i * kPage), (j - i) * kPage, MADV_POPULATE_WRITE);
-        i = j + 1;
+    std::vector<unsigned char> present(kPagesAtATime);
+    for (std::uintptr_t from = begin; from < end; from += kPagesAtATime * kPage) {
+        const std::size_t pages = std::min<std::size_t>(kPagesAtATime, (end - from) / kPage);
+        if (mincore(reinterpret_cast<void*>(from), pages * kPage, present.data()) != 0) return;
+        for (std::size_t i = 0; i < pages;) {
+            std::size_t j = i;
+            while (j < pages && (present[j] & 1)) ++j;
+            if (j > i) madvise(reinterpret_cast<void*>(from + i * kPage), (j - i) * kPage, MADV_POPULATE_WRITE);
+            i = j + 1;
+        }
     }
+#else
+    (void)begin;
+    (void)end;
 #endif
 }
 
@@ -89,7 +102,8 @@ void UnshareWrittenPages() {
             continue;
         const std::string_view path = pathAt > 0 ? std::string_view(line + pathAt) : std::string_view();
         const bool anonymous = inode == 0 && (path.empty() || path[0] == '\n' || path.substr(0, 6) == "[heap]");
-        if (anonymous && std::string_view(perms).substr(0, 4) == "rw-p") MakePresentPagesWritable(begin, end);
+        if (anonymous && std::string_view(perms).substr(0, 4) == "rw-p" && end - begin <= kMostWrittenMapping)
+            MakePresentPagesWritable(begin, end);
     }
     std::fclose(maps);
 }
