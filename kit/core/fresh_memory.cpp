@@ -49,12 +49,16 @@ void MapFreshPages(void* p, std::size_t bytes) {
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
     if (end <= begin) return;
-    // Advice only: a kernel without it leaves the pages to fault in. Not
-    // on huge pages: asked for, they may make the system compact memory
-    // first, and a picture made in a frame then took 40 to 80 ms.
+    // Advice only: a kernel without it leaves the pages to fault in. Huge
+    // pages are advised once the pages are in, for the system to merge them
+    // in the background: advised first, it may compact memory before the
+    // first page, and a picture made in a frame took 40 to 80 ms.
     void* at = reinterpret_cast<void*>(begin);
 #ifdef MADV_POPULATE_WRITE
     madvise(at, end - begin, MADV_POPULATE_WRITE);
+#endif
+#ifdef MADV_HUGEPAGE
+    madvise(at, end - begin, MADV_HUGEPAGE);
 #endif
 }
 

@@ -1,7 +1,8 @@
 // Large buffers on memory the system has not handed out before. Such pages
 // fault in one by one on first touch, and under a hypervisor each fault
 // costs microseconds: a picture of a few megabytes took more to fault in
-// than to decode. Asked for in bulk, the same memory costs a fraction of that.
+// than to decode. Asked for in bulk, the same memory costs a fraction of that;
+// huge pages are advised only once it is in (see MapFreshPages).
 #pragma once
 
 #include <cstddef>
