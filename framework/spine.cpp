@@ -243,7 +243,6 @@ int GameMain() {
         ManagerFile::ReleaseSaveFolder();
         return 1;
     }
-    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
     // What the first frames need beyond the steps is readied a piece a frame
     // as the logo fades, not on the title's first frame: the title's texts
     // and sky, the dialogs' opening sounds, and the sheets cut ahead (the
@@ -251,7 +250,12 @@ int GameMain() {
     // tables name are looked for there too.
     std::deque<std::function<bool()>> pieces;
     pieces.push_back([] {
+        // In the fonts of the player's language, which the graphics manager
+        // takes only once the logo is gone.
+        const int kept = g_managerGraphic.language;
+        g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
         g_sceneSet.title.ReadyFirstFrame();
+        g_managerGraphic.language = kept;
         return true;
     });
     pieces.push_back([] {
@@ -273,6 +277,7 @@ int GameMain() {
     while (!pieces.empty()) onePiece();   // the fade cut short by a closed window
     KitReleaseHandle(logo, 0);
     KitReleaseHandle(logo2, 0);
+    g_managerGraphic.language = System().options[SystemSave::kOptionLanguage];
 
     int last = 0;  // so the first frame does not wait
     int muteCooldown = 0;
