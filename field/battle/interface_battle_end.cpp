@@ -12,6 +12,7 @@
 #include "framework/scene_gadget_set.h"
 #include "framework/scene_param.h"
 #include "framework/sound_set.h"
+#include "menus/base/dialog_exchange.h"
 #include "scenario/manager_event.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
@@ -22,10 +23,7 @@ constexpr int kFamilyBonus = 8;
 constexpr int kPassiveHeal = 87;
 constexpr int kPassiveExperience = 37;
 constexpr int kKillCap = 9999;
-constexpr int kRecruitTriedFlag = 182;     // Player byte 195,006
 constexpr int kBattleFlag = 171;
-constexpr int kMKeyEncounter = 8;
-constexpr int kCounterEncounterGrace = 192;   // Player 188,592
 }  // namespace
 
 void InterfaceBattleEnd::Reset() {
@@ -126,7 +124,7 @@ void InterfaceBattleEnd::GrantExperience(int gap) {
         if (r >= 0 && r < 200) block.kills[r] = std::min(block.kills[r], kKillCap);
     }
 
-    if (BattleRandom::Draw(100) < 30) block.gameFlags[kRecruitTriedFlag] = 0;
+    if (BattleRandom::Draw(100) < 30) block.gameFlags[TownFlag::RecruitTried] = 0;
     player.AdvanceFunds();
 }
 
@@ -198,8 +196,8 @@ void InterfaceBattleEnd::FinishBattle() {
         removeSymbol();
         ++floor.enemySpawnRequest;
     }
-    if (param.DungeonRequest[kMKeyEncounter]) {
-        param.DungeonRequest[kMKeyEncounter] = 0;
+    if (param.DungeonRequest[InterfaceDungeon::kKeyEncounter]) {
+        param.DungeonRequest[InterfaceDungeon::kKeyEncounter] = 0;
         removeSymbol();
         floor.enemySpawnRequest = 0;
     }
@@ -218,5 +216,5 @@ void InterfaceBattleEnd::FinishBattle() {
         floor.episodeFoes.remove(o);
     }
     battle->CapSkillCooldowns();
-    PlayerInt(block, kCounterEncounterGrace) = 60;
+    PlayerInt(block, PlayerCounter::EncounterGrace) = 60;
 }

@@ -36,6 +36,27 @@ SDL_Rect QuadBounds(const Quad& q) {
     return SDL_Rect{ix1, iy1, at(std::ceil(x2)) + 1 - ix1, at(std::ceil(y2)) + 1 - iy1};
 }
 
+// What SDL draws with in the current blend mode: its blend, alpha and the
+// tint (r, gr, b) scaled for a multiply; `none` is the blend of KitBlendNone.
+struct SdlBlend {
+    SDL_BlendMode mode;
+    int alpha;
+};
+SdlBlend BlendForMode(SDL_BlendMode none, int& r, int& gr, int& b) {
+    const Gfx& g = G();
+    switch (g.mode) {
+    case KitBlendAlpha: return {SDL_BLENDMODE_BLEND, g.param};
+    case KitBlendAdd: return {SDL_BLENDMODE_ADD, g.param};
+    case KitBlendMul:
+        r = r * g.param / 255;
+        gr = gr * g.param / 255;
+        b = b * g.param / 255;
+        return {SDL_BLENDMODE_MUL, 255};
+    case KitBlendSub: return {g.subtractBlend, g.param};
+    default: return {none, 255};   // KitBlendNone
+    }
+}
+
 // True when the quad is placed on whole pixels, unturned, unflipped and
 // unscaled: each pixel copied is a pixel of the source.
 bool Unscaled(const Quad& q) {
@@ -59,33 +80,10 @@ void DrawQuadGpu(const Quad& q) {
     // Wholly over pixels the mask hides, it changes none the frame keeps.
     if (MaskHidesWhole(QuadBounds(q))) return;
     SDL_Texture* tex = q.img->tex;
-    SDL_BlendMode bm = SDL_BLENDMODE_BLEND;
-    int alpha = 255;
     int r = g.br, gr = g.bg, b = g.bb;
-    switch (g.mode) {
-    case KitBlendNone:
-        bm = q.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-        break;
-    case KitBlendAlpha:
-        alpha = g.param;
-        break;
-    case KitBlendAdd:
-        bm = SDL_BLENDMODE_ADD;
-        alpha = g.param;
-        break;
-    case KitBlendMul:
-        bm = SDL_BLENDMODE_MUL;
-        r = r * g.param / 255;
-        gr = gr * g.param / 255;
-        b = b * g.param / 255;
-        break;
-    case KitBlendSub:
-        bm = g.subtractBlend;
-        alpha = g.param;
-        break;
-    default:
-        break;
-    }
+    const SdlBlend blend = BlendForMode(q.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, r, gr, b);
+    SDL_BlendMode bm = blend.mode;
+    const int alpha = blend.alpha;
     // Without transparency the picture's alpha must not thin it out.
     if (!q.trans && g.mode != KitBlendNone && q.img->hasAlpha) tex = OpaqueTexture(q.img);
     // Blending a picture with no transparent pixel at full opacity gives
@@ -458,21 +456,8 @@ int KitDrawRectangle(int x1, int y1, int x2, int y2, KitColor color, int filled)
     } else {
         BeginGpu(true, &bounds);
     }
-    SDL_BlendMode bm = SDL_BLENDMODE_NONE;
-    int a = 255;
-    switch (g.mode) {
-    case KitBlendAlpha: bm = SDL_BLENDMODE_BLEND; a = g.param; break;
-    case KitBlendAdd: bm = SDL_BLENDMODE_ADD; a = g.param; break;
-    case KitBlendMul:
-        bm = SDL_BLENDMODE_MUL;
-        r = r * g.param / 255;
-        gr = gr * g.param / 255;
-        b = b * g.param / 255;
-        break;
-    case KitBlendSub: bm = g.subtractBlend; a = g.param; break;
-    default: break;
-    }
-    HeldDraw d(bounds, bm, r, gr, b, a);
+    const SdlBlend blend = BlendForMode(SDL_BLENDMODE_NONE, r, gr, b);
+    HeldDraw d(bounds, blend.mode, r, gr, b, blend.alpha);
     d.src = rect;
     d.filled = filled != 0;
     NoteDrawn(bounds);
