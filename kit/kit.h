@@ -68,7 +68,7 @@ int KitShutDown();
 int KitPumpMessages();            // 0, or -1 once the window was closed
 int KitPresent();                 // shows the back screen; pumps events too
 int KitIsWindowActive();
-int KitPendingLoadCount();        // loading is synchronous: always 0
+int KitPendingLoadCount();        // always 0: a load returns its picture made (taking what was decoded ahead)
 // Takes a fault now for each page of the process's own memory (not a
 // file's) that is in memory: after a fork (SDL's start may launch a helper
 // process) each page written before it faults again on its next write, one

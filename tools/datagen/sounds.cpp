@@ -337,7 +337,8 @@ double ReadingSeconds(const std::vector<std::string>& texts) {
 // The four texts a voice file speaks, found by its name: an event line's
 // voice "voice/event/voEEEEE_LLLL.wav", a material's first-find line
 // "voice/material_1/voMMMMM_1.wav" or its name "voice/material_2/voMMMMM_2.wav".
-// False for a voice of no line (the options' sample).
+// A voice of no line (the options' sample) is found with no texts; false,
+// with `missing` said, for an event line or material the tables lack.
 struct SpokenLines {
     std::map<std::pair<int, int>, std::vector<std::string>> events;
     std::map<int, TableRow> materials;
