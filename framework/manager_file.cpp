@@ -265,7 +265,8 @@ bool TakeFolderLock() {
         return true;
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
     const int fd = OpenLockFile(dir, lock);
-    if (fd == kLockNotReplaced) return RefuseSaving("the lock " + lock + " is not a regular file and cannot be replaced");
+    if (fd == kLockNotReplaced)
+        return RefuseSaving("the lock " + lock + " is not a regular file and cannot be replaced");
     if (fd < 0) return RefuseSaving("cannot open the lock " + lock + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

@@ -61,8 +61,8 @@ std::string Utf16Le(const std::string& ascii) {
     return out;
 }
 
-// How many lines of a captured stderr say `what`.
-int LinesSaying(const std::string& err, const std::string& what) {
+// How many times a captured stderr says `what`.
+int TimesSaid(const std::string& err, const std::string& what) {
     int n = 0;
     for (std::size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + what.size())) ++n;
     return n;
@@ -297,8 +297,8 @@ TEST_F(SaveFileTest, ALockFolderWithFilesInItStopsSaving) {
     EXPECT_FALSE(files->AutoSave());
     EXPECT_FALSE(files->SaveSystem());
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(LinesSaying(err, "is not a regular file and cannot be replaced; this copy will not save"), 1) << err;
-    EXPECT_EQ(LinesSaying(err, "another copy"), 0) << err;
+    EXPECT_EQ(TimesSaid(err, "is not a regular file and cannot be replaced; this copy will not save"), 1) << err;
+    EXPECT_EQ(TimesSaid(err, "another copy"), 0) << err;
     EXPECT_FALSE(fs::exists("save/save1.dat"));
     EXPECT_FALSE(fs::exists("save/savesys.dat"));
     EXPECT_EQ(ReadFile("save/save.lock/keep.txt"), "mine");
@@ -341,8 +341,9 @@ TEST_F(SaveFileTest, ALockTakenFromUnderTheCopyIsCheckedBeforeEachWrite) {
         {"removed", [] { fs::remove("save/save.lock"); }, false, nullptr},
         {"removed, then taken by another copy", [] { fs::remove("save/save.lock"); }, true,
          "another copy of the game is using the save folder"},
-        {"replaced by a link", [] { fs::remove("save/save.lock"); fs::create_symlink("../elsewhere/made", "save/save.lock"); },
-         false, nullptr},
+        {"replaced by a link",
+         [] { fs::remove("save/save.lock"); fs::create_symlink("../elsewhere/made", "save/save.lock"); }, false,
+         nullptr},
         {"replaced by an empty folder", [] { fs::remove("save/save.lock"); fs::create_directory("save/save.lock"); },
          false, nullptr},
         {"replaced by a folder with files",
@@ -379,8 +380,8 @@ TEST_F(SaveFileTest, ALockTakenFromUnderTheCopyIsCheckedBeforeEachWrite) {
             EXPECT_FALSE(fs::exists("save/save0.dat"));
             EXPECT_FALSE(fs::exists("save/save16.dat")) << "the history rotated by a copy without the lock";
             EXPECT_TRUE(ReadFile("save/save15.dat") == "m15") << "the latest autosave overwritten";
-            EXPECT_EQ(LinesSaying(err, std::string(c.refusal)), 1) << err;
-            EXPECT_EQ(LinesSaying(err, "this copy will not save"), 1) << err;
+            EXPECT_EQ(TimesSaid(err, std::string(c.refusal)), 1) << err;
+            EXPECT_EQ(TimesSaid(err, "this copy will not save"), 1) << err;
         }
         other.reset();
         ManagerFile::ReleaseSaveFolder();
