@@ -137,6 +137,8 @@ bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
 }
 
 // A save is written to "<target>.tmp<pid>-<n>" and renamed over its target.
+// Its writer keeps it under an exclusive flock from making it until the
+// rename: one that can be locked by anyone else belongs to no one writing.
 constexpr std::string_view kTempMark = ".tmp";
 
 bool AllDigits(std::string_view s) {
@@ -151,9 +153,22 @@ bool IsSaveTemp(std::string_view name) {
     return dash != std::string_view::npos && AllDigits(tail.substr(0, dash)) && AllDigits(tail.substr(dash + 1));
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Locks a temporary file just made. False when a remover took it between
+// its making and the lock (it is gone from the folder then). Where the
+// folder has no flock the file is kept unlocked: no remover can lock it
+// either, so none removes it.
+bool LockNewTemp(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return true;
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // A save cut short (the game killed between its write and its rename)
-// leaves its temporary file behind. With the folder held no other copy is
-// writing one: every such file there is litter.
+// leaves its temporary file behind, unlocked. A temp still locked is being
+// written by another copy, whatever holds the folder's lock: it stays.
 void RemoveStaleTemps(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return;
@@ -162,20 +177,125 @@ void RemoveStaleTemps(const std::string& dir) {
         if (IsSaveTemp(e->d_name)) stale.push_back(dir + "/" + e->d_name);
     ::closedir(d);
     for (const std::string& path : stale) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) Report("cannot delete", path, errno);
+        struct stat held, named;
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && SameFile(held, named) && ::unlink(path.c_str()) != 0 &&
+            errno != ENOENT)
+            Report("cannot delete", path, errno);
+        ::close(fd);
     }
 }
 
-// The lock on the save folder: held by this copy, or found taken by another.
+// The lock on the save folder. Held: its descriptor and the file it was
+// taken on, checked against the name before each write. Refused: this copy
+// writes nothing in the folder (said once, when found).
 int g_folderLock = -1;
-bool g_folderTaken = false;
+struct stat g_lockFile {};
+bool g_folderRefused = false;
 
-bool FolderTaken(const char* what) {
-    if (g_folderTaken)
-        std::fprintf(stderr, "save: %s refused: another copy of the game holds the save folder\n", what);
-    return g_folderTaken;
+// The save folder's lock file, opened (made when absent) never through a
+// link and without blocking on a FIFO. A file this copy may not write (of
+// another user, or read-only) is opened for reading: flock needs no more.
+// A link, FIFO or empty folder in its place is removed (the link itself,
+// never what it points at) and the file made anew, exclusively. Copies
+// starting together take turns on the folder's own lock for that, so only
+// one replaces the name and the other then finds the file held.
+// kLockNotReplaced for a name that cannot be replaced (a folder with files
+// in it), else -1 with errno on failure.
+constexpr int kLockNotReplaced = -2;
+
+int OpenLockFile(const std::string& dir, const std::string& lock) {
+    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    struct stat st;
+    auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
+    int fd = ::open(lock.c_str(), kFlags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const int err = errno;
+        fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) errno = err;
+    }
+    if (fd >= 0 && regular(fd)) return fd;
+    if (fd >= 0) ::close(fd);
+    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
+
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return -1;
+    while (::flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    fd = -1;
+    bool replaceable = true;
+    if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
+        if (removed == 0 || errno == ENOENT) {
+            fd = ::open(lock.c_str(), kFlags | O_EXCL, 0666);
+            // A copy starting meanwhile made it: the lock on the file decides.
+            if (fd < 0 && errno == EEXIST) fd = ::open(lock.c_str(), kFlags, 0666);
+        } else {
+            replaceable = false;
+        }
+    } else {
+        fd = ::open(lock.c_str(), kFlags, 0666);   // another copy replaced it meanwhile
+    }
+    const int err = errno;
+    ::close(folder);
+    if (fd >= 0 && regular(fd)) return fd;
+    if (fd >= 0) ::close(fd);
+    errno = err;
+    return replaceable ? -1 : kLockNotReplaced;
+}
+
+// Stops this copy's saving, saying why once.
+bool RefuseSaving(const std::string& why) {
+    std::fprintf(stderr, "save: %s; this copy will not save\n", why.c_str());
+    g_folderRefused = true;
+    return false;
+}
+
+// Takes the save folder's lock. False when another copy holds it or it
+// cannot be had at all: saving without it would let two copies rotate one
+// history twice. True without a lock only where no path can be formed
+// (writing fails there on its own).
+bool TakeFolderLock() {
+    std::string dir, lock;
+    if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found ||
+        GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
+        return true;
+    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
+    const int fd = OpenLockFile(dir, lock);
+    if (fd == kLockNotReplaced)
+        return RefuseSaving("the lock " + lock + " is not a regular file and cannot be replaced");
+    if (fd < 0) return RefuseSaving("cannot open the lock " + lock + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return RefuseSaving("another copy of the game is using the save folder " + dir);
+        return RefuseSaving("cannot lock " + lock + ": " + std::strerror(err));
+    }
+    ::fstat(fd, &g_lockFile);
+    g_folderLock = fd;
+    return true;
+}
+
+// Whether this copy may write in the save folder now: it never took the
+// lock (tests and tools), or holds it still. A lock removed or replaced
+// while the game runs may have been taken by a copy started since: it is
+// taken again, or saving stops.
+bool MayWriteFolder() {
+    if (g_folderRefused) return false;
+    if (g_folderLock < 0) return true;
+    std::string lock;
+    struct stat named;
+    if (GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) == GamePath::Result::Found &&
+        ::lstat(lock.c_str(), &named) == 0 && S_ISREG(named.st_mode) && SameFile(named, g_lockFile))
+        return true;
+    std::fprintf(stderr, "save: the lock %s was removed or replaced while this copy ran; taking it again\n",
+                 lock.c_str());
+    ::close(g_folderLock);
+    g_folderLock = -1;
+    return TakeFolderLock();
 }
 
 // Damaged copies kept aside for one file at most; past that the file stays.
@@ -255,7 +375,7 @@ bool Player::SaveSlot(int slot) const {
         struct stat st;
         if (GamePath::ForReading(JoinPath(kSaveFolder, name.c_str()), real) == GamePath::Result::Found &&
             ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            if (FolderTaken("keeping a damaged slot aside")) return false;
+            if (!MayWriteFolder()) return false;
             const std::string aside = KeepDamagedAside(real);
             if (aside.empty()) {
                 Report("damaged and cannot be kept aside; not overwritten:", real, errno);
@@ -359,7 +479,7 @@ bool SystemSave::LoadSystem() {
     if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
         // Cross-game progress lives here: never overwrite it unseen.
         std::string real;
-        if (FolderTaken("keeping a damaged file aside")) {
+        if (!MayWriteFolder()) {
             keepOld = true;
         } else if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
                    GamePath::Result::Found) {
@@ -409,31 +529,39 @@ bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, co
         Report("cannot create folder", dir, errno);
         return false;
     }
-    if (FolderTaken("writing")) return false;
+    if (!MayWriteFolder()) return false;
     const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
     // A name no other writer uses, this process's or another copy's: two
     // saves at once never write into one file.
     static unsigned writeCount = 0;
-    const std::string temp = target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    constexpr int kTries = 4;
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kTries; ++tries) {
+        temp = target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            Report("cannot create", temp, errno);
+            return false;
+        }
+        if (LockNewTemp(fd)) break;
+        ::close(fd);   // removed as litter before it was locked: another name
+        fd = -1;
+    }
     if (fd < 0) {
-        Report("cannot create", temp, errno);
+        Report("cannot keep a temporary file for", target, EAGAIN);
         return false;
     }
-    bool ok = WriteAll(fd, head.data(), head.size()) &&
-              WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
+    // Renamed before it is closed, so that it is never unlocked under its
+    // temporary name. Once synced, a close cannot lose the data.
+    const bool ok = WriteAll(fd, head.data(), head.size()) &&
+                    WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0 &&
+                    ::rename(temp.c_str(), target.c_str()) == 0;
+    const int err = errno;
+    if (!ok) ::unlink(temp.c_str());
+    ::close(fd);
     if (!ok) {
         Report("cannot write", target, err);
-        ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable; the data is already safe on disk.
@@ -505,100 +633,23 @@ bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_
     return ReadSaveFileDetailed(dest, folder, name, size, tag) == SaveReadResult::Ok;
 }
 
-// The save folder's lock file, opened (made when absent) never through a
-// link and without blocking on a FIFO. A link, FIFO or empty folder in its
-// place is removed (the link itself, never what it points at) and the file
-// made anew, exclusively. Copies starting together take turns on the
-// folder's own lock for that, so only one replaces the name and the other
-// then finds the file held. kLockNotReplaced for a name that cannot be
-// replaced (a folder with files in it), else -1 with errno on failure.
-namespace {
-
-constexpr int kLockNotReplaced = -2;
-
-int OpenLockFile(const std::string& dir, const std::string& lock) {
-    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    struct stat st;
-    auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
-    int fd = ::open(lock.c_str(), kFlags, 0666);
-    if (fd >= 0 && regular(fd)) return fd;
-    if (fd >= 0) ::close(fd);
-    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
-
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return -1;
-    while (::flock(folder, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    fd = -1;
-    bool replaceable = true;
-    if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
-        if (removed == 0 || errno == ENOENT) {
-            fd = ::open(lock.c_str(), kFlags | O_EXCL, 0666);
-            // A copy starting meanwhile made it: the lock on the file decides.
-            if (fd < 0 && errno == EEXIST) fd = ::open(lock.c_str(), kFlags, 0666);
-        } else {
-            replaceable = false;
-        }
-    } else {
-        fd = ::open(lock.c_str(), kFlags, 0666);   // another copy replaced it meanwhile
-    }
-    const int err = errno;
-    ::close(folder);
-    if (fd >= 0 && regular(fd)) return fd;
-    if (fd >= 0) ::close(fd);
-    errno = err;
-    return replaceable ? -1 : kLockNotReplaced;
-}
-
-}  // namespace
-
 bool ManagerFile::HoldSaveFolder() {
-    if (g_folderLock >= 0) return true;
-    std::string dir, lock;
-    if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found ||
-        GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
-        return true;
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
-    const int fd = OpenLockFile(dir, lock);
-    if (fd == kLockNotReplaced) {
-        // Saving without it would let two copies rotate one history twice.
-        std::fprintf(stderr, "save: the lock %s is not a regular file and cannot be replaced; this copy will not save\n",
-                     lock.c_str());
-        g_folderTaken = true;
-        return false;
-    }
-    if (fd < 0) {
-        Report("cannot open the lock", lock, errno);
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        if (err != EWOULDBLOCK) {
-            Report("cannot lock", lock, err);
-            return true;
-        }
-        std::fprintf(stderr,
-                     "save: another copy of the game is using the save folder %s; this copy will not save\n",
-                     dir.c_str());
-        g_folderTaken = true;
-        return false;
-    }
-    g_folderLock = fd;
-    g_folderTaken = false;
-    RemoveStaleTemps(dir);
+    if (g_folderLock >= 0) return MayWriteFolder();
+    g_folderRefused = false;
+    if (!TakeFolderLock()) return false;
+    std::string dir;
+    if (g_folderLock >= 0 && GamePath::ForWriting(kSaveFolder, dir) == GamePath::Result::Found) RemoveStaleTemps(dir);
     return true;
 }
 
 void ManagerFile::ReleaseSaveFolder() {
     if (g_folderLock >= 0) ::close(g_folderLock);
     g_folderLock = -1;
-    g_folderTaken = false;
+    g_folderRefused = false;
 }
 
 bool ManagerFile::AutoSave() {
-    if (FolderTaken("the autosave")) return false;
+    if (!MayWriteFolder()) return false;
     bool rotated = true;
     for (int n = kAutoSaveLast - 1; n >= kAutoSaveFirst && rotated; --n) {
         const std::u16string from = JoinPath(kSaveFolder, SlotName(n).c_str());

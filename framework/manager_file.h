@@ -74,9 +74,11 @@ public:
     void CountPlayFrame();
 
     // One copy of the game holds the save folder at a time: a lock on a file
-    // in it, kept until ReleaseSaveFolder or the end of the process. False
-    // when another copy holds it; this copy then writes, renames and moves
-    // nothing in the folder (each such attempt fails with a line on stderr).
+    // in it, kept until ReleaseSaveFolder or the end of the process, and
+    // checked against the file's name before each write (taken again when
+    // the name was removed or replaced). False when another copy holds it or
+    // it cannot be had; this copy then writes, renames and moves nothing in
+    // the folder (stderr says why once; each attempt then fails).
     static bool HoldSaveFolder();
     static void ReleaseSaveFolder();
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -57,6 +59,38 @@ std::string Utf16Le(const std::string& ascii) {
         out.push_back('\0');
     }
     return out;
+}
+
+// How many times a captured stderr says `what`.
+int TimesSaid(const std::string& err, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Another copy of the game holding the lock file at `path` (made when
+// absent), as long as the object lives.
+class OtherCopysLock {
+public:
+    explicit OtherCopysLock(const char* path) : fd_(::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {}
+    ~OtherCopysLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OtherCopysLock(const OtherCopysLock&) = delete;
+    OtherCopysLock& operator=(const OtherCopysLock&) = delete;
+    bool Held() const { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int fd_;
+};
+
+// Whether some descriptor other than a fresh one holds the lock file.
+bool LockFileHeld(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 class SaveFileTest : public TempDirTest {
@@ -254,16 +288,19 @@ TEST_F(SaveFileTest, ALockThatIsNoFileIsReplacedAndHeld) {
 
 // A folder with files in it cannot be replaced: this copy does not save,
 // and the folder is left as it was.
+// It says so once, and never that another copy holds the folder.
 TEST_F(SaveFileTest, ALockFolderWithFilesInItStopsSaving) {
     WriteFile("save/save.lock/keep.txt", "mine");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ManagerFile::HoldSaveFolder());
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot be replaced; this copy will not save"), std::string::npos) << err;
-    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(files->SaveSlot(1));
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(files->AutoSave());
+    EXPECT_FALSE(files->SaveSystem());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TimesSaid(err, "is not a regular file and cannot be replaced; this copy will not save"), 1) << err;
+    EXPECT_EQ(TimesSaid(err, "another copy"), 0) << err;
     EXPECT_FALSE(fs::exists("save/save1.dat"));
+    EXPECT_FALSE(fs::exists("save/savesys.dat"));
     EXPECT_EQ(ReadFile("save/save.lock/keep.txt"), "mine");
     ManagerFile::ReleaseSaveFolder();
 }
@@ -277,11 +314,110 @@ TEST_F(SaveFileTest, TakingTheFolderRemovesTheTempsOfSavesCutShort) {
     for (const std::string& name : stale) WriteFile("save/" + name, "cut short");
     for (const std::string& name : kept) WriteFile("save/" + name, "keep");
     fs::create_directories("save/save7.dat.tmp9-9");   // not a file: left alone
+    // Another copy writing now keeps its temp locked until it renames it.
+    WriteFile("save/save0.dat.tmp4243-7", "being written");
+    OtherCopysLock writing("save/save0.dat.tmp4243-7");
+    ASSERT_TRUE(writing.Held());
     ASSERT_TRUE(ManagerFile::HoldSaveFolder());
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists("save/" + name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists("save/" + name)) << name;
     EXPECT_TRUE(fs::is_directory("save/save7.dat.tmp9-9"));
+    EXPECT_EQ(ReadFile("save/save0.dat.tmp4243-7"), "being written") << "another copy's save in flight";
     ManagerFile::ReleaseSaveFolder();
+}
+
+// The lock removed or replaced while this copy holds it: before each write
+// the copy finds its descriptor no longer on the name. It takes the lock
+// again, or, when a copy started since holds the new one, writes nothing
+// (no slot, no second rotation of the history) and says so once.
+TEST_F(SaveFileTest, ALockTakenFromUnderTheCopyIsCheckedBeforeEachWrite) {
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+        bool otherCopy;   // a copy started since takes the new lock
+        const char* refusal;   // nullptr: this copy takes the lock again and saves
+    };
+    const Case cases[] = {
+        {"removed", [] { fs::remove("save/save.lock"); }, false, nullptr},
+        {"removed, then taken by another copy", [] { fs::remove("save/save.lock"); }, true,
+         "another copy of the game is using the save folder"},
+        {"replaced by a link",
+         [] { fs::remove("save/save.lock"); fs::create_symlink("../elsewhere/made", "save/save.lock"); }, false,
+         nullptr},
+        {"replaced by an empty folder", [] { fs::remove("save/save.lock"); fs::create_directory("save/save.lock"); },
+         false, nullptr},
+        {"replaced by a folder with files",
+         [] { fs::remove("save/save.lock"); WriteFile("save/save.lock/keep.txt", "mine"); }, false,
+         "is not a regular file and cannot be replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        fs::remove_all("elsewhere");
+        fs::create_directories("elsewhere");
+        WriteFile("save/save15.dat", "m15");
+        ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+        c.replace();
+        std::unique_ptr<OtherCopysLock> other;
+        if (c.otherCopy) {
+            other = std::make_unique<OtherCopysLock>("save/save.lock");
+            ASSERT_TRUE(other->Held());
+        }
+        ::testing::internal::CaptureStderr();
+        const bool saved = files->SaveSlot(1);
+        const bool autosaved = files->AutoSave();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists("elsewhere/made"));
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(saved && autosaved) << err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("save/save.lock")));
+            EXPECT_TRUE(LockFileHeld("save/save.lock")) << "held again, on the file the name gives";
+            EXPECT_TRUE(ReadFile("save/save16.dat") == "m15") << "the history rotated once";
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_FALSE(autosaved);
+            EXPECT_FALSE(fs::exists("save/save1.dat"));
+            EXPECT_FALSE(fs::exists("save/save0.dat"));
+            EXPECT_FALSE(fs::exists("save/save16.dat")) << "the history rotated by a copy without the lock";
+            EXPECT_TRUE(ReadFile("save/save15.dat") == "m15") << "the latest autosave overwritten";
+            EXPECT_EQ(TimesSaid(err, std::string(c.refusal)), 1) << err;
+            EXPECT_EQ(TimesSaid(err, "this copy will not save"), 1) << err;
+        }
+        other.reset();
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
+// A lock file this copy may not open for writing (another user's, or made
+// read-only) is locked through a read-only descriptor: the copy holds the
+// folder and saves. As root every file opens for writing, so the copy runs
+// as a plain user in a child process.
+TEST_F(SaveFileTest, ALockThisCopyMayNotWriteIsHeldReadOnly) {
+    WriteFile("save/save.lock", "");
+    ASSERT_EQ(::chmod("save/save.lock", 0444), 0);
+    ASSERT_EQ(::chmod("save", 0777), 0);
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    enum : int { kHeldAndSaved = 0, kCannotDropRoot = 2, kNotHeld = 3, kNotSaved = 4, kWritable = 5 };
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(kCannotDropRoot);
+        const int rw = ::open("save/save.lock", O_RDWR | O_CLOEXEC);
+        if (rw >= 0) ::_exit(kWritable);
+        const bool held = ManagerFile::HoldSaveFolder() && LockFileHeld("save/save.lock");
+        auto mine = std::make_unique<ManagerFile>();
+        const bool saved = mine->SaveSlot(1);
+        ManagerFile::ReleaseSaveFolder();
+        ::_exit(!held ? kNotHeld : !saved ? kNotSaved : kHeldAndSaved);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "root, and cannot run as a plain user";
+    ASSERT_NE(WEXITSTATUS(status), kWritable) << "the lock opened for writing; nothing tested";
+    EXPECT_EQ(WEXITSTATUS(status), kHeldAndSaved) << "3: the lock was not held, 4: the save failed";
+    EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
 }
 
 // ---- The system file ----
