@@ -154,12 +154,12 @@ TEST_F(ArchivePathTest, CorruptArchiveIsPassedOver) {
 // why, for the files it would give; one that opens is not named.
 TEST_F(ArchivePathTest, AnUnreadableArchiveIsToldWithWhy) {
     const std::string whole = ReadFile("Data.dat");
-    struct Case {
+    struct Refusal {
         std::string bytes;        // of Data.dat; empty for none
         const char* key;
         bool damaged, cutShort;
     };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {whole, kPathKey, false, false},
         {whole.substr(0, whole.size() - 5), kPathKey, true, true},   // the tables pass the end
         {whole.substr(0, 3), kPathKey, true, true},                  // not even its mark
@@ -167,7 +167,7 @@ TEST_F(ArchivePathTest, AnUnreadableArchiveIsToldWithWhy) {
         {std::string(whole.size(), 'x'), kPathKey, true, false},
         {"", kPathKey, false, false},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         ArchiveFileSystem::Sweep();
         std::filesystem::remove("Data.dat");
         if (!c.bytes.empty()) WriteFile("Data.dat", c.bytes);

@@ -154,8 +154,9 @@ TEST_F(DataCheckTest, TheStopLineSaysWhyTheCoreTablesAreEmpty) {
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(line, c.line);
-        if (c.noHandles)
+        if (c.noHandles) {
             EXPECT_EQ(err, "not opened: " + ToUtf8(table) + " (out of file handles; its table stays empty)\n");
+        }
     }
 }
 
