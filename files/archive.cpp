@@ -267,22 +267,22 @@ namespace Archive {
 
 int OpenFromFile(ArchiveRecord& archive, const StreamFunctions& plainSet, const char16_t* path,
                  const char* keyString) {
-    if (archive.IsOpen() || path == nullptr) return -1;
+    if (archive.IsOpen() || path == nullptr) return kNoFile;
     auto source = OpenStreamSource(plainSet, path);
-    if (!source) return -1;
-    if (OpenFromSource(archive, std::move(source), keyString) != 0) return -1;
+    if (!source) return kNoFile;
+    if (const int r = OpenFromSource(archive, std::move(source), keyString); r != 0) return r;
     archive.path = path;
     return 0;
 }
 
 int OpenFromSource(ArchiveRecord& archive, std::unique_ptr<ArchiveSource> source,
                    const char* keyString) {
-    if (archive.IsOpen() || !source) return -1;
+    if (archive.IsOpen() || !source) return kNotAnArchive;
     const std::uint64_t fileSize = source->Size();
     ArchiveKey key = ArchiveKey::Create(keyString);
 
     std::uint8_t head[48] = {};
-    if (source->ReadAt(0, head, 4) != 4) return -1;
+    if (source->ReadAt(0, head, 4) != 4) return fileSize < 4 ? kCutShort : kNotAnArchive;
     std::uint8_t first[4];
     std::memcpy(first, head, 4);
     key.Apply(head, 4, 0);
@@ -290,12 +290,13 @@ int OpenFromSource(ArchiveRecord& archive, std::unique_ptr<ArchiveSource> source
         key = ArchiveKey::Fallback();
         std::memcpy(head, first, 4);
         key.Apply(head, 4, 0);
-        if (Load(head, 2) != kMagic) return -1;
+        if (Load(head, 2) != kMagic) return kNotAnArchive;
     }
     const auto version = static_cast<std::uint16_t>(Load(head + 2, 2));
-    if (version > kNewestVersion) return -1;
+    if (version > kNewestVersion) return kNotAnArchive;
     const std::size_t headerSize = version == 6 ? 48 : version >= 4 ? 28 : 24;
-    if (source->ReadAt(4, head + 4, headerSize - 4) != headerSize - 4) return -1;
+    if (source->ReadAt(4, head + 4, headerSize - 4) != headerSize - 4)
+        return fileSize < headerSize ? kCutShort : kNotAnArchive;
     key.Apply(head + 4, headerSize - 4, 4);
 
     ArchiveRecord& a = archive;
@@ -320,15 +321,19 @@ int OpenFromSource(ArchiveRecord& archive, std::unique_ptr<ArchiveSource> source
 
     // The tables block must lie inside the file, and the two tables inside
     // the block, with room for the root folder's record.
-    if (!FitsWithin(a.tablesOffset, a.tablesSize, fileSize) || a.fileTableOffset > a.tablesSize ||
+    if (!FitsWithin(a.tablesOffset, a.tablesSize, fileSize)) {
+        archive.tables.clear();
+        return kCutShort;
+    }
+    if (a.fileTableOffset > a.tablesSize ||
         !FitsWithin(a.directoryTableOffset, FolderRecordSize(a), a.tablesSize)) {
         archive.tables.clear();
-        return -1;
+        return kNotAnArchive;
     }
     a.tables.resize(static_cast<std::size_t>(a.tablesSize));
     if (source->ReadAt(a.tablesOffset, a.tables.data(), a.tables.size()) != a.tables.size()) {
         std::vector<std::uint8_t>().swap(a.tables);
-        return -1;
+        return kCutShort;   // the file shrank since its size was taken
     }
     key.Apply(a.tables.data(), a.tables.size(), version >= 5 ? 0 : a.tablesOffset);
     a.currentFolder = 0;

@@ -80,11 +80,16 @@ namespace Archive {
 inline constexpr std::uint16_t kMagic = 0x5844;   // "DX"
 inline constexpr std::uint16_t kNewestVersion = 6;
 
-// Opens an archive file through the given plain-file set. 0, or -1 when it
-// is missing or refused (wrong magic with both keys, unknown version,
-// header or tables outside the file); nothing stays open on failure.
+// Why an open failed; nothing stays open on failure.
+inline constexpr int kNotAnArchive = -1;   // wrong magic with both keys, unknown version
+inline constexpr int kCutShort = -2;       // header or tables past the file's end
+inline constexpr int kNoFile = -3;         // the file cannot be opened
+
+// Opens an archive file through the given plain-file set: 0, or one of the
+// failures above.
 int OpenFromFile(ArchiveRecord& archive, const StreamFunctions& plainSet, const char16_t* path,
                  const char* keyString);
+// 0, kNotAnArchive or kCutShort.
 int OpenFromSource(ArchiveRecord& archive, std::unique_ptr<ArchiveSource> source,
                    const char* keyString);
 int Close(ArchiveRecord& archive);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "files/archive.h"
@@ -85,8 +86,9 @@ FileRecord* Record(StreamHandle h) {
 void Log(const char* text) { std::fputs(text, stderr); }
 
 // Adds a reference to the archive of this key, opening it when it is not in
-// the table. -1 when it cannot be opened or the table is full.
-int OpenArchive(int hint, const std::u16string& key, const std::u16string& diskPath) {
+// the table. -1 when it cannot be opened or the table is full; an archive
+// file there but unreadable is kept in refused, when given and still empty.
+int OpenArchive(int hint, const std::u16string& key, const std::u16string& diskPath, RefusedArchive* refused) {
     State& s = S();
     if (hint >= 0 && hint < kMaxArchives && s.archives[hint].archive && s.archives[hint].key == key) {
         ++s.archives[hint].references;
@@ -114,8 +116,14 @@ int OpenArchive(int hint, const std::u16string& key, const std::u16string& diskP
         if (!s.archives[i].archive) empty = i;
     if (empty < 0) return -1;
     auto archive = std::make_unique<ArchiveRecord>();
-    if (Archive::OpenFromFile(*archive, Plain(), diskPath.c_str(), FileLayer::ArchiveKeyString()) != 0)
+    if (const int r = Archive::OpenFromFile(*archive, Plain(), diskPath.c_str(), FileLayer::ArchiveKeyString());
+        r != 0) {
+        if (r != Archive::kNoFile && refused != nullptr && refused->path.empty()) {
+            refused->path = diskPath;
+            refused->cutShort = r == Archive::kCutShort;
+        }
         return -1;
+    }
     ArchiveSlot& a = s.archives[empty];
     a.archive = std::move(archive);
     a.key = key;
@@ -283,7 +291,7 @@ std::size_t Peek(StreamHandle h, const unsigned char** bytes) {
     return &Plain() == &PlainStream::Set() ? PlainStream::Peek(f->plain, bytes) : 0;
 }
 
-int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
+int ResolvePath(const char16_t* path, int* slot, std::string* inner, RefusedArchive* refused) {
     if (path == nullptr) return -1;
     State& s = S();
     std::lock_guard<std::recursive_mutex> hold(s.lock);
@@ -299,7 +307,7 @@ int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
     const std::size_t cached = s.cachedFolderLength;
     if (cached != 0 && key.size() > cached && key.compare(0, cached, s.cachedKey, 0, cached) == 0 &&
         key[cached] == u'\\') {
-        found = OpenArchive(s.cachedSlot, s.cachedKey, s.cachedDiskPath);
+        found = OpenArchive(s.cachedSlot, s.cachedKey, s.cachedDiskPath, refused);
         if (found < 0) return -1;
         innerStart = cached + 1;
     } else {
@@ -314,7 +322,7 @@ int ResolvePath(const char16_t* path, int* slot, std::string* inner) {
             if (diskPath.size() > kMaxArchivePathUnits) return -1;
             std::u16string candidate = key.substr(0, end) + u'.';
             for (char16_t c : extension) candidate.push_back(UpperAscii(c));
-            found = OpenArchive(-1, candidate, diskPath);
+            found = OpenArchive(-1, candidate, diskPath, refused);
             if (found >= 0) {
                 s.cachedKey = candidate;
                 s.cachedFolderLength = end;
@@ -355,6 +363,19 @@ bool EntryDamaged(const char16_t* path) {
     }
     ReleaseArchive(slot);
     return damaged;
+}
+
+bool ArchiveRefused(const char16_t* path, RefusedArchive* out) {
+    std::lock_guard<std::recursive_mutex> hold(S().lock);
+    int slot = -1;
+    RefusedArchive refused;
+    if (ResolvePath(path, &slot, nullptr, &refused) == 0) {
+        ReleaseArchive(slot);
+        return false;
+    }
+    if (refused.path.empty()) return false;
+    if (out != nullptr) *out = std::move(refused);
+    return true;
 }
 
 void ReleaseArchive(int slot) {

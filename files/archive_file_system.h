@@ -31,10 +31,22 @@ std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 // put a counting set here; never while files are open.
 void SetPlainSet(const StreamFunctions* set);
 
+// An archive file that is there but cannot be read: its game path
+// ("Data.dat") and whether it is shorter than its header says (else it is
+// no archive of ours: another key, another kind of file).
+struct RefusedArchive {
+    std::u16string path;
+    bool cutShort = false;
+};
+
 // 0 when an archive serves the path: slot receives the archive (with one
 // reference held for the caller) and inner the name inside it, in the
-// archive's code page. -1 otherwise.
-int ResolvePath(const char16_t* path, int* slot, std::string* inner);
+// archive's code page. -1 otherwise; refused, when given, then receives the
+// first archive on the path's way that is there but cannot be read.
+int ResolvePath(const char16_t* path, int* slot, std::string* inner, RefusedArchive* refused = nullptr);
+// True when no archive serves the path but one on its way is there and
+// cannot be read (out receives it): the path's file is lost with it.
+bool ArchiveRefused(const char16_t* path, RefusedArchive* out);
 // True when an archive serves the path and lists its file, but the file
 // cannot be opened from it (damaged). The plain file is not looked at.
 bool EntryDamaged(const char16_t* path);

@@ -629,6 +629,18 @@ bool DamagedInArchive(const char16_t* path) {
     return ArchiveFileSystem::EntryDamaged(path);
 }
 
+bool InDamagedArchive(const char16_t* path, std::u16string* archive, bool* cutShort) {
+    const LayerState& s = State();
+    if (s.source != TableSource::ArchiveDefault || s.archiveSet != &ArchiveFileSystem::Set()) return false;
+    ArchiveFileSystem::RefusedArchive refused;
+    if (!ArchiveFileSystem::ArchiveRefused(path, &refused)) return false;
+    if (archive != nullptr) *archive = std::move(refused.path);
+    if (cutShort != nullptr) *cutShort = refused.cutShort;
+    return true;
+}
+
+bool LastOpenOutOfHandles() { return PlainStream::LastOpenOutOfHandles(); }
+
 bool PathRefused(const char16_t* path) {
     std::string real;
     return path != nullptr && GamePath::ForReading(path, real) == GamePath::Result::Refused;

@@ -40,6 +40,14 @@ bool EndedInsideCharacter(FileHandle handle);
 // (data outside the archive, a damaged packed stream): a failed open of it
 // is damage, not a missing file.
 bool DamagedInArchive(const char16_t* path);
+// True when the archive a path would be served from is there but cannot be
+// read (cut short, or no archive of ours) and none other serves it:
+// archive receives its path ("Data.dat"), cutShort whether it is shorter
+// than its header says.
+bool InDamagedArchive(const char16_t* path, std::u16string* archive, bool* cutShort);
+// True when this thread's last open failed for want of a file handle (the
+// process or the system has none left), not for want of the file.
+bool LastOpenOutOfHandles();
 
 int SetArchiveExtension(const char16_t* extension);
 int SetArchiveKey(const char16_t* key);

@@ -41,7 +41,13 @@ struct Stream {
 
 Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
 
+// Set by each open of this thread: it failed for want of a file handle.
+thread_local bool openOutOfHandles = false;
+
+bool OutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
+
 StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
+    openOutOfHandles = false;
     if (path == nullptr) return 0;
     // Without blocking: a FIFO would wait for a writer for good. Reads of
     // a regular file never block, whatever the flag.
@@ -52,10 +58,18 @@ StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int
     int fd = -1;
     if (GamePath::AsWritten(path, real) == GamePath::Result::Found) fd = openReal(real);
     if (fd < 0) {
-        if (GamePath::ForReadingByName(path, real) != GamePath::Result::Found) return 0;
+        // The look name by name reads folders, which takes a handle too.
+        errno = 0;
+        if (GamePath::ForReadingByName(path, real) != GamePath::Result::Found) {
+            openOutOfHandles = OutOfHandles(errno);
+            return 0;
+        }
         fd = openReal(real);
     }
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        openOutOfHandles = OutOfHandles(errno);
+        return 0;
+    }
     struct stat st;
     // A folder opens on Linux but is no file to read; nor is a device.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -296,6 +310,8 @@ constexpr StreamFunctions kSet = {
 }  // namespace
 
 const StreamFunctions& Set() { return kSet; }
+
+bool LastOpenOutOfHandles() { return openOutOfHandles; }
 
 std::size_t Peek(StreamHandle h, const unsigned char** bytes) {
     Stream* s = AsStream(h);

@@ -10,5 +10,8 @@ namespace PlainStream {
 const StreamFunctions& Set();
 // The bytes at the position, from the read window (filled when needed).
 std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
+// True when this thread's last open failed for want of a file handle (the
+// process or the system has none left), not for want of the file.
+bool LastOpenOutOfHandles();
 
 }  // namespace PlainStream

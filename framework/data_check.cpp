@@ -18,13 +18,8 @@ public:
     void Need(const std::u16string& path, const char* table, int id) {
         if (!looked.insert(path).second) return;
         if (FileLayer::FileSize(path.c_str()) >= 0) return;
-        const std::string what = ToUtf8(path) + " (" + table + " row " + std::to_string(id) + ")";
-        if (FileLayer::DamagedInArchive(path.c_str())) {
-            ReportDamagedData(what);
-            ++missing;
-        } else if (ReportMissingData(what)) {
-            ++missing;
-        }
+        ReportUnopenedFile(path.c_str(), std::string(table) + " row " + std::to_string(id));
+        ++missing;
     }
     int missing = 0;
 
@@ -99,4 +94,30 @@ std::string MissingCoreTables(const ManagerGadgetData& data) {
     need(data.DesignScreenChild, "DesignScreenChild");
     need(data.Font, "Font");
     return missing;
+}
+
+std::u16string CoreTablesStopLine(const std::string& missing) {
+    bool outOfHandles = false;
+    std::u16string archive;
+    bool cutShort = false;
+    // Each table's file looked at again: why it gave no row.
+    for (std::size_t start = 0; start < missing.size();) {
+        std::size_t end = missing.find(", ", start);
+        if (end == std::string::npos) end = missing.size();
+        const std::u16string path = u"Data\\gadget\\" + FromUtf8(missing.substr(start, end - start)) + u".txt";
+        start = end + 2;
+        if (const FileHandle handle = FileLayer::Open(path.c_str()); handle != 0) {
+            FileLayer::Close(handle);   // there: its rows are what is missing
+        } else if (FileLayer::LastOpenOutOfHandles()) {
+            outOfHandles = true;
+        } else if (archive.empty()) {
+            FileLayer::InDamagedArchive(path.c_str(), &archive, &cutShort);
+        }
+    }
+    if (outOfHandles) return u"The game data cannot be opened (out of file handles); the game cannot start.";
+    if (!archive.empty())
+        return u"The game data is damaged (" + archive +
+               (cutShort ? u" is shorter than its header says" : u" is not an archive the game reads") +
+               u"); the game cannot start.";
+    return u"The game data is missing (" + FromUtf8(missing) + u" in Data\\gadget); the game cannot start.";
 }

@@ -14,3 +14,7 @@ int ReportMissingGameFiles(const ManagerGadgetData& data);
 // The tables the game cannot start without (texts, pictures, layouts,
 // fonts) that hold no row: their names, comma-separated, or empty.
 std::string MissingCoreTables(const ManagerGadgetData& data);
+// The line the game stops with when those tables hold no row, saying why:
+// their files are missing, the archive that holds them cannot be read, or
+// no file handle is left to open them with.
+std::u16string CoreTablesStopLine(const std::string& missing);

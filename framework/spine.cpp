@@ -236,8 +236,7 @@ int GameMain() {
         // The empty font rows took every font handle the kit has.
         g_managerGraphic.ReleaseFonts();
         KitDropImagesDecodedAhead();
-        ShowStopLine(u"The game data is missing (" + FromUtf8(missing) +
-                     u" in Data\\gadget); the game cannot start.");
+        ShowStopLine(CoreTablesStopLine(missing));
         g_managerGraphic.ReleaseAll();
         KitShutDown();
         ManagerFile::ReleaseSaveFolder();

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kColumns = 17;
+constexpr int kCommandColumn = 2;
+constexpr int kEventColumn = 15;   // the event an EVENT line starts
 constexpr int kLineCapacity = 4096;
 constexpr int kNameUnits = 200;   // the name's 400 bytes
 // A file's ten events can voice at most 10,000 lines each (numbers 0..9999):
@@ -48,8 +50,8 @@ class ScriptFaults {
 public:
     explicit ScriptFaults(std::u16string path) : path_(std::move(path)) {}
     ~ScriptFaults() {
-        if (count_ > kMostNamed)
-            std::fprintf(stderr, "event script: %d more faults in %s not named\n", count_ - kMostNamed,
+        if (cap_.Unnamed() > 0)
+            std::fprintf(stderr, "event script: %d more faults in %s not named\n", cap_.Unnamed(),
                          ToUtf8(path_).c_str());
     }
     ScriptFaults(const ScriptFaults&) = delete;
@@ -74,18 +76,20 @@ public:
                  std::to_string(textLine) + "); its lines join that event's");
         if (line.lineNumber < 0 || line.lineNumber > kLastLineNumber)
             Name("line number out of range 0.." + std::to_string(kLastLineNumber) + where);
+        // A line cut before its command or the event it names is named
+        // once, by its missing columns above.
+        if (columns <= static_cast<std::size_t>(kCommandColumn)) return;
         if (!IsKnownCommand(line.command)) Name("unknown command `" + ToUtf8(line.command) + "`" + where);
-        else if (line.command == u"EVENT" && !ManagerEvent::IsEventId(line.eventArg))
+        else if (line.command == u"EVENT" && columns > static_cast<std::size_t>(kEventColumn) && !ManagerEvent::IsEventId(line.eventArg))
             Name("EVENT names event " + std::to_string(line.eventArg) + ", which does not exist" + where);
     }
 
 private:
     // The voice file names a line by four digits.
     static constexpr int kLastLineNumber = 9999;
-    static constexpr int kMostNamed = 20;
 
     void Name(const std::string& fault) {
-        if (++count_ <= kMostNamed) std::fprintf(stderr, "event script: %s\n", fault.c_str());
+        if (cap_.Take()) std::fprintf(stderr, "event script: %s\n", fault.c_str());
     }
 
 public:
@@ -96,7 +100,7 @@ public:
 
 private:
     std::u16string path_;
-    int count_ = 0;
+    FileFaultCap cap_;
     std::set<std::pair<int, int>> numbers_;   // event and line number of each line read
 };
 
@@ -220,6 +224,8 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         if (got < 0) break;
         // A stray last byte is no line of its own; it is named below.
         if (got == 0 && FileLayer::EndedInsideCharacter(handle)) break;
+        // Nor is the nothing after a lone byte-order mark: the file is empty.
+        if (got == 0 && textLine == 0 && FileLayer::AtEnd(handle) == 1) break;
         if (parsed == kMostLinesAFile) {
             faults.NameFile("holds more than " + std::to_string(kMostLinesAFile) + " lines; the rest are not read");
             break;
@@ -234,7 +240,7 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         line.fileLine = parsed++;
         line.eventId = IntColumn(cells, 0);
         line.lineNumber = IntColumn(cells, 1);
-        line.command = Column(cells, 2);
+        line.command = Column(cells, kCommandColumn);
         line.argument = Column(cells, 3);
         line.param4 = IntColumn(cells, 4);
         line.param5 = IntColumn(cells, 5) != 0 ? 1 : 0;
@@ -244,7 +250,7 @@ void ManagerEvent::LoadEventFile(int eventId, const std::int32_t* language) {
         for (int t = 0; t < 4; ++t) line.texts[t] = Column(cells, 9 + t);
         line.param13 = IntColumn(cells, 13);
         line.parenthesised = IntColumn(cells, 14) == 1 ? 1 : 0;
-        line.eventArg = IntColumn(cells, 15);
+        line.eventArg = IntColumn(cells, kEventColumn);
         line.hideName = IntColumn(cells, kColumns - 1) == 1 ? 1 : 0;
         faults.Check(line, n, textLine, cells.size());
         if (IsEventId(line.eventId)) eventLines[static_cast<std::size_t>(line.eventId)].push_back(std::move(line));

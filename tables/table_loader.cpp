@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,6 +224,18 @@ std::uint64_t TableStopMask(const char16_t* line, std::size_t start, std::size_t
 
 namespace {
 thread_local int quietTableReports = 0;
+// The cap of the table file being read on this thread, if any.
+thread_local FileFaultCap* tableFileCap = nullptr;
+
+// A line's note waiting for the first warning of its line (TableLineNote).
+struct PendingLineNote {
+    bool pending = false;
+    bool prefixNext = false;   // taken: the next warning written begins with it
+    std::u16string_view path;
+    int line = 0;
+    std::string text;
+};
+thread_local PendingLineNote lineNote;
 }
 
 QuietTableReports::QuietTableReports() { ++quietTableReports; }
@@ -231,23 +246,44 @@ void WriteTableLog(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-bool ReportMissingData(std::string_view what) {
+namespace {
+
+// Writes "<kind><what>" once a run; true when it was written now.
+bool ReportOnce(std::string_view kind, std::string_view what) {
     if (quietTableReports > 0) return false;
+    static std::mutex lock;
     static std::set<std::string, std::less<>> reported;
-    if (reported.find(what) != reported.end()) return false;
-    reported.emplace(what);
-    std::string line = "missing: ";
+    std::string line(kind);
     line += what;
     line += '\n';
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!reported.insert(line).second) return false;
+    }
     WriteTableLog(line);
     return true;
 }
 
-void ReportDamagedData(std::string_view what) {
-    std::string line = "damaged: ";
-    line += what;
-    line += '\n';
-    WriteTableLog(line);
+}  // namespace
+
+bool ReportMissingData(std::string_view what) { return ReportOnce("missing: ", what); }
+
+void ReportUnopenedFile(const char16_t* path, std::string_view need) {
+    // Asked first: the looks below open files of their own.
+    if (FileLayer::LastOpenOutOfHandles()) {
+        ReportOnce("not opened: ", ToUtf8(path) + " (out of file handles; " + std::string(need) + ")");
+        return;
+    }
+    std::u16string archive;
+    bool cutShort = false;
+    if (FileLayer::InDamagedArchive(path, &archive, &cutShort)) {
+        ReportOnce("damaged: ", ToUtf8(archive) + (cutShort ? " (shorter than its header says" : " (not an archive the game reads") +
+                                    "; the files in it are not read)");
+        return;
+    }
+    const std::string what = ToUtf8(path) + " (" + std::string(need) + ")";
+    if (FileLayer::DamagedInArchive(path)) ReportOnce("damaged: ", what);
+    else ReportOnce("missing: ", what);
 }
 
 void ReportMissingRow(std::string_view table, int id) {
@@ -258,15 +294,48 @@ void ReportMissingRow(std::string_view table, int id) {
     ReportMissingData(what);
 }
 
-void WriteTableWarning(const TableLineOrigin& origin, std::string_view message) {
+bool TakeTableWarning(const TableLineOrigin& origin) {
+    PendingLineNote& note = lineNote;
+    const bool noted = note.pending && note.line == origin.line && note.path == origin.path;
+    if (noted) note.pending = false;
+    if (quietTableReports > 0 || (tableFileCap != nullptr && !tableFileCap->Take())) return false;
+    note.prefixNext = noted;
+    return true;
+}
+
+void WriteTakenTableWarning(const TableLineOrigin& origin, std::string_view message) {
     std::string line = "warning: ";
     line += ToUtf8(origin.path);
     line += " line ";
     line += std::to_string(origin.line);
     line += ": ";
+    if (lineNote.prefixNext) {
+        lineNote.prefixNext = false;
+        line += lineNote.text;
+        line += "; ";
+    }
     line += message;
     line += '\n';
     WriteTableLog(line);
+}
+
+void WriteTableWarning(const TableLineOrigin& origin, std::string_view message) {
+    if (TakeTableWarning(origin)) WriteTakenTableWarning(origin, message);
+}
+
+TableLineNote::TableLineNote(const TableLineOrigin& origin, std::string note) {
+    lineNote.pending = true;
+    lineNote.prefixNext = false;
+    lineNote.path = origin.path;
+    lineNote.line = origin.line;
+    lineNote.text = std::move(note);
+}
+
+TableLineNote::~TableLineNote() {
+    if (!lineNote.pending) return;
+    lineNote.pending = false;
+    const std::string text = std::move(lineNote.text);
+    WriteTableWarning({lineNote.path, lineNote.line}, text);
 }
 
 void WriteTableFileWarning(std::u16string_view path, std::string_view message) {
@@ -278,18 +347,15 @@ void WriteTableFileWarning(std::u16string_view path, std::string_view message) {
     WriteTableLog(line);
 }
 
-void WarnShortTableLine(const TableLineOrigin& origin, int fields, int wanted, bool fresh) {
-    WriteTableWarning(origin, std::to_string(fields) + " of " + std::to_string(wanted) + " fields; the rest " +
-                                  (fresh ? "read as 0 or empty" : "keep what an earlier line gave"));
+std::string ShortTableLineText(int fields, int wanted, bool fresh) {
+    return std::to_string(fields) + " of " + std::to_string(wanted) + " fields; the rest " +
+           (fresh ? "read as 0 or empty" : "keep what an earlier line gave");
 }
 
 void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     const FileHandle handle = FileLayer::Open(path);
     if (handle == 0) {
-        if (FileLayer::DamagedInArchive(path))
-            ReportDamagedData(ToUtf8(path) + " (its table stays empty)");
-        else
-            ReportMissingData(ToUtf8(path) + " (its table stays empty)");
+        ReportUnopenedFile(path, "its table stays empty");
         return;
     }
     // Measured before a line is read: a file no table could use is not
@@ -302,6 +368,13 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
     }
     // Measured once: every line's origin names the file.
     const std::u16string_view pathText(path);
+    // The file's warnings past the first few are counted, not written.
+    struct CapWhileRead {
+        FileFaultCap cap;
+        FileFaultCap* outer = std::exchange(tableFileCap, &cap);
+        ~CapWhileRead() { tableFileCap = outer; }
+    };
+    std::optional<CapWhileRead> capWhileRead(std::in_place);
     char16_t buffer[kLineBuffer];
     std::uint64_t tabs[kLineBuffer / 64];
     // Every line takes at least a byte, so the count stays an int.
@@ -360,6 +433,9 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         if (count < 0) break;   // a failing read would otherwise loop for ever
         take(units, count, nullptr);
     }
+    const int unnamed = capWhileRead->cap.Unnamed();
+    capWhileRead.reset();
+    if (unnamed > 0) WriteTableFileWarning(pathText, std::to_string(unnamed) + " more warnings not named");
     if (lineNumber == 0) WriteTableFileWarning(pathText, "the file is empty; its table stays empty");
     if (FileLayer::EndedInsideCharacter(handle))
         WriteTableWarning({pathText, lineNumber}, "the file ends inside a character; its last bytes are not read");

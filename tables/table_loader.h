@@ -25,12 +25,57 @@ public:
     QuietTableReports& operator=(const QuietTableReports&) = delete;
 };
 
-// One line on stderr: "warning: <path> line <n>: <message>".
+// The faults of one file: the first few named in full, the rest only
+// counted, so that a damaged file does not flood the log (a table of a
+// million bad rows would write a million lines).
+class FileFaultCap {
+public:
+    static constexpr int kMostNamed = 20;
+    // Counts a fault; true while it is among those to be named.
+    bool Take() { return ++count_ <= kMostNamed; }
+    // The faults counted past those named.
+    int Unnamed() const { return count_ > kMostNamed ? count_ - kMostNamed : 0; }
+
+private:
+    int count_ = 0;
+};
+
+// One line on stderr: "warning: <path> line <n>: <message>". Within a table
+// file's read only its first few are written (see FileFaultCap); the file's
+// read names the count of the rest.
 void WriteTableWarning(const TableLineOrigin& origin, std::string_view message);
+// The same, its text made only when it is to be written: for warnings that
+// a damaged file may give on every line.
+template <class MakeMessage>
+    requires std::invocable<MakeMessage>
+void WriteTableWarning(const TableLineOrigin& origin, MakeMessage makeMessage);
 // One line on stderr about a whole file: "warning: <path>: <message>".
 void WriteTableFileWarning(std::u16string_view path, std::string_view message);
-// The line that names a line short of its table's fields.
-void WarnShortTableLine(const TableLineOrigin& origin, int fields, int wanted, bool fresh);
+// The text that names a line short of its table's fields.
+std::string ShortTableLineText(int fields, int wanted, bool fresh);
+
+// While one lives, the first warning written for its line begins with its
+// note (a line cut short, then what the row's check found in one line); a
+// note no warning took is written alone when it ends.
+class TableLineNote {
+public:
+    TableLineNote(const TableLineOrigin& origin, std::string note);
+    ~TableLineNote();
+    TableLineNote(const TableLineNote&) = delete;
+    TableLineNote& operator=(const TableLineNote&) = delete;
+};
+
+// False when the next warning of this thread would not be written (reports
+// quiet, or its file's first few already named); it is counted then.
+bool TakeTableWarning(const TableLineOrigin& origin);
+// Writes a warning already taken.
+void WriteTakenTableWarning(const TableLineOrigin& origin, std::string_view message);
+
+template <class MakeMessage>
+    requires std::invocable<MakeMessage>
+void WriteTableWarning(const TableLineOrigin& origin, MakeMessage makeMessage) {
+    if (TakeTableWarning(origin)) WriteTakenTableWarning(origin, makeMessage());
+}
 // The most bytes a table or event script file may hold: the largest table
 // (12,000 rows) of lines as long as a line can be (4,095 units, each up to
 // three bytes in UTF-8, and the line end). Nothing real comes near; a
@@ -41,9 +86,13 @@ void WriteTableLog(std::string_view text);
 // "missing: <what>" on stderr, the first time only for each text; true when
 // it was written now.
 bool ReportMissingData(std::string_view what);
-// "damaged: <what>" on stderr: a file that is there (in its archive) but
-// cannot be read whole.
-void ReportDamagedData(std::string_view what);
+// Names a file whose open just failed on this thread, the first time only,
+// by why: no file handle was left ("not opened: <path> (out of file
+// handles; <need>)"); the archive it lies in cannot be read ("damaged:
+// <archive> (...)", once for all its files); its archive holds it but cannot
+// give it whole ("damaged: <path> (<need>)"); else "missing: <path>
+// (<need>)". need says what goes without it ("its table stays empty").
+void ReportUnopenedFile(const char16_t* path, std::string_view need);
 // A row the game asked for that its table does not hold (ids outside the
 // table and 0 are not rows anyone needs).
 void ReportMissingRow(std::string_view table, int id);
@@ -217,8 +266,10 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
     }
     const int id = ReadTableInt(idField);
     if (!table.Contains(id)) {
-        WriteTableWarning(origin, "row id " + std::to_string(id) + " lies outside 0.." +
-                                      std::to_string(Capacity - 1) + "; the line is skipped");
+        WriteTableWarning(origin, [id] {
+            return "row id " + std::to_string(id) + " lies outside 0.." + std::to_string(Capacity - 1) +
+                   "; the line is skipped";
+        });
         return;
     }
     const bool fresh = load != nullptr && load->uncleared[static_cast<std::size_t>(id)];
@@ -231,11 +282,10 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
     TableFieldReader reader(cursor);
     // A file's line cut short (a file cut mid-line) is named; its row keeps
     // what it has.
-    auto checkFields = [&] {
-        if (reader.Missing() == 0 || load == nullptr) [[likely]]
-            return;
+    auto cut = [&] { return reader.Missing() != 0 && load != nullptr; };
+    auto shortText = [&] {
         static const int columns = TableColumnCount<Row>();
-        WarnShortTableLine(origin, 1 + columns - reader.Missing(), 1 + columns, fresh);
+        return ShortTableLineText(1 + columns - reader.Missing(), 1 + columns, fresh);
     };
     if constexpr (TableRowWithCheck<Row>) {
         std::optional<Row> own;
@@ -244,14 +294,23 @@ void ApplyTableLine(Table<Row, Capacity>& table, std::u16string_view line,
         parsed.valid = 1;
         parsed.id = id;
         parsed.Columns(reader);
-        checkFields();
-        if (!parsed.CheckRow(origin)) return;
+        bool kept;
+        if (cut()) [[unlikely]] {
+            // What the check finds in the missing columns is named with the
+            // cut, in one line.
+            TableLineNote note(origin, shortText());
+            kept = parsed.CheckRow(origin);
+        } else {
+            kept = parsed.CheckRow(origin);
+        }
+        if (!kept) return;
         std::swap(*row, parsed);
     } else {
         row->valid = 1;
         row->id = id;
         row->Columns(reader);
-        checkFields();
+        if (cut()) [[unlikely]]
+            WriteTableWarning(origin, shortText());
     }
 }
 

@@ -25,6 +25,8 @@ struct Library {
     FT_Library ft = nullptr;
     bool hookSet = false;
     std::vector<std::shared_ptr<const FontFile>> files;
+    std::vector<std::string> refused;   // labels of files refused, named once
+    bool withoutFileNamed = false;
     std::vector<std::unique_ptr<Font>> ownFonts;
     std::vector<int> ownSizes;
     std::int64_t misses = 0;
@@ -58,18 +60,26 @@ void ShutDownFonts() {
     lib.ownFonts.clear();
     lib.ownSizes.clear();
     lib.files.clear();
+    lib.refused.clear();
+    lib.withoutFileNamed = false;
     lib.faces.clear(); // all let go with their fonts
     if (lib.ft) FT_Done_FreeType(lib.ft);
     lib.ft = nullptr;
     lib.hookSet = false;
 }
 
-FT_Library Ft() {
+// The library is emptied when the kit shuts down.
+Library& HookedLib() {
     Library& lib = Lib();
     if (!lib.hookSet) {
         AtShutDown(ShutDownFonts);
         lib.hookSet = true;
     }
+    return lib;
+}
+
+FT_Library Ft() {
+    Library& lib = HookedLib();
     if (!lib.ft && FT_Init_FreeType(&lib.ft) != 0) {
         std::fprintf(stderr, "kit: FreeType did not start; texts are not drawn\n");
         lib.ft = nullptr;
@@ -180,6 +190,20 @@ bool IsFontFileRegistered(const std::string& label) {
     for (const auto& f : Lib().files)
         if (f->label == label) return true;
     return false;
+}
+
+bool FirstRefusalOf(const std::string& label) {
+    Library& lib = HookedLib();
+    if (std::find(lib.refused.begin(), lib.refused.end(), label) != lib.refused.end()) return false;
+    lib.refused.push_back(label);
+    return true;
+}
+
+bool NameFontWithoutFile() {
+    Library& lib = HookedLib();
+    if (!lib.refused.empty() || lib.withoutFileNamed) return false;
+    lib.withoutFileNamed = true;
+    return true;
 }
 
 bool FindFace(const std::string& name, std::shared_ptr<const FontFile>* file, int* faceIndex) {

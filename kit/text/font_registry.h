@@ -24,6 +24,12 @@ struct FontFile {
 int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& label);
 // Whether a file was registered under this label since the kit started.
 bool IsFontFileRegistered(const std::string& label);
+// A file refused since the kit started (missing, too large, not a font) is
+// named once: true the first time for each label, false after.
+bool FirstRefusalOf(const std::string& label);
+// Fonts that find no file are named once since the kit started, and not at
+// all once a refused file was named: true when this one is to be named.
+bool NameFontWithoutFile();
 // The face registered under the name, else the first registered face; false
 // when nothing is registered.
 bool FindFace(const std::string& name, std::shared_ptr<const FontFile>* file, int* faceIndex);

@@ -42,15 +42,19 @@ int KitRegisterFontFile(const char16_t* path) {
     if (path && IsFontFileRegistered(label)) return 0;
     std::vector<std::uint8_t> bytes;
     KitFileFault fault = KitFileFault::Missing;
+    // A file refused is named once: the game asks for its font again (read
+    // ahead, then at its setup, and for its stop line).
     if (!path || !KitReadFileBytes(path, bytes, kMostFontFileBytes, &fault)) {
-        std::fprintf(stderr,
-                     fault == KitFileFault::Unreadable ? "kit: font file \"%s\" is too large to be a font\n"
-                                                      : "kit: font file \"%s\" not found\n",
-                     label.c_str());
+        if (FirstRefusalOf(label))
+            std::fprintf(stderr,
+                         fault == KitFileFault::Unreadable ? "kit: font file \"%s\" is too large to be a font\n"
+                                                          : "kit: font file \"%s\" not found\n",
+                         label.c_str());
         return -1;
     }
     if (RegisterFontBytes(std::move(bytes), label) != 0) {
-        std::fprintf(stderr, "kit: font file \"%s\" is not a font FreeType can read\n", label.c_str());
+        if (FirstRefusalOf(label))
+            std::fprintf(stderr, "kit: font file \"%s\" is not a font FreeType can read\n", label.c_str());
         return -1;
     }
     return 0;
@@ -62,7 +66,9 @@ KitFontHandle KitCreateFont(const char16_t* face, int size, int /*thick*/, int e
     int index = 0;
     std::string name = face ? Utf16ToUtf8(face) : std::string();
     if (!FindFace(name, &file, &index)) {
-        std::fprintf(stderr, "kit: no font file registered; font \"%s\" not made\n", name.c_str());
+        // The game makes its 120 fonts in a row: one line says it.
+        if (NameFontWithoutFile())
+            std::fprintf(stderr, "kit: no font file registered; font \"%s\" not made\n", name.c_str());
         return -1;
     }
     auto font = Font::Open(file, index, size > 0 ? size : kDefaultSize, edge < 0 ? kDefaultEdge : edge, true);

@@ -150,6 +150,38 @@ TEST_F(ArchivePathTest, CorruptArchiveIsPassedOver) {
     EXPECT_EQ(ArchiveFileSystem::OpenArchiveCount(), 0);
 }
 
+// An archive there but unreadable is told from one that is not there, with
+// why, for the files it would give; one that opens is not named.
+TEST_F(ArchivePathTest, AnUnreadableArchiveIsToldWithWhy) {
+    const std::string whole = ReadFile("Data.dat");
+    struct Refusal {
+        std::string bytes;        // of Data.dat; empty for none
+        const char* key;
+        bool damaged, cutShort;
+    };
+    const Refusal cases[] = {
+        {whole, kPathKey, false, false},
+        {whole.substr(0, whole.size() - 5), kPathKey, true, true},   // the tables pass the end
+        {whole.substr(0, 3), kPathKey, true, true},                  // not even its mark
+        {whole, "SOMEOTHERKEY", true, false},
+        {std::string(whole.size(), 'x'), kPathKey, true, false},
+        {"", kPathKey, false, false},
+    };
+    for (const Refusal& c : cases) {
+        ArchiveFileSystem::Sweep();
+        std::filesystem::remove("Data.dat");
+        if (!c.bytes.empty()) WriteFile("Data.dat", c.bytes);
+        Archive::StoreKeyString(c.key);
+        std::u16string archive;
+        bool cutShort = false;
+        EXPECT_EQ(FileLayer::InDamagedArchive(u"Data\\gadget\\Talk.txt", &archive, &cutShort), c.damaged)
+            << c.bytes.size();
+        EXPECT_EQ(archive, c.damaged ? u"Data.dat" : u"");
+        EXPECT_EQ(cutShort, c.cutShort);
+    }
+    EXPECT_FALSE(FileLayer::InDamagedArchive(u"top.txt", nullptr, nullptr));
+}
+
 TEST_F(ArchivePathTest, WrongKeyFallsBackToThePlainFile) {
     Archive::StoreKeyString("SOMEOTHERKEY");
     WriteFile("Data/gadget/Talk.txt", Utf16Le("plain talk\r\n"));

@@ -6,6 +6,7 @@
 
 #include "files/file_layer.h"
 #include "files/stream_functions.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -83,6 +84,30 @@ TEST_F(PlainStreamTest, MissingFilesAndFoldersDoNotOpen) {
     EXPECT_EQ(set.open(u"missing.bin", 0, 1, 0), 0);
     EXPECT_EQ(set.open(u"folder", 0, 1, 0), 0);
     EXPECT_EQ(set.open(nullptr, 0, 1, 0), 0);
+}
+
+// An open that finds no file handle left is not taken for a missing file.
+TEST_F(PlainStreamTest, AnOpenWithoutAFreeHandleSaysSo) {
+    WriteFile("Data/there.txt", "1");
+    WriteFile("single.txt", "1");
+    EXPECT_EQ(set.open(u"Data\\none.txt", 0, 1, 0), 0);
+    EXPECT_FALSE(FileLayer::LastOpenOutOfHandles());
+    std::vector<bool> outOfHandles;
+    {
+        NoFreeHandles none;
+        // As written, by name in its folder, and a case that only the
+        // folder's listing finds.
+        for (const char16_t* path : {u"Data\\there.txt", u"single.txt", u"DATA\\THERE.TXT"}) {
+            const StreamHandle s = set.open(path, 0, 1, 0);
+            if (s != 0) set.close(s);
+            outOfHandles.push_back(s == 0 && FileLayer::LastOpenOutOfHandles());
+        }
+    }
+    EXPECT_EQ(outOfHandles, std::vector<bool>(3, true));
+    const StreamHandle s = set.open(u"Data\\there.txt", 0, 1, 0);
+    EXPECT_NE(s, 0);
+    EXPECT_FALSE(FileLayer::LastOpenOutOfHandles());
+    set.close(s);
 }
 
 TEST_F(PlainStreamTest, FolderSearchAndCurrentDirectory) {

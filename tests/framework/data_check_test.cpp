@@ -2,12 +2,17 @@
 // point to at start-up, and the rows the game asks for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "files/file_layer.h"
 #include "framework/data_check.h"
+#include "framework/helpers.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -112,6 +117,47 @@ TEST_F(DataCheckTest, AMissingTableFileIsNamedAndLeavesItsTableEmpty) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count(err, "missing: Data\\gadget\\NoSuchTable.txt (its table stays empty)"), 1) << err;
     EXPECT_FALSE(data->TownPlace[1].valid);
+}
+
+// The stop line says why the tables the game cannot start without are
+// empty: their files are missing, the archive holding them cannot be read,
+// or no file handle is left (then no table is named missing either).
+TEST_F(DataCheckTest, TheStopLineSaysWhyTheCoreTablesAreEmpty) {
+    struct Case {
+        std::string archive;   // Data.dat's bytes; empty for none
+        bool noHandles;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"", false, u"The game data is missing (SystemMessage, Font in Data\\gadget); the game cannot start."},
+        {"DX", false, u"The game data is damaged (Data.dat is shorter than its header says); the game cannot start."},
+        {std::string(64, 'x'), false,
+         u"The game data is damaged (Data.dat is not an archive the game reads); the game cannot start."},
+        {"", true, u"The game data cannot be opened (out of file handles); the game cannot start."},
+    };
+    FileLayer::SetArchiveExtension(u"dat");
+    // A name of its own each run: a file is named once a process.
+    static int run = 0;
+    const std::u16string table = u"Data\\gadget\\Gone" + FromUtf8(std::to_string(++run)) + u".txt";
+    for (const Case& c : cases) {
+        std::filesystem::remove("Data.dat");
+        if (!c.archive.empty()) WriteFile("Data.dat", c.archive);
+        auto data = std::make_unique<ManagerGadgetData>();
+        std::int32_t language = 1;
+        testing::internal::CaptureStderr();
+        std::u16string line;
+        {
+            std::optional<NoFreeHandles> none;
+            if (c.noHandles) none.emplace();
+            ManagerGadgetData::LoadTownPlace(data->TownPlace, table.c_str(), &language);
+            line = CoreTablesStopLine("SystemMessage, Font");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line, c.line);
+        if (c.noHandles) {
+            EXPECT_EQ(err, "not opened: " + ToUtf8(table) + " (out of file handles; its table stays empty)\n");
+        }
+    }
 }
 
 }  // namespace

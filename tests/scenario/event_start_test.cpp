@@ -72,12 +72,16 @@ TEST_F(EventStartTest, FaultyScriptLinesAreNamedOnceAsTheFileIsRead) {
 }
 
 // Damage to a whole file or a line's end is named once too: a line cut
-// short (a file cut mid-line), two lines of one event with one number, an
-// emptied file, a file of odd length, one beyond any table's size (not read).
+// short (a file cut mid-line; cut before its command, it is not named again
+// for the command it lacks), two lines of one event with one number, an
+// emptied file (to its byte-order mark, too), a file of odd length, one
+// beyond any table's size (not read).
 TEST_F(EventStartTest, DamagedScriptFilesAreNamedOnce) {
     namespace fs = std::filesystem;
     const fs::path events = Folder() / "data" / "event";
-    WriteScript(170, {Line(1700, 1, u"MSG", u"", u"one"), Line(1700, 1, u"MSG", u"", u"again"), u"1701\t1\tMSG"});
+    WriteScript(170, {Line(1700, 1, u"MSG", u"", u"one"), Line(1700, 1, u"MSG", u"", u"again"), u"1701\t1\tMSG",
+                      u"1702\t1"});
+    std::ofstream(events / "00171.txt", std::ios::binary) << "\xFF\xFE";
     { std::ofstream emptied(events / "00172.txt", std::ios::binary); }
     WriteScript(173, {Line(1730, 1, u"MSG", u"", u"odd")});
     { std::ofstream(events / "00173.txt", std::ios::binary | std::ios::app).put('x'); }
@@ -86,6 +90,7 @@ TEST_F(EventStartTest, DamagedScriptFilesAreNamedOnce) {
     fs::resize_file(events / "00174.txt", huge);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(w->event.StartEvent(1700, true, true, false));
+    EXPECT_FALSE(w->event.StartEvent(1710, true, true, false));
     EXPECT_FALSE(w->event.StartEvent(1720, true, true, false));
     EXPECT_TRUE(w->event.StartEvent(1730, true, true, false));
     EXPECT_FALSE(w->event.StartEvent(1740, true, true, false)) << "a file beyond any table is not read";
@@ -95,6 +100,8 @@ TEST_F(EventStartTest, DamagedScriptFilesAreNamedOnce) {
     EXPECT_EQ(w->event.eventLines[1701].size(), 1u);
     EXPECT_EQ(err, "event script: line number used twice (event 1700 line 1)\n"
                    "event script: 3 of 17 columns; the rest read as 0 or empty (data\\event\\00170.txt line 3)\n"
+                   "event script: 2 of 17 columns; the rest read as 0 or empty (data\\event\\00170.txt line 4)\n"
+                   "event script: data\\event\\00171.txt is empty; its events have no lines\n"
                    "event script: data\\event\\00172.txt is empty; its events have no lines\n"
                    "event script: data\\event\\00173.txt ends inside a character; its last bytes are not read\n"
                    "event script: data\\event\\00174.txt holds " + std::to_string(huge) +

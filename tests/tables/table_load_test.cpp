@@ -400,6 +400,9 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
     folder_.WriteTable("UnitParty", u"3");
     { std::ofstream("Data/gadget/UnitParty.txt", std::ios::binary | std::ios::app).put('x'); }
     folder_.WriteTable("Image", JoinLines({u"5\t77\t32\t0\t4\t3\t48\t10\t20\tspark"}));
+    // What the row's check finds in the columns a cut line lacks is named
+    // with the cut, in one line.
+    folder_.WriteTable("UnitSkill", u"9\t7");
     const auto huge = static_cast<std::uintmax_t>(kMostTableFileBytes) + 1;
     fs::resize_file("Data/gadget/Image.txt", huge);
     Load();
@@ -414,12 +417,36 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
         "warning: Data\\gadget\\SystemMessage.txt line 2: 3 of 6 fields; the rest read as 0 or empty",
         "warning: Data\\gadget\\Talk.txt: the file is empty; its table stays empty",
         "warning: Data\\gadget\\UnitParty.txt line 1: the file ends inside a character; its last bytes are not read",
+        "warning: Data\\gadget\\UnitSkill.txt line 1: 2 of 54 fields; the rest read as 0 or empty; row 9: column 17 "
+        "holds 0, below 1, read as 1",
     };
     EXPECT_EQ(Warnings(true), expected) << log_;
 }
 
-// A file its archive lists but cannot give whole is named damaged, not missing.
-TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
+// A file's first few warnings are named and the rest counted in one line,
+// file by file; what is wrong with the whole file is named all the same.
+TEST_F(TableLoadTest, AFilesWarningsPastTheFirstFewAreCounted) {
+    const int most = FileFaultCap::kMostNamed;
+    std::u16string lines;
+    for (int i = 0; i < most + 3; ++i) lines += u"25\t1\r\n";
+    folder_.WriteTable("AchivementFund", lines + u"26");
+    { std::ofstream("Data/gadget/AchivementFund.txt", std::ios::binary | std::ios::app).put('x'); }
+    folder_.WriteTable("AchivementFundGift", JoinLines({u"900\t1"}));
+    Load();
+    std::vector<std::string> expected;
+    for (int line = 1; line <= most; ++line)
+        expected.push_back("warning: Data\\gadget\\AchivementFund.txt line " + std::to_string(line) +
+                           ": row id 25 lies outside 0..19; the line is skipped");
+    expected.push_back("warning: Data\\gadget\\AchivementFund.txt: 4 more warnings not named");
+    expected.push_back("warning: Data\\gadget\\AchivementFund.txt line " + std::to_string(most + 4) +
+                       ": the file ends inside a character; its last bytes are not read");
+    expected.push_back("warning: Data\\gadget\\AchivementFundGift.txt line 1: row id 900 lies outside 0..199; "
+                       "the line is skipped");
+    EXPECT_EQ(Warnings(true), expected) << log_;
+}
+
+// An archive (no key) of gadget\SystemMessage.txt holding these bytes.
+std::vector<std::uint8_t> SystemMessageArchive(std::vector<std::uint8_t> bytes) {
     ArchiveNode root;
     root.folder = true;
     ArchiveNode gadget;
@@ -427,10 +454,17 @@ TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
     gadget.folder = true;
     ArchiveNode table;
     table.name = "SystemMessage.txt";
-    for (int i = 0; i < 200; ++i) table.data.insert(table.data.end(), {'1', 0, '\t', 0, 'x', 0, '\r', 0, '\n', 0});
+    table.data = std::move(bytes);
     gadget.children = {table};
     root.children = {gadget};
-    std::vector<std::uint8_t> archive = BuildArchive(root, ArchiveWriteOptions{});
+    return BuildArchive(root, ArchiveWriteOptions{});
+}
+
+// A file its archive lists but cannot give whole is named damaged, not missing.
+TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
+    std::vector<std::uint8_t> lines;
+    for (int i = 0; i < 200; ++i) lines.insert(lines.end(), {'1', 0, '\t', 0, 'x', 0, '\r', 0, '\n', 0});
+    std::vector<std::uint8_t> archive = SystemMessageArchive(std::move(lines));
     ASSERT_GT(archive.size(), 16u);
     // The data's start (header bytes 8..15, scrambled by the key from their
     // own position) put at the archive's end: the entry lies outside it.
@@ -446,6 +480,34 @@ TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
     EXPECT_NE(log_.find("damaged: Data\\gadget\\SystemMessage.txt (its table stays empty)\n"), std::string::npos)
         << log_;
     EXPECT_EQ(log_.find("missing: Data\\gadget\\SystemMessage.txt"), std::string::npos) << log_;
+}
+
+// A Data.dat that is there but cannot be read is named damaged once, and
+// the tables it would give are not each named missing.
+TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
+    const std::vector<std::uint8_t> whole = SystemMessageArchive({'1', 0, '\t', 0, 'x', 0});
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* named;
+    };
+    const Case cases[] = {
+        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8),
+         "damaged: Data.dat (shorter than its header says; the files in it are not read)\n"},
+        {std::vector<std::uint8_t>(whole.size(), 'x'),
+         "damaged: Data.dat (not an archive the game reads; the files in it are not read)\n"},
+    };
+    FileLayer::SetArchiveExtension(u"dat");
+    std::filesystem::remove_all("Data/gadget");
+    for (const Case& c : cases) {
+        std::ofstream("Data.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        Load();
+        EXPECT_EQ(log_.find("missing: "), std::string::npos) << log_;
+        const std::size_t at = log_.find(c.named);
+        EXPECT_NE(at, std::string::npos) << log_;
+        EXPECT_EQ(log_.find(c.named, at + 1), std::string::npos) << log_;
+        EXPECT_EQ(data_->SystemMessage[1].valid, 0);
+    }
 }
 
 }  // namespace

@@ -135,6 +135,39 @@ TEST_F(TextTest, FaceNamesAndFallback) {
     EXPECT_EQ(KitRegisterFontFile(u"font\\not_a_font.otf"), -1);
 }
 
+// A font file refused is named once however often it is asked for, and
+// fonts that then find no file are not named one by one (the game makes
+// 120); without a refusal, fonts without a file are named once.
+TEST_F(TextTest, ARefusedFontFileIsNamedOnceAndItsFontsNotAtAll) {
+    struct Case {
+        const char16_t* file;   // registered first, twice; null for none
+        std::string named;
+    };
+    const Case cases[] = {
+        {u"font\\missing.otf", "kit: font file \"font\\missing.otf\" not found\n"},
+        {u"font\\not_a_font.otf", "kit: font file \"font\\not_a_font.otf\" is not a font FreeType can read\n"},
+        {nullptr, "kit: no font file registered; font \"SourceHanSans-Medium\" not made\n"},
+    };
+    for (const Case& c : cases) {
+        // A kit with no font file registered.
+        KitShutDown();
+        KitEnableHeadless(KitHeadlessOptions{});
+        ASSERT_EQ(KitStartUp(), 0);
+        KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
+            if (std::u16string(path) != u"font\\not_a_font.otf") return false;
+            out.assign(5000, 0x33);
+            return true;
+        });
+        ::testing::internal::CaptureStderr();
+        if (c.file != nullptr) {
+            EXPECT_EQ(KitRegisterFontFile(c.file), -1);
+            EXPECT_EQ(KitRegisterFontFile(c.file), -1);
+        }
+        for (int i = 0; i < 120; ++i) EXPECT_EQ(KitCreateFont(u"SourceHanSans-Medium", 20, 8, 1), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.named);
+    }
+}
+
 TEST_F(TextTest, EdgeSurroundsTheFill) {
     int font = KitCreateFont(u"SourceHanSans-Medium", 48, 10, 3);
     ASSERT_GT(font, 0);
