@@ -183,6 +183,7 @@ int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint
 }
 
 int GameMain() {
+    KitEndOnOutOfMemory();
     KitSetFileReader(ReadGameFile);
 
     ManagerFile::HoldSaveFolder();
@@ -207,14 +208,18 @@ int GameMain() {
     KitImageHandle logo = KitLoadImageFile(kLogo, 0);
     KitImageHandle logo2 = KitLoadImageFile(kLogo2, 0);
     std::atomic<bool> sheetsAsked = false;
-    std::thread ahead([&sheetsAsked] {
+    const auto readAhead = [&sheetsAsked] {
         ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
         sheetsAsked = true;
         // So the steps do not fault page by page on the tables and scenes
         // built before the kit's start.
         KitUnshareWrittenPages();
         KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
-    });
+    };
+    // With no thread to be had the worker's steps are done here, before
+    // the logo: the same start, only slower.
+    std::thread ahead;
+    if (!KitStartThread(ahead, readAhead, "starting up")) readAhead();
     // A piece a logo frame: the buffers the drawing reuses, the pictures of
     // the start's and the title's sheets as they are cut ahead, and the
     // title's work screens.
@@ -225,7 +230,7 @@ int GameMain() {
             if (!ManagerGraphic::MakeAheadPiece(sheet, kMadePixels)) return;
         if (workScreens < kTitleWorkScreens) g_managerGraphic.GetWorkScreen(workScreens++);
     });
-    ahead.join();
+    if (ahead.joinable()) ahead.join();
     KitPrepareFrameBuffers();   // what a logo cut short left
     StartUpSteps();
     KitDropSoundsDecodedAhead();

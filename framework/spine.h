@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
+// From its start an allocation that fails where no loader catches it ends
+// the process with one line and KitOutOfMemoryExit (KitEndOnOutOfMemory).
 int GameMain();
 
 // beforeKitStart runs once the file layer is set up, just before the kit starts.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using KitImageHandle = int;
@@ -75,6 +76,21 @@ int KitPendingLoadCount();        // always 0: a load returns its picture made (
 // by one, in whatever step writes it first. Pages not in memory stay out;
 // no byte changes. For a thread with time to spare.
 void KitUnshareWrittenPages();
+
+// ---- Threads, and memory that runs out ----
+// Starts `work` on a thread of its own in `thread` (an empty one), which
+// names what it does (`doing`) for the line below. False, with nothing
+// started, when the system has no thread to give (out of threads or
+// memory): the caller does the work itself.
+bool KitStartThread(std::thread& thread, std::function<void()> work, const char* doing);
+// Tests: only this many more threads start; the starts after them fail as
+// when the system has no thread to give. Negative: no limit (the default).
+void KitLimitThreadStartsForTest(int starts);
+// From now on an allocation that fails where nothing catches it, on any
+// thread, ends the process with one line on stderr and this exit status
+// instead of an abort (saves are written whole before they replace the old).
+inline constexpr int KitOutOfMemoryExit = 3;
+void KitEndOnOutOfMemory();
 
 // ---- Clock and random numbers ----
 int KitNowMilliseconds(int reserved = 0);
@@ -293,8 +309,8 @@ void KitEnableHeadless(const KitHeadlessOptions& options);
 bool KitIsHeadless();
 // Shuts the kit down if it is started and puts back what a process has
 // before its first KitStartUp: the settings, handle numbering, random
-// numbers, file reader, text watch, draw threads and whatever was decoded
-// ahead. For test processes that run many tests one after another.
+// numbers, file reader, text watch, draw threads, thread starts and
+// whatever was decoded ahead. For test processes that run many tests one after another.
 void KitResetToLaunch();
 // The name of the renderer drawing the frames ("software", "opengl", ...),
 // empty before KitStartUp.

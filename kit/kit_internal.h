@@ -16,6 +16,12 @@ namespace kit {
 inline constexpr int kScreenW = 1280;
 inline constexpr int kScreenH = 720;
 
+// ---- Threads ----
+// Names what the calling thread does, for the line that ends the process
+// when memory runs out there (KitEndOnOutOfMemory); threads the kit does not
+// start itself (the sound device's) name theirs so.
+void NameThreadWork(const char* doing);
+
 // ---- Handles ----
 // handle = kind << 28 | generation << 17 | index: always positive, so 0, -1
 // and other negatives are never live. The generation makes stale handles miss.

@@ -297,6 +297,7 @@ void KitResetToLaunch() {
     KitDropSoundsDecodedAhead();
     kit::SetDrawThreads(0);
     kit::SetLoadingThreadDelay(0);
+    KitLimitThreadStartsForTest(-1);
 }
 
 namespace kit {

@@ -1,4 +1,5 @@
 #include "kit/draw/soft_bands.h"
+#include "kit/kit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -222,9 +223,16 @@ private:
     void Spawn(int workers) {
         if (static_cast<int>(workers_.size()) == workers) return;
         Stop();
-        wanted_ = workers + 1;
-        // Each starts from the round before the one it is started for.
-        for (int i = 0; i < workers; ++i) workers_.emplace_back([this, seen = round_] { Loop(seen); });
+        workers_.reserve(static_cast<std::size_t>(workers));
+        // Each starts from the round before the one it is started for. A
+        // thread the system cannot give is not asked for again: the caller
+        // draws the bands no worker takes, the same pixels.
+        for (int i = 0; i < workers; ++i) {
+            std::thread worker;
+            if (!KitStartThread(worker, [this, seen = round_] { Loop(seen); }, "drawing")) break;
+            workers_.push_back(std::move(worker));
+        }
+        wanted_ = static_cast<int>(workers_.size()) + 1;
     }
 
     void Loop(long seen) {

@@ -189,8 +189,15 @@ struct Ahead {
         if (pictures.count(path) || decoding.count(path) ||
             std::find(queued.begin(), queued.end(), std::u16string(path)) != queued.end())
             return;
+        if (threads.size() < kLoadingThreads) {
+            threads.reserve(kLoadingThreads);
+            std::thread thread;
+            // Without a thread nothing is asked ahead: the load decodes the
+            // file itself, as it does one not begun.
+            if (!KitStartThread(thread, [this] { Work(); }, "decoding pictures")) return;
+            threads.push_back(std::move(thread));
+        }
         queued.push_back(Asked{path, frames + after, std::move(parts)});
-        if (threads.size() < kLoadingThreads) threads.emplace_back([this] { Work(); });
         changed.notify_all();
     }
 

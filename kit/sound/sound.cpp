@@ -77,6 +77,7 @@ struct AudioState {
 AudioState g;
 
 void AudioCallback(void*, Uint8* stream, int len) {
+    NameThreadWork("mixing sound");
     auto* out = reinterpret_cast<float*>(stream);
     std::int64_t frames = len / int(sizeof(float) * 2);
     std::memset(stream, 0, size_t(len));

@@ -1,12 +1,15 @@
-// The program's spine played headless: start-up lines, logo, restart, mute.
+// The program's spine played headless: start-up lines, logo, restart, mute,
+// a start with no threads.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <vector>
 
 #include "framework/save_blocks.h"
+#include "framework/spine.h"
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
+#include "tests/e2e/sample_game.h"
 
 namespace {
 
@@ -204,6 +207,39 @@ TEST(Spine, TheLogoFadesInOverTheStudioCard) {
     EXPECT_EQ(Pixel(r.folder / "logo.png", 20, 331), 0xE0A040u);
     EXPECT_GT((half >> 16) & 0xFF, (first >> 16) & 0xFF);
     EXPECT_LT((half >> 16) & 0xFF, 0xE0u);
+}
+
+}  // namespace
+
+namespace {
+
+// With no thread to be had (a thread limit, or no memory for a thread's
+// stack), the start-up worker's steps and the logos' decoding are done by
+// the loop itself: the logo shows whole and the start ends as it does.
+TEST(Spine, StartsWithNoThreadToBeHad) {
+    sample_game::HeadlessGame game;
+    game.EnterFolder();
+    KitHeadlessOptions options;
+    options.copyToWindow = false;
+    KitEnableHeadless(options);
+    int frames = 0;
+    std::uint32_t rule = 0;
+    KitSetPresentHook([&frames, &rule](int frame) {
+        frames = frame + 1;
+        if (frame != 60) return;
+        std::vector<std::uint32_t> shown;
+        KitReadBackScreen(shown);
+        rule = shown.size() == 1280u * 720u ? shown[331u * 1280u + 20u] & 0xFFFFFFu : 0;
+        KitInjectQuit();
+    });
+    KitLimitThreadStartsForTest(0);
+    const int result = GameMain();
+    KitLimitThreadStartsForTest(-1);
+    KitSetPresentHook(nullptr);
+    EXPECT_EQ(result, 0);
+    // The logo's 90 frames and its last picture; the start-up steps ran.
+    EXPECT_EQ(frames, 91);
+    EXPECT_EQ(rule, 0xE0A040u) << "the logo's gold rule";
 }
 
 }  // namespace

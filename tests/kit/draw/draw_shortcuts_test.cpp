@@ -34,7 +34,7 @@ std::vector<std::uint32_t> Logo() {
     return px;
 }
 
-struct Pictures {
+struct ShortcutPictures {
     int sky, logo, small, soft, spark, wide, frame;
 };
 
@@ -52,8 +52,8 @@ std::vector<std::uint32_t> Frame() {
     return px;
 }
 
-Pictures MakePictures() {
-    Pictures p;
+ShortcutPictures MakeShortcutPictures() {
+    ShortcutPictures p;
     p.sky = kit::CreateImageFromPixels(1280, 720, Sky());
     p.logo = kit::CreateImageFromPixels(1280, 720, Logo());
     std::vector<std::uint32_t> small(40 * 30);
@@ -80,13 +80,13 @@ Pictures MakePictures() {
 }
 
 // The back screen after each step of a frame sequence, drawn one way.
-std::vector<std::vector<std::uint32_t>> DrawFrames(bool shortcuts, const std::vector<std::function<void(const Pictures&)>>& steps) {
+std::vector<std::vector<std::uint32_t>> DrawShortcutFrames(bool shortcuts, const std::vector<std::function<void(const ShortcutPictures&)>>& steps) {
     KitHeadlessOptions options;
     KitEnableHeadless(options);
     EXPECT_EQ(KitStartUp(), 0);
     kit::SetDrawShortcuts(shortcuts);
     KitSetDrawTarget(KitBackScreen);
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     std::vector<std::vector<std::uint32_t>> frames;
     for (const auto& step : steps) {
         step(p);
@@ -97,9 +97,9 @@ std::vector<std::vector<std::uint32_t>> DrawFrames(bool shortcuts, const std::ve
     return frames;
 }
 
-void ExpectSameFrames(const std::vector<std::function<void(const Pictures&)>>& steps) {
-    const auto plain = DrawFrames(false, steps);
-    const auto fast = DrawFrames(true, steps);
+void ExpectSameShortcutFrames(const std::vector<std::function<void(const ShortcutPictures&)>>& steps) {
+    const auto plain = DrawShortcutFrames(false, steps);
+    const auto fast = DrawShortcutFrames(true, steps);
     ASSERT_EQ(plain.size(), fast.size());
     for (std::size_t f = 0; f < plain.size(); ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
@@ -116,9 +116,9 @@ void ExpectSameFrames(const std::vector<std::function<void(const Pictures&)>>& s
 // texel boundary falls may take the neighbouring texel. At most maxShare of
 // the drawn pixels may differ by more than maxLevels in a channel, and the
 // frame's mean colour stays within maxMean of a level per channel.
-void ExpectNearFrames(const std::vector<std::function<void(const Pictures&)>>& steps, int maxLevels, double maxShare, double maxMean) {
-    const auto plain = DrawFrames(false, steps);
-    const auto fast = DrawFrames(true, steps);
+void ExpectNearShortcutFrames(const std::vector<std::function<void(const ShortcutPictures&)>>& steps, int maxLevels, double maxShare, double maxMean) {
+    const auto plain = DrawShortcutFrames(false, steps);
+    const auto fast = DrawShortcutFrames(true, steps);
     ASSERT_EQ(plain.size(), fast.size());
     for (std::size_t f = 0; f < plain.size(); ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
@@ -145,9 +145,9 @@ void ExpectNearFrames(const std::vector<std::function<void(const Pictures&)>>& s
 }
 
 TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
-    ExpectSameFrames({
+    ExpectSameShortcutFrames({
         // The title: a clear, the sky over all of it, the logo, a pulsing fade.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImageStretched(0, 0, 1280, 720, p.sky, 1);
@@ -156,7 +156,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(600, 100, p.soft, 1);
         },
         // The logo fading in and added, the sky at half brightness.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitSetBrightness(128, 200, 255);
@@ -169,7 +169,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(1260, 700, p.soft, 1);
         },
         // A clear that no picture covers, partly covering and moved pictures.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(5, 7, p.sky, 1);
@@ -180,7 +180,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(500, 100, p.soft, 0);
         },
         // Opaque drawing of a picture with transparency, stretched and turned pictures.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(0, 0, p.soft, 0);
@@ -192,7 +192,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(50, 300, p.soft, 1);
         },
         // A covering copy drawn while the mask hides part of the screen.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
             KitMaskFillRectangle(100, 100, 300, 300, 0);
@@ -206,7 +206,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
         // A small hole in a hidden screen (a face in its frame): draws over
         // all of it, a captured screen thinned over it and a subtract batch
         // (both drawn in the target's pixels), then a draw with the mask off.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(0, 0, p.sky, 1);
@@ -242,7 +242,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
         // post in it, a notch in the frame and picture-shaped holes, edges
         // off the compose's bands of 16 rows; the window filled by pictures
         // stretched over all of it.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(0, 0, p.sky, 1);
@@ -265,7 +265,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitSetBlendMode(KitBlendAlpha, 255);
         },
         // Only GPU draws through the hole, and nothing visible at all.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(0, 0, p.sky, 1);
@@ -285,7 +285,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitDrawImage(300, 300, p.small, 1);
         },
         // A screen picture with alpha: cleared, drawn on, then drawn.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             const int screen = KitCreateScreenImage(1280, 720, 1);
             KitSetDrawTarget(screen);
             KitSetBlendMode(KitBlendAlpha, 255);
@@ -301,7 +301,7 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
             KitReleaseHandle(screen);
         },
         // A clear then a present, with nothing drawn between.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(0, 0, p.sky, 1);
             KitPresent();
@@ -314,9 +314,9 @@ TEST(KitDrawShortcuts, TitleLikeFramesMatchThePlainRoad) {
 // Stretched and plain copies drawn into the target's own pixels on the
 // software renderer give SDL's pixels exactly.
 TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
-    ExpectSameFrames({
+    ExpectSameShortcutFrames({
         // Full-screen glows added over a sky, one dimmed and tinted.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
@@ -329,7 +329,7 @@ TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
         },
         // Stretched part way off every edge, blended and added, then plain
         // copies drawn while the batch is open, some off the edges too.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitSetBlendMode(KitBlendAlpha, 170);
             KitDrawImageStretched(-100, -40, 500, 333, p.soft, 1);
@@ -349,7 +349,7 @@ TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
             KitDrawImageStretched(0, 0, 1280, 720, p.small, 0);
         },
         // A stretched draw under the mask, then a stretch into a screen picture.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
             KitMaskFillRectangle(100, 100, 300, 300, 0);
@@ -373,7 +373,7 @@ TEST(KitDrawShortcuts, StretchedEffectFramesMatchThePlainRoad) {
 // Unscaled pictures with a large transparent hole are drawn only over the
 // parts that hold their pixels, in every mode that leaves a hidden pixel be.
 // The sky under a mask hiding a strip at the left, tested.
-void BeginSideStrip(const Pictures& p) {
+void BeginSideStrip(const ShortcutPictures& p) {
     KitClearDrawTarget(nullptr);
     KitDrawImage(0, 0, p.sky, 0);
     KitMaskFillRectangle(0, 0, 1280, 720, 1);
@@ -383,7 +383,7 @@ void BeginSideStrip(const Pictures& p) {
 
 // The sky under a mask like the field's: a panel hidden at the right, and
 // corners; not tested yet.
-void BeginFieldMask(const Pictures& p) {
+void BeginFieldMask(const ShortcutPictures& p) {
     KitClearDrawTarget(nullptr);
     KitDrawImage(0, 0, p.sky, 0);
     KitMaskFillRectangle(0, 0, 1280, 720, 1);
@@ -393,8 +393,8 @@ void BeginFieldMask(const Pictures& p) {
 }
 
 TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
-    ExpectSameFrames({
-        [](const Pictures& p) {
+    ExpectSameShortcutFrames({
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitDrawImage(0, 0, p.sky, 0);
             KitSetBlendMode(KitBlendNone, 255);
@@ -410,7 +410,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         },
         // A window in the mask: stretched copies, a subtracted rectangle and
         // a turned subtract crossing its edges, drawn on the CPU in one batch.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             KitClearDrawTarget(nullptr);
             KitDrawImage(0, 0, p.sky, 0);
             KitMaskFillRectangle(0, 0, 1280, 720, 0);
@@ -429,7 +429,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
             KitSetMaskTest(0);
             KitMaskFillRectangle(0, 0, 1280, 720, 1);
         },
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             BeginSideStrip(p);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(100, 100, p.frame, 1);
@@ -440,7 +440,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         // A strip hidden beside the shown part, as a side panel's: draws
         // clipped to the shown part, then a turned one that reaches into
         // the strip, then more.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             BeginSideStrip(p);
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(270, 100, p.small, 1);
@@ -455,7 +455,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         // The field's mask: a panel hidden at the right, and corners. A CPU
         // batch still open when the mask ends drew over some of the hidden
         // runs whole, some in part and not over the rest.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             BeginFieldMask(p);
             KitMaskDrawImage(1100, 100, p.small);
             KitSetMaskTest(1);
@@ -466,7 +466,7 @@ TEST(KitDrawShortcuts, FramePicturesMatchThePlainRoad) {
         },
         // The same with a second draw far from the first, which reads the
         // whole screen into the batch.
-        [](const Pictures& p) {
+        [](const ShortcutPictures& p) {
             BeginFieldMask(p);
             KitSetMaskTest(1);
             KitSetBlendMode(KitBlendAlpha, 200);
@@ -560,12 +560,12 @@ TEST(KitDrawShortcuts, UnmodulatedBlendsMatchSdlsBlit) {
             },
             blended);
     };
-    std::vector<std::function<void(const Pictures&)>> steps;
+    std::vector<std::function<void(const ShortcutPictures&)>> steps;
     for (const bool masked : {false, true})
         for (const bool batchOpen : {true, false})
             for (const bool blended : {false, true})
-                steps.push_back([=](const Pictures&) { drawAll(masked, batchOpen, blended); });
-    ExpectSameFrames(steps);
+                steps.push_back([=](const ShortcutPictures&) { drawAll(masked, batchOpen, blended); });
+    ExpectSameShortcutFrames(steps);
 }
 
 // Stretched, such a picture is blended as SDL stretches it when it lies
@@ -588,8 +588,8 @@ TEST(KitDrawShortcuts, StretchedUnmodulatedBlendsMatchSdlsBlit) {
         DrawCasesOverAScreen(5, cases, masked, batchOpen,
                              [](const Case& c, int img) { KitDrawImageStretched(c.x, c.y, c.x2, c.y2, img, 1); });
     };
-    ExpectSameFrames({[&](const Pictures&) { drawAll(false, true); }, [&](const Pictures&) { drawAll(true, true); },
-                      [&](const Pictures&) { drawAll(false, false); }, [&](const Pictures&) { drawAll(true, false); }});
+    ExpectSameShortcutFrames({[&](const ShortcutPictures&) { drawAll(false, true); }, [&](const ShortcutPictures&) { drawAll(true, true); },
+                      [&](const ShortcutPictures&) { drawAll(false, false); }, [&](const ShortcutPictures&) { drawAll(true, false); }});
 }
 
 // Pictures stretched part way off the target, larger and smaller, whole
@@ -633,14 +633,14 @@ TEST(KitDrawShortcuts, StretchedPicturesOffTheEdgesMatchSdlsBlit) {
             KitReleaseHandle(img);
         });
     };
-    std::vector<std::function<void(const Pictures&)>> steps;
+    std::vector<std::function<void(const ShortcutPictures&)>> steps;
     for (const Mode& m : modes)
         for (const bool batchOpen : {true, false}) {
-            steps.push_back([&, m, batchOpen](const Pictures&) { drawAll(m, false, batchOpen); });
+            steps.push_back([&, m, batchOpen](const ShortcutPictures&) { drawAll(m, false, batchOpen); });
             if (m.mode == KitBlendNone || m.mode == KitBlendAlpha)
-                steps.push_back([&, m, batchOpen](const Pictures&) { drawAll(m, true, batchOpen); });
+                steps.push_back([&, m, batchOpen](const ShortcutPictures&) { drawAll(m, true, batchOpen); });
         }
-    ExpectSameFrames(steps);
+    ExpectSameShortcutFrames(steps);
 }
 
 // The particles' unturned draws on the software renderer (scaled at whole
@@ -657,7 +657,7 @@ TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
         KitDrawImageStretched(0, 0, 1280, 720, picture, 1);
         KitSetBlendMode(KitBlendNone, 255);
     };
-    ExpectSameFrames({[&](const Pictures& p) {
+    ExpectSameShortcutFrames({[&](const ShortcutPictures& p) {
                           KitSetBlendMode(KitBlendNone, 255);
                           KitDrawImage(0, 0, p.sky, 0);
                           KitDrawImage(300, 200, p.frame, 1);
@@ -671,12 +671,12 @@ TEST(KitDrawShortcuts, FadingCapturesMatchSdlsBlend) {
                           KitDrawImage(0, 0, p.sky, 0);
                           fade(copy, 230);
                       },
-                      [&](const Pictures& p) {
+                      [&](const ShortcutPictures& p) {
                           KitDrawImage(0, 0, p.wide, 0);
                           fade(copy, 128);
                           fade(layered, 200);
                       },
-                      [&](const Pictures& p) {
+                      [&](const ShortcutPictures& p) {
                           KitSetDrawTarget(layered);
                           KitSetBlendMode(KitBlendAlpha, 255);
                           KitDrawImageStretched(100, 300, 600, 500, p.small, 1);
@@ -699,10 +699,10 @@ TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
     const TintCase cases[] = {{KitBlendAlpha, 100, 255, 255, 255, 0}, {KitBlendAlpha, 37, 255, 255, 255, 1},
                           {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
                           {KitBlendAdd, 180, 255, 255, 255, 1},   {KitBlendMul, 200, 255, 128, 255, 1}};
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const TintCase& c : cases)
         for (const bool logo : {false, true})
-            frames.push_back([c, logo](const Pictures& p) {
+            frames.push_back([c, logo](const ShortcutPictures& p) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(0, 0, p.wide, 0);
                 KitClearDrawTarget(nullptr);
@@ -714,7 +714,7 @@ TEST(KitDrawShortcuts, ScenesFadingInOverAClearMatchSdlsBlit) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(100, 50, p.soft, 1);
             });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // The same large pictures over a screen already drawn on (the title's
@@ -725,11 +725,11 @@ TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
                           {KitBlendAlpha, 255, 200, 150, 255, 1}, {KitBlendNone, 255, 90, 255, 40, 0},
                           {KitBlendAdd, 255, 255, 255, 255, 1},   {KitBlendAdd, 180, 255, 255, 255, 0},
                           {KitBlendMul, 200, 255, 128, 255, 1}};
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const TintCase& c : cases)
         for (const bool logo : {false, true})
             for (const bool open : {false, true})
-                frames.push_back([c, logo, open](const Pictures& p) {
+                frames.push_back([c, logo, open](const ShortcutPictures& p) {
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImage(0, 0, p.sky, 0);
                     KitDrawImage(200, 100, p.wide, 1);
@@ -742,7 +742,7 @@ TEST(KitDrawShortcuts, LargePicturesBlendedOverADrawnScreenMatchSdlsBlit) {
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImage(100, 50, p.soft, 1);
                 });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // Pictures placed unscaled with a tint or a strength, added or
@@ -756,11 +756,11 @@ TEST(KitDrawShortcuts, TintedPicturesMatchSdlsBlit) {
                           {KitBlendAdd, 180, 30, 255, 255, 0},    {KitBlendMul, 200, 255, 128, 255, 1},
                           {KitBlendMul, 255, 255, 255, 255, 0}};
     const int places[][2] = {{300, 200}, {-20, 100}, {500, -13}, {1262, 400}, {700, 705}};
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const TintCase& c : cases)
         for (const auto& at : places)
             for (const bool open : {false, true})
-                frames.push_back([c, at, open](const Pictures& p) {
+                frames.push_back([c, at, open](const ShortcutPictures& p) {
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImage(0, 0, p.sky, 0);
                     if (open) KitDrawImageStretched(10, 10, 90, 70, p.soft, 1);
@@ -773,7 +773,7 @@ TEST(KitDrawShortcuts, TintedPicturesMatchSdlsBlit) {
                     KitSetBlendMode(KitBlendNone, 255);
                     KitDrawImage(100, 50, p.soft, 1);
                 });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // Pictures thinned untinted (a scene's frame fading in) at every strength
@@ -789,12 +789,12 @@ TEST(KitDrawShortcuts, FadedPicturesMatchSdlsBlit) {
     // 1 a clear, 2 a batch open.
     struct Look { int content, trans; };
     const Look looks[] = {{0, 1}, {1, 1}, {1, 0}, {2, 1}};
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     unsigned seed = 40;
     for (const int strength : {0, 1, 127, 128, 254})
         for (const Look& look : looks) {
             const int content = look.content, trans = look.trans, start = static_cast<int>(++seed % 3);
-            frames.push_back([=](const Pictures& p) {
+            frames.push_back([=](const ShortcutPictures& p) {
                 std::mt19937 rng(seed);
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(0, 0, p.sky, 0);
@@ -812,14 +812,14 @@ TEST(KitDrawShortcuts, FadedPicturesMatchSdlsBlit) {
                 KitDrawImage(100, 50, p.soft, 1);
             });
         }
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // After a present the back screen holds the frame before last until it is
 // needed: a copy over the whole screen makes it moot, a smaller one or a
 // blend over it still finds the last frame under it.
 TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
-    ExpectSameFrames({[](const Pictures& p) {
+    ExpectSameShortcutFrames({[](const ShortcutPictures& p) {
                           KitSetBlendMode(KitBlendNone, 255);
                           KitDrawImage(0, 0, p.sky, 0);
                           KitPresent();
@@ -827,16 +827,16 @@ TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
                           KitPresent();
                           KitDrawImage(100, 100, p.small, 0);
                       },
-                      [](const Pictures& p) {
+                      [](const ShortcutPictures& p) {
                           KitPresent();
                           KitDrawImage(0, 0, p.logo, 1);
                       },
-                      [](const Pictures& p) {
+                      [](const ShortcutPictures& p) {
                           KitPresent();
                           KitDrawImage(0, 0, p.sky, 0);
                           KitDrawImage(200, 150, p.soft, 1);
                       },
-                      [](const Pictures& p) {
+                      [](const ShortcutPictures& p) {
                           KitPresent();
                           KitDrawImage(-1, 0, p.sky, 0);
                       }});
@@ -847,13 +847,13 @@ TEST(KitDrawShortcuts, DrawsAfterAPresentFindTheFrameShownUnderThem) {
 // pixels change in between, a screen picture drawn on anew, a frame that
 // keeps the last one. Each present swaps the two screens: a frame's draws
 // are met again two frames on.
-std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
+std::vector<std::function<void(const ShortcutPictures&)>> SamePictureFrames(int& work) {
     const auto open = [](int picture) {
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
         KitDrawImage(0, 0, picture, 0);
     };
-    const auto fillWork = [&work](const Pictures& p, int x) {
+    const auto fillWork = [&work](const ShortcutPictures& p, int x) {
         KitSetDrawTarget(work);
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
@@ -862,7 +862,7 @@ std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
         KitSetDrawTarget(KitBackScreen);
     };
     return {
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             work = KitCreateScreenImage(1280, 720, 0);
             fillWork(p, 500);
             open(p.sky);
@@ -870,7 +870,7 @@ std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
             KitDrawRectangle(200, 200, 300, 260, 0xff3366ccu, 1);
         },
         // Tinted pictures and a subtracted rectangle: drawn on the CPU copy.
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(600, 400, p.small, 0);
             KitSetBrightness(100, 200, 50);
@@ -879,10 +879,10 @@ std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
             KitSetBlendMode(KitBlendSub, 200);
             KitDrawRectangle(50, 500, 400, 650, 0xff808080u, 1);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             const int box[4] = {10, 10, 200, 100};
             KitClearDrawTarget(box);
@@ -890,54 +890,54 @@ std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
             KitDrawImage(900, 500, p.soft, 1);
             KitDrawImage(-20, 690, p.wide, 1);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(work);
             KitDrawImage(1000, 40, p.small, 0);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const Pictures&) { open(work); },
+        [=, &work](const ShortcutPictures&) { open(work); },
         // The sky's own pixels change: the next copy of it goes over all.
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(300, 300, p.small, 0);
             KitCopyDrawTargetToImage(300, 300, 340, 330, p.sky);
         },
         // So does a copy of the screen picture once it is drawn on anew.
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(work);
             fillWork(p, 540);
             open(work);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(1100, 600, p.small, 0);
         },
         // No clear: the frame shown is brought back, then the sky over it.
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(100, 600, p.soft, 1);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
         },
         // More draws than the boxes kept: joined.
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             KitSetBlendMode(KitBlendAlpha, 255);
             for (int i = 0; i < 12; ++i) KitDrawImage(90 * i, 55 * i, p.soft, 1);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(5, 5, p.small, 0);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const Pictures& p) {
+        [=, &work](const ShortcutPictures& p) {
             open(p.sky);
         },
     };
@@ -947,13 +947,13 @@ std::vector<std::function<void(const Pictures&)>> SamePictureFrames(int& work) {
 // before last started with is copied only over what that frame drew on top.
 TEST(KitDrawShortcuts, FramesStartedWithTheSamePictureMatchThePlainRoad) {
     int work = -1;
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const auto& frame : SamePictureFrames(work))
-        frames.push_back([frame, first = frames.empty()](const Pictures& p) {
+        frames.push_back([frame, first = frames.empty()](const ShortcutPictures& p) {
             if (!first) KitPresent();
             frame(p);
         });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // The window keeps the frame presented before: where a frame differs from it
@@ -964,7 +964,7 @@ TEST(KitDrawShortcuts, TheWindowShowsEachFrameWhenOnlyItsChangesAreSent) {
     KitEnableHeadless(options);
     ASSERT_EQ(KitStartUp(), 0);
     KitSetDrawTarget(KitBackScreen);
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     int work = -1;
     std::vector<std::uint32_t> drawn, window(std::size_t{1280} * 720);
     int f = 0;
@@ -1008,10 +1008,10 @@ TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
                           {KitBlendNone, 0, 255, 255, 255, 5, 5, 95, 75},
                           {KitBlendNone, 255, 90, 200, 30, -40, 100, 1000, 800},
                           {KitBlendNone, 0, 255, 255, 255, 1270, 710, 1290, 730}};
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const Case& c : cases)
         for (const bool open : {false, true})
-            frames.push_back([c, open](const Pictures& p) {
+            frames.push_back([c, open](const ShortcutPictures& p) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(0, 0, p.sky, 0);
                 KitDrawImage(200, 100, p.wide, 1);
@@ -1027,17 +1027,17 @@ TEST(KitDrawShortcuts, BlendedRectanglesMatchSdlsFill) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(100, 50, p.soft, 1);
             });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 // A fade's first frames draw at strength 0: the shortcut leaves them out,
 // plain, turned and stretched, over a clear still waiting too; a multiply
 // or a subtract at 0 is still drawn.
 TEST(KitDrawShortcuts, PicturesAtStrengthZeroLeaveTheTargetAsItWas) {
-    std::vector<std::function<void(const Pictures&)>> frames;
+    std::vector<std::function<void(const ShortcutPictures&)>> frames;
     for (const int mode : {KitBlendAlpha, KitBlendAdd, KitBlendMul, KitBlendSub})
         for (const bool cleared : {false, true})
-            frames.push_back([mode, cleared](const Pictures& p) {
+            frames.push_back([mode, cleared](const ShortcutPictures& p) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(0, 0, p.sky, 0);
                 KitDrawImage(200, 100, p.wide, 1);
@@ -1052,7 +1052,7 @@ TEST(KitDrawShortcuts, PicturesAtStrengthZeroLeaveTheTargetAsItWas) {
                 KitSetBlendMode(KitBlendNone, 255);
                 KitDrawImage(900, 500, p.small, 0);
             });
-    ExpectSameFrames(frames);
+    ExpectSameShortcutFrames(frames);
 }
 
 TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
@@ -1084,7 +1084,7 @@ TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
         {KitBlendNone, 255, 255, 255, 255, 950, 220, 1.5, 1.5, Small, 0},
         {KitBlendMul, 255, 255, 255, 255, 1000, 600, -1.5, 1.5, Spark, 1},
     };
-    const auto frame = [&](const Pictures& p, bool subtractFirst) {
+    const auto frame = [&](const ShortcutPictures& p, bool subtractFirst) {
         std::mt19937 rng(3);
         std::vector<std::uint32_t> odd(7 * 5);
         for (auto& px : odd) {
@@ -1112,7 +1112,7 @@ TEST(KitDrawShortcuts, UnturnedParticlesMatchSdlsBlit) {
         KitSetBrightness(255, 255, 255);
         KitReleaseHandle(oddPic);
     };
-    ExpectSameFrames({[&](const Pictures& p) { frame(p, true); }, [&](const Pictures& p) { frame(p, false); }});
+    ExpectSameShortcutFrames({[&](const ShortcutPictures& p) { frame(p, true); }, [&](const ShortcutPictures& p) { frame(p, false); }});
 }
 
 // Pictures blended or added at most twice their size each way are tinted
@@ -1144,7 +1144,7 @@ TEST(KitDrawShortcuts, PicturesTintedAsPutMatchSdlsBlit) {
         {KitBlendAlpha, 230, 150, 210, 255, 1, 3, Spark, 1.6, 1.6, 3, 715, true},
         {KitBlendAdd, 99, 255, 130, 40, 1, 1, Soft, 2.0, 2.0, 1278, 2, true},
     };
-    const auto frame = [&](const Pictures& p, bool over) {
+    const auto frame = [&](const ShortcutPictures& p, bool over) {
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
         KitDrawImage(0, 0, p.sky, 0);
@@ -1169,7 +1169,7 @@ TEST(KitDrawShortcuts, PicturesTintedAsPutMatchSdlsBlit) {
         KitSetBlendMode(KitBlendNone, 255);
         KitSetBrightness(255, 255, 255);
     };
-    ExpectSameFrames({[&](const Pictures& p) { frame(p, false); }, [&](const Pictures& p) { frame(p, true); }});
+    ExpectSameShortcutFrames({[&](const ShortcutPictures& p) { frame(p, false); }, [&](const ShortcutPictures& p) { frame(p, true); }});
 }
 
 // A picture's tinted pixels are kept between draws of the same picture,
@@ -1181,7 +1181,7 @@ TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
         KitSetBrightness(255, 200, 120);
         KitDrawImageRotatedAtPivotXY(x, 300, 16, 16, 1.5, 1.5, 0.0, img, 1, 0);
     };
-    ExpectSameFrames({[&](const Pictures& p) {
+    ExpectSameShortcutFrames({[&](const ShortcutPictures& p) {
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
         KitDrawImage(0, 0, p.sky, 0);
@@ -1204,17 +1204,17 @@ TEST(KitDrawShortcuts, KeptPicturePartsFollowThePicture) {
 // make and draws the same: the sky's copy in the screen's format, the
 // frame's visible parts.
 TEST(KitDrawShortcuts, AReadiedPictureLeavesItsFirstDrawNothingToMake) {
-    const auto draw = [](const Pictures& p) {
+    const auto draw = [](const ShortcutPictures& p) {
         KitClearDrawTarget(nullptr);
         KitSetBlendMode(KitBlendNone, 255);
         KitDrawImage(0, 0, p.sky, 0);
         KitDrawImage(40, 30, p.frame, 1);
     };
-    const auto drawn = DrawFrames(true, {draw, [](const Pictures& p) {
+    const auto drawn = DrawShortcutFrames(true, {draw, [](const ShortcutPictures& p) {
                                              EXPECT_EQ(KitReadyImage(p.sky), 0);
                                              EXPECT_EQ(KitReadyImage(p.frame), 0);
                                          }});
-    const auto readied = DrawFrames(true, {[](const Pictures& p) {
+    const auto readied = DrawShortcutFrames(true, {[](const ShortcutPictures& p) {
                                                EXPECT_EQ(KitReadyImage(p.sky), 1);
                                                EXPECT_EQ(KitReadyImage(p.frame), 1);
                                                EXPECT_EQ(KitReadyImage(p.frame), 0);
@@ -1230,7 +1230,7 @@ TEST(KitDrawShortcuts, AReadiedPictureLeavesItsFirstDrawNothingToMake) {
 // A CPU copy started from a waiting clear goes back over what was drawn
 // before the clear, not under it, on every kind of target.
 TEST(KitDrawShortcuts, AFrameStartedFromAClearCoversWhatCameBefore) {
-    ExpectSameFrames({[](const Pictures& p) {
+    ExpectSameShortcutFrames({[](const ShortcutPictures& p) {
         for (const int alpha : {0, 1}) {
             const int screen = KitCreateScreenImage(1280, 720, alpha);
             for (const int target : {KitBackScreen, screen}) {
@@ -1263,8 +1263,8 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
             KitDrawImage(x, y, picture, 0);
     };
     int screen = -1, screenWithAlpha = -1;
-    ExpectSameFrames({
-        [&](const Pictures& p) {
+    ExpectSameShortcutFrames({
+        [&](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
             copyAround(p.small, 40, 30);
@@ -1272,7 +1272,7 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
             KitDrawImagePartStretched(333, 444, 333 + 500, 444 + 200, 100, 90, 500, 200, p.sky, 0);
         },
         // A small hole: the draws are cut to its box.
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             KitMaskFillRectangle(0, 0, 1280, 720, 0);
             KitMaskFillRectangle(200, 150, 360, 330, 1);
             KitSetMaskTest(1);
@@ -1281,7 +1281,7 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
             KitSetMaskTest(0);
         },
         // A hidden frame round a window: the draws go over the whole target.
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             KitMaskFillRectangle(0, 0, 1280, 720, 0);
             KitMaskFillRectangle(30, 30, 1250, 690, 1);
             KitMaskFillRectangle(500, 300, 700, 400, 0);
@@ -1293,7 +1293,7 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
         },
         // Screens of both kinds: a screen copied again and again, changed
         // between its copies; pictures copied into a screen with alpha.
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             screen = KitCreateScreenImage(1280, 720, 0);
             screenWithAlpha = KitCreateScreenImage(1280, 720, 1);
             KitSetDrawTarget(screen);
@@ -1304,7 +1304,7 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
             KitSetDrawTarget(KitBackScreen);
             for (int i = 0; i < 3; ++i) KitDrawImage(i * 10, i * 7, screen, 0);
         },
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             KitDrawImage(0, 0, screen, 0);
             KitSetDrawTarget(screen);
             KitDrawImage(400, 300, p.small, 0);
@@ -1312,7 +1312,7 @@ TEST(KitDrawShortcuts, PlainCopiesMatchSdlsCopy) {
             KitDrawImage(-5, 0, screen, 0);
             KitDrawImage(0, 0, screen, 0);
         },
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             KitCopyDrawTargetToImage(0, 0, 640, 360, screen);
             KitDrawImage(0, 0, screen, 0);
             KitDrawImage(0, 0, screen, 0);
@@ -1342,8 +1342,8 @@ TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
         KitSetMaskTest(0);
         KitMaskFillRectangle(0, 0, 1280, 720, 1);
     };
-    ExpectSameFrames({
-        [&](const Pictures& p) {
+    ExpectSameShortcutFrames({
+        [&](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
             KitClearDrawTarget(nullptr);
@@ -1352,7 +1352,7 @@ TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
             KitDrawImage(0, 0, p.logo, 0);
             KitDrawImage(200, 100, p.soft, 1);
         },
-        [&](const Pictures& p) {
+        [&](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
             KitClearDrawTarget(nullptr);
@@ -1376,7 +1376,7 @@ TEST(KitDrawShortcuts, AWaitingClearOutlivesMaskChanges) {
 // tiles find it there: the screen is not read back under them. With
 // `sdlDraws`, pictures SDL blends and a turned one over the hidden panel
 // come between the tiles, so the copy is sent before the mask ends.
-void DungeonLikeFrame(const Pictures& p, bool sdlDraws = false) {
+void DungeonLikeFrame(const ShortcutPictures& p, bool sdlDraws = false) {
     KitSetBlendMode(KitBlendNone, 255);
     KitDrawImage(0, 0, p.logo, 0);
     KitMaskFillRectangle(0, 0, 1280, 720, 1);
@@ -1409,11 +1409,11 @@ bool StartHeadless() {
 }
 
 TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
-    const auto plain = [](const Pictures& p) { DungeonLikeFrame(p); };
-    const auto withSdlDraws = [](const Pictures& p) { DungeonLikeFrame(p, true); };
-    ExpectSameFrames({plain, plain, withSdlDraws, withSdlDraws});
+    const auto plain = [](const ShortcutPictures& p) { DungeonLikeFrame(p); };
+    const auto withSdlDraws = [](const ShortcutPictures& p) { DungeonLikeFrame(p, true); };
+    ExpectSameShortcutFrames({plain, plain, withSdlDraws, withSdlDraws});
     ASSERT_TRUE(StartHeadless());
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     DungeonLikeFrame(p);
     KitPresent();
     const long before = KitReadBacksSinceStart();
@@ -1426,7 +1426,7 @@ TEST(KitDrawShortcuts, ABackdropUnderTheMaskGoesIntoTheCpuCopy) {
 // the copy waits, and the draws after it find its pixels. Drawn twice, the
 // second time over the frame before last (only what was drawn over the
 // picture is copied again), with a draw SDL makes between the CPU ones.
-void CopyStartedFrame(const Pictures& p) {
+void CopyStartedFrame(const ShortcutPictures& p) {
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImage(0, 0, p.sky, 1);
     for (int i = 0; i < 30; ++i) {
@@ -1439,9 +1439,9 @@ void CopyStartedFrame(const Pictures& p) {
 }
 
 TEST(KitDrawShortcuts, DrawsAfterACopyOverTheScreenFindItsPixels) {
-    ExpectSameFrames({CopyStartedFrame, CopyStartedFrame, CopyStartedFrame});
+    ExpectSameShortcutFrames({CopyStartedFrame, CopyStartedFrame, CopyStartedFrame});
     ASSERT_TRUE(StartHeadless());
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     const long before = KitReadBacksSinceStart();
     KitSetBlendMode(KitBlendNone, 255);
     KitDrawImage(0, 0, p.sky, 0);
@@ -1456,7 +1456,7 @@ TEST(KitDrawShortcuts, DrawsAfterACopyOverTheScreenFindItsPixels) {
 // of a box, a picture drawn on another screen and a mask. Each CPU draw
 // starts from what the one before sent, reading back only what was drawn
 // over it since.
-void PanelFrame(const Pictures& p) {
+void PanelFrame(const ShortcutPictures& p) {
     KitClearDrawTarget(nullptr);
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImage(0, 0, p.sky, 1);
@@ -1495,9 +1495,9 @@ void PanelFrame(const Pictures& p) {
 }
 
 TEST(KitDrawShortcuts, ACpuBatchStartsFromWhatTheLastSent) {
-    ExpectSameFrames({PanelFrame, PanelFrame});
+    ExpectSameShortcutFrames({PanelFrame, PanelFrame});
     ASSERT_TRUE(StartHeadless());
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     KitClearDrawTarget(nullptr);
     KitSetBlendMode(KitBlendAlpha, 255);
     KitDrawImage(0, 0, p.sky, 1);
@@ -1516,7 +1516,7 @@ TEST(KitDrawShortcuts, ACpuBatchStartsFromWhatTheLastSent) {
 // screen, reads the target back about once.
 TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
     ASSERT_TRUE(StartHeadless());
-    const Pictures p = MakePictures();
+    const ShortcutPictures p = MakeShortcutPictures();
     KitClearDrawTarget(nullptr);
     KitDrawImage(0, 0, p.sky, 0);
     const long before = KitReadBacksSinceStart();
@@ -1534,7 +1534,7 @@ TEST(KitDrawShortcuts, ParticlesOfEveryModeReadTheScreenBackOnce) {
 // Hundreds of small turned, scaled and mirrored sparks, as the particles
 // draw them, blended and added at many strengths and tints.
 TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {
-    const auto sparks = [](const Pictures& p, int blend, int seed) {
+    const auto sparks = [](const ShortcutPictures& p, int blend, int seed) {
         KitClearDrawTarget(nullptr);
         for (int i = 0; i < 400; ++i) {
             const int k = i * 7919 + seed;
@@ -1552,8 +1552,8 @@ TEST(KitDrawShortcuts, TurnedSparksStayNearThePlainRoad) {
         KitDrawImageRotated(640, 360, 2.8, 0.4, p.soft, 1, 0);
         KitDrawImageRotated(200, 600, -1.5, 2.0, p.small, 0, 1);
     };
-    ExpectNearFrames({[&](const Pictures& p) { sparks(p, KitBlendAlpha, 1); },
-                      [&](const Pictures& p) { sparks(p, KitBlendAdd, 5); }},
+    ExpectNearShortcutFrames({[&](const ShortcutPictures& p) { sparks(p, KitBlendAlpha, 1); },
+                      [&](const ShortcutPictures& p) { sparks(p, KitBlendAdd, 5); }},
                      8, 0.15, 0.5);
 }
 

@@ -147,6 +147,22 @@ TEST(KitDrawThreads, BandsOfRowsGiveTheOneThreadPixels) {
     }
 }
 
+// Out of threads (a thread limit, or no memory for a thread's stack): the
+// threads that cannot start are not needed, the caller draws the bands no
+// worker takes, and the frames are the one thread's.
+TEST(KitDrawThreads, ThreadsThatCannotStartLeaveTheirBandsToTheCaller) {
+    const std::vector<std::function<void(const ThreadPictures&)>> steps{
+        [](const ThreadPictures& p) { DrawThreadCase(kThreadCases[0], p); }, [](const ThreadPictures& p) { DrawPile(p); }};
+    const std::vector<std::string> names{kThreadCases[0].name, "pile"};
+    const auto one = ThreadedFrames(1, steps);
+    for (int starts : {0, 1}) {
+        SCOPED_TRACE(std::to_string(starts) + " of 3 workers start");
+        KitLimitThreadStartsForTest(starts);
+        ExpectSameThreadedFrames(one, ThreadedFrames(4, steps), names);
+        KitLimitThreadStartsForTest(-1);
+    }
+}
+
 // Subtract, a plain picture with transparency and a subtracted rectangle,
 // drawn on the CPU copy between recorded pictures, keep their place, and a
 // picture let go before its recorded draw is drawn still shows: the frame

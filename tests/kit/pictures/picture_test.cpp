@@ -91,9 +91,10 @@ TEST_F(KitPictureTest, PngRoundTrip) {
     EXPECT_TRUE(NearRgb(PicturePixel(pic, 0, 1), 0x0000ff, 0));
 }
 
-// Parts cut straight from a file, whether decoded now or ahead, hold the
-// pixels (transparent ones cleared alike) and opacity KitCreateSubImage
-// gives from the loaded picture; a part past an edge is refused alone.
+// Parts cut straight from a file, whether decoded now or ahead (or asked
+// ahead with no thread to decode it), hold the pixels (transparent ones
+// cleared alike) and opacity KitCreateSubImage gives from the loaded
+// picture; a part past an edge is refused alone.
 TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
     std::vector<std::uint32_t> px(5 * 4);
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 3 ? 0xff000000u : 0x00000000u) | (0x010203u * (i + 1));
@@ -104,9 +105,17 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
     const KitImagePart parts[] = {{0, 0, 5, 4}, {1, 1, 3, 2}, {4, 3, 1, 1}, {3, 0, 3, 1}, {0, 0, 0, 1}};
     const int whole = Load(file);
     ASSERT_GT(whole, 0);
-    for (bool ahead : {false, true}) {
-        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when loaded");
-        if (ahead) KitDecodeImageFileAhead(path.c_str());
+    // Asked for ahead with no thread to be had (out of threads or memory):
+    // the load decodes the file itself.
+    enum class Ahead { No, Decoded, NoThread };
+    for (const Ahead ahead : {Ahead::No, Ahead::Decoded, Ahead::NoThread}) {
+        SCOPED_TRACE(ahead == Ahead::No ? "decoded when loaded" : ahead == Ahead::Decoded ? "decoded ahead" : "no thread");
+        if (ahead == Ahead::NoThread) {
+            // The loading thread started before ends here.
+            KitDropImagesDecodedAhead();
+            KitLimitThreadStartsForTest(0);
+        }
+        if (ahead != Ahead::No) KitDecodeImageFileAhead(path.c_str());
         KitImageHandle cut[5] = {};
         EXPECT_EQ(KitLoadImageParts(path.c_str(), parts, 5, cut), 1);
         for (int i = 0; i < 5; ++i) {
@@ -126,6 +135,15 @@ TEST_F(KitPictureTest, PartsOfAFileMatchSubImagesOfTheLoadedPicture) {
             KitReleaseHandle(sub, 0);
             KitReleaseHandle(cut[i], 0);
         }
+        if (ahead != Ahead::NoThread) continue;
+        // Nothing waits to be decoded; the whole file loads as it is.
+        EXPECT_EQ(KitImageDecodingAhead(path.c_str()), 0);
+        KitDecodeImageFileAhead(path.c_str());
+        const int again = KitLoadImageFile(path.c_str(), 0);
+        ASSERT_GT(again, 0);
+        EXPECT_EQ(kit::LookupImage(again)->pixels, kit::LookupImage(whole)->pixels);
+        KitReleaseHandle(again, 0);
+        KitLimitThreadStartsForTest(-1);
     }
     KitReleaseHandle(whole, 0);
     // A missing file refuses every part.
