@@ -870,7 +870,7 @@ std::vector<std::function<void(const ShortcutPictures&)>> SamePictureFrames(int&
             KitDrawRectangle(200, 200, 300, 260, 0xff3366ccu, 1);
         },
         // Tinted pictures and a subtracted rectangle: drawn on the CPU copy.
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(600, 400, p.small, 0);
             KitSetBrightness(100, 200, 50);
@@ -879,10 +879,10 @@ std::vector<std::function<void(const ShortcutPictures&)>> SamePictureFrames(int&
             KitSetBlendMode(KitBlendSub, 200);
             KitDrawRectangle(50, 500, 400, 650, 0xff808080u, 1);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             const int box[4] = {10, 10, 200, 100};
             KitClearDrawTarget(box);
@@ -894,12 +894,12 @@ std::vector<std::function<void(const ShortcutPictures&)>> SamePictureFrames(int&
             open(work);
             KitDrawImage(1000, 40, p.small, 0);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
         },
         [=, &work](const ShortcutPictures&) { open(work); },
         // The sky's own pixels change: the next copy of it goes over all.
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(300, 300, p.small, 0);
             KitCopyDrawTargetToImage(300, 300, 340, 330, p.sky);
@@ -910,34 +910,34 @@ std::vector<std::function<void(const ShortcutPictures&)>> SamePictureFrames(int&
             fillWork(p, 540);
             open(work);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(1100, 600, p.small, 0);
         },
         // No clear: the frame shown is brought back, then the sky over it.
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             KitSetBlendMode(KitBlendAlpha, 255);
             KitDrawImage(100, 600, p.soft, 1);
             KitSetBlendMode(KitBlendNone, 255);
             KitDrawImage(0, 0, p.sky, 0);
         },
         // More draws than the boxes kept: joined.
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             KitSetBlendMode(KitBlendAlpha, 255);
             for (int i = 0; i < 12; ++i) KitDrawImage(90 * i, 55 * i, p.soft, 1);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
             KitDrawImage(5, 5, p.small, 0);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
         },
-        [=, &work](const ShortcutPictures& p) {
+        [=](const ShortcutPictures& p) {
             open(p.sky);
         },
     };
