@@ -211,6 +211,9 @@ int GameMain() {
     const auto readAhead = [&sheetsAsked] {
         ManagerGraphic::ReadAhead({kStartSheet, SceneSet::kTitleSheet, kFileSheet, kCommonSheet, SceneMain::kFrameSheet});
         sheetsAsked = true;
+        // The tables' empty rows, made here rather than before the first
+        // frame: nothing reads the tables before the "Data" step.
+        g_managerGadgetData.MakeRows();
         // So the steps do not fault page by page on the tables and scenes
         // built before the kit's start.
         KitUnshareWrittenPages();

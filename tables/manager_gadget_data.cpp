@@ -16,6 +16,12 @@ ManagerGadgetData::~ManagerGadgetData() = default;
 GALVORNE_TABLES(GALVORNE_TABLE_LOADER)
 #undef GALVORNE_TABLE_LOADER
 
+void ManagerGadgetData::MakeRows() {
+#define GALVORNE_TABLE_MAKE(name, row, capacity, fields) name.Make();
+    GALVORNE_TABLES(GALVORNE_TABLE_MAKE)
+#undef GALVORNE_TABLE_MAKE
+}
+
 void ManagerGadgetData::Load(const std::int32_t* language) {
     WriteTableLog("\nData速度チェック2\n");
 #define GALVORNE_TABLE_LOAD(name, row, capacity, fields)                    \

@@ -102,6 +102,10 @@ public:
     GALVORNE_TABLES(GALVORNE_TABLE_MEMBER)
 #undef GALVORNE_TABLE_MEMBER
 
+    // Makes every table's empty rows ahead of the load, which makes those
+    // not made yet itself.
+    void MakeRows();
+
     // Reads all 78 tables in load order, writing "\nData速度チェック2\n" and
     // then one "<Table>\t<ms>\n" line per table to stderr. Never fails: a
     // missing file leaves its table cleared.

@@ -99,20 +99,30 @@ void ReadThreeLines(std::u16string_view text, ThreeLines& lines);
 
 // A table's rows, indexed by id. The rows live on the heap so that the
 // process-wide container stays small; ids outside the table read as one
-// shared empty row and cannot be written.
+// shared empty row and cannot be written. They are made at their first
+// load or write (or by Make), not with the table: the process-wide tables
+// are built before the first frame, and their rows are megabytes of pages
+// to fault in. Until then every id reads as the empty row, as a made row
+// does before its load.
 template <class Row, int Capacity>
 class Table {
 public:
     static constexpr int kCapacity = Capacity;
     using RowType = Row;
 
-    Table() : rows_(std::make_unique<Row[]>(Capacity)) {}
+    Table() = default;
+
+    // Makes the rows, all empty, when they are not made yet.
+    void Make() const {
+        if (!rows_) rows_ = std::make_unique<Row[]>(Capacity);
+    }
 
     static constexpr bool Contains(int id) { return id >= 0 && id < Capacity; }
-    const Row& operator[](int id) const { return Contains(id) ? rows_[id] : EmptyRow(); }
+    const Row& operator[](int id) const { return Contains(id) && rows_ ? rows_[id] : EmptyRow(); }
     // The row to write run-time fields into; null for an id outside the table.
     Row* Edit(int id) {
         if (!Contains(id)) return nullptr;
+        Make();
         written_[static_cast<std::size_t>(id)] = true;
         return &rows_[id];
     }
@@ -123,15 +133,23 @@ public:
 
     // Writable rows: every one may be written.
     Row* begin() {
+        Make();
         written_.assign(Capacity, true);
         return rows_.get();
     }
     Row* end() {
+        Make();
         written_.assign(Capacity, true);
         return rows_.get() + Capacity;
     }
-    const Row* begin() const { return rows_.get(); }
-    const Row* end() const { return rows_.get() + Capacity; }
+    const Row* begin() const {
+        Make();
+        return rows_.get();
+    }
+    const Row* end() const {
+        Make();
+        return rows_.get() + Capacity;
+    }
     static constexpr int size() { return Capacity; }
 
     // Every row back to its cleared state, pointing at the language setting.
@@ -145,6 +163,7 @@ public:
     // only its language is set (most of a table's rows stay empty, and
     // copying them all is most of a load).
     void ClearRow(int id, const std::int32_t* language) {
+        Make();
         const std::size_t at = static_cast<std::size_t>(id);
         if (written_[at]) rows_[id] = EmptyRow();
         written_[at] = false;
@@ -152,7 +171,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Row[]> rows_;
+    mutable std::unique_ptr<Row[]> rows_;
     // Rows handed out for writing since they were last cleared; the others
     // equal the empty row but for their language.
     std::vector<bool> written_ = std::vector<bool>(Capacity, false);

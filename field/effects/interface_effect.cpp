@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "field/effects/effect_math.h"
@@ -20,9 +23,22 @@ constexpr double kShapeSteps[9] = {0, 90, 45, 0, 0, 22.5, 11.25, 5.625, 2.8125};
 
 }  // namespace
 
+namespace {
+
+// Zero bytes, as the system hands out fresh pages, never written here.
+template <class T>
+T* ZeroedBlock(int count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    auto* p = static_cast<T*>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
 InterfaceEffect::InterfaceEffect()
-    : emitters(std::make_unique<EffectEmitter[]>(kEmitters)),
-      particles(std::make_unique<EffectParticle[]>(kParticles)),
+    : emitters(ZeroedBlock<EffectEmitter>(kEmitters)),
+      particles(ZeroedBlock<EffectParticle>(kParticles)),
       emitterIds(kEmitters),
       particleIds(kParticles) {}
 
@@ -173,6 +189,7 @@ void InterfaceEffect::Emit(EffectEmitter& em, int emitterId, int groupSerial) {
         if (id < 0) return;
         particlesWritten_ = std::max(particlesWritten_, id + 1);
         EffectParticle& p = particles[static_cast<std::size_t>(id)];
+        p = EffectParticle{};   // what the pool's storage held is never read
         p.scaleX = p.scaleY = 1;
         p.driftX = p.driftY = 0;
         p.emitterId = emitterId;

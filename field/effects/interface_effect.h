@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <vector>
@@ -101,9 +102,15 @@ public:
     int randomCursor = 0;
     std::list<EffectGroup> groups;
     int frameCounter = 0;
-    // Fixed pools made once with the object: ids index them directly.
-    std::unique_ptr<EffectEmitter[]> emitters;
-    std::unique_ptr<EffectParticle[]> particles;
+    // Fixed pools made once with the object: ids index them directly. Their
+    // storage comes zeroed from the system and is written only as ids are
+    // handed out (Start and Emit write every field): six effects' pools are
+    // megabytes that the first frame should not wait for.
+    struct FreeBlock {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<EffectEmitter[], FreeBlock> emitters;
+    std::unique_ptr<EffectParticle[], FreeBlock> particles;
     IdPool emitterIds;
     IdPool particleIds;
     int scrollY = 0, scrollX = 0;

@@ -94,11 +94,20 @@ int MenuSaveFile::LoadPreviews(int maxReads) {
     for (int slot = 0; slot < kSlots && reads < maxReads; ++slot) {
         SaveFileRow& row = slots[slot];
         if (row.loaded || (!IsLoadScreen() && row.autosave)) continue;
-        row.damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(row.preview, slot));
-        row.loaded = 1;
+        ReadPreview(slot);
         ++reads;
     }
     return before;
+}
+
+void MenuSaveFile::ReadPreview(int slot) {
+    SaveFileRow& row = slots[slot];
+    if (!row.previewMade) {
+        row.preview.InitPlayer();
+        row.previewMade = 1;
+    }
+    row.damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(row.preview, slot));
+    row.loaded = 1;
 }
 
 bool MenuSaveFile::Loadable(int slot) const {
@@ -253,9 +262,6 @@ bool MenuSaveFile::SaveInto(int slot) {
     bool ok = f.SaveSlot(slot);
     if (ok && slot != 0) ok = f.SaveSlot(0);
     // Both cells show what their files now hold.
-    for (int s : {slot, 0}) {
-        slots[s].damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(slots[s].preview, s));
-        slots[s].loaded = 1;
-    }
+    for (int s : {slot, 0}) ReadPreview(s);
     return ok;
 }

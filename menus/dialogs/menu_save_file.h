@@ -13,14 +13,16 @@
 
 // One slot: its caption lines and the game block read from its file.
 struct SaveFileRow : MenuRow {
-    SaveFileRow() { preview.InitPlayer(); }
-
     std::uint8_t autosave = 0;   // slots 15..29
     std::uint8_t spare4 = 0;
     std::uint8_t loaded = 0;     // the preview has been read
     std::uint8_t spare5 = 0;
     std::uint8_t damaged = 0;    // the file is there but cut short, too long or with a wrong digest
-    Player preview;              // empty flag set when the file is missing or damaged
+    // The preview is initialised just before its first read, not with the
+    // row: sixty of them are 12 MB, built before the first frame and read
+    // only once a save screen opens.
+    std::uint8_t previewMade = 0;
+    Player preview;              // empty flag set when the file is missing or damaged; read once loaded
 };
 
 class MenuSaveFile : public MenuBaseProject {
@@ -38,6 +40,8 @@ public:
     void Build(int listId, bool resetCursor) override;
     void Decide() override;
 
+    // Reads the slot's file into its preview and marks the row loaded.
+    void ReadPreview(int slot);
     void SyncPageFlag();
     void PageFromFlag();
     void MakeCaption(int slot);
