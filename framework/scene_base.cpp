@@ -216,6 +216,7 @@ void SceneBase::InvalidateButtonGroups() {
 
 void SceneBase::DrawInSet() {
     SceneRecord& r = *record;
+    drewLastFrame_ = r.isVisible && (!r.captureTaken || Row().drawCaptureWhileClosing);
     if (!r.isVisible) return;
     if (r.captureTaken) {
         ApplyBlendMode(KitBlendAlpha, r.fadeLength > 0 ? r.fadeCounter / r.fadeLength * 255 : 0);
@@ -233,7 +234,9 @@ void SceneBase::DrawInSet() {
 
 bool SceneBase::HidesScenesBelow() const { return record->isVisible && !record->captureTaken && DrawsBackdropFirst(); }
 
-bool SceneBase::BackdropReadsScreen() const { return record->backdropCaptured == 0 && KitHasShownFrame() == 0; }
+bool SceneBase::BackdropReadsScreen() const {
+    return record->backdropCaptured == 0 && (KitHasShownFrame() == 0 || shownHoldsThisOrAbove);
+}
 
 bool SceneBase::ReadsScreen() const {
     const SceneRecord& r = *record;
@@ -271,10 +274,12 @@ void SceneBase::DrawBlurredBackdrop() {
     SceneRecord& r = *record;
     const KitImageHandle image = graphic->GetCapture(r.sceneId);
     if (!r.backdropCaptured) {
+        const bool drawnSoFar = BackdropReadsScreen();
         r.backdropCaptured = 1;
-        // The frame the player saw when the dialog was asked for; the one
-        // being drawn may be half done (scenes above not drawn yet).
-        if (KitBlurShownFrameToImage(image, kBlurRadius) != 0) {
+        // The frame the player saw when the dialog was asked for, which
+        // spares drawing the scenes below; unless it holds a scene drawn
+        // above this one, which belongs over the backdrop, not in it.
+        if (drawnSoFar || KitBlurShownFrameToImage(image, kBlurRadius) != 0) {
             KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
             KitBlurImage(image, kBlurRadius);
         }

@@ -70,6 +70,11 @@ public:
     virtual bool DrawsBackdropFirst() const { return false; }
     // Draw may read the screen drawn so far (a capture of it).
     virtual bool DrawReadsScreen() const { return true; }
+    // Whether this scene put anything on the screen in the frame last drawn.
+    bool DrewLastFrame() const { return drewLastFrame_; }
+    // Set before each frame is drawn: the frame on the screen holds what
+    // this scene or one drawn above it drew (the always-open overlays aside).
+    bool shownHoldsThisOrAbove = false;
 
     GameContext Context() const;
     SceneRecord& Record() const { return *record; }
@@ -91,10 +96,14 @@ public:
 
 protected:
     // The backdrop is taken of the screen drawn so far on its first frame
-    // when there is no shown frame to take it of.
+    // when there is no shown frame to take it of, or when the shown frame
+    // holds what a scene at or above this one drew (a question fading out).
     bool BackdropReadsScreen() const;
     const SceneRow& Row() const;
     double FadeFrames(int column) const;
+
+private:
+    bool drewLastFrame_ = false;
 };
 
 // Full-screen covers: three transition timers.

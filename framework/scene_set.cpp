@@ -236,6 +236,7 @@ void SceneSet::DrawScenes() {
     // The scenes under a dialog's backdrop draw as ever, so their state moves
     // on, but none of it reaches the screen: the backdrop hides it all.
     const std::array<SceneBase*, SceneCount> order = FrameOrder();
+    NoteWhatTheScreenHolds(order);
     const int cover = CoveringPosition(order);
     if (cover > 1) KitHideBackScreenDraws(1);
     for (int position = 1; position <= SceneCount; ++position) {
@@ -248,9 +249,22 @@ void SceneSet::DrawScenes() {
     dialogInputName.RunDueEntry();
 }
 
+void SceneSet::NoteWhatTheScreenHolds(const std::array<SceneBase*, SceneCount>& order) {
+    // The overlays are on every frame: were they counted, every backdrop
+    // would cost drawing the scenes under it. What they drew stays in it.
+    const std::array<SceneBase*, 3> overlays = Overlays();
+    bool held = false;
+    for (auto scene = order.rbegin(); scene != order.rend(); ++scene) {
+        const bool overlay = std::find(overlays.begin(), overlays.end(), *scene) != overlays.end();
+        held = held || ((*scene)->DrewLastFrame() && !overlay);
+        (*scene)->shownHoldsThisOrAbove = held;
+    }
+}
+
+std::array<SceneBase*, 3> SceneSet::Overlays() { return {&upperLog, &upperControl, &upperCommonDirect}; }
+
 void SceneSet::KeepOverlaysOpen() {
-    for (SceneBase* overlay : {static_cast<SceneBase*>(&upperLog), static_cast<SceneBase*>(&upperControl),
-                               static_cast<SceneBase*>(&upperCommonDirect)})
+    for (SceneBase* overlay : Overlays())
         if (!overlay->Record().isOpen) overlay->Open();
     param.CoverResume = 1;
     param.FieldResume = 1;

@@ -87,7 +87,12 @@ public:
     // this frame, when neither it nor those read the screen; else 0.
     int CoveringPosition() const;
     static int CoveringPosition(const std::array<SceneBase*, SceneCount>& order);
+    // Tells each scene whether the frame on the screen holds what it or a
+    // scene above it in this frame's order drew, the overlays aside.
+    void NoteWhatTheScreenHolds(const std::array<SceneBase*, SceneCount>& order);
     void KeepOverlaysOpen();
+    // The three always-open overlays.
+    std::array<SceneBase*, 3> Overlays();
 
     // Position 1 (drawn first, updated last) .. position 32.
     SceneBase* ScenesInDrawOrder(int position) const { return order_[static_cast<std::size_t>(position - 1)]; }

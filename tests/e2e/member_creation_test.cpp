@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 using sample_game::AnswerWhenOpen;
 using sample_game::DismissNotices;
 using sample_game::PumpedClick;
+using sample_game::PumpedSteps;
 using sample_game::Record;
 using sample_game::StartGame;
 using sample_game::WaitOpen;
@@ -29,6 +32,38 @@ namespace {
 std::vector<std::uint32_t> Frames(int n) { return sample_game::PumpedFrames(n); }
 
 constexpr int kMadeSlot = 5;
+
+// A box of the screen where a question's band lies, left of the character
+// dialog's portrait and below its cells.
+struct QuestionPatch {
+    int x, y, w, h;
+};
+
+// The mean colour of a patch, a channel at a time.
+std::array<int, 3> PatchMean(const std::vector<std::uint32_t>& screen, const QuestionPatch& box) {
+    std::array<long, 3> sum{};
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            const std::uint32_t px = sample_game::At(screen, x, y);
+            sum[0] += (px >> 16) & 255;
+            sum[1] += (px >> 8) & 255;
+            sum[2] += px & 255;
+        }
+    const long n = static_cast<long>(box.w) * box.h;
+    return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+}
+
+// Each patch of `shown` looks as it does in `expected`, colour for colour
+// within a few steps: blurred, a picture keeps its patches' means.
+void ExpectPatchesLike(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected,
+                       std::initializer_list<QuestionPatch> patches, int tolerance, const char* what) {
+    for (const QuestionPatch& box : patches) {
+        const std::array<int, 3> got = PatchMean(shown, box), want = PatchMean(expected, box);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], tolerance)
+                << what << ": patch at " << box.x << "," << box.y << " channel " << c;
+    }
+}
 
 TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlayer) {
     sample_game::HeadlessGame game;
@@ -45,7 +80,7 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
 
     Record(SceneIdTitle).closeRequest = 1;
     Record(SceneId::Main).openRequest = 1;
-    Frames(150);
+    const std::vector<std::uint32_t> town = Frames(150);
     ASSERT_EQ(CharaInt(p.roster[0], CharaField::Status), 1) << "slot 0 is open";
 
     // The open slot, then yes.
@@ -56,6 +91,11 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     // The character dialog: the first cell, then yes to "this appearance?".
     ASSERT_TRUE(WaitOpen(SceneId::Chara));
     DismissNotices();
+    // The question was fading out above the character dialog as it opened:
+    // behind its cells lies the town, not the question's band, its text and
+    // its marker.
+    ExpectPatchesLike(Frames(1), town, {{20, 250, 560, 60}, {20, 320, 560, 60}, {20, 400, 560, 60}, {620, 380, 40, 30}},
+                      8, "the character dialog's backdrop");
     const DesignScreenChildRow& cell = g_managerGadgetData.DesignScreenChild[330];
     PumpedClick(cell.x + 100, cell.y + 30);
     KitInjectKey(KitKey::Return, true);
@@ -88,8 +128,17 @@ TEST(MemberCreation, ThroughTheCharacterAndNameDialogsTheFirstMemberNamesThePlay
     DismissNotices();
 
     // The class and the second class: the first family, then the second.
-    AnswerWhenOpen(1);
-    AnswerWhenOpen(2);
+    // The second question opens as the first fades out: it stands over the
+    // town as the first did, not over the first.
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
+    const std::vector<std::uint32_t> firstClass = Frames(1);
+    sample_game::Answer(1);
+    PumpedSteps(1);
+    ASSERT_TRUE(WaitOpen(SceneIdMenuSelecter));
+    ExpectPatchesLike(Frames(1), firstClass, {{20, 250, 360, 60}, {20, 400, 360, 60}}, 3,
+                      "the second class question");
+    sample_game::Answer(2);
+    PumpedSteps(1);
     DismissNotices();
     Frames(60);
 

@@ -191,6 +191,10 @@ TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen)
     EXPECT_EQ(SceneSet::SceneIdAt(cover), SceneId::MenuChoice);
     Frames(5);
     EXPECT_EQ(KitUncoveredHiddenDraws(), 0);  // every frame's backdrop came as promised
+    // Above the question only the overlays drew: they alone never make a
+    // backdrop draw the scenes under it. The question itself would.
+    EXPECT_FALSE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
+    EXPECT_TRUE(w->scenes.dialogMenuChoice.shownHoldsThisOrAbove);
 
     // The field under it, running a flash that freezes the screen, or with
     // a cue still to fire that may start one.
