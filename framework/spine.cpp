@@ -214,8 +214,8 @@ int GameMain() {
         // The tables' empty rows, made here rather than before the first
         // frame: nothing reads the tables before the "Data" step.
         g_managerGadgetData.MakeRows();
-        // So the steps do not fault page by page on the tables and scenes
-        // built before the kit's start.
+        // Without a session bus SDL's start forks a helper: so the steps do
+        // not fault page by page on the scenes built before it.
         KitUnshareWrittenPages();
         KitDecodeSoundFileAhead(GadgetSoundBgm::FilePath(SceneTitle::kMusic).c_str());
     };
