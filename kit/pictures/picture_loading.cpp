@@ -192,10 +192,10 @@ struct Ahead {
         if (threads.size() < kLoadingThreads) {
             threads.reserve(kLoadingThreads);
             std::thread thread;
+            if (KitStartThread(thread, [this] { Work(); }, "decoding pictures")) threads.push_back(std::move(thread));
             // Without a thread nothing is asked ahead: the load decodes the
             // file itself, as it does one not begun.
-            if (!KitStartThread(thread, [this] { Work(); }, "decoding pictures")) return;
-            threads.push_back(std::move(thread));
+            if (threads.empty()) return;
         }
         queued.push_back(Asked{path, frames + after, std::move(parts)});
         changed.notify_all();
