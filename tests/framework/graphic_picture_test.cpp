@@ -555,9 +555,10 @@ TEST_F(PictureTest, AnAskedBackdropIsMadeBeforeTheStandingPictures) {
     graphic_->AskCharaTatie(2);
     graphic_->AskBackground(4);
     graphic_->AskBackground(4);
-    // The loading thread keeps up: the sheet is decoded before the frames
-    // run (no frame is presented, so it begins nothing after it).
-    for (int wait = 0; wait < 500 && kit::PicturesDecodedAheadWaiting() == 0; ++wait)
+    // The loading thread keeps up: the sheet and the backdrop are decoded
+    // before the frames run (no frame is presented, so it begins nothing
+    // after them); a frame leaves a file still decoding to a later one.
+    for (int wait = 0; wait < 1000 && kit::PicturesDecodedAheadWaiting() < 2; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int f = 0; f <= 4 * ManagerGraphic::kTatieMakeFrames; ++f) {
         const bool backdrop = data_->ImageBackground[4].graph != 0, sheet = slot.loaded != 0, alt = slot.bodyAlt != 0;
