@@ -193,12 +193,13 @@ int GameMain() {
 
     // While the kit starts, the logos are decoded on the kit's loading
     // thread. Once they are loaded, a worker reads the font file, has the
-    // first sheets cut there and decodes the title's music; it touches only
-    // the file layer (the archives are locked), the kit's decoded-ahead
-    // stores and a table of its own. The start-up steps take them. The
-    // first frame opens the overlays, on the common sheet; the field's frame
-    // sheet is the largest load of the first field frame; the load screen is
-    // the title's first dialog.
+    // first sheets cut there, makes the tables' empty rows, takes back the
+    // pages the kit's start left shared and decodes the title's music; it
+    // touches only the file layer (the archives are locked), the kit's
+    // decoded-ahead stores, a table of its own and the tables' rows. The
+    // start-up steps take them. The first frame opens the overlays, on the
+    // common sheet; the field's frame sheet is the largest load of the first
+    // field frame; the load screen is the title's first dialog.
     if (!StartUpSettings(true, [] {
             KitDecodeImageFileAhead(kLogo);
             KitDecodeImageFileAhead(kLogo2);

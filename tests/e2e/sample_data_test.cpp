@@ -396,9 +396,9 @@ TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
 }
 
 // The key guide's two rows (line 0, and line 3 under it while an ability
-// of the member panel is hovered) stand clear of the side panel's roster
-// slots, its funds and its play time.
-TEST(SampleDataTables, TheKeyGuidesRowsClearTheSidePanel) {
+// of the member panel is hovered) and the description band along the top
+// stand clear of the side panel's roster slots, its funds and its play time.
+TEST(SampleDataTables, TheKeyGuidesRowsAndTheDescriptionBandClearTheSidePanel) {
     const TableFile& child = GameTable("DesignScreenChild");
     struct Rect {
         int x1, y1, x2, y2;
@@ -410,12 +410,14 @@ TEST(SampleDataTables, TheKeyGuidesRowsClearTheSidePanel) {
     };
     std::vector<std::pair<std::string, Rect>> panel = {{"the funds", placed(398, 0, 0)}, {"the play time", placed(326, 0, 0)}};
     for (int slot = 0; slot < 8; ++slot) panel.push_back({"roster slot " + std::to_string(slot), placed(321, 0, slot)});
-    for (const auto& [row, picture] : {std::pair{0, 736}, {1, 817}}) {
-        const Rect g = placed(313, picture, row);
-        ASSERT_GT(g.y2, g.y1);
+    const std::pair<std::string, Rect> over[] = {{"guide row 0", placed(313, 736, 0)},
+                                                 {"guide row 1", placed(313, 817, 1)},
+                                                 {"the description band", placed(280, 0, 0)}};
+    for (const auto& [what, g] : over) {
+        ASSERT_GT(g.y2, g.y1) << what;
         for (const auto& [name, r] : panel) {
             ASSERT_GT(r.y2, r.y1) << name;
-            EXPECT_FALSE(g.x1 < r.x2 && r.x1 < g.x2 && g.y1 < r.y2 && r.y1 < g.y2) << "guide row " << row << " meets " << name;
+            EXPECT_FALSE(g.x1 < r.x2 && r.x1 < g.x2 && g.y1 < r.y2 && r.y1 < g.y2) << what << " meets " << name;
         }
     }
 }
