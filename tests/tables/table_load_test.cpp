@@ -17,6 +17,7 @@
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
 #include "table_test_util.h"
+#include "tests/common/no_free_handles.h"
 
 namespace {
 
@@ -508,6 +509,74 @@ TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
         EXPECT_EQ(log_.find(c.named, at + 1), std::string::npos) << log_;
         EXPECT_EQ(data_->SystemMessage[1].valid, 0);
     }
+}
+
+// A Data.dat that cannot be read is named once though the plain files
+// beside it are read in its place.
+TEST_F(TableLoadTest, AnUnreadableArchiveBesideThePlainFilesIsNamedOnce) {
+    const std::vector<std::uint8_t> whole = SystemMessageArchive({'1', 0, '\t', 0, 'x', 0});
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8), "shorter than its header says"},
+        {std::vector<std::uint8_t>(whole.size(), 'x'), "not an archive the game reads"},
+    };
+    FileLayer::SetArchiveExtension(u"dat");
+    static int run = 0;
+    for (const Case& c : cases) {
+        // A folder of its own each time: an archive is named once a process.
+        const std::string folder = "Beside" + std::to_string(++run);
+        std::filesystem::create_directories(folder + "/gadget");
+        std::ofstream(folder + ".dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        std::ofstream plain(folder + "/gadget/SystemMessage.txt", std::ios::binary);
+        plain << "\xFF\xFE";
+        for (char16_t u : JoinLines({u"1\t0\tOne\t一\t一\t一"})) plain.put(static_cast<char>(u & 0xFF)).put(static_cast<char>(u >> 8));
+        plain.close();
+        std::u16string path;
+        for (char ch : folder + "\\gadget\\SystemMessage.txt") path += static_cast<char16_t>(ch);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            ManagerGadgetData::LoadSystemMessage(data_->SystemMessage, path, &language_);
+            EXPECT_EQ(data_->SystemMessageText(1), u"One") << "the plain file is read";
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "damaged: " + folder + ".dat (" + c.why + "; the files in it are not read)\n");
+    }
+}
+
+// Out of file handles, the first table that cannot be opened is named and
+// the rest fail silently alike, until a handle comes free.
+TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
+    static int run = 0;
+    ++run;
+    const auto path = [](int n) {
+        std::u16string text;
+        for (char ch : "Data\\gadget\\Unopened" + std::to_string(run) + "_" + std::to_string(n) + ".txt")
+            text += static_cast<char16_t>(ch);
+        return text;
+    };
+    const auto load = [&](int n) { ManagerGadgetData::LoadTownPlace(data_->TownPlace, path(n), &language_); };
+    const auto line = [&](const char* kind, int n, const char* why) {
+        std::string text = std::string(kind) + ": ";
+        for (char16_t u : path(n)) text += static_cast<char>(u);
+        return text + " (" + why + "its table stays empty)\n";
+    };
+    testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        for (int n = 0; n < 3; ++n) load(n);
+    }
+    load(3);   // a handle free again: missing, and the next want is a new one
+    {
+        NoFreeHandles none;
+        for (int n = 4; n < 6; ++n) load(n);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              line("not opened", 0, "out of file handles; ") + line("missing", 3, "") +
+                  line("not opened", 4, "out of file handles; "));
 }
 
 }  // namespace
