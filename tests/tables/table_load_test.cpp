@@ -484,53 +484,40 @@ TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
 }
 
 // A Data.dat that is there but cannot be read is named damaged once, and
-// the tables it would give are not each named missing.
+// the tables it would give are not each named missing; beside the plain
+// files, which are read in its place, it is named once all the same.
 TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
     const std::vector<std::uint8_t> whole = SystemMessageArchive({'1', 0, '\t', 0, 'x', 0});
     struct Case {
         std::vector<std::uint8_t> bytes;
-        const char* named;
-    };
-    const Case cases[] = {
-        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8),
-         "damaged: Data.dat (shorter than its header says; the files in it are not read)\n"},
-        {std::vector<std::uint8_t>(whole.size(), 'x'),
-         "damaged: Data.dat (not an archive the game reads; the files in it are not read)\n"},
-    };
-    FileLayer::SetArchiveExtension(u"dat");
-    std::filesystem::remove_all("Data/gadget");
-    for (const Case& c : cases) {
-        std::ofstream("Data.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
-        Load();
-        EXPECT_EQ(log_.find("missing: "), std::string::npos) << log_;
-        const std::size_t at = log_.find(c.named);
-        EXPECT_NE(at, std::string::npos) << log_;
-        EXPECT_EQ(log_.find(c.named, at + 1), std::string::npos) << log_;
-        EXPECT_EQ(data_->SystemMessage[1].valid, 0);
-    }
-}
-
-// A Data.dat that cannot be read is named once though the plain files
-// beside it are read in its place.
-TEST_F(TableLoadTest, AnUnreadableArchiveBesideThePlainFilesIsNamedOnce) {
-    const std::vector<std::uint8_t> whole = SystemMessageArchive({'1', 0, '\t', 0, 'x', 0});
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        const char* why;
+        std::string why;
     };
     const Case cases[] = {
         {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8), "shorter than its header says"},
         {std::vector<std::uint8_t>(whole.size(), 'x'), "not an archive the game reads"},
     };
+    const auto writeArchive = [](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
     FileLayer::SetArchiveExtension(u"dat");
+    std::filesystem::remove_all("Data/gadget");
     static int run = 0;
     for (const Case& c : cases) {
-        // A folder of its own each time: an archive is named once a process.
+        writeArchive("Data.dat", c.bytes);
+        Load();
+        const std::string named = "damaged: Data.dat (" + c.why + "; the files in it are not read)\n";
+        EXPECT_EQ(log_.find("missing: "), std::string::npos) << log_;
+        const std::size_t at = log_.find(named);
+        EXPECT_NE(at, std::string::npos) << log_;
+        EXPECT_EQ(log_.find(named, at + 1), std::string::npos) << log_;
+        EXPECT_EQ(data_->SystemMessage[1].valid, 0);
+
+        // Beside its plain folder; a folder of its own each time, as an
+        // archive is named once a process.
         const std::string folder = "Beside" + std::to_string(++run);
         std::filesystem::create_directories(folder + "/gadget");
-        std::ofstream(folder + ".dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        writeArchive(folder + ".dat", c.bytes);
         std::ofstream plain(folder + "/gadget/SystemMessage.txt", std::ios::binary);
         plain << "\xFF\xFE";
         for (char16_t u : JoinLines({u"1\t0\tOne\t一\t一\t一"})) plain.put(static_cast<char>(u & 0xFF)).put(static_cast<char>(u >> 8));
