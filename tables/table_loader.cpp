@@ -454,6 +454,11 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         const char16_t* units = buffer;
         const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
         if (count < 0) break;   // a failing read would otherwise loop for ever
+        // The nothing after a lone byte-order mark is no line: the file is
+        // empty, as one of no bytes. A table written with no rows holds a
+        // line end after its mark.
+        if (count == 0 && lineNumber == 0 && FileLayer::AtEnd(handle) == 1 && !FileLayer::EndedInsideCharacter(handle))
+            break;
         take(units, count, nullptr);
     }
     const int unnamed = capWhileRead->cap.Unnamed();

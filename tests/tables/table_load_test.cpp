@@ -398,6 +398,10 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
     namespace fs = std::filesystem;
     folder_.WriteTable("SystemMessage", JoinLines({u"1\t0\tOne\t一\t一\t一"}) + u"2\t0\tTw");
     { std::ofstream emptied("Data/gadget/Talk.txt", std::ios::binary); }
+    // A lone byte-order mark is as empty; a table written with no rows ends
+    // its one line after the mark, and is not named.
+    folder_.WriteTable("Map", u"");
+    folder_.WriteTable("TownUnitUnDisp", u"\r\n");
     folder_.WriteTable("UnitParty", u"3");
     { std::ofstream("Data/gadget/UnitParty.txt", std::ios::binary | std::ios::app).put('x'); }
     folder_.WriteTable("Image", JoinLines({u"5\t77\t32\t0\t4\t3\t48\t10\t20\tspark"}));
@@ -415,6 +419,7 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
     const std::vector<std::string> expected = {
         "warning: Data\\gadget\\Image.txt: " + std::to_string(huge) +
             " bytes, more than any table holds; not read, its table stays empty",
+        "warning: Data\\gadget\\Map.txt: the file is empty; its table stays empty",
         "warning: Data\\gadget\\SystemMessage.txt line 2: 3 of 6 fields; the rest read as 0 or empty",
         "warning: Data\\gadget\\Talk.txt: the file is empty; its table stays empty",
         "warning: Data\\gadget\\UnitParty.txt line 1: the file ends inside a character; its last bytes are not read",
