@@ -640,6 +640,7 @@ bool InDamagedArchive(const char16_t* path, std::u16string* archive, bool* cutSh
 }
 
 bool LastOpenOutOfHandles() { return PlainStream::LastOpenOutOfHandles(); }
+std::uint64_t OpensGivenAHandle() { return PlainStream::OpensGivenAHandle(); }
 
 bool PathRefused(const char16_t* path) {
     std::string real;

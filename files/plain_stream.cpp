@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -43,11 +44,13 @@ Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
 
 // Set by each open of this thread: it failed for want of a file handle.
 thread_local bool openOutOfHandles = false;
+// The opens of every thread that were not refused a handle: unchanged from
+// one refused open to the next, they were one want of handles.
+std::atomic<std::uint64_t> opensGivenAHandle = 0;
 
 bool OutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
 
-StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
-    openOutOfHandles = false;
+StreamHandle OpenFile(const char16_t* path, int asyncFlag) {
     if (path == nullptr) return 0;
     // Without blocking: a FIFO would wait for a writer for good. Reads of
     // a regular file never block, whatever the flag.
@@ -81,6 +84,13 @@ StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int
     s->asyncFlag = asyncFlag;
     s->fd = fd;
     return reinterpret_cast<StreamHandle>(s);
+}
+
+StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
+    openOutOfHandles = false;
+    const StreamHandle stream = OpenFile(path, asyncFlag);
+    if (!openOutOfHandles) opensGivenAHandle.fetch_add(1, std::memory_order_relaxed);
+    return stream;
 }
 
 int Close(StreamHandle h) {
@@ -312,6 +322,8 @@ constexpr StreamFunctions kSet = {
 const StreamFunctions& Set() { return kSet; }
 
 bool LastOpenOutOfHandles() { return openOutOfHandles; }
+
+std::uint64_t OpensGivenAHandle() { return opensGivenAHandle.load(std::memory_order_relaxed); }
 
 std::size_t Peek(StreamHandle h, const unsigned char** bytes) {
     Stream* s = AsStream(h);

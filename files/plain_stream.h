@@ -3,6 +3,8 @@
 // open; reads take whole elements only.
 #pragma once
 
+#include <cstdint>
+
 #include "files/stream_functions.h"
 
 namespace PlainStream {
@@ -13,5 +15,8 @@ std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 // True when this thread's last open failed for want of a file handle (the
 // process or the system has none left), not for want of the file.
 bool LastOpenOutOfHandles();
+// How many opens, of any thread, were not refused for want of a handle: the
+// same before and after two refused opens means no handle came free between.
+std::uint64_t OpensGivenAHandle();
 
 }  // namespace PlainStream

@@ -100,18 +100,21 @@ std::u16string CoreTablesStopLine(const std::string& missing) {
     bool outOfHandles = false;
     std::u16string archive;
     bool cutShort = false;
+    std::u16string absent;   // the tables whose files are not there
     // Each table's file looked at again: why it gave no row.
     for (std::size_t start = 0; start < missing.size();) {
         std::size_t end = missing.find(", ", start);
         if (end == std::string::npos) end = missing.size();
-        const std::u16string path = u"Data\\gadget\\" + FromUtf8(missing.substr(start, end - start)) + u".txt";
+        const std::u16string name = FromUtf8(missing.substr(start, end - start));
+        const std::u16string path = u"Data\\gadget\\" + name + u".txt";
         start = end + 2;
         if (const FileHandle handle = FileLayer::Open(path.c_str()); handle != 0) {
             FileLayer::Close(handle);   // there: its rows are what is missing
         } else if (FileLayer::LastOpenOutOfHandles()) {
             outOfHandles = true;
-        } else if (archive.empty()) {
-            FileLayer::InDamagedArchive(path.c_str(), &archive, &cutShort);
+        } else {
+            if (archive.empty()) FileLayer::InDamagedArchive(path.c_str(), &archive, &cutShort);
+            absent += (absent.empty() ? u"" : u", ") + name;
         }
     }
     if (outOfHandles) return u"The game data cannot be opened (out of file handles); the game cannot start.";
@@ -119,5 +122,7 @@ std::u16string CoreTablesStopLine(const std::string& missing) {
         return u"The game data is damaged (" + archive +
                (cutShort ? u" is shorter than its header says" : u" is not an archive the game reads") +
                u"); the game cannot start.";
-    return u"The game data is missing (" + FromUtf8(missing) + u" in Data\\gadget); the game cannot start.";
+    if (!absent.empty()) return u"The game data is missing (" + absent + u" in Data\\gadget); the game cannot start.";
+    // Every file is there, and holds no row the game can use.
+    return u"The game data is empty (" + FromUtf8(missing) + u" in Data\\gadget); the game cannot start.";
 }

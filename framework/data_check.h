@@ -15,6 +15,7 @@ int ReportMissingGameFiles(const ManagerGadgetData& data);
 // fonts) that hold no row: their names, comma-separated, or empty.
 std::string MissingCoreTables(const ManagerGadgetData& data);
 // The line the game stops with when those tables hold no row, saying why:
-// their files are missing, the archive that holds them cannot be read, or
-// no file handle is left to open them with.
+// their files are missing, the archive that holds them cannot be read, no
+// file handle is left to open them with, or the files are there and hold
+// no row (empty).
 std::u16string CoreTablesStopLine(const std::string& missing);

@@ -1,5 +1,6 @@
 #include "tables/table_loader.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -268,17 +269,32 @@ bool ReportOnce(std::string_view kind, std::string_view what) {
 
 bool ReportMissingData(std::string_view what) { return ReportOnce("missing: ", what); }
 
+namespace {
+
+// Names an archive that is there but cannot be read, once for all its files.
+void ReportDamagedArchive(const std::u16string& archive, bool cutShort) {
+    ReportOnce("damaged: ", ToUtf8(archive) + (cutShort ? " (shorter than its header says" : " (not an archive the game reads") +
+                                "; the files in it are not read)");
+}
+
+}  // namespace
+
 void ReportUnopenedFile(const char16_t* path, std::string_view need) {
     // Asked first: the looks below open files of their own.
     if (FileLayer::LastOpenOutOfHandles()) {
+        if (quietTableReports > 0) return;
+        // One file named for a want of handles: every open after it fails
+        // alike until a handle comes free.
+        static std::atomic<std::uint64_t> namedAt = UINT64_MAX;
+        const std::uint64_t given = FileLayer::OpensGivenAHandle();
+        if (namedAt.exchange(given) == given) return;
         ReportOnce("not opened: ", ToUtf8(path) + " (out of file handles; " + std::string(need) + ")");
         return;
     }
     std::u16string archive;
     bool cutShort = false;
     if (FileLayer::InDamagedArchive(path, &archive, &cutShort)) {
-        ReportOnce("damaged: ", ToUtf8(archive) + (cutShort ? " (shorter than its header says" : " (not an archive the game reads") +
-                                    "; the files in it are not read)");
+        ReportDamagedArchive(archive, cutShort);
         return;
     }
     const std::string what = ToUtf8(path) + " (" + std::string(need) + ")";
@@ -358,6 +374,13 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         ReportUnopenedFile(path, "its table stays empty");
         return;
     }
+    // An archive that cannot be read is named though the plain file is read
+    // in its place.
+    if (quietTableReports == 0) {
+        std::u16string archive;
+        bool cutShort = false;
+        if (FileLayer::InDamagedArchive(path, &archive, &cutShort)) ReportDamagedArchive(archive, cutShort);
+    }
     // Measured before a line is read: a file no table could use is not
     // read for minutes.
     if (const std::int64_t size = FileLayer::Size(handle); size > kMostTableFileBytes) {
@@ -431,6 +454,11 @@ void ReadTableFile(const char16_t* path, TableLineSink sink, void* context) {
         const char16_t* units = buffer;
         const int count = FileLayer::ReadLineInPlace(buffer, kLineBuffer, handle, &units);
         if (count < 0) break;   // a failing read would otherwise loop for ever
+        // The nothing after a lone byte-order mark is no line: the file is
+        // empty, as one of no bytes. A table written with no rows holds a
+        // line end after its mark.
+        if (count == 0 && lineNumber == 0 && FileLayer::AtEnd(handle) == 1 && !FileLayer::EndedInsideCharacter(handle))
+            break;
         take(units, count, nullptr);
     }
     const int unnamed = capWhileRead->cap.Unnamed();

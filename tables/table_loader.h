@@ -87,11 +87,12 @@ void WriteTableLog(std::string_view text);
 // it was written now.
 bool ReportMissingData(std::string_view what);
 // Names a file whose open just failed on this thread, the first time only,
-// by why: no file handle was left ("not opened: <path> (out of file
-// handles; <need>)"); the archive it lies in cannot be read ("damaged:
-// <archive> (...)", once for all its files); its archive holds it but cannot
-// give it whole ("damaged: <path> (<need>)"); else "missing: <path>
-// (<need>)". need says what goes without it ("its table stays empty").
+// by why: no file handle was left ("not opened: <path> (out of file handles;
+// <need>)", only the first file of each want of handles); the archive it
+// lies in cannot be read ("damaged: <archive> (...)", once for all its
+// files); its archive holds it but cannot give it whole ("damaged: <path>
+// (<need>)"); else "missing: <path> (<need>)". need says what goes without
+// it ("its table stays empty").
 void ReportUnopenedFile(const char16_t* path, std::string_view need);
 // A row the game asked for that its table does not hold (ids outside the
 // table and 0 are not rows anyone needs).

@@ -83,7 +83,9 @@ TableFile ReadTableFile(const fs::path& path) {
         if (end == std::u16string::npos) file.endsWithCrLf = false;
         if (line.find(u'\r') != std::u16string::npos || line.find(u'\n') != std::u16string::npos)
             file.crlfOnly = false;
-        if (!line.empty() && line.back() == u'\t') line.pop_back();
+        start = end == std::u16string::npos ? text.size() : end + 2;
+        if (line.empty()) continue;   // skipped, as the game skips it
+        if (line.back() == u'\t') line.pop_back();
         std::vector<std::u16string> fields;
         std::size_t from = 0;
         for (;;) {
@@ -94,7 +96,6 @@ TableFile ReadTableFile(const fs::path& path) {
         }
         file.byId[std::stoi(Narrow(fields[0]))] = file.rows.size();
         file.rows.push_back(std::move(fields));
-        start = end == std::u16string::npos ? text.size() : end + 2;
     }
     return file;
 }
@@ -1106,8 +1107,8 @@ TEST(SampleDataConverter, WidensEnglishOnlyRowsAndKeepsAnEmptyLastText) {
         expected += '\0';
     }
     EXPECT_EQ(bytes, expected);
-    // A table without a source still gets its (empty) file.
-    EXPECT_EQ(ReadBytes(result.out / "Data" / "gadget" / "UnitSkill.txt"), "\xFF\xFE");
+    // A table without a source still gets its file, of one empty line.
+    EXPECT_EQ(ReadBytes(result.out / "Data" / "gadget" / "UnitSkill.txt"), std::string("\xFF\xFE\r\0\n\0", 6));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/file_layer.h"
 #include "framework/data_check.h"
@@ -126,14 +128,21 @@ TEST_F(DataCheckTest, TheStopLineSaysWhyTheCoreTablesAreEmpty) {
     struct Case {
         std::string archive;   // Data.dat's bytes; empty for none
         bool noHandles;
+        std::vector<std::pair<std::string, std::string>> tables;   // files there, with their bytes
         std::u16string line;
     };
+    const std::string mark = "\xFF\xFE";
     const Case cases[] = {
-        {"", false, u"The game data is missing (SystemMessage, Font in Data\\gadget); the game cannot start."},
-        {"DX", false, u"The game data is damaged (Data.dat is shorter than its header says); the game cannot start."},
-        {std::string(64, 'x'), false,
+        {"", false, {}, u"The game data is missing (SystemMessage, Font in Data\\gadget); the game cannot start."},
+        {"DX", false, {}, u"The game data is damaged (Data.dat is shorter than its header says); the game cannot start."},
+        {std::string(64, 'x'), false, {},
          u"The game data is damaged (Data.dat is not an archive the game reads); the game cannot start."},
-        {"", true, u"The game data cannot be opened (out of file handles); the game cannot start."},
+        {"", true, {}, u"The game data cannot be opened (out of file handles); the game cannot start."},
+        // Files that are there are not called missing: emptied, or holding
+        // only their byte-order mark.
+        {"", false, {{"SystemMessage", ""}, {"Font", mark}},
+         u"The game data is empty (SystemMessage, Font in Data\\gadget); the game cannot start."},
+        {"", false, {{"Font", mark}}, u"The game data is missing (SystemMessage in Data\\gadget); the game cannot start."},
     };
     FileLayer::SetArchiveExtension(u"dat");
     // A name of its own each run: a file is named once a process.
@@ -141,7 +150,9 @@ TEST_F(DataCheckTest, TheStopLineSaysWhyTheCoreTablesAreEmpty) {
     const std::u16string table = u"Data\\gadget\\Gone" + FromUtf8(std::to_string(++run)) + u".txt";
     for (const Case& c : cases) {
         std::filesystem::remove("Data.dat");
+        std::filesystem::remove_all("Data");
         if (!c.archive.empty()) WriteFile("Data.dat", c.archive);
+        for (const auto& [name, bytes] : c.tables) WriteFile("Data/gadget/" + name + ".txt", bytes);
         auto data = std::make_unique<ManagerGadgetData>();
         std::int32_t language = 1;
         testing::internal::CaptureStderr();

@@ -17,6 +17,7 @@
 #include "tables/manager_gadget_data.h"
 #include "tables/table_loader.h"
 #include "table_test_util.h"
+#include "tests/common/no_free_handles.h"
 
 namespace {
 
@@ -397,6 +398,10 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
     namespace fs = std::filesystem;
     folder_.WriteTable("SystemMessage", JoinLines({u"1\t0\tOne\t一\t一\t一"}) + u"2\t0\tTw");
     { std::ofstream emptied("Data/gadget/Talk.txt", std::ios::binary); }
+    // A lone byte-order mark is as empty; a table written with no rows ends
+    // its one line after the mark, and is not named.
+    folder_.WriteTable("Map", u"");
+    folder_.WriteTable("TownUnitUnDisp", u"\r\n");
     folder_.WriteTable("UnitParty", u"3");
     { std::ofstream("Data/gadget/UnitParty.txt", std::ios::binary | std::ios::app).put('x'); }
     folder_.WriteTable("Image", JoinLines({u"5\t77\t32\t0\t4\t3\t48\t10\t20\tspark"}));
@@ -414,6 +419,7 @@ TEST_F(TableLoadTest, DamagedFilesAreNamedOnceAndReadAsFarAsTheyGo) {
     const std::vector<std::string> expected = {
         "warning: Data\\gadget\\Image.txt: " + std::to_string(huge) +
             " bytes, more than any table holds; not read, its table stays empty",
+        "warning: Data\\gadget\\Map.txt: the file is empty; its table stays empty",
         "warning: Data\\gadget\\SystemMessage.txt line 2: 3 of 6 fields; the rest read as 0 or empty",
         "warning: Data\\gadget\\Talk.txt: the file is empty; its table stays empty",
         "warning: Data\\gadget\\UnitParty.txt line 1: the file ends inside a character; its last bytes are not read",
@@ -483,31 +489,86 @@ TEST_F(TableLoadTest, ADamagedArchiveEntryIsNamedDamaged) {
 }
 
 // A Data.dat that is there but cannot be read is named damaged once, and
-// the tables it would give are not each named missing.
+// the tables it would give are not each named missing; beside the plain
+// files, which are read in its place, it is named once all the same.
 TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
     const std::vector<std::uint8_t> whole = SystemMessageArchive({'1', 0, '\t', 0, 'x', 0});
     struct Case {
         std::vector<std::uint8_t> bytes;
-        const char* named;
+        std::string why;
     };
     const Case cases[] = {
-        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8),
-         "damaged: Data.dat (shorter than its header says; the files in it are not read)\n"},
-        {std::vector<std::uint8_t>(whole.size(), 'x'),
-         "damaged: Data.dat (not an archive the game reads; the files in it are not read)\n"},
+        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 8), "shorter than its header says"},
+        {std::vector<std::uint8_t>(whole.size(), 'x'), "not an archive the game reads"},
+    };
+    const auto writeArchive = [](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     FileLayer::SetArchiveExtension(u"dat");
     std::filesystem::remove_all("Data/gadget");
+    static int run = 0;
     for (const Case& c : cases) {
-        std::ofstream("Data.dat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        writeArchive("Data.dat", c.bytes);
         Load();
+        const std::string named = "damaged: Data.dat (" + c.why + "; the files in it are not read)\n";
         EXPECT_EQ(log_.find("missing: "), std::string::npos) << log_;
-        const std::size_t at = log_.find(c.named);
+        const std::size_t at = log_.find(named);
         EXPECT_NE(at, std::string::npos) << log_;
-        EXPECT_EQ(log_.find(c.named, at + 1), std::string::npos) << log_;
+        EXPECT_EQ(log_.find(named, at + 1), std::string::npos) << log_;
         EXPECT_EQ(data_->SystemMessage[1].valid, 0);
+
+        // Beside its plain folder; a folder of its own each time, as an
+        // archive is named once a process.
+        const std::string folder = "Beside" + std::to_string(++run);
+        std::filesystem::create_directories(folder + "/gadget");
+        writeArchive(folder + ".dat", c.bytes);
+        std::ofstream plain(folder + "/gadget/SystemMessage.txt", std::ios::binary);
+        plain << "\xFF\xFE";
+        for (char16_t u : JoinLines({u"1\t0\tOne\t一\t一\t一"})) plain.put(static_cast<char>(u & 0xFF)).put(static_cast<char>(u >> 8));
+        plain.close();
+        std::u16string path;
+        for (char ch : folder + "\\gadget\\SystemMessage.txt") path += static_cast<char16_t>(ch);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            ManagerGadgetData::LoadSystemMessage(data_->SystemMessage, path, &language_);
+            EXPECT_EQ(data_->SystemMessageText(1), u"One") << "the plain file is read";
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "damaged: " + folder + ".dat (" + c.why + "; the files in it are not read)\n");
     }
+}
+
+// Out of file handles, the first table that cannot be opened is named and
+// the rest fail silently alike, until a handle comes free.
+TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
+    static int run = 0;
+    ++run;
+    const auto path = [](int n) {
+        std::u16string text;
+        for (char ch : "Data\\gadget\\Unopened" + std::to_string(run) + "_" + std::to_string(n) + ".txt")
+            text += static_cast<char16_t>(ch);
+        return text;
+    };
+    const auto load = [&](int n) { ManagerGadgetData::LoadTownPlace(data_->TownPlace, path(n), &language_); };
+    const auto line = [&](const char* kind, int n, const char* why) {
+        std::string text = std::string(kind) + ": ";
+        for (char16_t u : path(n)) text += static_cast<char>(u);
+        return text + " (" + why + "its table stays empty)\n";
+    };
+    testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        for (int n = 0; n < 3; ++n) load(n);
+    }
+    load(3);   // a handle free again: missing, and the next want is a new one
+    {
+        NoFreeHandles none;
+        for (int n = 4; n < 6; ++n) load(n);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              line("not opened", 0, "out of file handles; ") + line("missing", 3, "") +
+                  line("not opened", 4, "out of file handles; "));
 }
 
 }  // namespace

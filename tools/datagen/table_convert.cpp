@@ -194,6 +194,12 @@ void CheckGeneratedRows(const std::vector<TableRow>& rows, const TableSchema& ta
 std::string EncodeTableFile(const std::vector<TableRow>& rows) {
     std::string out;
     AppendUtf16(out, 0xFEFF);
+    // A table of no rows holds one empty line: the game names a file that
+    // ends at its mark as emptied.
+    if (rows.empty()) {
+        AppendUtf16(out, u'\r');
+        AppendUtf16(out, u'\n');
+    }
     for (const TableRow& row : rows) {
         std::u16string line;
         for (std::size_t i = 0; i < row.fields.size(); ++i) {
