@@ -258,9 +258,7 @@ void MenuSaveFile::Decide() {
 }
 
 bool MenuSaveFile::SaveInto(int slot) {
-    ManagerFile& f = *context.file;
-    bool ok = f.SaveSlot(slot);
-    if (ok && slot != 0) ok = f.SaveSlot(0);
+    const bool ok = context.file->SaveSlotAndLatest(slot);
     // Both cells show what their files now hold.
     for (int s : {slot, 0}) ReadPreview(s);
     return ok;
