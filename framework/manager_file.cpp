@@ -469,7 +469,14 @@ SaveReadResult ManagerFile::LoadSlotDetailed(Player& dest, int slot) {
     const std::u16string name = SlotName(slot);
     const SaveReadResult r = ReadSaveFileDetailed(&dest, kSaveFolder, name.c_str(), sizeof dest, SaveFileTag);
     if (r == SaveReadResult::Ok) return r;
-    if (r != SaveReadResult::Absent) {
+    if (r == SaveReadResult::NotOpened) {
+        // Says nothing of the file, which is read again later: told once.
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "save: %s cannot be opened (out of file handles); read again later\n",
+                         Utf8(JoinPath(kSaveFolder, name.c_str())).c_str());
+        told = true;
+    } else if (r != SaveReadResult::Absent) {
         static std::set<std::u16string> named;
         if (named.insert(name).second)
             std::fprintf(stderr, "save: %s %s; shown as damaged\n", Utf8(JoinPath(kSaveFolder, name.c_str())).c_str(),
@@ -553,7 +560,12 @@ bool SystemSave::LoadSystem() {
     }
     bool keepOld = false;
     FolderTurn turn;
-    if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
+    if (r == SaveReadResult::NotOpened) {
+        // Not read, so not damaged: writing this copy's defaults over it
+        // would lose the progress it holds.
+        RefuseSaving(Utf8(JoinPath(kSaveFolder, kSystemFile)) + " cannot be opened (out of file handles)");
+        keepOld = true;
+    } else if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
         // Cross-game progress lives here: never overwrite it unseen.
         std::string real;
         if (!StartSave(turn)) {
@@ -671,7 +683,10 @@ SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* fol
     // Without blocking, so that a FIFO in the folder is refused below rather
     // than waited on for good.
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? SaveReadResult::Absent : SaveReadResult::Unreadable;
+    if (fd < 0) {
+        if (errno == ENOENT) return SaveReadResult::Absent;
+        return errno == EMFILE || errno == ENFILE ? SaveReadResult::NotOpened : SaveReadResult::Unreadable;
+    }
     struct stat st;
     std::vector<std::uint8_t> file;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

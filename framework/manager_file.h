@@ -25,6 +25,7 @@ enum class SaveReadResult {
     Absent,       // no such file
     Damaged,      // cut short, too long, or a wrong tag or digest
     Unreadable,   // cannot be opened or read, or not a plain file
+    NotOpened,    // no file handle was free to open it: nothing is known of the file
 };
 
 class ManagerFile {

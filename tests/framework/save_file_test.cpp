@@ -19,6 +19,7 @@
 
 #include "framework/manager_file.h"
 #include "tests/common/fifo_release.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -536,6 +537,41 @@ TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
     EXPECT_EQ(next->systemSave.language(), 1);
     auto third = std::make_unique<ManagerFile>();
     EXPECT_TRUE(third->LoadSystem()) << "fresh defaults were written";
+}
+
+// A save file that cannot be opened for want of file handles says nothing
+// of the file: it is not named damaged nor kept aside, and a system file
+// not read is not written over with the defaults (this copy saves nothing).
+TEST_F(SaveFileTest, AFileNotOpenedForWantOfHandlesIsNotDamaged) {
+    files->systemSave.eventSeen[42] = 1;
+    ASSERT_TRUE(files->SaveSystem());
+    ASSERT_TRUE(files->SaveSlot(3));
+    const std::string system = ReadFile("save/savesys.dat");
+    const std::string slot = ReadFile("save/save3.dat");
+    auto next = std::make_unique<ManagerFile>();
+    ::testing::internal::CaptureStderr();
+    SaveReadResult read;
+    bool systemRead;
+    {
+        NoFreeHandles none;
+        read = ManagerFile::LoadSlotDetailed(next->player, 3);
+        systemRead = next->LoadSystem();
+    }
+    const bool savedAfter = next->SaveSystem();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, SaveReadResult::NotOpened);
+    EXPECT_EQ(next->player.isEmpty, 1);
+    EXPECT_FALSE(systemRead);
+    EXPECT_FALSE(savedAfter) << "the defaults written over a system file never read";
+    EXPECT_EQ(TimesSaid(err, "damaged"), 0) << err;
+    EXPECT_EQ(TimesSaid(err, "savesys.dat cannot be opened (out of file handles); this copy will not save"), 1)
+        << err;
+    EXPECT_TRUE(ReadFile("save/savesys.dat") == system) << "the system file changed";
+    EXPECT_TRUE(ReadFile("save/save3.dat") == slot) << "the slot changed";
+    EXPECT_FALSE(fs::exists("save/savesys.dat.bad"));
+    EXPECT_FALSE(fs::exists("save/save3.dat.bad"));
+    EXPECT_EQ(ManagerFile::LoadSlotDetailed(next->player, 3), SaveReadResult::Ok) << "read once handles are free";
+    ManagerFile::ReleaseSaveFolder();
 }
 
 TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {
