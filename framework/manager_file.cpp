@@ -260,7 +260,7 @@ public:
     FolderTurn(const FolderTurn&) = delete;
     FolderTurn& operator=(const FolderTurn&) = delete;
 
-    // False, with why(), when the folder cannot be opened or another process
+    // False, with Why(), when the folder cannot be opened or another process
     // keeps it past the wait. True where no path can be formed (writing
     // fails there on its own).
     bool Take() {
