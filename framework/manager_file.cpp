@@ -8,15 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/game_path.h"
@@ -278,17 +279,16 @@ public:
             why_ = "cannot open the save folder " + dir_ + ": " + std::strerror(errno);
             return false;
         }
-        for (int waited = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0;) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
             if (errno != EWOULDBLOCK) break;   // no flock on this folder
-            if (waited >= kTurnWaitMs) {
+            if (std::chrono::steady_clock::now() >= giveUp) {
                 ::close(fd);
                 why_ = "another copy of the game is using the save folder " + dir_;
                 return false;
             }
-            const timespec pause{0, kTurnPollMs * 1000000L};
-            ::nanosleep(&pause, nullptr);
-            waited += kTurnPollMs;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTurnPollMs));
         }
         g_turnFd = fd;
         g_turnDepth = 1;

@@ -473,6 +473,26 @@ TEST_F(SaveFileTest, ACopyStartedInTheMiddleOfASaveWaitsForItsEnd) {
     }
 }
 
+// The folder kept locked by another process past the wait: the save is not
+// made and says why, rather than waiting for good; this copy still holds
+// its lock and saves once the folder is free.
+TEST_F(SaveFileTest, ASaveWaitsForTheFolderBrieflyNotForGood) {
+    ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+    const int folder = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    ::testing::internal::CaptureStderr();
+    const bool savedWhileKept = files->SaveSlot(1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::close(folder);
+    EXPECT_FALSE(savedWhileKept);
+    EXPECT_FALSE(fs::exists("save/save1.dat"));
+    EXPECT_EQ(TimesSaid(err, "; not saved"), 1) << err;
+    EXPECT_TRUE(files->SaveSlot(1));
+    EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
+    ManagerFile::ReleaseSaveFolder();
+}
+
 // A lock file this copy may not open for writing (another user's, or made
 // read-only) is locked through a read-only descriptor: the copy holds the
 // folder and saves. As root every file opens for writing, so the copy runs
