@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/game_path.h"
@@ -200,14 +202,13 @@ bool g_folderRefused = false;
 // link and without blocking on a FIFO. A file this copy may not write (of
 // another user, or read-only) is opened for reading: flock needs no more.
 // A link, FIFO or empty folder in its place is removed (the link itself,
-// never what it points at) and the file made anew, exclusively. Copies
-// starting together take turns on the folder's own lock for that, so only
-// one replaces the name and the other then finds the file held.
+// never what it points at) and the file made anew, exclusively; the caller
+// holds its turn on the folder, so no other copy replaces the name meanwhile.
 // kLockNotReplaced for a name that cannot be replaced (a folder with files
 // in it), else -1 with errno on failure.
 constexpr int kLockNotReplaced = -2;
 
-int OpenLockFile(const std::string& dir, const std::string& lock) {
+int OpenLockFile(const std::string& lock) {
     constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     struct stat st;
     auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
@@ -221,31 +222,86 @@ int OpenLockFile(const std::string& dir, const std::string& lock) {
     if (fd >= 0) ::close(fd);
     if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
 
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return -1;
-    while (::flock(folder, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    fd = -1;
-    bool replaceable = true;
-    if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
-        if (removed == 0 || errno == ENOENT) {
-            fd = ::open(lock.c_str(), kFlags | O_EXCL, 0666);
-            // A copy starting meanwhile made it: the lock on the file decides.
-            if (fd < 0 && errno == EEXIST) fd = ::open(lock.c_str(), kFlags, 0666);
-        } else {
-            replaceable = false;
-        }
-    } else {
-        fd = ::open(lock.c_str(), kFlags, 0666);   // another copy replaced it meanwhile
-    }
-    const int err = errno;
-    ::close(folder);
+    const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
+    if (removed != 0 && errno != ENOENT) return kLockNotReplaced;
+    fd = ::open(lock.c_str(), kFlags | O_EXCL, 0666);
+    // Made meanwhile by a copy on a folder without flock: its lock decides.
+    if (fd < 0 && errno == EEXIST) fd = ::open(lock.c_str(), kFlags, 0666);
     if (fd >= 0 && regular(fd)) return fd;
+    const int err = errno;
     if (fd >= 0) ::close(fd);
     errno = err;
-    return replaceable ? -1 : kLockNotReplaced;
+    return -1;
 }
+
+// A copy's turn on the save folder: an exclusive flock on the folder itself,
+// which no one can remove or replace as save.lock can be. Every save, whole
+// (the check of save.lock, the rotation, the writes and renames), and every
+// taking or making of save.lock happen in a turn, so a copy starting while
+// another saves cannot take the folder between that save's check and its
+// last rename. Turns nest: an inner one is the outer one's. Another copy
+// keeps the folder only for one save or one taking of the lock, so a turn
+// is waited for briefly, never for good. Where folders take no flock a
+// turn is had unlocked (the check of save.lock alone stands there).
+constexpr int kTurnWaitMs = 250;
+constexpr int kTurnPollMs = 2;
+int g_turnFd = -1;
+int g_turnDepth = 0;
+
+class FolderTurn {
+public:
+    FolderTurn() = default;
+    ~FolderTurn() {
+        if (!counted_ || g_turnDepth == 0) return;
+        if (--g_turnDepth == 0 && g_turnFd >= 0) {
+            ::close(g_turnFd);
+            g_turnFd = -1;
+        }
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+    // False, with Why(), when the folder cannot be opened or another process
+    // keeps it past the wait. True where no path can be formed (writing
+    // fails there on its own).
+    bool Take() {
+        if (counted_) return true;
+        if (g_turnDepth > 0) {
+            counted_ = true;
+            ++g_turnDepth;
+            return true;
+        }
+        if (GamePath::ForWriting(kSaveFolder, dir_) != GamePath::Result::Found) return true;
+        int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && (::mkdir(dir_.c_str(), 0777) == 0 || errno == EEXIST))
+            fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            why_ = "cannot open the save folder " + dir_ + ": " + std::strerror(errno);
+            return false;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;   // no flock on this folder
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                ::close(fd);
+                why_ = "another copy of the game is using the save folder " + dir_;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTurnPollMs));
+        }
+        g_turnFd = fd;
+        g_turnDepth = 1;
+        counted_ = true;
+        return true;
+    }
+    const std::string& Why() const { return why_; }
+
+private:
+    bool counted_ = false;
+    std::string dir_;
+    std::string why_;
+};
 
 // Stops this copy's saving, saying why once.
 bool RefuseSaving(const std::string& why) {
@@ -254,17 +310,19 @@ bool RefuseSaving(const std::string& why) {
     return false;
 }
 
-// Takes the save folder's lock. False when another copy holds it or it
-// cannot be had at all: saving without it would let two copies rotate one
-// history twice. True without a lock only where no path can be formed
-// (writing fails there on its own).
+// Takes the save folder's lock, in a turn on the folder. False when another
+// copy holds it or it cannot be had at all: saving without it would let two
+// copies rotate one history twice. True without a lock only where no path
+// can be formed (writing fails there on its own).
 bool TakeFolderLock() {
     std::string dir, lock;
     if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found ||
         GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
         return true;
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
-    const int fd = OpenLockFile(dir, lock);
+    FolderTurn turn;
+    if (!turn.Take()) return RefuseSaving(turn.Why());
+    const int fd = OpenLockFile(lock);
     if (fd == kLockNotReplaced)
         return RefuseSaving("the lock " + lock + " is not a regular file and cannot be replaced");
     if (fd < 0) return RefuseSaving("cannot open the lock " + lock + ": " + std::strerror(errno));
@@ -282,7 +340,7 @@ bool TakeFolderLock() {
 // Whether this copy may write in the save folder now: it never took the
 // lock (tests and tools), or holds it still. A lock removed or replaced
 // while the game runs may have been taken by a copy started since: it is
-// taken again, or saving stops.
+// taken again, or saving stops. Called in a turn on the folder.
 bool MayWriteFolder() {
     if (g_folderRefused) return false;
     if (g_folderLock < 0) return true;
@@ -297,6 +355,23 @@ bool MayWriteFolder() {
     g_folderLock = -1;
     return TakeFolderLock();
 }
+
+// A save's start: this copy's turn on the folder, kept by the caller to the
+// save's end, then the check of the lock. A process that never took the
+// lock (tests and tools) takes no turn either.
+bool StartSave(FolderTurn& turn) {
+    if (g_folderRefused) return false;
+    if (g_folderLock < 0) return MayWriteFolder();
+    if (!turn.Take()) {
+        std::fprintf(stderr, "save: %s; not saved\n", turn.Why().c_str());
+        return false;
+    }
+    return MayWriteFolder();
+}
+
+// Tests only: called inside a save after each slot it moves or writes
+// ahead of another.
+void (*g_saveStep)(int slot) = nullptr;
 
 // Damaged copies kept aside for one file at most; past that the file stays.
 constexpr int kMaxDamagedCopies = 999;
@@ -366,6 +441,8 @@ void Player::InitPlayer() {
 }
 
 bool Player::SaveSlot(int slot) const {
+    FolderTurn turn;
+    if (!StartSave(turn)) return false;
     const std::u16string name = SlotName(slot);
     const auto old = std::make_unique<Player>();
     if (ManagerFile::ReadSaveFileDetailed(old.get(), kSaveFolder, name.c_str(), sizeof *this, SaveFileTag) ==
@@ -375,7 +452,6 @@ bool Player::SaveSlot(int slot) const {
         struct stat st;
         if (GamePath::ForReading(JoinPath(kSaveFolder, name.c_str()), real) == GamePath::Result::Found &&
             ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            if (!MayWriteFolder()) return false;
             const std::string aside = KeepDamagedAside(real);
             if (aside.empty()) {
                 Report("damaged and cannot be kept aside; not overwritten:", real, errno);
@@ -393,7 +469,14 @@ SaveReadResult ManagerFile::LoadSlotDetailed(Player& dest, int slot) {
     const std::u16string name = SlotName(slot);
     const SaveReadResult r = ReadSaveFileDetailed(&dest, kSaveFolder, name.c_str(), sizeof dest, SaveFileTag);
     if (r == SaveReadResult::Ok) return r;
-    if (r != SaveReadResult::Absent) {
+    if (r == SaveReadResult::NotOpened) {
+        // Says nothing of the file, which is read again later: told once.
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "save: %s cannot be opened (out of file handles); read again later\n",
+                         Utf8(JoinPath(kSaveFolder, name.c_str())).c_str());
+        told = true;
+    } else if (r != SaveReadResult::Absent) {
         static std::set<std::u16string> named;
         if (named.insert(name).second)
             std::fprintf(stderr, "save: %s %s; shown as damaged\n", Utf8(JoinPath(kSaveFolder, name.c_str())).c_str(),
@@ -476,10 +559,16 @@ bool SystemSave::LoadSystem() {
         return true;
     }
     bool keepOld = false;
-    if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
+    FolderTurn turn;
+    if (r == SaveReadResult::NotOpened) {
+        // Not read, so not damaged: writing this copy's defaults over it
+        // would lose the progress it holds.
+        RefuseSaving(Utf8(JoinPath(kSaveFolder, kSystemFile)) + " cannot be opened (out of file handles)");
+        keepOld = true;
+    } else if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
         // Cross-game progress lives here: never overwrite it unseen.
         std::string real;
-        if (!MayWriteFolder()) {
+        if (!StartSave(turn)) {
             keepOld = true;
         } else if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
                    GamePath::Result::Found) {
@@ -529,7 +618,8 @@ bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, co
         Report("cannot create folder", dir, errno);
         return false;
     }
-    if (!MayWriteFolder()) return false;
+    FolderTurn turn;
+    if (!StartSave(turn)) return false;
     const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
     // A name no other writer uses, this process's or another copy's: two
     // saves at once never write into one file.
@@ -593,7 +683,10 @@ SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* fol
     // Without blocking, so that a FIFO in the folder is refused below rather
     // than waited on for good.
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? SaveReadResult::Absent : SaveReadResult::Unreadable;
+    if (fd < 0) {
+        if (errno == ENOENT) return SaveReadResult::Absent;
+        return errno == EMFILE || errno == ENFILE ? SaveReadResult::NotOpened : SaveReadResult::Unreadable;
+    }
     struct stat st;
     std::vector<std::uint8_t> file;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -634,7 +727,10 @@ bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_
 }
 
 bool ManagerFile::HoldSaveFolder() {
-    if (g_folderLock >= 0) return MayWriteFolder();
+    if (g_folderLock >= 0) {
+        FolderTurn turn;
+        return StartSave(turn);
+    }
     g_folderRefused = false;
     if (!TakeFolderLock()) return false;
     std::string dir;
@@ -646,15 +742,32 @@ void ManagerFile::ReleaseSaveFolder() {
     if (g_folderLock >= 0) ::close(g_folderLock);
     g_folderLock = -1;
     g_folderRefused = false;
+    if (g_turnFd >= 0) ::close(g_turnFd);
+    g_turnFd = -1;
+    g_turnDepth = 0;
 }
 
+bool ManagerFile::SaveSlotAndLatest(int slot) {
+    FolderTurn turn;
+    if (!StartSave(turn) || !player.SaveSlot(slot)) return false;
+    if (slot == 0) return true;
+    if (g_saveStep != nullptr) g_saveStep(slot);
+    return player.SaveSlot(0);
+}
+
+void ManagerFile::SetSaveStepForTest(void (*step)(int slot)) { g_saveStep = step; }
+
 bool ManagerFile::AutoSave() {
-    if (!MayWriteFolder()) return false;
+    // One turn on the folder from the check to the last write: no copy
+    // takes the folder between the rotation and the save it makes room for.
+    FolderTurn turn;
+    if (!StartSave(turn)) return false;
     bool rotated = true;
     for (int n = kAutoSaveLast - 1; n >= kAutoSaveFirst && rotated; --n) {
         const std::u16string from = JoinPath(kSaveFolder, SlotName(n).c_str());
         const std::u16string to = JoinPath(kSaveFolder, SlotName(n + 1).c_str());
         rotated = RemoveIfPresent(to) && RenameIfPresent(from, to);
+        if (g_saveStep != nullptr) g_saveStep(n + 1);
     }
     bool ok = player.SaveSlot(0);
     if (rotated) {

@@ -25,6 +25,7 @@ enum class SaveReadResult {
     Absent,       // no such file
     Damaged,      // cut short, too long, or a wrong tag or digest
     Unreadable,   // cannot be opened or read, or not a plain file
+    NotOpened,    // no file handle was free to open it: nothing is known of the file
 };
 
 class ManagerFile {
@@ -56,6 +57,9 @@ public:
     bool SaveSystem() { return systemSave.SaveSystem(); }
     bool LoadSystem() { return systemSave.LoadSystem(); }
     bool SaveSlot(int slot) { return player.SaveSlot(slot); }
+    // A save the player makes: the chosen slot, then slot 0 (the latest),
+    // as one save. False when either is not written.
+    bool SaveSlotAndLatest(int slot);
     static bool LoadSlot(Player& dest, int slot) { return dest.LoadSlot(slot); }
     // As LoadSlot, telling a missing file from a damaged one; a damaged file
     // is named on stderr the first time it is found.
@@ -75,12 +79,21 @@ public:
 
     // One copy of the game holds the save folder at a time: a lock on a file
     // in it, kept until ReleaseSaveFolder or the end of the process, and
-    // checked against the file's name before each write (taken again when
-    // the name was removed or replaced). False when another copy holds it or
-    // it cannot be had; this copy then writes, renames and moves nothing in
-    // the folder (stderr says why once; each attempt then fails).
+    // checked against the file's name at the start of each save (taken again
+    // when the name was removed or replaced). Each save, whole, and each
+    // taking of the lock run under a lock on the folder itself, so no copy
+    // takes the folder in the middle of another's save. False when another
+    // copy holds it or it cannot be had; this copy then writes, renames and
+    // moves nothing in the folder (stderr says why once; each attempt then
+    // fails). ReleaseSaveFolder also lets go of a save's lock on the folder
+    // that a process forked in the middle of it inherited.
     static bool HoldSaveFolder();
     static void ReleaseSaveFolder();
+
+    // Tests only: `step` runs inside a save after each slot it moves into
+    // (the autosave rotation) or writes ahead of slot 0 (a save the player
+    // makes); nullptr: none.
+    static void SetSaveStepForTest(void (*step)(int slot));
 
     // Start-up step "File": the capacity lines on stderr.
     static void LogSaveCapacity();

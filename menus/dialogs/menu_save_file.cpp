@@ -57,6 +57,7 @@ void MenuSaveFile::Build(int, bool resetCursor) {
         row.Clear();
         row.loaded = 0;
         row.damaged = 0;
+        row.unopened = 0;
         row.autosave = slot >= kAutoSaveFirst ? 1 : 0;
     }
     for (int slot = 0; slot < SlotCount(); ++slot) {
@@ -97,6 +98,12 @@ int MenuSaveFile::LoadPreviews(int maxReads) {
         ReadPreview(slot);
         ++reads;
     }
+    if (reads > 0) return before;
+    for (int slot = 0; slot < kSlots && reads < maxReads; ++slot) {
+        if (!slots[slot].unopened) continue;
+        ReadPreview(slot);
+        ++reads;
+    }
     return before;
 }
 
@@ -106,7 +113,9 @@ void MenuSaveFile::ReadPreview(int slot) {
         row.preview.InitPlayer();
         row.previewMade = 1;
     }
-    row.damaged = SlotDamaged(ManagerFile::LoadSlotDetailed(row.preview, slot));
+    const SaveReadResult read = ManagerFile::LoadSlotDetailed(row.preview, slot);
+    row.damaged = SlotDamaged(read);
+    row.unopened = read == SaveReadResult::NotOpened ? 1 : 0;
     row.loaded = 1;
 }
 
@@ -258,9 +267,7 @@ void MenuSaveFile::Decide() {
 }
 
 bool MenuSaveFile::SaveInto(int slot) {
-    ManagerFile& f = *context.file;
-    bool ok = f.SaveSlot(slot);
-    if (ok && slot != 0) ok = f.SaveSlot(0);
+    const bool ok = context.file->SaveSlotAndLatest(slot);
     // Both cells show what their files now hold.
     for (int s : {slot, 0}) ReadPreview(s);
     return ok;

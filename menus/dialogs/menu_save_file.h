@@ -18,6 +18,9 @@ struct SaveFileRow : MenuRow {
     std::uint8_t loaded = 0;     // the preview has been read
     std::uint8_t spare5 = 0;
     std::uint8_t damaged = 0;    // the file is there but cut short, too long or with a wrong digest
+    // No file handle was free to open it: shown as a slot that cannot be
+    // read (never as damaged), and read again once the other slots are.
+    std::uint8_t unopened = 0;
     // The preview is initialised just before its first read, not with the
     // row: sixty of them are 12 MB, built before the first frame and read
     // only once a save screen opens.
@@ -53,7 +56,8 @@ public:
     // The slot under the cursor, or -1 when it is not one of the thirty.
     int CursorSlot() const;
     // Reads up to maxReads previews not loaded yet (the save screen skips
-    // the automatic saves); the number of rows loaded before this call.
+    // the automatic saves), or once all are, those not opened for want of
+    // file handles; the number of rows loaded before this call.
     int LoadPreviews(int maxReads);
     // A slot that can be loaded: read, not empty, not marked unusable.
     bool Loadable(int slot) const;

@@ -19,6 +19,7 @@
 
 #include "framework/manager_file.h"
 #include "tests/common/fifo_release.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -388,6 +389,110 @@ TEST_F(SaveFileTest, ALockTakenFromUnderTheCopyIsCheckedBeforeEachWrite) {
     }
 }
 
+// A second copy started in the middle of this copy's save, just after this
+// copy's lock was removed: inside an autosave's rotation, or between the
+// chosen slot and slot 0 of a save the player makes. The second copy gets
+// the folder only once that save is whole. It either saves at once, or only
+// holds the folder (as on the load screen); either way the history keeps
+// every entry and this copy's save is made whole.
+struct SecondCopy {
+    int atSlot = 0;       // the save step after which it starts
+    bool saves = false;
+    pid_t pid = -1;
+    char outcome = 0;     // 'S' held and saved, 'H' held, 'R' refused
+    int release[2] = {-1, -1};
+};
+SecondCopy* g_secondCopy = nullptr;
+
+void StartSecondCopyInTheSave(int slot) {
+    SecondCopy& second = *g_secondCopy;
+    if (slot != second.atSlot || second.pid >= 0) return;
+    fs::remove("save/save.lock");
+    int told[2];
+    if (::pipe(told) != 0 || ::pipe(second.release) != 0) return;
+    second.pid = ::fork();
+    if (second.pid == 0) {
+        // A fresh copy: nothing of the first copy's hold is its own.
+        ManagerFile::SetSaveStepForTest(nullptr);
+        ManagerFile::ReleaseSaveFolder();
+        ::close(told[0]);
+        ::close(second.release[1]);
+        char outcome = 'R';
+        if (ManagerFile::HoldSaveFolder()) {
+            outcome = 'H';
+            if (second.saves) {
+                auto mine = std::make_unique<ManagerFile>();
+                if (mine->AutoSave()) outcome = 'S';
+            }
+        }
+        (void)!::write(told[1], &outcome, 1);
+        char done;
+        (void)!::read(second.release[0], &done, 1);   // held until the first copy's save ends
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(second.release[0]);
+    if (second.pid > 0 && ::read(told[0], &second.outcome, 1) != 1) second.outcome = '?';
+    ::close(told[0]);
+}
+
+TEST_F(SaveFileTest, ACopyStartedInTheMiddleOfASaveWaitsForItsEnd) {
+    constexpr int kChosen = 3;
+    for (const bool autosave : {true, false}) {
+        for (const bool saves : {true, false}) {
+            SCOPED_TRACE(std::string(autosave ? "autosave; " : "a save in slot 3; ") +
+                         (saves ? "the second copy saves" : "the second copy holds the folder"));
+            fs::remove_all("save");
+            for (int n = 15; n <= 28; ++n)
+                WriteFile("save/save" + std::to_string(n) + ".dat", "m" + std::to_string(n));
+            ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+            SecondCopy second;
+            second.atSlot = autosave ? 20 : kChosen;
+            second.saves = saves;
+            g_secondCopy = &second;
+            ManagerFile::SetSaveStepForTest(&StartSecondCopyInTheSave);
+            const bool saved = autosave ? files->AutoSave() : files->SaveSlotAndLatest(kChosen);
+            ManagerFile::SetSaveStepForTest(nullptr);
+            g_secondCopy = nullptr;
+            ASSERT_GT(second.pid, 0) << "no second copy started";
+            ::close(second.release[1]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(second.pid, &status, 0), second.pid);
+            EXPECT_EQ(second.outcome, 'R') << "the second copy took the folder in the middle of a save";
+            EXPECT_TRUE(saved);
+            const int shift = autosave ? 1 : 0;
+            for (int n = 15 + shift; n <= 28 + shift; ++n) {
+                const std::string path = "save/save" + std::to_string(n) + ".dat";
+                EXPECT_EQ(fs::exists(path) ? ReadFile(path) : "-", "m" + std::to_string(n - shift)) << "slot " << n;
+            }
+            const std::string made = autosave ? "save/save15.dat" : "save/save3.dat";
+            EXPECT_EQ(ReadFile(made).size(), 201634u) << "this copy's save";
+            EXPECT_EQ(ReadFile("save/save0.dat"), ReadFile(made)) << "the latest save";
+            ManagerFile::ReleaseSaveFolder();
+        }
+    }
+}
+
+// The folder kept locked by another process past the wait: the save is not
+// made and says why, rather than waiting for good; this copy still holds
+// its lock and saves once the folder is free.
+TEST_F(SaveFileTest, ASaveWaitsForTheFolderBrieflyNotForGood) {
+    ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+    const int folder = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    ::testing::internal::CaptureStderr();
+    const bool savedWhileKept = files->SaveSlot(1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::close(folder);
+    EXPECT_FALSE(savedWhileKept);
+    EXPECT_FALSE(fs::exists("save/save1.dat"));
+    EXPECT_EQ(TimesSaid(err, "; not saved"), 1) << err;
+    EXPECT_TRUE(files->SaveSlot(1));
+    EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
+    ManagerFile::ReleaseSaveFolder();
+}
+
 // A lock file this copy may not open for writing (another user's, or made
 // read-only) is locked through a read-only descriptor: the copy holds the
 // folder and saves. As root every file opens for writing, so the copy runs
@@ -452,6 +557,41 @@ TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
     EXPECT_EQ(next->systemSave.language(), 1);
     auto third = std::make_unique<ManagerFile>();
     EXPECT_TRUE(third->LoadSystem()) << "fresh defaults were written";
+}
+
+// A save file that cannot be opened for want of file handles says nothing
+// of the file: it is not named damaged nor kept aside, and a system file
+// not read is not written over with the defaults (this copy saves nothing).
+TEST_F(SaveFileTest, AFileNotOpenedForWantOfHandlesIsNotDamaged) {
+    files->systemSave.eventSeen[42] = 1;
+    ASSERT_TRUE(files->SaveSystem());
+    ASSERT_TRUE(files->SaveSlot(3));
+    const std::string system = ReadFile("save/savesys.dat");
+    const std::string slot = ReadFile("save/save3.dat");
+    auto next = std::make_unique<ManagerFile>();
+    ::testing::internal::CaptureStderr();
+    SaveReadResult read;
+    bool systemRead;
+    {
+        NoFreeHandles none;
+        read = ManagerFile::LoadSlotDetailed(next->player, 3);
+        systemRead = next->LoadSystem();
+    }
+    const bool savedAfter = next->SaveSystem();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, SaveReadResult::NotOpened);
+    EXPECT_EQ(next->player.isEmpty, 1);
+    EXPECT_FALSE(systemRead);
+    EXPECT_FALSE(savedAfter) << "the defaults written over a system file never read";
+    EXPECT_EQ(TimesSaid(err, "damaged"), 0) << err;
+    EXPECT_EQ(TimesSaid(err, "savesys.dat cannot be opened (out of file handles); this copy will not save"), 1)
+        << err;
+    EXPECT_TRUE(ReadFile("save/savesys.dat") == system) << "the system file changed";
+    EXPECT_TRUE(ReadFile("save/save3.dat") == slot) << "the slot changed";
+    EXPECT_FALSE(fs::exists("save/savesys.dat.bad"));
+    EXPECT_FALSE(fs::exists("save/save3.dat.bad"));
+    EXPECT_EQ(ManagerFile::LoadSlotDetailed(next->player, 3), SaveReadResult::Ok) << "read once handles are free";
+    ManagerFile::ReleaseSaveFolder();
 }
 
 TEST_F(SaveFileTest, DefaultsRowKeepsProgress) {

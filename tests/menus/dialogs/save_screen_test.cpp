@@ -20,6 +20,7 @@
 #include "menus/dialogs/menu_save_file.h"
 #include "menus/dialogs/scene_dialog_file.h"
 #include "tests/common/hostile_slots.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/menus/title_world.h"
 
 namespace {
@@ -120,6 +121,35 @@ TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
     EXPECT_EQ(damaged, u"Broken slot");
     EXPECT_NE(damaged, empty);
     EXPECT_FALSE(LoadMenu().Loadable(3));
+}
+
+// A good slot the screen cannot open for want of file handles is not
+// damaged: it shows as a slot not read, its file stays where it is, and it
+// is read again once handles are free.
+TEST_F(SaveScreenTest, ASlotNotOpenedForWantOfHandlesIsReadAgainNotDamaged) {
+    SystemMessageRow& text = *w->data.SystemMessage.Edit(483);
+    text.valid = 1;
+    text.language = &w->file.systemSave.language();
+    text.text = {u"Broken slot", u"Broken slot", u"Broken slot", u"Broken slot"};
+    auto game = std::make_unique<Player>();
+    MakeGame(*game, 500);
+    WriteSlot(3, *game);
+    const auto size = fs::file_size(SlotPath(3));
+    OpenScene(kLoad);
+    ASSERT_EQ(LoadMenu().ready, 1);
+    {
+        NoFreeHandles none;
+        LoadMenu().ReadPreview(3);
+    }
+    LoadMenu().MakeCaption(3);
+    LoadMenu().MakeCaption(5);
+    EXPECT_EQ(LoadMenu().slots[3].damaged, 0);
+    EXPECT_NE(LoadMenu().slots[3].details[1], u"Broken slot");
+    EXPECT_EQ(LoadMenu().slots[3].details[1], LoadMenu().slots[5].details[1]) << "shown as a slot not read";
+    EXPECT_FALSE(LoadMenu().Loadable(3));
+    EXPECT_EQ(fs::file_size(SlotPath(3)), size);
+    Frames(1);
+    EXPECT_TRUE(LoadMenu().ShowsGame(3)) << "read again once handles are free";
 }
 
 // Hostile slots loaded through the load screen into the town: every ranged
