@@ -7,9 +7,17 @@
 
 #include "kit/kit.h"
 
+// The address space the game needs to run: its play (soaks through the
+// town, floors and battles) peaks at 446-460 MB on one malloc arena; the
+// rest is margin for longer play. Below it libvorbis, which does not check
+// its own allocations, may crash before the game could say why it ends.
+inline constexpr std::uint64_t kAddressSpaceNeeded = std::uint64_t{576} << 20;
+
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 // From its start an allocation that fails where no loader catches it ends
-// the process with one line and KitOutOfMemoryExit (KitEndOnOutOfMemory).
+// the process with one line and KitOutOfMemoryExit (KitEndOnOutOfMemory),
+// and so does an address space below kAddressSpaceNeeded, before anything
+// is loaded (KitKeepWithinAddressSpace).
 int GameMain();
 
 // beforeKitStart runs once the file layer is set up, just before the kit starts.
