@@ -7,11 +7,13 @@
 
 #include "kit/kit.h"
 
-// The address space the game needs to run: its play (soaks through the
-// town, floors and battles) peaks at 446-460 MB on one malloc arena; the
-// rest is margin for longer play. Below it libvorbis, which does not check
-// its own allocations, may crash before the game could say why it ends.
-inline constexpr std::uint64_t kAddressSpaceNeeded = std::uint64_t{576} << 20;
+// The address space the game needs to run: on one malloc arena its play
+// peaks at 446-460 MB in a minute of soak through the town, a floor and
+// battles, 520-540 MB in 60,000 frames (pictures stay loaded once met) and
+// 584 MB on the new player's road run inside its test; the rest is margin.
+// Below it libvorbis, which does not check its own allocations, may crash
+// before the game could say why it ends.
+inline constexpr std::uint64_t kAddressSpaceNeeded = std::uint64_t{640} << 20;
 
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 // From its start an allocation that fails where no loader catches it ends
