@@ -232,7 +232,8 @@ private:
         // thread the system cannot give is not asked for again: the caller
         // draws the bands no worker takes, the same pixels. Its copies are
         // made here, not as the thread's own (a thread_local's destructor
-        // that cannot be registered aborts the process).
+        // that cannot be registered aborts the process). Room is reserved
+        // first, so a thread started is always kept.
         try {
             workers_.reserve(static_cast<std::size_t>(workers));
             copies_.reserve(static_cast<std::size_t>(workers));
