@@ -184,6 +184,7 @@ int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint
 
 int GameMain() {
     KitEndOnOutOfMemory();
+    KitKeepWithinAddressSpace(kAddressSpaceNeeded);
     KitSetFileReader(ReadGameFile);
 
     ManagerFile::HoldSaveFolder();

@@ -7,9 +7,19 @@
 
 #include "kit/kit.h"
 
+// The address space the game needs to run: on one malloc arena its play
+// peaks at 446-460 MB in a minute of soak through the town, a floor and
+// battles, at 546-588 MB in 150,000 frames (pictures stay loaded once met)
+// and at 584 MB on the new player's road run inside its test; the rest is
+// margin. Below it libvorbis, which does not check its own allocations, may
+// crash before the game could say why it ends.
+inline constexpr std::uint64_t kAddressSpaceNeeded = std::uint64_t{704} << 20;
+
 // Runs the whole game; 0 after a normal end, -1 when the kit does not start.
 // From its start an allocation that fails where no loader catches it ends
-// the process with one line and KitOutOfMemoryExit (KitEndOnOutOfMemory).
+// the process with one line and KitOutOfMemoryExit (KitEndOnOutOfMemory),
+// and so does an address space below kAddressSpaceNeeded, before anything
+// is loaded (KitKeepWithinAddressSpace).
 int GameMain();
 
 // beforeKitStart runs once the file layer is set up, just before the kit starts.

@@ -91,6 +91,13 @@ void KitLimitThreadStartsForTest(int starts);
 // instead of an abort (saves are written whole before they replace the old).
 inline constexpr int KitOutOfMemoryExit = 3;
 void KitEndOnOutOfMemory();
+// Called before any thread starts. Ends the process the same way when the
+// address space the system allows it (`ulimit -v`, or the data limit) is
+// below `bytes`: some libraries the kit uses (libvorbis) do not check their
+// own allocations and would crash short of memory instead of failing. And
+// keeps the process's threads on one malloc arena: each arena of its own
+// reserves 64 MB of address space, which would take from that budget.
+void KitKeepWithinAddressSpace(std::uint64_t bytes);
 
 // ---- Clock and random numbers ----
 int KitNowMilliseconds(int reserved = 0);
@@ -279,9 +286,9 @@ inline constexpr int KitFileTooLarge = -2;
 using KitFileReader =
     std::function<int(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most)>;
 void KitSetFileReader(KitFileReader reader);
-// Why a read gave no bytes: no such file, a path refused, or a file its
-// loader cannot use (larger than `most`, or more than memory can hold).
-enum class KitFileFault { None, Missing, Refused, Unreadable };
+// Why a read gave no bytes: no such file, a path refused, a file its
+// loader cannot use (larger than `most`), or more than memory can hold now.
+enum class KitFileFault { None, Missing, Refused, Unreadable, OutOfMemory };
 // True with the bytes read (at most `most`); *fault (when given) tells why not.
 bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most,
                       KitFileFault* fault = nullptr);

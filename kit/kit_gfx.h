@@ -90,7 +90,9 @@ void SetDrawShortcuts(bool on);
 // The letterbox rectangle of the back screen in window coordinates.
 SDL_Rect LetterboxInWindow();
 
-// Decoders (pictures/picture_codecs.cpp); false on any fault, never a crash.
+// Decoders (pictures/picture_codecs.cpp); false on any fault, never a
+// crash. Memory that runs out, the decoders' own included, throws
+// std::bad_alloc.
 inline constexpr int kMaxPictureSide = 8192;
 bool DecodePicture(const std::vector<std::uint8_t>& bytes, int* w, int* h,
                    std::vector<std::uint32_t>& pixels);

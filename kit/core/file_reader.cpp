@@ -43,11 +43,13 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std:
     if (!path) return false;
     int r;
     // A file within its kind's bound may still be more than memory holds:
-    // then it is unreadable, and the game goes on.
+    // the loader says so, and the game goes on.
     try {
         r = Reader() ? Reader()(path, out, most) : ReadPlainFile(path, out, most);
     } catch (const std::bad_alloc&) {
-        r = KitFileTooLarge;
+        out = {};
+        if (fault) *fault = KitFileFault::OutOfMemory;
+        return false;
     }
     if (r != 1) out = {};
     if (fault) {

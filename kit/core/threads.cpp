@@ -2,15 +2,19 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace kit {
 namespace {
@@ -21,11 +25,18 @@ thread_local const char* t_doing = nullptr;
 std::atomic<int> g_startsLeft{-1}; // tests: starts before they fail; negative: no limit
 std::terminate_handler g_before = nullptr;
 
-// Called where an exception leaves a thread's work or meets a noexcept
-// function, before anything is unwound. Not an abort for memory that ran
-// out: one line and a plain exit. `_exit`, not `exit`: other threads may be
+// One line on stderr (on the stack: there may be no memory for more) and
+// the out-of-memory exit. `_exit`, not `exit`: other threads may be
 // anywhere, and nothing that exit would flush or run is owed (saves are
 // whole on disk or not written).
+[[noreturn]] void EndWithLine(const char* line) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
+    ::_exit(KitOutOfMemoryExit);
+}
+
+// Called where an exception leaves a thread's work or meets a noexcept
+// function, before anything is unwound. Not an abort for memory that ran
+// out: one line and a plain exit.
 [[noreturn]] void EndTerminated() {
     bool outOfMemory = false;
     if (const std::exception_ptr e = std::current_exception()) {
@@ -37,15 +48,12 @@ std::terminate_handler g_before = nullptr;
         }
     }
     if (outOfMemory) {
-        // On the stack and written at once: there may be no memory for more.
         char line[160];
-        const int n = t_doing ? std::snprintf(line, sizeof line, "galvorne: out of memory while %s; the game ends\n", t_doing)
-                              : std::snprintf(line, sizeof line, "galvorne: out of memory; the game ends\n");
-        if (n > 0) {
-            const std::size_t length = std::min(static_cast<std::size_t>(n), sizeof line - 1);
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, length);
-        }
-        ::_exit(KitOutOfMemoryExit);
+        if (t_doing)
+            std::snprintf(line, sizeof line, "galvorne: out of memory while %s; the game ends\n", t_doing);
+        else
+            std::snprintf(line, sizeof line, "galvorne: out of memory; the game ends\n");
+        EndWithLine(line);
     }
     if (g_before) g_before();
     std::abort();
@@ -78,4 +86,29 @@ void KitLimitThreadStartsForTest(int starts) { kit::g_startsLeft.store(starts < 
 void KitEndOnOutOfMemory() {
     if (std::get_terminate() == kit::EndTerminated) return;
     kit::g_before = std::set_terminate(kit::EndTerminated);
+}
+
+void KitKeepWithinAddressSpace(std::uint64_t bytes) {
+#if defined(__GLIBC__)
+    // Set before the first thread allocates: glibc fixes its arena count then.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // Since Linux 4.7 the data limit counts every private writable mapping
+    // too: the lower of the two is what the process can have.
+    std::uint64_t allowed = RLIM_INFINITY;
+    const char* which = "";
+    for (const auto& [resource, name] : {std::pair{RLIMIT_AS, "ulimit -v"}, std::pair{RLIMIT_DATA, "ulimit -d"}}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < allowed)
+            allowed = limit.rlim_cur, which = name;
+    }
+    if (allowed >= bytes) return;
+    constexpr std::uint64_t kMb = 1 << 20;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "galvorne: out of memory: the system allows the game %llu MB of address space (%s) and it needs "
+                  "%llu MB; the game ends\n",
+                  static_cast<unsigned long long>(allowed / kMb), which,
+                  static_cast<unsigned long long>((bytes + kMb - 1) / kMb));
+    kit::EndWithLine(line);
 }

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <chrono>
@@ -127,15 +129,15 @@ constexpr std::size_t kOwnPartPixels = std::size_t{1} << 16;
 // thread comes free. A worker that wakes late, even after the job is done,
 // only finds every band taken: nobody waits for a thread that has not begun.
 struct BandJob {
-    std::function<void(int)> band;
+    std::function<void(int, SoftBatch::BandCopies&)> band;
     int bands = 0;
     std::atomic<int> next{0}, done{0};
 
     // Draws bands until none is left to take; the last band done wakes
     // whoever waits for the job.
-    void Work() {
+    void Work(SoftBatch::BandCopies& copies) {
         for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-            band(b);
+            band(b, copies);
             if (done.fetch_add(1, std::memory_order_release) + 1 == bands) done.notify_all();
         }
     }
@@ -158,6 +160,8 @@ public:
     }
 
     std::size_t MinPixels() const { return minPixels_; }
+    // The copies of the thread that launches and finishes the jobs.
+    SoftBatch::BandCopies& CallerCopies() { return callerCopies_; }
 
     // Threads a batch of this many pixels is drawn on.
     int ThreadsFor(std::size_t pixels) {
@@ -168,7 +172,7 @@ public:
 
     // Starts band(b) for b in 0..bands-1 on threads - 1 workers and
     // returns; Finish joins in.
-    void Launch(int threads, int bands, std::function<void(int)> band) {
+    void Launch(int threads, int bands, std::function<void(int, SoftBatch::BandCopies&)> band) {
         Finish();
         Spawn(threads - 1);
         auto job = std::make_shared<BandJob>();
@@ -190,7 +194,7 @@ public:
     // for those the workers took.
     void Finish() {
         if (!running_) return;
-        running_->Work();
+        running_->Work(callerCopies_);
         running_->Wait();
         running_.reset();
     }
@@ -205,6 +209,7 @@ public:
         wake_.notify_all();
         for (std::thread& t : workers_) t.join();
         workers_.clear();
+        copies_.clear();
         stop_ = false;
         wanted_ = 0;
     }
@@ -223,19 +228,30 @@ private:
     void Spawn(int workers) {
         if (static_cast<int>(workers_.size()) == workers) return;
         Stop();
-        workers_.reserve(static_cast<std::size_t>(workers));
         // Each starts from the round before the one it is started for. A
         // thread the system cannot give is not asked for again: the caller
-        // draws the bands no worker takes, the same pixels.
-        for (int i = 0; i < workers; ++i) {
-            std::thread worker;
-            if (!KitStartThread(worker, [this, seen = round_] { Loop(seen); }, "drawing")) break;
-            workers_.push_back(std::move(worker));
+        // draws the bands no worker takes, the same pixels. Its copies are
+        // made here, not as the thread's own (a thread_local's destructor
+        // that cannot be registered aborts the process). Room is reserved
+        // first, so a thread started is always kept.
+        try {
+            workers_.reserve(static_cast<std::size_t>(workers));
+            copies_.reserve(static_cast<std::size_t>(workers));
+            for (int i = 0; i < workers; ++i) {
+                auto copies = std::make_unique<SoftBatch::BandCopies>();
+                std::thread worker;
+                if (!KitStartThread(worker, [this, seen = round_, mine = copies.get()] { Loop(seen, *mine); },
+                                    "drawing"))
+                    break;
+                copies_.push_back(std::move(copies));
+                workers_.push_back(std::move(worker));
+            }
+        } catch (const std::bad_alloc&) {
         }
         wanted_ = static_cast<int>(workers_.size()) + 1;
     }
 
-    void Loop(long seen) {
+    void Loop(long seen, SoftBatch::BandCopies& copies) {
         for (;;) {
             std::shared_ptr<BandJob> job;
             {
@@ -245,13 +261,15 @@ private:
                 seen = round_;
                 job = job_;
             }
-            if (job) job->Work();
+            if (job) job->Work(copies);
         }
     }
 
     int asked_ = 0, wanted_ = 0;
     std::size_t minPixels_ = kThreadedBatchPixels;
     std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<SoftBatch::BandCopies>> copies_; // each worker's
+    SoftBatch::BandCopies callerCopies_;
     std::mutex m_;
     std::condition_variable wake_;
     long round_ = 0;
@@ -407,9 +425,8 @@ void SoftBatch::List::MakePair(const SoftDraw& d, const std::uint32_t*& px, cons
     px2 = Make(part2, d.px2, own2);
 }
 
-void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to) const {
-    // Parts this thread made for itself (see Make), kept for its next bands.
-    thread_local Buffer own, own2;
+void SoftBatch::List::DrawBand(std::uint32_t* target, int pitch, int from, int to, BandCopies& copies) const {
+    Buffer &own = copies.own, &own2 = copies.own2;
     const int* span = spans.data();
     for (std::size_t k = 0, n = draws.size(); k < n; ++k) {
         const int y1 = std::max(span[2 * k], from), y2 = std::min(span[2 * k + 1], to);
@@ -479,8 +496,8 @@ bool SoftBatch::Send(std::uint32_t* target, int pitch, int height, bool full, bo
     Land();
     const int rowsPer = BandRows(threads - 1, height);
     l.ReadyParts();
-    pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
-        l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
+    pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b, BandCopies& copies) {
+        l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer), copies);
     });
     flying_ = true;
     flyingRecording_ = recordings_;
@@ -498,11 +515,11 @@ void SoftBatch::Draw(std::uint32_t* target, int pitch, int height) {
     DrawPool& pool = Pool();
     const int threads = pool.ThreadsFor(l.pixels);
     if (threads <= 1) {
-        l.DrawBand(target, pitch, 0, height);
+        l.DrawBand(target, pitch, 0, height, pool.CallerCopies());
     } else {
         const int rowsPer = BandRows(threads, height);
-        pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b) {
-            l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer));
+        pool.Launch(threads, (height + rowsPer - 1) / rowsPer, [&l, target, pitch, height, rowsPer](int b, BandCopies& copies) {
+            l.DrawBand(target, pitch, b * rowsPer, std::min(height, (b + 1) * rowsPer), copies);
         });
         pool.Finish();
     }

@@ -106,6 +106,14 @@ public:
     // Forgets the draws not handed to the threads yet.
     void Clear();
 
+    // Copies of parts a thread made for itself while another was making
+    // them (see List::Make), kept for its next bands. Each draw thread has
+    // its own, made by the thread that starts it, and so has the caller: a
+    // copy that cannot grow fails where the thread's work is caught.
+    struct BandCopies {
+        std::vector<std::uint32_t> own, own2;
+    };
+
 private:
     using Buffer = std::vector<std::uint32_t>;
     struct Entry {
@@ -131,7 +139,7 @@ private:
         // Make for both parts of a glow's pair, the source read once.
         void MakePair(const SoftDraw& d, const std::uint32_t*& px, const std::uint32_t*& px2, Buffer& own,
                       Buffer& own2) const;
-        void DrawBand(std::uint32_t* target, int pitch, int from, int to) const;
+        void DrawBand(std::uint32_t* target, int pitch, int from, int to, BandCopies& copies) const;
         void Clear();
     };
     // Waits for the draws handed to the threads.

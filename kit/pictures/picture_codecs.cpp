@@ -6,10 +6,13 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -23,11 +26,23 @@ namespace {
 // declare 8192 x 8192, a quarter of a GB decoded.
 constexpr std::uint64_t kMaxPngPixels = 1280ull * kMaxPictureSide;
 
+// libpng's simplified reader says only in words why it stopped.
+[[noreturn]] void ThrowOutOfMemory() { throw std::bad_alloc(); }
+
+bool PngRanOutOfMemory(const png_image& image) {
+    std::string message(image.message);
+    for (char& c : message) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return message.find("out of memory") != std::string::npos || message.find("insufficient memory") != std::string::npos;
+}
+
 bool DecodePng(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        if (PngRanOutOfMemory(image)) ThrowOutOfMemory();
+        return false;
+    }
     if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide ||
         static_cast<std::uint64_t>(image.width) * image.height > kMaxPngPixels) {
         png_image_free(&image);
@@ -37,10 +52,16 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vect
     image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
     pixels.clear();
-    ReserveMapped(pixels, n);
-    pixels.resize(n);
+    try {
+        ReserveMapped(pixels, n);
+        pixels.resize(n);
+    } catch (const std::bad_alloc&) {
+        png_image_free(&image);
+        throw;
+    }
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);
+        if (PngRanOutOfMemory(image)) ThrowOutOfMemory();
         return false;
     }
     *w = static_cast<int>(image.width);
@@ -69,14 +90,18 @@ void JpegMessage(j_common_ptr cinfo, int level) {
 }
 
 // Plain C-style body: nothing with a destructor lives across setjmp.
-bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, std::vector<std::uint32_t>* pixels) {
+// *outOfMemory says whether libjpeg stopped for want of memory.
+bool DecodeJpegInto(const std::uint8_t* data, std::size_t size, int* w, int* h, std::vector<std::uint32_t>* pixels,
+                    bool* outOfMemory) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     std::memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegMessage;
+    *outOfMemory = false;
     if (setjmp(err.jump)) {
+        *outOfMemory = err.mgr.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -116,7 +141,11 @@ bool DecodePicture(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSig, 8) == 0) return DecodePng(bytes, w, h, pixels);
     if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
         std::vector<std::uint32_t> out;
-        if (!DecodeJpegInto(bytes.data(), bytes.size(), w, h, &out)) return false;
+        bool outOfMemory = false;
+        if (!DecodeJpegInto(bytes.data(), bytes.size(), w, h, &out, &outOfMemory)) {
+            if (outOfMemory) ThrowOutOfMemory();
+            return false;
+        }
         pixels = std::move(out);
         return true;
     }

@@ -75,12 +75,15 @@ std::vector<std::vector<std::uint32_t>> CutParts(std::vector<std::uint32_t>& pix
     return cuts;
 }
 
-// A picture decoded; false, not an abort, when its pixels cannot be had.
-bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels) {
+// A picture decoded; false, not an abort, when its pixels cannot be had
+// (*outOfMemory, when given, says whether memory ran out).
+bool DecodeWithin(const std::vector<std::uint8_t>& bytes, int* w, int* h, std::vector<std::uint32_t>& pixels,
+                  bool* outOfMemory = nullptr) {
     try {
         return DecodePicture(bytes, w, h, pixels);
     } catch (const std::bad_alloc&) {
         pixels = {};
+        if (outOfMemory) *outOfMemory = true;
         return false;
     }
 }
@@ -341,20 +344,18 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
     // Each file is named once: the game asks again for what it lacks.
     static std::set<std::u16string> reported;
     KitFileFault fault = KitFileFault::None;
-    if (!KitReadFileBytes(path, bytes, kMostPictureFileBytes, &fault) && fault != KitFileFault::Unreadable) {
-        if (reported.insert(path).second)
-            std::fprintf(stderr, fault == KitFileFault::Refused ? "kit: picture refused (outside the game folder): %s\n"
-                                                                : "kit: picture not found: %s\n",
-                         Utf16ToUtf8(path).c_str());
-        return false;
-    }
-    if (fault == KitFileFault::Unreadable || !DecodeWithin(bytes, w, h, pixels)) {
-        if (reported.insert(path).second)
-            std::fprintf(stderr, "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
-                         Utf16ToUtf8(path).c_str());
-        return false;
-    }
-    return true;
+    bool outOfMemory = false;
+    if (KitReadFileBytes(path, bytes, kMostPictureFileBytes, &fault) && DecodeWithin(bytes, w, h, pixels, &outOfMemory))
+        return true;
+    if (fault == KitFileFault::OutOfMemory) outOfMemory = true;
+    if (reported.insert(path).second)
+        std::fprintf(stderr,
+                     outOfMemory                              ? "kit: picture not loaded (out of memory): %s\n"
+                     : fault == KitFileFault::Refused         ? "kit: picture refused (outside the game folder): %s\n"
+                     : fault == KitFileFault::Missing         ? "kit: picture not found: %s\n"
+                                                              : "kit: picture unreadable (damaged, too large or not PNG/JPEG): %s\n",
+                     Utf16ToUtf8(path).c_str());
+    return false;
 }
 
 } // namespace

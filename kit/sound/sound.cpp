@@ -368,7 +368,9 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
     std::vector<std::uint8_t> bytes;
     KitFileFault fault = KitFileFault::Missing;
     if (!path || !KitReadFileBytes(path, bytes, kMostSoundFileBytes, &fault)) {
-        ReportLoadFailure(path, fault == KitFileFault::Unreadable ? "file too large" : "file not found");
+        ReportLoadFailure(path, fault == KitFileFault::Unreadable    ? "file too large"
+                                : fault == KitFileFault::OutOfMemory ? "not enough memory"
+                                                                     : "file not found");
         return -1;
     }
     std::string error;

@@ -155,8 +155,8 @@ int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& labe
     file->bytes = std::move(bytes);
     file->label = label;
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(ft, file->bytes.data(), FT_Long(file->bytes.size()), -1, &probe) != 0)
-        return -1;
+    if (const FT_Error e = FT_New_Memory_Face(ft, file->bytes.data(), FT_Long(file->bytes.size()), -1, &probe))
+        return e == FT_Err_Out_Of_Memory ? kFontOutOfMemory : -1;
     FT_Long count = std::min<FT_Long>(probe->num_faces, 256);
     FT_Done_Face(probe);
     for (FT_Long i = 0; i < count; ++i) {

@@ -20,7 +20,9 @@ struct FontFile {
     std::vector<Face> faces;
 };
 
-// Registers a font file's bytes; 0, or -1 when FreeType cannot read them.
+// Registers a font file's bytes; 0, -1 when FreeType cannot read them, or
+// kFontOutOfMemory when it ran short of memory reading them.
+inline constexpr int kFontOutOfMemory = -2;
 int RegisterFontBytes(std::vector<std::uint8_t>&& bytes, const std::string& label);
 // Whether a file was registered under this label since the kit started.
 bool IsFontFileRegistered(const std::string& label);

@@ -47,14 +47,18 @@ int KitRegisterFontFile(const char16_t* path) {
     if (!path || !KitReadFileBytes(path, bytes, kMostFontFileBytes, &fault)) {
         if (FirstRefusalOf(label))
             std::fprintf(stderr,
-                         fault == KitFileFault::Unreadable ? "kit: font file \"%s\" is too large to be a font\n"
-                                                          : "kit: font file \"%s\" not found\n",
+                         fault == KitFileFault::Unreadable    ? "kit: font file \"%s\" is too large to be a font\n"
+                         : fault == KitFileFault::OutOfMemory ? "kit: font file \"%s\" not read: out of memory\n"
+                                                              : "kit: font file \"%s\" not found\n",
                          label.c_str());
         return -1;
     }
-    if (RegisterFontBytes(std::move(bytes), label) != 0) {
+    if (const int r = RegisterFontBytes(std::move(bytes), label); r != 0) {
         if (FirstRefusalOf(label))
-            std::fprintf(stderr, "kit: font file \"%s\" is not a font FreeType can read\n", label.c_str());
+            std::fprintf(stderr,
+                         r == kFontOutOfMemory ? "kit: font file \"%s\" not read: out of memory\n"
+                                               : "kit: font file \"%s\" is not a font FreeType can read\n",
+                         label.c_str());
         return -1;
     }
     return 0;

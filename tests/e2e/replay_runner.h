@@ -39,11 +39,13 @@ public:
     }
     const std::filesystem::path& path() const { return folder_; }
 
-    ReplayResult Run(const std::string& script) const {
+    // `shellFirst`: shell commands run before the game, in its shell (a limit).
+    ReplayResult Run(const std::string& script, const std::string& shellFirst = "") const {
         const auto scriptPath = folder_ / "script.txt";
         std::ofstream(scriptPath) << script;
         const auto errPath = folder_ / "stderr.txt";
-        const std::string command = "cd '" + folder_.string() + "' && ./galvorne-replay script.txt 2> stderr.txt";
+        const std::string command = "cd '" + folder_.string() + "' && " + (shellFirst.empty() ? "" : shellFirst + " && ") +
+                                    "./galvorne-replay script.txt 2> stderr.txt";
         const int status = std::system(command.c_str());
         ReplayResult result;
         result.folder = folder_;

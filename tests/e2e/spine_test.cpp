@@ -11,6 +11,14 @@
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SPINE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPINE_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // The logo takes frames 0..89, its last picture 90 and its fade 91..130.
@@ -240,6 +248,39 @@ TEST(Spine, StartsWithNoThreadToBeHad) {
     // The logo's 90 frames and its last picture; the start-up steps ran.
     EXPECT_EQ(frames, 91);
     EXPECT_EQ(rule, 0xE0A040u) << "the logo's gold rule";
+}
+
+// Short of address space the game says so at once and ends as it does out
+// of memory, rather than crash in a library that does not check its own
+// allocations; with what it needs it plays. The sanitizer cannot start in
+// so little address space.
+TEST(Spine, ShortOfAddressSpaceItEndsWithOneLine) {
+#ifdef SPINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer needs terabytes of address space";
+#endif
+    const long neededKb = static_cast<long>(kAddressSpaceNeeded >> 10);
+    const std::string quitAtTheTitle = "at " + std::to_string(FirstLoopFrame + 60) + " quit\n";
+    const struct {
+        const char* name;
+        std::string limit;
+        int exitCode;
+    } cases[] = {
+        {"address space", "ulimit -v " + std::to_string(neededKb - 1024), KitOutOfMemoryExit},
+        {"data", "ulimit -d " + std::to_string(neededKb - 1024), KitOutOfMemoryExit},
+        {"as needed", "ulimit -v " + std::to_string(neededKb), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayFolder game;
+        const ReplayResult r = game.Run(quitAtTheTitle, c.limit);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode == 0) continue;
+        const std::string line = "galvorne: out of memory: the system allows the game " +
+                                 std::to_string(kAddressSpaceNeeded / (1 << 20) - 1) + " MB of address space (" +
+                                 c.limit.substr(0, 9) + ") and it needs " +
+                                 std::to_string(kAddressSpaceNeeded / (1 << 20)) + " MB; the game ends\n";
+        EXPECT_EQ(r.err, line);
+    }
 }
 
 }  // namespace

@@ -5,9 +5,26 @@
 #include "kit/draw/draw_state.h"
 #include "kit/draw/soft_bands.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
+
+// Every thread_local with a destructor is registered with the C library
+// when a thread first touches it; counted here on the way through. Short of
+// memory glibc aborts the process when it cannot register one.
+namespace {
+std::atomic<int> g_threadExitDestructors{0};
+}  // namespace
+
+extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso) {
+    using Register = int (*)(void (*)(void*), void*, void*);
+    static const auto next = reinterpret_cast<Register>(::dlsym(RTLD_NEXT, "__cxa_thread_atexit_impl"));
+    g_threadExitDestructors.fetch_add(1, std::memory_order_relaxed);
+    return next(destructor, object, dso);
+}
 
 namespace {
 
@@ -161,6 +178,17 @@ TEST(KitDrawThreads, ThreadsThatCannotStartLeaveTheirBandsToTheCaller) {
         ExpectSameThreadedFrames(one, ThreadedFrames(4, steps), names);
         KitLimitThreadStartsForTest(-1);
     }
+}
+
+// The draw threads' copies of parts live where a failed allocation is an
+// exception the thread's work meets, not in thread_locals whose
+// destructors the C library must register, or abort the process.
+TEST(KitDrawThreads, DrawThreadsRegisterNoThreadExitDestructor) {
+    const std::vector<std::function<void(const ThreadPictures&)>> steps{
+        [](const ThreadPictures& p) { DrawThreadCase(kThreadCases[0], p); }, [](const ThreadPictures& p) { DrawPile(p); }};
+    const int before = g_threadExitDestructors.load();
+    ThreadedFrames(4, steps);
+    EXPECT_EQ(g_threadExitDestructors.load(), before);
 }
 
 // Subtract, a plain picture with transparency and a subtracted rectangle,

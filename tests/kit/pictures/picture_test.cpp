@@ -1,6 +1,7 @@
 // Picture files: PNG and JPEG decoding, damaged files, the file reader.
 #include "tests/kit/core_fixture.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -8,7 +9,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PICTURE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTURE_TEST_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -532,6 +542,43 @@ TEST_F(KitPictureTest, PngsPastTheLargestSheetAreRefused) {
         EXPECT_EQ(err.find("picture unreadable") != std::string::npos, !c.loads) << err;
         if (pic > 0) KitReleaseHandle(pic, 0);
     }
+}
+
+// Loads the largest sheet's size of black with the address space capped a
+// little above what the process has mapped, as under `ulimit -v`, then ends.
+void LoadUnderAMemoryLimit() {
+    const std::vector<std::uint8_t> png = BlackPng(1280, 7526);
+    KitSetFileReader([&png](const char16_t*, std::vector<std::uint8_t>& out, std::uint64_t) {
+        out = png;
+        return 1;
+    });
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit cap{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{8} << 20),
+                     RLIM_INFINITY};
+    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(2);
+    std::_Exit(KitLoadImageFile(u"resource\\black.png", 0) > 0 ? 1 : 0);
+}
+
+// Memory that runs out while a picture is read or decoded is named so, not
+// taken for a damaged or too large file.
+TEST_F(KitPictureTest, APictureMemoryCannotHoldIsNamedOutOfMemory) {
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>&, std::uint64_t) -> int { throw std::bad_alloc(); });
+    static int run = 0;   // a file is named once a process
+    const std::string path = "resource\\read" + std::to_string(++run) + ".png";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(KitLoadImageFile(kit::Utf8ToUtf16(path).c_str(), 0), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kit: picture not loaded (out of memory): " + path + "\n");
+#ifdef PICTURE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reports memory it cannot have instead of failing the allocation";
+#endif
+    // Decoded: its pixels, or libpng's own blocks, cannot be had.
+    // The child starts afresh, not forked from a process with threads.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoadUnderAMemoryLimit(), testing::ExitedWithCode(0),
+                "^kit: picture not loaded \\(out of memory\\): resource\\\\black.png\n$");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A path the reader will not serve is told from a missing file.

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ TEST_F(TextTest, ARefusedFontFileIsNamedOnceAndItsFontsNotAtAll) {
     const Case cases[] = {
         {u"font\\missing.otf", "kit: font file \"font\\missing.otf\" not found\n"},
         {u"font\\not_a_font.otf", "kit: font file \"font\\not_a_font.otf\" is not a font FreeType can read\n"},
+        {u"font\\no_room.otf", "kit: font file \"font\\no_room.otf\" not read: out of memory\n"},
         {nullptr, "kit: no font file registered; font \"SourceHanSans-Medium\" not made\n"},
     };
     for (const Case& c : cases) {
@@ -154,6 +156,8 @@ TEST_F(TextTest, ARefusedFontFileIsNamedOnceAndItsFontsNotAtAll) {
         KitEnableHeadless(KitHeadlessOptions{});
         ASSERT_EQ(KitStartUp(), 0);
         KitSetFileReader([](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
+            // Memory that runs out while the file is read.
+            if (std::u16string(path) == u"font\\no_room.otf") throw std::bad_alloc();
             if (std::u16string(path) != u"font\\not_a_font.otf") return false;
             out.assign(5000, 0x33);
             return true;
