@@ -556,6 +556,10 @@ TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
         for (char16_t u : path(n)) text += static_cast<char>(u);
         return text + " (" + why + "its table stays empty)\n";
     };
+    // One load with handles to spare first: the sanitizer's first check of
+    // a call's object type needs handles of its own.
+    folder_.WriteTable("TownPlace", u"\r\n");
+    ManagerGadgetData::LoadTownPlace(data_->TownPlace, u"Data\\gadget\\TownPlace.txt", &language_);
     testing::internal::CaptureStderr();
     {
         NoFreeHandles none;
