@@ -168,9 +168,8 @@ struct ScreenContent {
 struct FrameOverlays {
     bool marked = false;   // the frame's overlays were marked off
     bool outside = false;  // something drew over the overlays' start where no row was kept
-    std::vector<SDL_Rect> kept;  // full-width bands held in `rows`
+    std::vector<SDL_Rect> kept;  // full-width bands held in Gfx::overlayRows
     std::vector<SDL_Rect> drawn; // full-width bands the overlays drew on
-    SDL_Texture* rows = nullptr; // screen-sized; the kept bands at their places
 };
 
 struct Gfx {
@@ -352,6 +351,11 @@ struct Gfx {
     // present swaps them as it swaps the screens.
     FrameOverlays overlays[2];
     int overlayPhase = 0;        // 0 before the overlays' draws, 1 among them, 2 after
+    // Screen-sized: the rows kept of the last frame that kept any, at their
+    // places. One serves both frames: a backdrop is taken before the
+    // overlays draw, so the frame shown's rows are not asked for once the
+    // frame drawn keeps its own.
+    SDL_Texture* overlayRows = nullptr;
     bool overlaysMarked = false; // a frame marked its overlays off: one that does not holds them unknown
 };
 

@@ -108,15 +108,15 @@ bool PutBackRowsUnderOverlays(std::uint32_t* px, bool gl, bool rgba) {
     Gfx& g = G();
     const FrameOverlays& shown = g.overlays[1];
     if (shown.kept.empty()) return true;
-    if (shown.rows == nullptr) return false;
+    if (g.overlayRows == nullptr) return false;
     for (const SDL_Rect& b : shown.kept) {
         std::uint32_t* at = px + static_cast<std::size_t>(b.y) * kScreenW;
         if (gl) {
             bool rowsRgba = false;
-            if (!ReadTextureGl(shown.rows, kScreenW, b.h, at, rowsRgba, b.y) || rowsRgba != rgba) return false;
+            if (!ReadTextureGl(g.overlayRows, kScreenW, b.h, at, rowsRgba, b.y) || rowsRgba != rgba) return false;
             continue;
         }
-        SetTarget(shown.rows);
+        SetTarget(g.overlayRows);
         const bool ok = ReadRect(b, at, SDL_PIXELFORMAT_RGB888);
         SetTarget(g.targetTex);
         if (!ok) return false;
@@ -125,11 +125,9 @@ bool PutBackRowsUnderOverlays(std::uint32_t* px, bool gl, bool rgba) {
 }
 
 void ReleaseOverlayRows() {
-    for (FrameOverlays& o : G().overlays)
-        if (o.rows != nullptr) {
-            SDL_DestroyTexture(o.rows);
-            o.rows = nullptr;
-        }
+    Gfx& g = G();
+    if (g.overlayRows != nullptr) SDL_DestroyTexture(g.overlayRows);
+    g.overlayRows = nullptr;
 }
 
 } // namespace kit::draw
@@ -154,9 +152,12 @@ int KitBeginOverlayDraws() {
     now.drawn.clear();
     std::vector<SDL_Rect> keep = RowsToKeep(g.overlays[1].drawn);
     if (now.outside || keep.empty()) return 0;
-    if (now.rows == nullptr) now.rows = NewTexture(SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
-    if (now.rows == nullptr) return 0;
-    CopyBands(now.rows, keep);
+    if (g.overlayRows == nullptr)
+        g.overlayRows = NewTexture(SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (g.overlayRows == nullptr) return 0;
+    // The frame shown's rows go: it cannot be had without its overlays now.
+    if (!g.overlays[1].kept.empty()) g.overlays[1].outside = true;
+    CopyBands(g.overlayRows, keep);
     now.kept = std::move(keep);
     return 0;
 }

@@ -225,16 +225,16 @@ TEST_F(SceneSetTest, TheOverlaysCountAboveADialogOnlyWhereTheKitCannotLeaveThemO
         Frame();
         KitPresent();
     }
-    Frame();
     ASSERT_EQ(KitShownFrameUnderOverlays(), 1);
+    Frame();
     EXPECT_FALSE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
     EXPECT_TRUE(w->scenes.dialogMenuChoice.shownHoldsThisOrAbove);
     // A frame shown without its overlays marked off may hold them anywhere.
     KitPresent();
     KitClearDrawTarget(nullptr);
     KitPresent();
-    Frame();
     ASSERT_EQ(KitShownFrameUnderOverlays(), 0);
+    Frame();
     EXPECT_TRUE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
 }
 

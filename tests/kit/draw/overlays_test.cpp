@@ -127,6 +127,11 @@ TEST_F(KitOverlaysTest, OverlaysBeyondTheRowsKeptLeaveTheFrameShownUnknown) {
              t.DrawOverlay(Rows{0, 40});
              ASSERT_EQ(KitPresent(), 0);
          }},
+        {"the next frame's overlays begun, keeping their own rows", [](KitOverlaysTest& t) {
+             t.Frame(1, {{0, 40}});
+             t.DrawScene(2);
+             KitBeginOverlayDraws();
+         }},
         {"over most of the screen", [](KitOverlaysTest& t) {
              t.Frame(1, {{0, 700}});
              t.Frame(2, {{0, 700}});
