@@ -167,7 +167,7 @@ struct ScreenContent {
 // they draw much the same rows frame after frame.
 struct FrameOverlays {
     bool marked = false;   // the frame's overlays were marked off
-    bool outside = false;  // something drew over the overlays' start where no row was kept
+    bool outside = false;  // they drew where no row was kept, or a kept row was drawn over after them
     std::vector<SDL_Rect> kept;  // full-width bands held in Gfx::overlayRows
     std::vector<SDL_Rect> drawn; // full-width bands the overlays drew on
 };
