@@ -276,9 +276,10 @@ void SceneBase::DrawBlurredBackdrop() {
     if (!r.backdropCaptured) {
         const bool drawnSoFar = BackdropReadsScreen();
         r.backdropCaptured = 1;
-        // The frame the player saw when the dialog was asked for, which
-        // spares drawing the scenes below; unless it holds a scene drawn
-        // above this one, which belongs over the backdrop, not in it.
+        // The frame the player saw when the dialog was asked for, as it
+        // stood under the overlays, which spares drawing the scenes below;
+        // unless it holds a scene drawn above this one, which belongs over
+        // the backdrop, not in it.
         if (drawnSoFar || KitBlurShownFrameToImage(image, kBlurRadius) != 0) {
             KitCopyDrawTargetToImage(0, 0, kScreenW, kScreenH, image);
             KitBlurImage(image, kBlurRadius);

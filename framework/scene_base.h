@@ -73,7 +73,8 @@ public:
     // Whether this scene put anything on the screen in the frame last drawn.
     bool DrewLastFrame() const { return drewLastFrame_; }
     // Set before each frame is drawn: the frame on the screen holds what
-    // this scene or one drawn above it drew (the always-open overlays aside).
+    // this scene or one drawn above it drew (the always-open overlays aside
+    // while the kit can leave them out of it).
     bool shownHoldsThisOrAbove = false;
 
     GameContext Context() const;

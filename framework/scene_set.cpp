@@ -242,21 +242,28 @@ void SceneSet::DrawScenes() {
     for (int position = 1; position <= SceneCount; ++position) {
         if (position == cover) KitHideBackScreenDraws(0);
         SceneBase* scene = order[static_cast<std::size_t>(position - 1)];
+        // The overlays come last (the covers among them): a backdrop taken of
+        // this frame once shown leaves out what they draw.
+        if (scene == &upperLog) KitBeginOverlayDraws();
         scene->DrawInSet();
         // An event's still lies over the field and under every dialog and the talk.
         if (scene == &main && param.records[SceneId::Message].isVisible) sceneGadget.eventCg[1].Update();
     }
+    KitEndOverlayDraws();
     dialogInputName.RunDueEntry();
 }
 
 void SceneSet::NoteWhatTheScreenHolds(const std::array<SceneBase*, SceneCount>& order) {
     // The overlays are on every frame: were they counted, every backdrop
-    // would cost drawing the scenes under it. What they drew stays in it.
+    // would cost drawing the scenes under it. The kit keeps the rows they
+    // draw over as they stood before, and gives the frame shown without
+    // them; only when it cannot do they count.
     const std::array<SceneBase*, 3> overlays = Overlays();
+    const bool overlaysLeftOut = KitShownFrameUnderOverlays() != 0;
     bool held = false;
     for (auto scene = order.rbegin(); scene != order.rend(); ++scene) {
         const bool overlay = std::find(overlays.begin(), overlays.end(), *scene) != overlays.end();
-        held = held || ((*scene)->DrewLastFrame() && !overlay);
+        held = held || ((*scene)->DrewLastFrame() && !(overlay && overlaysLeftOut));
         (*scene)->shownHoldsThisOrAbove = held;
     }
 }

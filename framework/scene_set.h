@@ -88,7 +88,8 @@ public:
     int CoveringPosition() const;
     static int CoveringPosition(const std::array<SceneBase*, SceneCount>& order);
     // Tells each scene whether the frame on the screen holds what it or a
-    // scene above it in this frame's order drew, the overlays aside.
+    // scene above it in this frame's order drew, the overlays aside while
+    // the kit can leave them out of it.
     void NoteWhatTheScreenHolds(const std::array<SceneBase*, SceneCount>& order);
     void KeepOverlaysOpen();
     // The three always-open overlays.

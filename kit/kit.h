@@ -196,8 +196,21 @@ int KitHasShownFrame();
 // 2 x radius + 1 pixels each way would; the result is opaque.
 int KitBlurImage(KitImageHandle image, int radius);
 // KitCopyShownFrameToImage then KitBlurImage, reading the shown frame
-// straight into the blur: one whole-screen copy less.
+// straight into the blur: one whole-screen copy less. The frame is taken as
+// it stood before its overlays drew (see KitBeginOverlayDraws); -1 when
+// that cannot be had.
 int KitBlurShownFrameToImage(KitImageHandle image, int radius);
+// Mark off the frame's overlays: the draws on the back screen between the
+// two calls, which come last. The rows they drew over in the frame before
+// are kept as they stand at the first call, so that the frame, once shown,
+// can be blurred without them.
+int KitBeginOverlayDraws();
+int KitEndOverlayDraws();
+// 1 when the frame shown can be had as it stood before its overlays drew:
+// they drew only over rows kept, nothing drew over those after them, and
+// the frame marked them off (or no frame ever did). Otherwise a backdrop
+// must be taken of the screen drawn so far.
+int KitShownFrameUnderOverlays();
 // Makes the buffers the drawing reuses frame after frame (read backs, the
 // mask's, the blur's, a spare screen-sized picture) at their full size now,
 // while nothing is timed, instead of on their first use in play.

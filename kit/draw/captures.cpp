@@ -130,10 +130,14 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     if (!IsStarted()) return -1;
     Gfx& g = G();
     Image* img = LookupImage(image);
-    if (!g.shownValid || !img || !img->target || img->tex == g.targetTex || img->w != kScreenW || img->h != kScreenH)
+    if (!g.shownValid || !img || !img->target || img->tex == g.targetTex || img->w != kScreenW || img->h != kScreenH ||
+        KitShownFrameUnderOverlays() == 0)
         return -1;
     FlushAll();
-    if (const GlOrder order = ReadInGlOrder(img, g.shown); order.read) return BlurInto(img, g.readBack.data(), radius, order);
+    // The rows under the frame's overlays go back in before the blur.
+    if (const GlOrder order = ReadInGlOrder(img, g.shown);
+        order.read && PutBackRowsUnderOverlays(g.readBack.data(), true, order.rgba))
+        return BlurInto(img, g.readBack.data(), radius, order);
     g.readBackOf = nullptr; // the read back is the shown frame's now
     std::uint32_t* px = Room(g.readBack, static_cast<std::size_t>(kScreenW) * kScreenH);
     SetTarget(g.shown);
@@ -141,6 +145,6 @@ int KitBlurShownFrameToImage(KitImageHandle image, int radius) {
     // reads no alpha).
     const bool ok = ReadRect(SDL_Rect{0, 0, kScreenW, kScreenH}, px, SDL_PIXELFORMAT_RGB888);
     SetTarget(g.targetTex);
-    if (!ok) return -1;
+    if (!ok || !PutBackRowsUnderOverlays(px, false, false)) return -1;
     return BlurInto(img, px, radius);
 }

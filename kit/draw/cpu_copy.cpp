@@ -128,7 +128,7 @@ void FlushCpu() {
     g.cpuActive = false;
     if (g.dirtyX1 < g.dirtyX2 && g.dirtyY1 < g.dirtyY2) {
         SDL_Rect r{g.dirtyX1, g.dirtyY1, g.dirtyX2 - g.dirtyX1, g.dirtyY2 - g.dirtyY1};
-        NoteDrawn(r);
+        NoteDrawn(r, g.dirtyByDraws);
         UploadRect(r, g.cpu.data() + static_cast<std::size_t>(r.y) * g.targetW + r.x, g.targetW);
     }
     KeepCpu();
@@ -166,6 +166,7 @@ bool StartsFromPendingCopy() {
     g.dirtyY1 = round.y;
     g.dirtyX2 = round.x + round.w;
     g.dirtyY2 = round.y + round.h;
+    g.dirtyByDraws = false;
     return true;
 }
 
@@ -194,6 +195,7 @@ void BeginCpu(bool clipped) {
         g.dirtyX1 = g.dirtyY1 = 0;
         g.dirtyX2 = g.targetW;
         g.dirtyY2 = g.targetH;
+        g.dirtyByDraws = false;
         return;
     }
     if (StartsFromPendingCopy()) {
@@ -210,6 +212,7 @@ void BeginCpu(bool clipped) {
     g.dirtyX1 = g.targetW;
     g.dirtyY1 = g.targetH;
     g.dirtyX2 = g.dirtyY2 = 0;
+    g.dirtyByDraws = true;
 }
 
 namespace {
@@ -360,6 +363,10 @@ bool CpuNeed(int x1, int y1, int x2, int y2) {
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
     Gfx& g = G();
+    if (x1 < x2 && y1 < y2) {
+        const SDL_Rect box{x1, y1, x2 - x1, y2 - y1};
+        NoteOverlayDraw(&box);
+    }
     g.dirtyX1 = std::min(g.dirtyX1, x1);
     g.dirtyY1 = std::min(g.dirtyY1, y1);
     g.dirtyX2 = std::max(g.dirtyX2, x2);

@@ -160,6 +160,18 @@ struct ScreenContent {
     SDL_Rect over[kOverBoxes]{};
 };
 
+// A frame's overlays, the draws marked off by KitBeginOverlayDraws and
+// KitEndOverlayDraws: the rows they drew on, and rows of the frame as they
+// stood just before the overlays drew, so that the frame can be had
+// without them. Rows are kept where the frame before's overlays drew:
+// they draw much the same rows frame after frame.
+struct FrameOverlays {
+    bool marked = false;   // the frame's overlays were marked off
+    bool outside = false;  // they drew where no row was kept, or a kept row was drawn over after them
+    std::vector<SDL_Rect> kept;  // full-width bands held in Gfx::overlayRows
+    std::vector<SDL_Rect> drawn; // full-width bands the overlays drew on
+};
+
 struct Gfx {
     SDL_Texture* back = nullptr;
     // The frame shown last: present swaps it with the back screen, so a
@@ -207,6 +219,9 @@ struct Gfx {
     bool cpuActive = false;
     Buffer cpu;
     int dirtyX1 = 0, dirtyY1 = 0, dirtyX2 = 0, dirtyY2 = 0; // empty when x1 >= x2
+    // The dirty box grew only by MarkDirty, which told each draw's box to
+    // the overlays' rows: the box round them all need not be.
+    bool dirtyByDraws = false;
     SDL_Rect cpuValid{0, 0, 0, 0}; // the part of `cpu` read back so far (see CpuNeed)
     Buffer cpuKept; // CPU pixels kept aside over a read back
     // After a batch is sent, `cpu` still equals keptTex over keptBox but
@@ -332,6 +347,16 @@ struct Gfx {
     int windowW = 0, windowH = 0;
     unsigned long windowChangesSeen = 0;
     std::vector<SDL_Rect> presentBoxes;
+    // The overlays of the frame being drawn [0] and of the frame shown [1];
+    // present swaps them as it swaps the screens.
+    FrameOverlays overlays[2];
+    int overlayPhase = 0;        // 0 before the overlays' draws, 1 among them, 2 after
+    // Screen-sized: the rows kept of the last frame that kept any, at their
+    // places. One serves both frames: a backdrop is taken before the
+    // overlays draw, so the frame shown's rows are not asked for once the
+    // frame drawn keeps its own.
+    SDL_Texture* overlayRows = nullptr;
+    bool overlaysMarked = false; // a frame marked its overlays off: one that does not holds them unknown
 };
 
 inline Gfx& G() {
@@ -412,7 +437,8 @@ void MarkDirty(int x1, int y1, int x2, int y2);
 
 // ---- What the screens hold (screen_contents.cpp) ----
 // Every change of the draw target's pixels is told here, in the order drawn.
-void NoteDrawn(const SDL_Rect& box);
+// `overlaysTold`: the box's draws were told to NoteOverlayDraw one by one.
+void NoteDrawn(const SDL_Rect& box, bool overlaysTold = false);
 void NoteUnknown(); // the draw target's pixels may have changed anywhere
 void NoteRestored(); // the back screen holds the frame shown again
 // A copy of img over the whole target: true with the boxes it must still
@@ -424,6 +450,17 @@ void NoteCopied(const Image* img); // the target holds img now
 bool ChangedSinceShown(std::vector<SDL_Rect>& boxes);
 // Pixels of the picture changed (any draw on it, a capture, a blur).
 void PixelsChanged(Image* img);
+
+// ---- The overlays' rows (overlays.cpp) ----
+// A draw on the target over box (none: anywhere), told with the screens' notes.
+void NoteOverlayDraw(const SDL_Rect* box);
+// Present's part: the frame drawn becomes the one shown.
+void SwapFrameOverlays();
+// Puts the kept rows of the frame shown over its pixels read back into px
+// (the whole screen, rows top first; in OpenGL's order when `gl`, which
+// must then read as `rgba`); false when they cannot be read.
+bool PutBackRowsUnderOverlays(std::uint32_t* px, bool gl, bool rgba);
+void ReleaseOverlayRows();
 
 // ---- The mask (mask.cpp, mask_compose.cpp) ----
 void FindMaskBoxes(int w, int h);
@@ -478,7 +515,8 @@ bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH);
 // in the order OpenGL keeps it: `rgba` when that is red first in memory,
 // else SDL's order (blue first). Alpha is the top byte either way. False
 // when OpenGL cannot and nothing was read.
-bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba);
+// Rows y..y+h only when y is given: out then points at row y's place.
+bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba, int y = 0);
 // Sends w x h pixels so read to the texture (px may be turned to SDL's order).
 bool UploadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* px, bool rgba);
 

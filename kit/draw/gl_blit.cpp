@@ -258,7 +258,7 @@ bool BlitOntoWindow(SDL_Texture* screen, const SDL_Rect& to, int outputH) {
                 outputH - (to.y + to.h), true);
 }
 
-bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba) {
+bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgba, int y) {
     GlBlits& gl = Gl();
     const unsigned name = G().glBlits ? AskGlName(tex) : 0;
     if (name == 0) return false;
@@ -275,7 +275,7 @@ bool ReadTextureGl(SDL_Texture* tex, int w, int h, std::uint32_t* out, bool& rgb
     rgba = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
     gl.pixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.readPixels(0, 0, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, out);
+    gl.readPixels(0, y, w, h, rgba ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, out);
     gl.pixelStorei(GL_PACK_ROW_LENGTH, rowLength);
     gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
     gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -79,6 +79,7 @@ int KitPresent() {
     // Every frame starts with a clear, so the next one may be drawn over
     // the one before last.
     if (g.targetTex == g.back) g.targetTex = g.shown;
+    SwapFrameOverlays();
     std::swap(g.back, g.shown);
     g.shownValid = true;
     g.backStale = true;

@@ -56,8 +56,9 @@ void Tidy(std::vector<SDL_Rect>& boxes) {
 
 } // namespace
 
-void NoteDrawn(const SDL_Rect& box) {
+void NoteDrawn(const SDL_Rect& box, bool overlaysTold) {
     Gfx& g = G();
+    if (!overlaysTold) NoteOverlayDraw(&box);
     ScreenContent* c = ContentOf(g.targetTex);
     if (c == nullptr || c->img == nullptr) return;
     SDL_Rect r;
@@ -88,11 +89,13 @@ void NoteDrawn(const SDL_Rect& box) {
 }
 
 void NoteUnknown() {
+    NoteOverlayDraw(nullptr);
     if (ScreenContent* c = ContentOf(G().targetTex)) c->img = nullptr;
 }
 
 void NoteRestored() {
     Gfx& g = G();
+    NoteOverlayDraw(nullptr);
     ScreenContent* back = ContentOf(g.back);
     const ScreenContent* shown = ContentOf(g.shown);
     if (back == nullptr || shown == nullptr) return;
@@ -123,6 +126,7 @@ bool ChangedSinceShown(std::vector<SDL_Rect>& boxes) {
 }
 
 void NoteCopied(const Image* img) {
+    NoteOverlayDraw(nullptr);
     if (ScreenContent* c = ContentOf(G().targetTex)) {
         c->img = img;
         c->stamp = img->stamp;

@@ -309,6 +309,7 @@ void GfxShutDown() {
         for (SDL_Texture* t : g.upload)
             if (t) SDL_DestroyTexture(t);
         for (const Gfx::SpareScreen& spare : g.spares) SDL_DestroyTexture(spare.tex);
+        ReleaseOverlayRows();
     }
     g = Gfx{};
     g.targetTex = nullptr;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kit/kit.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
+#include "tests/e2e/shot.h"
 
 using sample_game::PumpedClick;
 using sample_game::StartGame;
@@ -163,6 +165,70 @@ TEST(Town, CommandsPlacesCreationAndTheInnOverASavedGame) {
     EXPECT_EQ(BlockInt(loaded, 188264), 1);
     EXPECT_GT(BlockInt(loaded, 4 + 4928), 0);
 
+}
+
+
+// The backdrop a dialog opened from the town took: the town entered with the
+// pointer resting at (x, y), then `open`; `guide` tells whether the key
+// guide showed a line as it opened.
+std::vector<std::uint32_t> TownBackdrop(int x, int y, int scene, void (*open)(), bool& guide) {
+    sample_game::HeadlessGame game;
+    game.Start();
+    WriteTownGame();
+    KitInjectMouseMove(x, y);
+    g_sceneSet.param.records[SceneIdTitle].closeRequest = 1;
+    g_sceneSet.param.records[SceneId::Main].openRequest = 1;
+    Frames(150);
+    guide = !g_sceneSet.param.controlGuide.lines[0].empty();
+    open();
+    const SceneRecord& dialog = g_sceneSet.param.records[scene];
+    for (int i = 0; i < 30 && !dialog.backdropCaptured; ++i) Frames(1);
+    EXPECT_EQ(dialog.backdropCaptured, 1) << "dialog " << scene << " did not open";
+    Frames(20);
+    KitSetDrawTarget(KitBackScreen);
+    KitClearDrawTarget(nullptr);
+    KitSetBlendMode(KitBlendNone, 0);
+    KitDrawImage(0, 0, g_managerGraphic.GetCapture(scene), 0);
+    std::vector<std::uint32_t> backdrop;
+    EXPECT_TRUE(KitReadBackScreen(backdrop));
+    if (const char* folder = std::getenv("GALVORNE_SHOTS"))
+        KitSaveBackScreenPng(std::string(folder) + "/Town.backdrop_" + std::to_string(scene) + "_" + std::to_string(x) + ".png");
+    for (auto& px : backdrop) px &= 0xFFFFFF;
+    return backdrop;
+}
+
+// Pixels of the box that differ by more than a step between two screens.
+int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x, int y, int w, int h) {
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) n += !Near(a[row * 1280 + col], b[row * 1280 + col], 1);
+    return n;
+}
+
+// The overlays draw over the town's dialogs but never into their backdrops:
+// the key guide's line, shown while the pointer rests on a roster row, and
+// the help line along the top (emptied by the History dialog as it opens).
+TEST(Town, TheOverlaysLieOverTheDialogsBackdropsNotInThem) {
+    const auto pressX = [] {
+        KitInjectKey(KitKey::X, true);
+        Frames(2);
+        KitInjectKey(KitKey::X, false);
+    };
+    const auto clickHistory = [] { PumpedClick(820, 448); };
+    bool guide = false;
+    // The save, load and options question over the town, the pointer on a roster row...
+    const std::vector<std::uint32_t> guided = TownBackdrop(1100, 20 + 32, SceneIdMenuSelecter, pressX, guide);
+    EXPECT_TRUE(guide);
+    // ... and on the sky, where neither the guide nor the help line shows.
+    const std::vector<std::uint32_t> plain = TownBackdrop(400, 300, SceneIdMenuSelecter, pressX, guide);
+    EXPECT_FALSE(guide);
+    const std::vector<std::uint32_t> history = TownBackdrop(820, 448, SceneId::History, clickHistory, guide);
+    // The guide's band and the help line's; the roster's first portrait,
+    // which the pointer on it moves, aside.
+    constexpr int kGuideY = 530, kGuideH = 90, kHelpH = 45, kBesideRoster = 1180;
+    EXPECT_EQ(Differing(guided, plain, 0, kGuideY, 1280, kGuideH), 0) << "the guide's line in the question's backdrop";
+    EXPECT_EQ(Differing(guided, plain, 0, 0, kBesideRoster, kHelpH), 0) << "the help line in the question's backdrop";
+    EXPECT_EQ(Differing(history, plain, 0, 0, kBesideRoster, kHelpH), 0) << "the help line in the History's backdrop";
 }
 
 }  // namespace

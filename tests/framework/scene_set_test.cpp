@@ -191,10 +191,6 @@ TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen)
     EXPECT_EQ(SceneSet::SceneIdAt(cover), SceneId::MenuChoice);
     Frames(5);
     EXPECT_EQ(KitUncoveredHiddenDraws(), 0);  // every frame's backdrop came as promised
-    // Above the question only the overlays drew: they alone never make a
-    // backdrop draw the scenes under it. The question itself would.
-    EXPECT_FALSE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
-    EXPECT_TRUE(w->scenes.dialogMenuChoice.shownHoldsThisOrAbove);
 
     // The field under it, running a flash that freezes the screen, or with
     // a cue still to fire that may start one.
@@ -218,6 +214,28 @@ TEST_F(SceneSetTest, ADialogsBackdropHidesTheScenesBelowUnlessOneReadsTheScreen)
     // A dialog fading out over its own capture covers nothing.
     Rec(SceneId::MenuChoice).captureTaken = 1;
     EXPECT_EQ(w->scenes.CoveringPosition(), 0);
+}
+
+// Above a dialog only the overlays drew: they make a backdrop opened over
+// it draw the scenes under it only when the kit cannot give the frame shown
+// as it stood before they drew. The dialog itself always does.
+TEST_F(SceneSetTest, TheOverlaysCountAboveADialogOnlyWhereTheKitCannotLeaveThemOut) {
+    OpenTitleMenu();
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        KitPresent();
+    }
+    ASSERT_EQ(KitShownFrameUnderOverlays(), 1);
+    Frame();
+    EXPECT_FALSE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
+    EXPECT_TRUE(w->scenes.dialogMenuChoice.shownHoldsThisOrAbove);
+    // A frame shown without its overlays marked off may hold them anywhere.
+    KitPresent();
+    KitClearDrawTarget(nullptr);
+    KitPresent();
+    ASSERT_EQ(KitShownFrameUnderOverlays(), 0);
+    Frame();
+    EXPECT_TRUE(w->scenes.dialogAlert.shownHoldsThisOrAbove);
 }
 
 // A queued line's speaker is an EventChara row; the standing picture the

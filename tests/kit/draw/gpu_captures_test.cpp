@@ -54,4 +54,54 @@ TEST(KitGpuCaptures, BlurredScreensMatchThePlainRoad) {
     ExpectSameFrames(plain, fast);
 }
 
+// The rows under the overlays are kept by blits and read back in OpenGL's
+// order: the frame shown is blurred as it stood under them, as on the plain
+// road, and as the frame under them blurred by itself.
+TEST(KitGpuCaptures, TheShownFrameIsBlurredUnderItsOverlaysAsOnThePlainRoad) {
+    test_display::VirtualDisplay display;
+    if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
+    static int backdrop = 0, under = 0;
+    const auto frame = [](const Pictures& p, int shift) {
+        KitClearDrawTarget(nullptr);
+        KitSetBlendMode(KitBlendNone, 0);
+        KitDrawImage(0, 0, p.sky, 0);
+        KitDrawImage(300 + shift, 200, p.small, 0);
+        if (shift > 0) KitCopyDrawTargetToImage(0, 0, 1280, 720, under);
+        KitBeginOverlayDraws();
+        for (const int y : {0, 560}) {
+            KitSetBlendMode(KitBlendAlpha, 170);
+            KitDrawRectangle(0, y, 1280, y + 40, KitMakeColor(240, 240, 250), 1);
+            KitDrawImageRotated(700, y + 20, 1.0, 0.4, p.soft, 1);
+            KitSetBlendMode(KitBlendNone, 0);
+        }
+        KitEndOverlayDraws();
+    };
+    const std::vector<Step> steps = {
+        [&frame](const Pictures& p) {
+            backdrop = KitCreateScreenImage(1280, 720, 0);
+            under = KitCreateScreenImage(1280, 720, 0);
+            frame(p, 0);
+        },
+        [&frame](const Pictures& p) { frame(p, 50); },
+        [](const Pictures&) {
+            EXPECT_EQ(KitShownFrameUnderOverlays(), 1);
+            EXPECT_EQ(KitBlurShownFrameToImage(backdrop, 6), 0);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, backdrop, 0);
+        },
+        [](const Pictures&) {
+            EXPECT_EQ(KitBlurImage(under, 6), 0);
+            KitClearDrawTarget(nullptr);
+            KitDrawImage(0, 0, under, 0);
+            for (int* h : {&backdrop, &under}) KitReleaseHandle(*h);
+        },
+    };
+    const auto plain = DrawFrames(false, steps);
+    const auto fast = DrawFrames(true, steps);
+    if (plain.empty()) GTEST_SKIP() << "no OpenGL renderer on the virtual display";
+    ExpectSameFrames(plain, fast);
+    ASSERT_EQ(fast.size(), 4u);
+    EXPECT_TRUE(fast[2] == fast[3]) << "the backdrop is not the frame under the overlays";
+}
+
 } // namespace
