@@ -47,6 +47,17 @@ protected:
         p.roster[0].name[0] = u'A';
     }
     void WriteSlot(int slot, const Player& p) { ASSERT_TRUE(p.SaveSlot(slot)); }
+    // The damaged caption, "Broken slot" in every language (the message
+    // table's, in the language chosen), and a good game in slot 3.
+    void WriteBrokenCaptionAndSlot3() {
+        SystemMessageRow& text = *w->data.SystemMessage.Edit(483);
+        text.valid = 1;
+        text.language = &w->file.systemSave.language();
+        text.text = {u"Broken slot", u"Broken slot", u"Broken slot", u"Broken slot"};
+        auto game = std::make_unique<Player>();
+        MakeGame(*game, 500);
+        WriteSlot(3, *game);
+    }
     static std::string SlotPath(int slot) { return "save/save" + std::to_string(slot) + ".dat"; }
 };
 
@@ -103,14 +114,7 @@ TEST_F(SaveScreenTest, SlotsThatFailTheirChecksShowAsEmptyAndCannotBeLoaded) {
 
 // A cut file is told apart from a missing one in the cell's caption.
 TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
-    // The caption is the message table's, in the language chosen.
-    SystemMessageRow& text = *w->data.SystemMessage.Edit(483);
-    text.valid = 1;
-    text.language = &w->file.systemSave.language();
-    text.text = {u"Broken slot", u"Broken slot", u"Broken slot", u"Broken slot"};
-    auto game = std::make_unique<Player>();
-    MakeGame(*game, 500);
-    WriteSlot(3, *game);
+    WriteBrokenCaptionAndSlot3();
     fs::resize_file(SlotPath(3), fs::file_size(SlotPath(3)) - 1);
     OpenScene(kLoad);
     ASSERT_EQ(LoadMenu().ready, 1);
@@ -127,13 +131,7 @@ TEST_F(SaveScreenTest, ADamagedSlotIsCaptionedApartFromAnEmptyOne) {
 // damaged: it shows as a slot not read, its file stays where it is, and it
 // is read again once handles are free.
 TEST_F(SaveScreenTest, ASlotNotOpenedForWantOfHandlesIsReadAgainNotDamaged) {
-    SystemMessageRow& text = *w->data.SystemMessage.Edit(483);
-    text.valid = 1;
-    text.language = &w->file.systemSave.language();
-    text.text = {u"Broken slot", u"Broken slot", u"Broken slot", u"Broken slot"};
-    auto game = std::make_unique<Player>();
-    MakeGame(*game, 500);
-    WriteSlot(3, *game);
+    WriteBrokenCaptionAndSlot3();
     const auto size = fs::file_size(SlotPath(3));
     OpenScene(kLoad);
     ASSERT_EQ(LoadMenu().ready, 1);
