@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
             window = true;
         } else if (arg == "--slowest") {
             slowest = true;
+        } else if (arg.rfind("--benchmark_", 0) == 0) {
+            // The other benchmarks' flags, given to every bench by one
+            // command: this one has no use for them.
         } else {
             std::fprintf(arg == "--help" ? stdout : stderr,
                          "usage: bench_play_frames [--window] [--slowest]\n"
