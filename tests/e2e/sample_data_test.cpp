@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +21,17 @@
 #include <string_view>
 #include <vector>
 
+#include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_phase.h"
+#include "field/main/scene_main.h"
 #include "files/file_layer.h"
 #include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
+#include "framework/scene_gadget.h"
 #include "menus/title/scene_start.h"
+#include "menus/town/menu_main_side.h"
+#include "menus/title/scene_title.h"
 #include "menus/town/menu_main_dungeon_list.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
@@ -687,6 +694,17 @@ std::vector<std::vector<std::u16string>> ScriptLines(const fs::path& path) {
     return lines;
 }
 
+// The music the game plays by a fixed number, not by a row that names it:
+// the title, the town's places, an episode that presets its scene, battles,
+// FOE battles and the victory.
+std::vector<int> MusicPlayedByNumber() {
+    std::vector<int> ids{SceneTitle::kMusic, SceneGadgetEventTown::kPresetMusic, InterfaceBattlePhase::kBattleMusic,
+                         InterfaceBattlePhase::kFoeBattleMusic, InterfaceBattlePhase::kVictoryMusic};
+    for (std::size_t place = 1; place < std::size(SceneMain::kPlaceMusic); ++place)
+        ids.push_back(SceneMain::kPlaceMusic[place]);
+    return ids;
+}
+
 int ScriptInt(const std::vector<std::u16string>& fields, std::size_t column) {
     return column < fields.size() ? std::atoi(Narrow(fields[column]).c_str()) : 0;
 }
@@ -755,9 +773,7 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
     for (int id = 1; id < data.ScenarioEpisodeInfoBattle.size(); ++id)
         if (data.ScenarioEpisodeInfoBattle[id].valid)
             music(data.ScenarioEpisodeInfoBattle[id].bgm, row("ScenarioEpisodeInfoBattle", id));
-    // The music the game plays by fixed ids: the title, places 1 and 2 of
-    // the town, battles and the victory.
-    for (int id : {37, 38, 39, 41, 56}) music(id, "the game itself");
+    for (int id : MusicPlayedByNumber()) music(id, "the game itself");
     for (int id = 0; id < data.UnitMaterial.size(); ++id) {
         const UnitMaterialRow& material = data.UnitMaterial[id];
         if (!material.valid || material.GetText3().empty()) continue;
@@ -802,6 +818,18 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
 }
 
 }  // namespace
+
+// A track the game plays by number but lacks is silence: a FOE battle
+// stopped the floor's music and played none.
+TEST(SampleDataSounds, EveryTrackTheGamePlaysByNumberHasItsRowAndFile) {
+    for (int id : MusicPlayedByNumber()) {
+        SCOPED_TRACE("music " + std::to_string(id));
+        EXPECT_NE(GameTable("SoundBgm").Row(id), nullptr);
+        EXPECT_TRUE(fs::exists(kGame / "bgm" / Numbered("bgm%03d.ogg", id)));
+    }
+    EXPECT_NE(GameTable("ImageBackground").Row(SceneGadgetEventTown::kPresetBackground), nullptr)
+        << "the background of an episode that presets its scene";
+}
 
 // A talk line advances when its voice ends, so each voiced line's voice lasts
 // as long as a new player takes to read the line in its longest language:
