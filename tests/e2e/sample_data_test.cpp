@@ -1227,6 +1227,50 @@ TEST(SampleDataTexts, EveryChestTrapSaysWhatItDid) {
     EXPECT_GE(rows, 9);
 }
 
+// The battle's auto and speed switches turn by the wheel alone, a click does
+// nothing: their help lines say so with the word the speed's guide line uses
+// for the wheel ("Wheel: change the setting"), in every language.
+TEST(SampleDataTexts, TheWheelSwitchesHelpNamesTheWheel) {
+    constexpr int kSpeedHelp = 24, kWheelGuide = 25;
+    const TableFile& messages = GameTable("SystemMessage");
+    const std::vector<std::u16string>* guide = messages.Row(kWheelGuide);
+    ASSERT_NE(guide, nullptr);
+    const auto lower = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        return text;
+    };
+    for (int row : {InterfaceBattle::AutoHelpRow(0), InterfaceBattle::AutoHelpRow(1), InterfaceBattle::AutoHelpRow(2),
+                    kSpeedHelp}) {
+        const std::vector<std::u16string>* help = messages.Row(row);
+        ASSERT_NE(help, nullptr) << row;
+        for (std::size_t column = 2; column <= 5; ++column) {
+            const std::u16string& line = (*guide)[column];
+            const std::u16string wheel = line.substr(0, std::min(line.find(u':'), line.find(u'\uFF1A')));
+            ASSERT_FALSE(wheel.empty() || wheel == line) << "column " << column << " of the guide line";
+            EXPECT_NE(lower((*help)[column]).find(lower(wheel)), std::u16string::npos)
+                << "SystemMessage " << row << " column " << column << ": " << Narrow((*help)[column]);
+        }
+    }
+}
+
+// Looking a chest over marks the suspect traps red on the disarm list's
+// buttons; the message typed after the inspection sends the player there,
+// in every language.
+TEST(SampleDataTexts, TheChestsInspectionPointsToTheDisarmList) {
+    constexpr int kInspected = 31;
+    const std::vector<std::u16string>* row = GameTable("SystemMessage").Row(kInspected);
+    ASSERT_NE(row, nullptr);
+    const auto holdsOne = [](const std::u16string& text, std::initializer_list<const char16_t*> words) {
+        return std::any_of(words.begin(), words.end(), [&text](const char16_t* w) { return text.find(w) != text.npos; });
+    };
+    for (std::size_t column = 2; column <= 5; ++column) {
+        const std::u16string& text = (*row)[column];
+        EXPECT_TRUE(holdsOne(text, {u"disarm list", u"解除の一覧", u"解除列表"})) << Narrow(text);
+        EXPECT_TRUE(holdsOne(text, {u"red", u"赤", u"红", u"紅"})) << Narrow(text);
+    }
+}
+
 // The player is named with the first member, made in the town: the prologue
 // and every event it leads to play before, so none of their lines names
 // the player ("<pl>" would read as an empty name) in any language.
