@@ -182,15 +182,10 @@ struct SheetCut {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-SheetCut CutFromSheet(int id) {
-    const TableFile& image = GameTable("Image");
+SheetCut CutFromPage(const fs::path& path, int left, int top, int width, int height) {
     SheetCut cut;
-    if (!image.byId.count(id)) return cut;
-    const int height = image.Int(id, 2), sheet = image.Int(id, 5), width = image.Int(id, 6);
-    const int left = image.Int(id, 7), top = image.Int(id, 8);
     int pageWidth = 0, pageHeight = 0;
     std::vector<std::uint32_t> page;
-    const fs::path path = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet);
     if (!KitReadPngFile(path.string(), &pageWidth, &pageHeight, page) || left + width > pageWidth ||
         top + height > pageHeight)
         return cut;
@@ -199,6 +194,41 @@ SheetCut CutFromSheet(int id) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) cut.pixels.push_back(page[static_cast<std::size_t>(top + y) * pageWidth + left + x]);
     return cut;
+}
+
+SheetCut CutFromSheet(int id) {
+    const TableFile& image = GameTable("Image");
+    if (!image.byId.count(id)) return {};
+    const fs::path sheet = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", image.Int(id, 5));
+    return CutFromPage(sheet, image.Int(id, 7), image.Int(id, 8), image.Int(id, 6), image.Int(id, 2));
+}
+
+SheetCut CutIcon(int id) {
+    const TableFile& icon = GameTable("ImageIcon");
+    if (!icon.byId.count(id)) return {};
+    const fs::path sheet = kGame / "resource" / "icon" / Numbered("iconlist_%02d.png", icon.Int(id, 4));
+    return CutFromPage(sheet, icon.Int(id, 9), icon.Int(id, 10), icon.Int(id, 8), icon.Int(id, 7));
+}
+
+// A rectangle on the screen, its right and bottom edges outside it.
+struct LayoutRect {
+    int x1, y1, x2, y2;
+    bool Meets(const LayoutRect& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+
+// The contrast ratio of two colours by their relative luminance (sRGB).
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    const auto luminance = [](std::uint32_t argb) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const double c = ((argb >> (16 - 8 * k)) & 0xFF) / 255.0;
+            sum += weights[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The title rolls its sky (Image 705) down over its own top while the
@@ -518,6 +548,30 @@ TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
         EXPECT_GT(advance, 0);
         EXPECT_GE(strip.width, 10 * width);
         EXPECT_GE(strip.height, height);
+    }
+}
+
+// The floor map's mark of the stairs and the way out (ImageIcon 612, drawn
+// 16 pixels wide) reads at a glance on a floor square (613) and on a hidden
+// one (614) alike: it fills a good part of its square, and most of it
+// stands apart from the square by 3:1, the least contrast of a graphic
+// that must be made out.
+TEST(SampleDataTables, TheWayOutMarkStandsOutOnTheFloorMap) {
+    constexpr int kMark = 612;
+    const SheetCut mark = CutIcon(kMark);
+    ASSERT_GT(mark.width, 0);
+    std::vector<std::uint32_t> opaque;
+    for (std::uint32_t p : mark.pixels)
+        if (p >> 24 >= 200) opaque.push_back(p);
+    EXPECT_GE(opaque.size() * 3, mark.pixels.size()) << "a speck";
+    for (int square : {613, 614}) {
+        const SheetCut cut = CutIcon(square);
+        ASSERT_GT(cut.width, 0) << square;
+        const std::uint32_t fill = cut.At(cut.width / 2, cut.height / 2);
+        const auto apart =
+            std::count_if(opaque.begin(), opaque.end(), [fill](std::uint32_t p) { return Contrast(p, fill) >= 3; });
+        EXPECT_GE(apart * 5, std::ssize(opaque) * 2)
+            << "on ImageIcon " << square << ": " << apart << " of " << opaque.size();
     }
 }
 
