@@ -310,24 +310,21 @@ TEST(SampleDataTables, TheFloorLabelStandsClearOfTheChestScreen) {
     const TableFile& child = GameTable("DesignScreenChild");
     const TableFile& screen = GameTable("DesignScreen");
     const TableFile& number = GameTable("FontNumber");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto origin = [&](int id, int column) { return screen.Int(child.Int(id, 15), column); };
     const auto picture = [&](int id) {
         const SheetCut cut = CutFromSheet(child.Int(id, 9));
         const int x = origin(id, 9) + child.Int(id, 18), y = origin(id, 10) + child.Int(id, 19);
-        return Rect{x, y, x + cut.width, y + cut.height};
+        return LayoutRect{x, y, x + cut.width, y + cut.height};
     };
     const int font = child.Int(290, 6), digits = child.Int(290, 5);
     const int x = origin(290, 9) + child.Int(290, 18), y = origin(290, 10) + child.Int(290, 19);
     ASSERT_GT(number.Int(font, 6), 0);
-    const Rect floor[] = {{x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)},
-                          picture(294)};
+    const LayoutRect floor[] = {
+        {x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)}, picture(294)};
     for (int frame : {600, 602, 603}) {
-        const Rect q = picture(frame);
-        for (const Rect& r : floor)
-            EXPECT_FALSE(r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2)
+        const LayoutRect q = picture(frame);
+        for (const LayoutRect& r : floor)
+            EXPECT_FALSE(r.Meets(q))
                 << "the floor label at " << r.x1 << "," << r.y1 << " meets DesignScreenChild " << frame;
     }
 }
@@ -418,18 +415,14 @@ TEST(SampleDataTables, SaveCellsClearTheGuideAndTheBadgeClearsTheirCaption) {
 // sign under the description band, which a hovered battle command fills.
 TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
     const TableFile& child = GameTable("DesignScreenChild");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto placed = [&child](int id) {
         const SheetCut picture = CutFromSheet(child.Int(id, 9));
         const int x = child.Int(id, 18), y = child.Int(id, 19);
-        return Rect{x, y, x + picture.width, y + picture.height};
+        return LayoutRect{x, y, x + picture.width, y + picture.height};
     };
     for (const auto& [a, b] : std::vector<std::pair<int, int>>{{294, 280}}) {
-        const Rect r = placed(a), q = placed(b);
-        const bool meet = r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2;
-        EXPECT_FALSE(meet) << "DesignScreenChild " << a << " meets " << b;
+        const LayoutRect r = placed(a), q = placed(b);
+        EXPECT_FALSE(r.Meets(q)) << "DesignScreenChild " << a << " meets " << b;
     }
 }
 
@@ -438,25 +431,97 @@ TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
 // stand clear of the side panel's roster slots, its funds and its play time.
 TEST(SampleDataTables, TheKeyGuidesRowsAndTheDescriptionBandClearTheSidePanel) {
     const TableFile& child = GameTable("DesignScreenChild");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto placed = [&child](int id, int picture, int row) {
         const SheetCut cut = CutFromSheet(picture > 0 ? picture : child.Int(id, 9));
         const int x = child.Int(id, 18), y = child.Int(id, 19) + row * child.Int(id, 14);
-        return Rect{x, y, x + cut.width, y + cut.height};
+        return LayoutRect{x, y, x + cut.width, y + cut.height};
     };
-    std::vector<std::pair<std::string, Rect>> panel = {{"the funds", placed(398, 0, 0)}, {"the play time", placed(326, 0, 0)}};
+    std::vector<std::pair<std::string, LayoutRect>> panel = {{"the funds", placed(398, 0, 0)},
+                                                             {"the play time", placed(326, 0, 0)}};
     for (int slot = 0; slot < 8; ++slot) panel.push_back({"roster slot " + std::to_string(slot), placed(321, 0, slot)});
-    const std::pair<std::string, Rect> over[] = {{"guide row 0", placed(313, 736, 0)},
+    const std::pair<std::string, LayoutRect> over[] = {{"guide row 0", placed(313, 736, 0)},
                                                  {"guide row 1", placed(313, 817, 1)},
                                                  {"the description band", placed(280, 0, 0)}};
     for (const auto& [what, g] : over) {
         ASSERT_GT(g.y2, g.y1) << what;
         for (const auto& [name, r] : panel) {
             ASSERT_GT(r.y2, r.y1) << name;
-            EXPECT_FALSE(g.x1 < r.x2 && r.x1 < g.x2 && g.y1 < r.y2 && r.y1 < g.y2) << what << " meets " << name;
+            EXPECT_FALSE(g.Meets(r)) << what << " meets " << name;
         }
+    }
+}
+
+// The description band (DesignScreenChild 280) shows along the top of the
+// screen whenever what the pointer rests on has a help line: over the town,
+// the floor, the battle and its chest, and every dialog (class change,
+// skill actions, formation, tactics, the skill tree, the libraries, the
+// options, save and load, ...). So no row, label or icon of any screen lies
+// under it. Only the pictures behind a screen may: a dialog's band or the
+// field's frame, as wide as the description band or wider, and the
+// standing pictures of the member panel, the character dialog and the
+// level-up dialog. A row's steps run right and down, so its first cell is
+// the one nearest the band.
+TEST(SampleDataTables, NoRowLabelOrIconLiesUnderTheDescriptionBand) {
+    constexpr int kBand = 280;
+    const std::set<int> standingPictures = {331, 345, 592};
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& screen = GameTable("DesignScreen");
+    const TableFile& image = GameTable("Image");
+    const TableFile& font = GameTable("Font");
+    const auto placed = [&](int id) {
+        const int layout = child.Int(id, 15), picture = child.Int(id, 9);
+        const int x = child.Int(id, 18) + std::max(0, screen.Int(layout, 9));
+        const int y = child.Int(id, 19) + std::max(0, screen.Int(layout, 10));
+        if (picture > 0) return LayoutRect{x, y, x + image.Int(picture, 6), y + image.Int(picture, 2)};
+        // A text (or an icon the code picks) as tall as a line of the row's
+        // font; a right-aligned one ends at x.
+        const int line = std::max(1, font.Int(child.Int(id, 4), 7) * 3 / 2);
+        return child.Int(id, 2) == 1 ? LayoutRect{x - 1, y, x, y + line} : LayoutRect{x, y, x + 1, y + line};
+    };
+    const LayoutRect band = placed(kBand);
+    ASSERT_GT(band.x2 - band.x1, 0);
+    ASSERT_GT(band.y2 - band.y1, 0);
+    int checked = 0;
+    for (const auto& [id, index] : child.byId) {
+        if (child.Int(id, 15) == child.Int(kBand, 15) || standingPictures.count(id)) continue;
+        const LayoutRect r = placed(id);
+        if (child.Int(id, 9) > 0 && r.x2 - r.x1 >= band.x2 - band.x1) continue;
+        SCOPED_TRACE("DesignScreenChild " + std::to_string(id) + " at " + std::to_string(r.x1) + "," +
+                     std::to_string(r.y1));
+        EXPECT_GE(child.Int(id, 12), 0);
+        EXPECT_GE(child.Int(id, 14), 0);
+        EXPECT_FALSE(r.Meets(band)) << "lies under the band";
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+}
+
+// A focused roster slot's position button (DesignScreenChild 711, drawn with
+// Image 1203, or 1204 while hovered) stands inside its slot (321) and clear
+// of the member's face at the slot's right end, of the first row of status
+// names (726) and of the HP gauge (323).
+TEST(SampleDataTables, ThePositionButtonStandsClearOfTheFaceInItsSlot) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& image = GameTable("Image");
+    const TableFile& font = GameTable("Font");
+    const auto at = [&child](int id, int w, int h) {
+        const int x = child.Int(id, 18), y = child.Int(id, 19);
+        return LayoutRect{x, y, x + w, y + h};
+    };
+    const LayoutRect slot = at(321, image.Int(child.Int(321, 9), 6), image.Int(child.Int(321, 9), 2));
+    const int faceRight = slot.x1 + MenuMainSide::kFaceRight, faceTop = slot.y1 + MenuMainSide::kFaceTop;
+    const LayoutRect face{faceRight - MenuMainSide::kFaceSide, faceTop, faceRight, faceTop + MenuMainSide::kFaceSide};
+    const LayoutRect statuses = at(726, 3 * child.Int(726, 12), font.Int(child.Int(726, 4), 7) * 3 / 2);
+    const LayoutRect gauge = at(323, MenuMainSide::kGaugeWidth, MenuMainSide::kGaugeHeight);
+    for (int picture : {1203, 1204}) {
+        SCOPED_TRACE("Image " + std::to_string(picture));
+        const LayoutRect button = at(711, image.Int(picture, 6), image.Int(picture, 2));
+        ASSERT_GT(button.x2, button.x1);
+        EXPECT_TRUE(button.x1 >= slot.x1 && button.y1 >= slot.y1 && button.x2 <= slot.x2 && button.y2 <= slot.y2)
+            << "outside its slot";
+        EXPECT_FALSE(button.Meets(face)) << "on the face";
+        EXPECT_FALSE(button.Meets(statuses)) << "on the status names";
+        EXPECT_FALSE(button.Meets(gauge)) << "on the HP gauge";
     }
 }
 
