@@ -93,6 +93,9 @@ public:
 // The town's event queue; the scenario's town rules fill and consume it.
 class SceneGadgetEventTown : public SceneGadgetBase {
 public:
+    // The music and background an episode that presets its scene starts with.
+    static constexpr int kPresetMusic = 5, kPresetBackground = 7;
+
     void Clear() override;
     // The three rebuilds of the town check, in this order.
     void RebuildPlaceEpisodes();

@@ -219,8 +219,8 @@ bool SceneGadgetEventTown::StartNextEpisode() {
     event->LoadEventFile(row.event, event->Language());
     if (event->eventLines[static_cast<std::size_t>(row.event)].empty()) return false;
     if (row.presetScene) {
-        event->QueueBgm(5);
-        event->QueueBg(7);
+        event->QueueBgm(kPresetMusic);
+        event->QueueBg(kPresetBackground);
     }
     if (!event->StartEvent(row.event, true, true, false)) return false;
     if (row.battleEpisode) episodeBattles.push_back(data->ScenarioEpisodeInfoBattle[e].afterVictoryEvent);

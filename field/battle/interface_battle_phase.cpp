@@ -365,8 +365,8 @@ void InterfaceBattlePhase::EndCheckAndFinish() {
 
 void InterfaceBattlePhase::PlayBattleBgm() {
     const BattleRequest& request = context.sceneParam->battle;
-    int id = request.episodeBattle ? request.episodeBgm : request.foeBattle ? 42 : 41;
-    if (battle->battleEnded && request.outcome == kBattleVictory) id = 56;
+    int id = request.episodeBattle ? request.episodeBgm : request.foeBattle ? kFoeBattleMusic : kBattleMusic;
+    if (battle->battleEnded && request.outcome == kBattleVictory) id = kVictoryMusic;
     if (context.sound != nullptr) context.sound->bgm.Play(id, 1, true, 0);
 }
 

@@ -17,6 +17,9 @@ class InterfaceBattle;
 
 class InterfaceBattlePhase : public InterfaceBase, public BattleScriptUnits {
 public:
+    // The music of a battle, of a FOE battle and of the victory.
+    static constexpr int kBattleMusic = 41, kFoeBattleMusic = 42, kVictoryMusic = 56;
+
     void Reset() override;
     void Bind(InterfaceBattle* owner);
 

@@ -23,6 +23,8 @@ public:
     // The sheet of the field's frame, loaded on its first frame.
     static constexpr int kFrameSheet = 7;
     static constexpr int kOpeningPlace = 1;   // the town place the scene opens on
+    // The music of town places 1..4, whatever their rows name.
+    static constexpr int kPlaceMusic[5] = {0, 38, 39, 40, 38};
     // The picture whose opaque pixels are the field window the field is drawn in.
     static constexpr int kWindowMask = 893;
     // The pictures round the field, drawn every frame in this order:

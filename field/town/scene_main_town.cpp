@@ -94,7 +94,7 @@ void SceneMain::TownTick() {
 
     const int place = block.counters[PlayerCounter::CurrentTownPlace];
     if (record->takesInput && block.gameFlags[TownFlag::ResultCoverShowing] == 0 && place >= 1 && place <= 4)
-        sound->bgm.Play(place == 2 ? 39 : place == 3 ? 40 : 38, 1, false, 1);
+        sound->bgm.Play(kPlaceMusic[place], 1, false, 1);
 
     if (CheckTownEvents() || block.counters[PlayerCounter::CurrentDungeon] != 0) return;
 

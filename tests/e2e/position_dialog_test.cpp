@@ -34,8 +34,8 @@ TEST(PositionDialog, AClickOnAReserveSwapsItIntoTheParty) {
     const std::vector<std::uint32_t> open = RunFrames(40);
     EXPECT_FALSE(g_sceneSet.dialogPosition.grid.items[0].masked);
     // The reserve's box stands over the blurred town; the empty blocks too.
-    EXPECT_TRUE(BoxChanged(town, open, 40, 30, 270, 100));
-    EXPECT_TRUE(BoxChanged(town, open, 440, 30, 670, 100));
+    EXPECT_TRUE(BoxChanged(town, open, 40, 46, 270, 116));
+    EXPECT_TRUE(BoxChanged(town, open, 440, 46, 670, 116));
 
     KitInjectMouseMove(150, 60);
     StepFrames(3);

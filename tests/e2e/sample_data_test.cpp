@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +21,17 @@
 #include <string_view>
 #include <vector>
 
+#include "field/battle/interface_battle.h"
+#include "field/battle/interface_battle_phase.h"
+#include "field/main/scene_main.h"
 #include "files/file_layer.h"
 #include "kit/sound/audio_decode.h"
 #include "kit/kit.h"
 #include "kit/kit_gfx.h"
+#include "framework/scene_gadget.h"
 #include "menus/title/scene_start.h"
+#include "menus/town/menu_main_side.h"
+#include "menus/title/scene_title.h"
 #include "menus/town/menu_main_dungeon_list.h"
 #include "tables/manager_gadget_data.h"
 #include "tables/text_format.h"
@@ -175,15 +182,10 @@ struct SheetCut {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-SheetCut CutFromSheet(int id) {
-    const TableFile& image = GameTable("Image");
+SheetCut CutFromPage(const fs::path& path, int left, int top, int width, int height) {
     SheetCut cut;
-    if (!image.byId.count(id)) return cut;
-    const int height = image.Int(id, 2), sheet = image.Int(id, 5), width = image.Int(id, 6);
-    const int left = image.Int(id, 7), top = image.Int(id, 8);
     int pageWidth = 0, pageHeight = 0;
     std::vector<std::uint32_t> page;
-    const fs::path path = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", sheet);
     if (!KitReadPngFile(path.string(), &pageWidth, &pageHeight, page) || left + width > pageWidth ||
         top + height > pageHeight)
         return cut;
@@ -192,6 +194,41 @@ SheetCut CutFromSheet(int id) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) cut.pixels.push_back(page[static_cast<std::size_t>(top + y) * pageWidth + left + x]);
     return cut;
+}
+
+SheetCut CutFromSheet(int id) {
+    const TableFile& image = GameTable("Image");
+    if (!image.byId.count(id)) return {};
+    const fs::path sheet = kGame / "resource" / "cg" / Numbered("imagearchive_%02d.png", image.Int(id, 5));
+    return CutFromPage(sheet, image.Int(id, 7), image.Int(id, 8), image.Int(id, 6), image.Int(id, 2));
+}
+
+SheetCut CutIcon(int id) {
+    const TableFile& icon = GameTable("ImageIcon");
+    if (!icon.byId.count(id)) return {};
+    const fs::path sheet = kGame / "resource" / "icon" / Numbered("iconlist_%02d.png", icon.Int(id, 4));
+    return CutFromPage(sheet, icon.Int(id, 9), icon.Int(id, 10), icon.Int(id, 8), icon.Int(id, 7));
+}
+
+// A rectangle on the screen, its right and bottom edges outside it.
+struct LayoutRect {
+    int x1, y1, x2, y2;
+    bool Meets(const LayoutRect& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+
+// The contrast ratio of two colours by their relative luminance (sRGB).
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    const auto luminance = [](std::uint32_t argb) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const double c = ((argb >> (16 - 8 * k)) & 0xFF) / 255.0;
+            sum += weights[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The title rolls its sky (Image 705) down over its own top while the
@@ -273,24 +310,21 @@ TEST(SampleDataTables, TheFloorLabelStandsClearOfTheChestScreen) {
     const TableFile& child = GameTable("DesignScreenChild");
     const TableFile& screen = GameTable("DesignScreen");
     const TableFile& number = GameTable("FontNumber");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto origin = [&](int id, int column) { return screen.Int(child.Int(id, 15), column); };
     const auto picture = [&](int id) {
         const SheetCut cut = CutFromSheet(child.Int(id, 9));
         const int x = origin(id, 9) + child.Int(id, 18), y = origin(id, 10) + child.Int(id, 19);
-        return Rect{x, y, x + cut.width, y + cut.height};
+        return LayoutRect{x, y, x + cut.width, y + cut.height};
     };
     const int font = child.Int(290, 6), digits = child.Int(290, 5);
     const int x = origin(290, 9) + child.Int(290, 18), y = origin(290, 10) + child.Int(290, 19);
     ASSERT_GT(number.Int(font, 6), 0);
-    const Rect floor[] = {{x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)},
-                          picture(294)};
+    const LayoutRect floor[] = {
+        {x, y, x + (digits - 1) * number.Int(font, 7) + number.Int(font, 6), y + number.Int(font, 3)}, picture(294)};
     for (int frame : {600, 602, 603}) {
-        const Rect q = picture(frame);
-        for (const Rect& r : floor)
-            EXPECT_FALSE(r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2)
+        const LayoutRect q = picture(frame);
+        for (const LayoutRect& r : floor)
+            EXPECT_FALSE(r.Meets(q))
                 << "the floor label at " << r.x1 << "," << r.y1 << " meets DesignScreenChild " << frame;
     }
 }
@@ -381,18 +415,14 @@ TEST(SampleDataTables, SaveCellsClearTheGuideAndTheBadgeClearsTheirCaption) {
 // sign under the description band, which a hovered battle command fills.
 TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
     const TableFile& child = GameTable("DesignScreenChild");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto placed = [&child](int id) {
         const SheetCut picture = CutFromSheet(child.Int(id, 9));
         const int x = child.Int(id, 18), y = child.Int(id, 19);
-        return Rect{x, y, x + picture.width, y + picture.height};
+        return LayoutRect{x, y, x + picture.width, y + picture.height};
     };
     for (const auto& [a, b] : std::vector<std::pair<int, int>>{{294, 280}}) {
-        const Rect r = placed(a), q = placed(b);
-        const bool meet = r.x1 < q.x2 && q.x1 < r.x2 && r.y1 < q.y2 && q.y1 < r.y2;
-        EXPECT_FALSE(meet) << "DesignScreenChild " << a << " meets " << b;
+        const LayoutRect r = placed(a), q = placed(b);
+        EXPECT_FALSE(r.Meets(q)) << "DesignScreenChild " << a << " meets " << b;
     }
 }
 
@@ -401,25 +431,97 @@ TEST(SampleDataTables, PicturesShownTogetherDoNotMeet) {
 // stand clear of the side panel's roster slots, its funds and its play time.
 TEST(SampleDataTables, TheKeyGuidesRowsAndTheDescriptionBandClearTheSidePanel) {
     const TableFile& child = GameTable("DesignScreenChild");
-    struct Rect {
-        int x1, y1, x2, y2;
-    };
     const auto placed = [&child](int id, int picture, int row) {
         const SheetCut cut = CutFromSheet(picture > 0 ? picture : child.Int(id, 9));
         const int x = child.Int(id, 18), y = child.Int(id, 19) + row * child.Int(id, 14);
-        return Rect{x, y, x + cut.width, y + cut.height};
+        return LayoutRect{x, y, x + cut.width, y + cut.height};
     };
-    std::vector<std::pair<std::string, Rect>> panel = {{"the funds", placed(398, 0, 0)}, {"the play time", placed(326, 0, 0)}};
+    std::vector<std::pair<std::string, LayoutRect>> panel = {{"the funds", placed(398, 0, 0)},
+                                                             {"the play time", placed(326, 0, 0)}};
     for (int slot = 0; slot < 8; ++slot) panel.push_back({"roster slot " + std::to_string(slot), placed(321, 0, slot)});
-    const std::pair<std::string, Rect> over[] = {{"guide row 0", placed(313, 736, 0)},
+    const std::pair<std::string, LayoutRect> over[] = {{"guide row 0", placed(313, 736, 0)},
                                                  {"guide row 1", placed(313, 817, 1)},
                                                  {"the description band", placed(280, 0, 0)}};
     for (const auto& [what, g] : over) {
         ASSERT_GT(g.y2, g.y1) << what;
         for (const auto& [name, r] : panel) {
             ASSERT_GT(r.y2, r.y1) << name;
-            EXPECT_FALSE(g.x1 < r.x2 && r.x1 < g.x2 && g.y1 < r.y2 && r.y1 < g.y2) << what << " meets " << name;
+            EXPECT_FALSE(g.Meets(r)) << what << " meets " << name;
         }
+    }
+}
+
+// The description band (DesignScreenChild 280) shows along the top of the
+// screen whenever what the pointer rests on has a help line: over the town,
+// the floor, the battle and its chest, and every dialog (class change,
+// skill actions, formation, tactics, the skill tree, the libraries, the
+// options, save and load, ...). So no row, label or icon of any screen lies
+// under it. Only the pictures behind a screen may: a dialog's band or the
+// field's frame, as wide as the description band or wider, and the
+// standing pictures of the member panel, the character dialog and the
+// level-up dialog. A row's steps run right and down, so its first cell is
+// the one nearest the band.
+TEST(SampleDataTables, NoRowLabelOrIconLiesUnderTheDescriptionBand) {
+    constexpr int kBand = 280;
+    const std::set<int> standingPictures = {331, 345, 592};
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& screen = GameTable("DesignScreen");
+    const TableFile& image = GameTable("Image");
+    const TableFile& font = GameTable("Font");
+    const auto placed = [&](int id) {
+        const int layout = child.Int(id, 15), picture = child.Int(id, 9);
+        const int x = child.Int(id, 18) + std::max(0, screen.Int(layout, 9));
+        const int y = child.Int(id, 19) + std::max(0, screen.Int(layout, 10));
+        if (picture > 0) return LayoutRect{x, y, x + image.Int(picture, 6), y + image.Int(picture, 2)};
+        // A text (or an icon the code picks) as tall as a line of the row's
+        // font; a right-aligned one ends at x.
+        const int line = std::max(1, font.Int(child.Int(id, 4), 7) * 3 / 2);
+        return child.Int(id, 2) == 1 ? LayoutRect{x - 1, y, x, y + line} : LayoutRect{x, y, x + 1, y + line};
+    };
+    const LayoutRect band = placed(kBand);
+    ASSERT_GT(band.x2 - band.x1, 0);
+    ASSERT_GT(band.y2 - band.y1, 0);
+    int checked = 0;
+    for (const auto& [id, index] : child.byId) {
+        if (child.Int(id, 15) == child.Int(kBand, 15) || standingPictures.count(id)) continue;
+        const LayoutRect r = placed(id);
+        if (child.Int(id, 9) > 0 && r.x2 - r.x1 >= band.x2 - band.x1) continue;
+        SCOPED_TRACE("DesignScreenChild " + std::to_string(id) + " at " + std::to_string(r.x1) + "," +
+                     std::to_string(r.y1));
+        EXPECT_GE(child.Int(id, 12), 0);
+        EXPECT_GE(child.Int(id, 14), 0);
+        EXPECT_FALSE(r.Meets(band)) << "lies under the band";
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+}
+
+// A focused roster slot's position button (DesignScreenChild 711, drawn with
+// Image 1203, or 1204 while hovered) stands inside its slot (321) and clear
+// of the member's face at the slot's right end, of the first row of status
+// names (726) and of the HP gauge (323).
+TEST(SampleDataTables, ThePositionButtonStandsClearOfTheFaceInItsSlot) {
+    const TableFile& child = GameTable("DesignScreenChild");
+    const TableFile& image = GameTable("Image");
+    const TableFile& font = GameTable("Font");
+    const auto at = [&child](int id, int w, int h) {
+        const int x = child.Int(id, 18), y = child.Int(id, 19);
+        return LayoutRect{x, y, x + w, y + h};
+    };
+    const LayoutRect slot = at(321, image.Int(child.Int(321, 9), 6), image.Int(child.Int(321, 9), 2));
+    const int faceRight = slot.x1 + MenuMainSide::kFaceRight, faceTop = slot.y1 + MenuMainSide::kFaceTop;
+    const LayoutRect face{faceRight - MenuMainSide::kFaceSide, faceTop, faceRight, faceTop + MenuMainSide::kFaceSide};
+    const LayoutRect statuses = at(726, 3 * child.Int(726, 12), font.Int(child.Int(726, 4), 7) * 3 / 2);
+    const LayoutRect gauge = at(323, MenuMainSide::kGaugeWidth, MenuMainSide::kGaugeHeight);
+    for (int picture : {1203, 1204}) {
+        SCOPED_TRACE("Image " + std::to_string(picture));
+        const LayoutRect button = at(711, image.Int(picture, 6), image.Int(picture, 2));
+        ASSERT_GT(button.x2, button.x1);
+        EXPECT_TRUE(button.x1 >= slot.x1 && button.y1 >= slot.y1 && button.x2 <= slot.x2 && button.y2 <= slot.y2)
+            << "outside its slot";
+        EXPECT_FALSE(button.Meets(face)) << "on the face";
+        EXPECT_FALSE(button.Meets(statuses)) << "on the status names";
+        EXPECT_FALSE(button.Meets(gauge)) << "on the HP gauge";
     }
 }
 
@@ -511,6 +613,30 @@ TEST(SampleDataTables, IconsAndDigitsLieInsideTheirPictures) {
         EXPECT_GT(advance, 0);
         EXPECT_GE(strip.width, 10 * width);
         EXPECT_GE(strip.height, height);
+    }
+}
+
+// The floor map's mark of the stairs and the way out (ImageIcon 612, drawn
+// 16 pixels wide) reads at a glance on a floor square (613) and on a hidden
+// one (614) alike: it fills a good part of its square, and most of it
+// stands apart from the square by 3:1, the least contrast of a graphic
+// that must be made out.
+TEST(SampleDataTables, TheWayOutMarkStandsOutOnTheFloorMap) {
+    constexpr int kMark = 612;
+    const SheetCut mark = CutIcon(kMark);
+    ASSERT_GT(mark.width, 0);
+    std::vector<std::uint32_t> opaque;
+    for (std::uint32_t p : mark.pixels)
+        if (p >> 24 >= 200) opaque.push_back(p);
+    EXPECT_GE(opaque.size() * 3, mark.pixels.size()) << "a speck";
+    for (int square : {613, 614}) {
+        const SheetCut cut = CutIcon(square);
+        ASSERT_GT(cut.width, 0) << square;
+        const std::uint32_t fill = cut.At(cut.width / 2, cut.height / 2);
+        const auto apart =
+            std::count_if(opaque.begin(), opaque.end(), [fill](std::uint32_t p) { return Contrast(p, fill) >= 3; });
+        EXPECT_GE(apart * 5, std::ssize(opaque) * 2)
+            << "on ImageIcon " << square << ": " << apart << " of " << opaque.size();
     }
 }
 
@@ -687,6 +813,17 @@ std::vector<std::vector<std::u16string>> ScriptLines(const fs::path& path) {
     return lines;
 }
 
+// The music the game plays by a fixed number, not by a row that names it:
+// the title, the town's places, an episode that presets its scene, battles,
+// FOE battles and the victory.
+std::vector<int> MusicPlayedByNumber() {
+    std::vector<int> ids{SceneTitle::kMusic, SceneGadgetEventTown::kPresetMusic, InterfaceBattlePhase::kBattleMusic,
+                         InterfaceBattlePhase::kFoeBattleMusic, InterfaceBattlePhase::kVictoryMusic};
+    for (std::size_t place = 1; place < std::size(SceneMain::kPlaceMusic); ++place)
+        ids.push_back(SceneMain::kPlaceMusic[place]);
+    return ids;
+}
+
 int ScriptInt(const std::vector<std::u16string>& fields, std::size_t column) {
     return column < fields.size() ? std::atoi(Narrow(fields[column]).c_str()) : 0;
 }
@@ -755,9 +892,7 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
     for (int id = 1; id < data.ScenarioEpisodeInfoBattle.size(); ++id)
         if (data.ScenarioEpisodeInfoBattle[id].valid)
             music(data.ScenarioEpisodeInfoBattle[id].bgm, row("ScenarioEpisodeInfoBattle", id));
-    // The music the game plays by fixed ids: the title, places 1 and 2 of
-    // the town, battles and the victory.
-    for (int id : {37, 38, 39, 41, 56}) music(id, "the game itself");
+    for (int id : MusicPlayedByNumber()) music(id, "the game itself");
     for (int id = 0; id < data.UnitMaterial.size(); ++id) {
         const UnitMaterialRow& material = data.UnitMaterial[id];
         if (!material.valid || material.GetText3().empty()) continue;
@@ -802,6 +937,18 @@ std::map<std::string, std::string> FilesTheDataNames(const ManagerGadgetData& da
 }
 
 }  // namespace
+
+// A track the game plays by number but lacks is silence: a FOE battle
+// stopped the floor's music and played none.
+TEST(SampleDataSounds, EveryTrackTheGamePlaysByNumberHasItsRowAndFile) {
+    for (int id : MusicPlayedByNumber()) {
+        SCOPED_TRACE("music " + std::to_string(id));
+        EXPECT_NE(GameTable("SoundBgm").Row(id), nullptr);
+        EXPECT_TRUE(fs::exists(kGame / "bgm" / Numbered("bgm%03d.ogg", id)));
+    }
+    EXPECT_NE(GameTable("ImageBackground").Row(SceneGadgetEventTown::kPresetBackground), nullptr)
+        << "the background of an episode that presets its scene";
+}
 
 // A talk line advances when its voice ends, so each voiced line's voice lasts
 // as long as a new player takes to read the line in its longest language:
@@ -1197,6 +1344,50 @@ TEST(SampleDataTexts, EveryChestTrapSaysWhatItDid) {
         }
     }
     EXPECT_GE(rows, 9);
+}
+
+// The battle's auto and speed switches turn by the wheel alone, a click does
+// nothing: their help lines say so with the word the speed's guide line uses
+// for the wheel ("Wheel: change the setting"), in every language.
+TEST(SampleDataTexts, TheWheelSwitchesHelpNamesTheWheel) {
+    constexpr int kSpeedHelp = 24, kWheelGuide = 25;
+    const TableFile& messages = GameTable("SystemMessage");
+    const std::vector<std::u16string>* guide = messages.Row(kWheelGuide);
+    ASSERT_NE(guide, nullptr);
+    const auto lower = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        return text;
+    };
+    for (int row : {InterfaceBattle::AutoHelpRow(0), InterfaceBattle::AutoHelpRow(1), InterfaceBattle::AutoHelpRow(2),
+                    kSpeedHelp}) {
+        const std::vector<std::u16string>* help = messages.Row(row);
+        ASSERT_NE(help, nullptr) << row;
+        for (std::size_t column = 2; column <= 5; ++column) {
+            const std::u16string& line = (*guide)[column];
+            const std::u16string wheel = line.substr(0, std::min(line.find(u':'), line.find(u'\uFF1A')));
+            ASSERT_FALSE(wheel.empty() || wheel == line) << "column " << column << " of the guide line";
+            EXPECT_NE(lower((*help)[column]).find(lower(wheel)), std::u16string::npos)
+                << "SystemMessage " << row << " column " << column << ": " << Narrow((*help)[column]);
+        }
+    }
+}
+
+// Looking a chest over marks the suspect traps red on the disarm list's
+// buttons; the message typed after the inspection sends the player there,
+// in every language.
+TEST(SampleDataTexts, TheChestsInspectionPointsToTheDisarmList) {
+    constexpr int kInspected = 31;
+    const std::vector<std::u16string>* row = GameTable("SystemMessage").Row(kInspected);
+    ASSERT_NE(row, nullptr);
+    const auto holdsOne = [](const std::u16string& text, std::initializer_list<const char16_t*> words) {
+        return std::any_of(words.begin(), words.end(), [&text](const char16_t* w) { return text.find(w) != text.npos; });
+    };
+    for (std::size_t column = 2; column <= 5; ++column) {
+        const std::u16string& text = (*row)[column];
+        EXPECT_TRUE(holdsOne(text, {u"disarm list", u"解除の一覧", u"解除列表"})) << Narrow(text);
+        EXPECT_TRUE(holdsOne(text, {u"red", u"赤", u"红", u"紅"})) << Narrow(text);
+    }
 }
 
 // The player is named with the first member, made in the town: the prologue

@@ -223,9 +223,10 @@ TEST(Town, TheOverlaysLieOverTheDialogsBackdropsNotInThem) {
     const std::vector<std::uint32_t> plain = TownBackdrop(400, 300, SceneIdMenuSelecter, pressX, guide);
     EXPECT_FALSE(guide);
     const std::vector<std::uint32_t> history = TownBackdrop(820, 448, SceneId::History, clickHistory, guide);
-    // The guide's band and the help line's; the roster's first portrait,
-    // which the pointer on it moves, aside.
-    constexpr int kGuideY = 530, kGuideH = 90, kHelpH = 45, kBesideRoster = 1180;
+    // The guide's band and the help line's; the roster's first portrait and
+    // the position button beside it, which the pointer on it moves and
+    // shows, aside (the backdrop's blur spreads them a little).
+    constexpr int kGuideY = 530, kGuideH = 90, kHelpH = 45, kBesideRoster = 1140;
     EXPECT_EQ(Differing(guided, plain, 0, kGuideY, 1280, kGuideH), 0) << "the guide's line in the question's backdrop";
     EXPECT_EQ(Differing(guided, plain, 0, 0, kBesideRoster, kHelpH), 0) << "the help line in the question's backdrop";
     EXPECT_EQ(Differing(history, plain, 0, 0, kBesideRoster, kHelpH), 0) << "the help line in the History's backdrop";

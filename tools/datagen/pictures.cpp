@@ -824,10 +824,12 @@ void DrawIcon(Canvas& c, const std::string& shape, std::uint32_t col, std::uint3
         c.Disc(m, m, n * 0.4, dark);
         c.Disc(m, m, n * 0.34, col);
         c.Disc(m, m, n * 0.22, accent);
-    } else if (shape == "stairs") {
-        for (int k = 0; k < 4; ++k)
-            c.Fill(int(n * 0.15 + k * n * 0.17), int(n * 0.2 + k * n * 0.17), int(n * 0.7 - k * n * 0.17),
-                   int(n * 0.17), k % 2 ? col : accent);
+    } else if (shape == "door") {
+        // A bright doorway in a dark outline: plain on light and dark squares alike.
+        const int t = std::max(1, int(n) / 16), x = int(n * 0.125), w = int(n) - 2 * x;
+        c.Fill(x, 0, w, int(n), accent);
+        c.Fill(x + t, t, w - 2 * t, int(n) - 2 * t, col);
+        c.Fill(int(m - n * 0.125), int(n * 0.375), int(n * 0.25), int(n * 0.5), accent);
     } else if (shape == "chest") {
         c.Fill(int(n * 0.15), int(n * 0.4), int(n * 0.7), int(n * 0.42), col);
         c.Fill(int(n * 0.15), int(n * 0.25), int(n * 0.7), int(n * 0.15), Lighter(col, 60));
