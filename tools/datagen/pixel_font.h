@@ -47,6 +47,7 @@ inline const std::uint8_t* PixelGlyph(char c) {
         {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},  // :
         {0x01, 0x02, 0x02, 0x04, 0x08, 0x08, 0x10},  // /
         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
+        {0x10, 0x08, 0x04, 0x02, 0x04, 0x08, 0x10},  // >
     };
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c >= 'A' && c <= 'Z') return glyphs[c - 'A'];
@@ -56,6 +57,7 @@ inline const std::uint8_t* PixelGlyph(char c) {
         case '-': return glyphs[37];
         case ':': return glyphs[38];
         case '/': return glyphs[39];
+        case '>': return glyphs[41];
         default: return glyphs[40];
     }
 }
