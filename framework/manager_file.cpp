@@ -213,14 +213,17 @@ int OpenLockFile(const std::string& lock) {
     struct stat st;
     auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
     int fd = ::open(lock.c_str(), kFlags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        const int err = errno;
+    const int openErr = fd < 0 ? errno : 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) errno = err;
-    }
     if (fd >= 0 && regular(fd)) return fd;
     if (fd >= 0) ::close(fd);
-    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
+    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        // Why the file would not open (a read-only folder cannot make it),
+        // not that the look found nothing there.
+        if (openErr != 0) errno = openErr;
+        return -1;
+    }
 
     const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
     if (removed != 0 && errno != ENOENT) return kLockNotReplaced;
