@@ -510,6 +510,56 @@ TEST_F(SaveFileTest, ASaveWaitsForTheFolderBrieflyNotForGood) {
     ManagerFile::ReleaseSaveFolder();
 }
 
+// The folder kept by another process when this copy starts (a copy in the
+// middle of a save, or any tool) says nothing of another copy running: this
+// copy says what keeps it and takes save.lock at its next save, unless
+// another copy holds save.lock then.
+TEST_F(SaveFileTest, AFolderKeptAtStartIsTakenAtTheNextSave) {
+    for (const bool otherCopy : {false, true}) {
+        SCOPED_TRACE(otherCopy ? "another copy holds save.lock" : "save.lock is free");
+        fs::remove_all("save");
+        fs::create_directories("save");
+        std::unique_ptr<OtherCopysLock> other;
+        if (otherCopy) {
+            other = std::make_unique<OtherCopysLock>("save/save.lock");
+            ASSERT_TRUE(other->Held());
+        }
+        const int folder = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        ::testing::internal::CaptureStderr();
+        const bool heldAtStart = ManagerFile::HoldSaveFolder();
+        const bool savedWhileKept = files->SaveSlot(1);
+        ::close(folder);
+        const bool saved = files->SaveSlot(2);
+        const bool autosaved = files->AutoSave();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(heldAtStart);
+        EXPECT_FALSE(savedWhileKept);
+        EXPECT_FALSE(fs::exists("save/save1.dat"));
+        EXPECT_EQ(TimesSaid(err, "is kept locked by another process; taken at this copy's next save"), 1) << err;
+        EXPECT_EQ(TimesSaid(err, "is kept locked by another process; not saved"), 1) << err;
+        if (!otherCopy) {
+            EXPECT_TRUE(saved && autosaved) << err;
+            EXPECT_EQ(ReadFile("save/save2.dat").size(), 201634u);
+            EXPECT_EQ(ReadFile("save/save15.dat").size(), 201634u);
+            EXPECT_TRUE(LockFileHeld("save/save.lock")) << "taken at the save";
+            EXPECT_EQ(TimesSaid(err, "another copy"), 0) << err;
+            EXPECT_EQ(TimesSaid(err, "will not save"), 0) << err;
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_FALSE(autosaved);
+            EXPECT_FALSE(fs::exists("save/save2.dat"));
+            EXPECT_FALSE(fs::exists("save/save0.dat"));
+            EXPECT_FALSE(fs::exists("save/save15.dat"));
+            EXPECT_EQ(TimesSaid(err, "another copy of the game is using the save folder"), 1) << err;
+            EXPECT_EQ(TimesSaid(err, "this copy will not save"), 1) << err;
+        }
+        other.reset();
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
 // A save folder this copy may not write in: save.lock cannot be made there,
 // and the line says why rather than that the lock is missing.
 TEST_F(SaveFileTest, ALockThatCannotBeMadeSaysWhy) {
