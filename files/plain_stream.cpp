@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,18 @@ Stream* AsStream(StreamHandle h) { return reinterpret_cast<Stream*>(h); }
 // Set by each open of this thread: it failed for want of a file handle.
 thread_local bool openOutOfHandles = false;
 // The opens of every thread that were not refused a handle: unchanged from
-// one refused open to the next, they were one want of handles.
+// one refused open to the next, they were one want of handles. Short of
+// handles, threads take turns at the last few: one open gets through as
+// another's file closes, and the next is refused again. So while the limit
+// a refusal met stands, the opens given a handle are not counted; one
+// given under another limit (raised, or a test's lowered anew) is.
 std::atomic<std::uint64_t> opensGivenAHandle = 0;
+std::atomic<std::uint64_t> refusedUnderLimit = 0;   // 0: none refused yet
+
+std::uint64_t HandleLimit() {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<std::uint64_t>(limit.rlim_cur) : 0;
+}
 
 bool OutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
 
@@ -89,7 +100,11 @@ StreamHandle OpenFile(const char16_t* path, int asyncFlag) {
 StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int asyncFlag) {
     openOutOfHandles = false;
     const StreamHandle stream = OpenFile(path, asyncFlag);
-    if (!openOutOfHandles) opensGivenAHandle.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t refusedUnder = refusedUnderLimit.load(std::memory_order_relaxed);
+    if (openOutOfHandles)
+        refusedUnderLimit.store(HandleLimit(), std::memory_order_relaxed);
+    else if (refusedUnder == 0 || HandleLimit() != refusedUnder)
+        opensGivenAHandle.fetch_add(1, std::memory_order_relaxed);
     return stream;
 }
 

@@ -15,8 +15,9 @@ std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 // True when this thread's last open failed for want of a file handle (the
 // process or the system has none left), not for want of the file.
 bool LastOpenOutOfHandles();
-// How many opens, of any thread, were not refused for want of a handle: the
-// same before and after two refused opens means no handle came free between.
+// How many opens, of any thread, were not refused for want of a handle,
+// those under the limit the last refusal met left out: the same before and
+// after two refused opens means they met one want of handles.
 std::uint64_t OpensGivenAHandle();
 
 }  // namespace PlainStream

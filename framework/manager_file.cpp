@@ -193,10 +193,14 @@ void RemoveStaleTemps(const std::string& dir) {
 
 // The lock on the save folder. Held: its descriptor and the file it was
 // taken on, checked against the name before each write. Refused: this copy
-// writes nothing in the folder (said once, when found).
+// writes nothing in the folder (said once, when found). Pending: the folder
+// was kept by another process when the lock was to be taken (a copy in the
+// middle of a save, or any tool), which says nothing of save.lock: it is
+// taken at the next save.
 int g_folderLock = -1;
 struct stat g_lockFile {};
 bool g_folderRefused = false;
+bool g_folderPending = false;
 
 // The save folder's lock file, opened (made when absent) never through a
 // link and without blocking on a FIFO. A file this copy may not write (of
@@ -213,14 +217,17 @@ int OpenLockFile(const std::string& lock) {
     struct stat st;
     auto regular = [&st](int fd) { return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode); };
     int fd = ::open(lock.c_str(), kFlags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        const int err = errno;
+    const int openErr = fd < 0 ? errno : 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) errno = err;
-    }
     if (fd >= 0 && regular(fd)) return fd;
     if (fd >= 0) ::close(fd);
-    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return -1;
+    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        // Why the file would not open (a read-only folder cannot make it),
+        // not that the look found nothing there.
+        if (openErr != 0) errno = openErr;
+        return -1;
+    }
 
     const int removed = S_ISDIR(st.st_mode) ? ::rmdir(lock.c_str()) : ::unlink(lock.c_str());
     if (removed != 0 && errno != ENOENT) return kLockNotReplaced;
@@ -262,8 +269,8 @@ public:
     FolderTurn& operator=(const FolderTurn&) = delete;
 
     // False, with Why(), when the folder cannot be opened or another process
-    // keeps it past the wait. True where no path can be formed (writing
-    // fails there on its own).
+    // keeps it past the wait (Kept()). True where no path can be formed
+    // (writing fails there on its own).
     bool Take() {
         if (counted_) return true;
         if (g_turnDepth > 0) {
@@ -285,7 +292,9 @@ public:
             if (errno != EWOULDBLOCK) break;   // no flock on this folder
             if (std::chrono::steady_clock::now() >= giveUp) {
                 ::close(fd);
-                why_ = "another copy of the game is using the save folder " + dir_;
+                // Whoever keeps the folder: a copy saving, or a tool.
+                why_ = "the save folder " + dir_ + " is kept locked by another process";
+                kept_ = true;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kTurnPollMs));
@@ -296,9 +305,11 @@ public:
         return true;
     }
     const std::string& Why() const { return why_; }
+    bool Kept() const { return kept_; }
 
 private:
     bool counted_ = false;
+    bool kept_ = false;
     std::string dir_;
     std::string why_;
 };
@@ -312,16 +323,23 @@ bool RefuseSaving(const std::string& why) {
 
 // Takes the save folder's lock, in a turn on the folder. False when another
 // copy holds it or it cannot be had at all: saving without it would let two
-// copies rotate one history twice. True without a lock only where no path
-// can be formed (writing fails there on its own).
-bool TakeFolderLock() {
+// copies rotate one history twice. False, pending, when the folder is kept
+// past the wait: `later` ends the line that says so. True without a lock
+// only where no path can be formed (writing fails there on its own).
+bool TakeFolderLock(const char* later) {
     std::string dir, lock;
     if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found ||
         GamePath::ForWriting(JoinPath(kSaveFolder, u"save.lock"), lock) != GamePath::Result::Found)
         return true;
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return true;
     FolderTurn turn;
-    if (!turn.Take()) return RefuseSaving(turn.Why());
+    if (!turn.Take()) {
+        if (!turn.Kept()) return RefuseSaving(turn.Why());
+        std::fprintf(stderr, "save: %s; %s\n", turn.Why().c_str(), later);
+        g_folderPending = true;
+        return false;
+    }
+    g_folderPending = false;
     const int fd = OpenLockFile(lock);
     if (fd == kLockNotReplaced)
         return RefuseSaving("the lock " + lock + " is not a regular file and cannot be replaced");
@@ -334,6 +352,7 @@ bool TakeFolderLock() {
     }
     ::fstat(fd, &g_lockFile);
     g_folderLock = fd;
+    RemoveStaleTemps(dir);
     return true;
 }
 
@@ -353,20 +372,20 @@ bool MayWriteFolder() {
                  lock.c_str());
     ::close(g_folderLock);
     g_folderLock = -1;
-    return TakeFolderLock();
+    return TakeFolderLock("not saved");
 }
 
 // A save's start: this copy's turn on the folder, kept by the caller to the
-// save's end, then the check of the lock. A process that never took the
-// lock (tests and tools) takes no turn either.
+// save's end, then the check of the lock, or its taking when it is pending.
+// A process that never took the lock (tests and tools) takes no turn either.
 bool StartSave(FolderTurn& turn) {
     if (g_folderRefused) return false;
-    if (g_folderLock < 0) return MayWriteFolder();
+    if (g_folderLock < 0 && !g_folderPending) return true;
     if (!turn.Take()) {
         std::fprintf(stderr, "save: %s; not saved\n", turn.Why().c_str());
         return false;
     }
-    return MayWriteFolder();
+    return g_folderPending ? TakeFolderLock("not saved") : MayWriteFolder();
 }
 
 // Tests only: called inside a save after each slot it moves or writes
@@ -732,16 +751,14 @@ bool ManagerFile::HoldSaveFolder() {
         return StartSave(turn);
     }
     g_folderRefused = false;
-    if (!TakeFolderLock()) return false;
-    std::string dir;
-    if (g_folderLock >= 0 && GamePath::ForWriting(kSaveFolder, dir) == GamePath::Result::Found) RemoveStaleTemps(dir);
-    return true;
+    return TakeFolderLock("taken at this copy's next save");
 }
 
 void ManagerFile::ReleaseSaveFolder() {
     if (g_folderLock >= 0) ::close(g_folderLock);
     g_folderLock = -1;
     g_folderRefused = false;
+    g_folderPending = false;
     if (g_turnFd >= 0) ::close(g_turnFd);
     g_turnFd = -1;
     g_turnDepth = 0;

@@ -85,8 +85,10 @@ public:
     // takes the folder in the middle of another's save. False when another
     // copy holds it or it cannot be had; this copy then writes, renames and
     // moves nothing in the folder (stderr says why once; each attempt then
-    // fails). ReleaseSaveFolder also lets go of a save's lock on the folder
-    // that a process forked in the middle of it inherited.
+    // fails). False too when another process keeps the folder itself past
+    // the wait: stderr says so, and the lock is taken at the next save.
+    // ReleaseSaveFolder also lets go of a save's lock on the folder that a
+    // process forked in the middle of it inherited.
     static bool HoldSaveFolder();
     static void ReleaseSaveFolder();
 

@@ -12,6 +12,7 @@
 #include "framework/debug_output.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "tables/table_loader.h"
 #include "tables/text_format.h"
 
 namespace {
@@ -178,6 +179,12 @@ int ReadGameFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint
         case FileLayer::WholeRead::Read: return 1;
         case FileLayer::WholeRead::TooLarge: return KitFileTooLarge;
         case FileLayer::WholeRead::Missing: break;
+    }
+    // A file that may well be there: named as the tables name theirs, once
+    // a want; a read ahead is named by the load that reads it again.
+    if (FileLayer::LastOpenOutOfHandles()) {
+        if (!KitReadingAhead()) ReportUnopenedFile(path, "the game goes on without it");
+        return KitFileNoHandles;
     }
     return FileLayer::PathRefused(path) ? KitFileRefused : 0;
 }

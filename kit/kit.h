@@ -293,18 +293,27 @@ int KitReadMouseWheel(int clear);
 // such file or it cannot be read, KitFileRefused for a path it will not
 // serve wherever the files lie (one that would leave the game folder),
 // KitFileTooLarge for a file of more than `most` bytes, refused before
-// anything is allocated.
+// anything is allocated, KitFileNoHandles for a file not opened for want of
+// file handles (which says nothing of the file): the reader names that want
+// itself, once for all the files it stops, and the loaders say nothing.
 inline constexpr int KitFileRefused = -1;
 inline constexpr int KitFileTooLarge = -2;
+inline constexpr int KitFileNoHandles = -3;
 using KitFileReader =
     std::function<int(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most)>;
 void KitSetFileReader(KitFileReader reader);
 // Why a read gave no bytes: no such file, a path refused, a file its
-// loader cannot use (larger than `most`), or more than memory can hold now.
-enum class KitFileFault { None, Missing, Refused, Unreadable, OutOfMemory };
+// loader cannot use (larger than `most`), more than memory can hold now, or
+// no file handle left to open it (already named by the reader).
+enum class KitFileFault { None, Missing, Refused, Unreadable, OutOfMemory, NoHandles };
 // True with the bytes read (at most `most`); *fault (when given) tells why not.
 bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most,
                       KitFileFault* fault = nullptr);
+// The same, for a file read ahead of its load: what fails is left to the
+// load, which reads the file again, so the reader names nothing of it.
+bool KitReadFileBytesAhead(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most);
+// True on a thread while the reader serves a read ahead.
+bool KitReadingAhead();
 
 // ---- Headless mode, for tests and the replay driver ----
 struct KitHeadlessOptions {

@@ -14,6 +14,8 @@ KitFileReader& Reader() {
     return reader;
 }
 
+thread_local bool readingAhead = false;
+
 int ReadPlainFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
     std::string p = Utf16ToUtf8(path);
     for (char& c : p)
@@ -53,10 +55,20 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std:
     }
     if (r != 1) out = {};
     if (fault) {
-        *fault = r == 1                 ? KitFileFault::None
-                 : r == KitFileRefused  ? KitFileFault::Refused
-                 : r == KitFileTooLarge ? KitFileFault::Unreadable
-                                        : KitFileFault::Missing;
+        *fault = r == 1                  ? KitFileFault::None
+                 : r == KitFileRefused   ? KitFileFault::Refused
+                 : r == KitFileTooLarge  ? KitFileFault::Unreadable
+                 : r == KitFileNoHandles ? KitFileFault::NoHandles
+                                         : KitFileFault::Missing;
     }
     return r == 1;
 }
+
+bool KitReadFileBytesAhead(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
+    readingAhead = true;
+    const bool read = KitReadFileBytes(path, out, most);
+    readingAhead = false;
+    return read;
+}
+
+bool KitReadingAhead() { return readingAhead; }

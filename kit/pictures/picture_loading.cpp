@@ -96,7 +96,7 @@ constexpr std::uint64_t kMostPictureFileBytes = std::uint64_t{128} << 20;
 Decoded DecodeFile(const char16_t* path) {
     std::vector<std::uint8_t> bytes;
     Decoded picture;
-    if (KitReadFileBytes(path, bytes, kMostPictureFileBytes) &&
+    if (KitReadFileBytesAhead(path, bytes, kMostPictureFileBytes) &&
         !DecodeWithin(bytes, &picture.w, &picture.h, picture.pixels))
         picture.pixels.clear();
     return picture;
@@ -348,6 +348,9 @@ bool ReadPicture(const char16_t* path, int* w, int* h, std::vector<std::uint32_t
     if (KitReadFileBytes(path, bytes, kMostPictureFileBytes, &fault) && DecodeWithin(bytes, w, h, pixels, &outOfMemory))
         return true;
     if (fault == KitFileFault::OutOfMemory) outOfMemory = true;
+    // Not opened for want of handles: the reader named it, and the file is
+    // named yet if it fails once handles are free.
+    if (fault == KitFileFault::NoHandles) return false;
     if (reported.insert(path).second)
         std::fprintf(stderr,
                      outOfMemory                              ? "kit: picture not loaded (out of memory): %s\n"

@@ -3,11 +3,11 @@
 #include "kit/core/fresh_memory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <strings.h>
-
-#include <opusfile.h>
 
 namespace kit::audio {
 namespace {
@@ -51,9 +51,20 @@ float WavSample(const std::uint8_t* p, int bits, bool isFloat) {
 
 namespace {
 
+// Refuses the read into a buffer the decoder failed to allocate.
+bool RefuseNoBuffer(MemoryReader& r, const void* dst) {
+    if (dst != nullptr) return false;
+    r.outOfMemory = true;
+    return true;
+}
+
 size_t MemRead(void* dst, size_t size, size_t count, void* src) {
     auto* r = static_cast<MemoryReader*>(src);
     if (size == 0) return 0;
+    if (RefuseNoBuffer(*r, dst)) {
+        errno = ENOMEM;   // vorbisfile takes 0 with errno set as a read error
+        return 0;
+    }
     size_t n = std::min(count, (r->size - r->pos) / size);
     std::memcpy(dst, r->data + r->pos, n * size);
     r->pos += n * size;
@@ -72,9 +83,26 @@ int MemSeek(void* src, ogg_int64_t offset, int whence) {
 
 long MemTell(void* src) { return long(static_cast<MemoryReader*>(src)->pos); }
 
+int OpusMemRead(void* src, unsigned char* dst, int bytes) {
+    auto* r = static_cast<MemoryReader*>(src);
+    if (bytes <= 0) return 0;
+    if (RefuseNoBuffer(*r, dst)) return -1;
+    return int(MemRead(dst, 1, size_t(bytes), src));
+}
+
+int OpusMemSeek(void* src, opus_int64 offset, int whence) { return MemSeek(src, ogg_int64_t(offset), whence); }
+
+opus_int64 OpusMemTell(void* src) { return opus_int64(static_cast<MemoryReader*>(src)->pos); }
+
 } // namespace
 
 ov_callbacks MemoryCallbacks() { return {MemRead, MemSeek, nullptr, MemTell}; }
+
+OpusFileCallbacks OpusMemoryCallbacks() { return {OpusMemRead, OpusMemSeek, OpusMemTell, nullptr}; }
+
+void ThrowIfReadOutOfMemory(const MemoryReader& reader) {
+    if (reader.outOfMemory) throw std::bad_alloc();
+}
 
 void ReadLoopComments(char** comments, const int* lengths, int count, std::int64_t& loopStart,
                       std::int64_t& loopLength) {
@@ -212,8 +240,10 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
     MemoryReader reader{data, size, 0};
     ov_callbacks callbacks = MemoryCallbacks();
     OggVorbis_File vf;
-    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0)
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) {
+        ThrowIfReadOutOfMemory(reader);
         return Fail(error, "not an Ogg Vorbis stream");
+    }
     bool ok = true;
     vorbis_info* info = ov_info(&vf, -1);
     if (!info || info->channels < 1 || info->rate < 1000 || info->rate > kMaxSourceRate) {
@@ -252,6 +282,7 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         }
     }
     ov_clear(&vf);
+    if (!ok) ThrowIfReadOutOfMemory(reader);
     if (!ok) return false;
     out.frames = std::int64_t(out.samples.size() / 2);
     out.rate = rate;
@@ -261,9 +292,14 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
 
 bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                 std::string& error) {
+    MemoryReader reader{data, size, 0};
+    const OpusFileCallbacks callbacks = OpusMemoryCallbacks();
     int err = 0;
-    OggOpusFile* of = op_open_memory(data, size, &err);
-    if (!of) return Fail(error, "not an Ogg Opus stream");
+    OggOpusFile* of = op_open_callbacks(&reader, &callbacks, nullptr, 0, &err);
+    if (!of) {
+        ThrowIfReadOutOfMemory(reader);
+        return Fail(error, "not an Ogg Opus stream");
+    }
     out.samples.clear();
     const std::int64_t total =
         std::min<std::int64_t>(op_pcm_total(of, -1), OggPacketCount(data, size) * kMaxOpusPacketFrames);
@@ -284,6 +320,7 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         out.samples.insert(out.samples.end(), buffer.begin(), buffer.begin() + n * 2);
     }
     op_free(of);
+    if (!ok) ThrowIfReadOutOfMemory(reader);
     if (!ok) return false;
     out.frames = std::int64_t(out.samples.size() / 2);
     out.rate = 48000;   // opusfile always decodes at 48 kHz

@@ -35,7 +35,8 @@ struct DecodedAudio {
 };
 
 // Tries RIFF WAVE, then Ogg Vorbis, then Ogg Opus, by content. On failure
-// returns false and says why in error.
+// returns false and says why in error; throws std::bad_alloc when memory
+// cannot be had (a decoder's own allocation included).
 bool DecodeAudio(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
                  std::string& error);
 

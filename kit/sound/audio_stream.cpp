@@ -42,8 +42,12 @@ std::unique_ptr<AudioStream> AudioStream::Open(std::vector<std::uint8_t>& bytes,
         // packets in the file can give.
         total = std::min<std::int64_t>(ov_pcm_total(&d.vorbis, -1), VorbisFramesBound(d.vorbis, bytes.data(), bytes.size()));
     } else {
+        ThrowIfReadOutOfMemory(d.reader);
+        d.reader = {bytes.data(), bytes.size(), 0};
+        const OpusFileCallbacks callbacks = OpusMemoryCallbacks();
         int err = 0;
-        d.opus = op_open_memory(bytes.data(), bytes.size(), &err);
+        d.opus = op_open_callbacks(&d.reader, &callbacks, nullptr, 0, &err);
+        if (!d.opus) ThrowIfReadOutOfMemory(d.reader);
         if (!d.opus) return nullptr;
         s->rate_ = 48000; // opusfile always decodes at 48 kHz
         d.opusBlock.resize(5760 * 2);

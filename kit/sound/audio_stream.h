@@ -17,7 +17,8 @@ public:
     // Opens an Ogg Vorbis or Opus file of a known length of at least
     // minSeconds, converted to toRate, and takes its bytes. nullptr, the
     // bytes left as they were, for any other file: DecodeAudio takes it
-    // whole and names its fault.
+    // whole and names its fault. std::bad_alloc when the decoder's memory
+    // cannot be had.
     static std::unique_ptr<AudioStream> Open(std::vector<std::uint8_t>& bytes, int toRate, std::int64_t minSeconds);
     ~AudioStream();
     AudioStream(const AudioStream&) = delete;

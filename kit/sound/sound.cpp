@@ -368,9 +368,11 @@ KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
     std::vector<std::uint8_t> bytes;
     KitFileFault fault = KitFileFault::Missing;
     if (!path || !KitReadFileBytes(path, bytes, kMostSoundFileBytes, &fault)) {
-        ReportLoadFailure(path, fault == KitFileFault::Unreadable    ? "file too large"
-                                : fault == KitFileFault::OutOfMemory ? "not enough memory"
-                                                                     : "file not found");
+        // Not opened for want of handles: the reader named it.
+        if (fault != KitFileFault::NoHandles)
+            ReportLoadFailure(path, fault == KitFileFault::Unreadable    ? "file too large"
+                                    : fault == KitFileFault::OutOfMemory ? "not enough memory"
+                                                                         : "file not found");
         return -1;
     }
     std::string error;
@@ -395,7 +397,7 @@ void KitDecodeSoundFileAhead(const char16_t* path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     // A file that fails is left to the load, which names the fault.
-    if (!KitReadFileBytes(path, bytes, kMostSoundFileBytes)) return;
+    if (!KitReadFileBytesAhead(path, bytes, kMostSoundFileBytes)) return;
     std::unique_ptr<SoundState> state;
     try {
         state = DecodeSound(bytes.data(), bytes.size(), error);

@@ -45,7 +45,8 @@ int KitRegisterFontFile(const char16_t* path) {
     // A file refused is named once: the game asks for its font again (read
     // ahead, then at its setup, and for its stop line).
     if (!path || !KitReadFileBytes(path, bytes, kMostFontFileBytes, &fault)) {
-        if (FirstRefusalOf(label))
+        // Not opened for want of handles: the reader named it.
+        if (fault != KitFileFault::NoHandles && FirstRefusalOf(label))
             std::fprintf(stderr,
                          fault == KitFileFault::Unreadable    ? "kit: font file \"%s\" is too large to be a font\n"
                          : fault == KitFileFault::OutOfMemory ? "kit: font file \"%s\" not read: out of memory\n"

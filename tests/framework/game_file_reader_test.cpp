@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/spine.h"
+#include "tests/common/no_free_handles.h"
 #include "tests/framework/graphic_fixture.h"
 
 namespace {
@@ -67,6 +68,104 @@ TEST_F(GameFileReaderTest, TheBoundIsTheReadersLimitAndAMissingFileStaysMissing)
     EXPECT_EQ(ReadGameFile(u"small.bin", bytes, 3), KitFileTooLarge);
     EXPECT_EQ(ReadGameFile(u"none.bin", bytes, 4), 0);
     EXPECT_EQ(ReadGameFile(u"..\\..\\none.bin", bytes, 4), KitFileRefused);
+}
+
+// A short silent WAVE file: 16-bit mono at 22050 Hz.
+void WriteSilentWav(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    constexpr std::uint32_t kFrames = 2205, kData = kFrames * 2;
+    std::string b;
+    const auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const auto u16 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    b += "RIFF";
+    u32(36 + kData);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);   // PCM
+    u16(1);
+    u32(22050);
+    u32(22050 * 2);
+    u16(2);
+    u16(16);
+    b += "data";
+    u32(kData);
+    b.append(kData, '\0');
+    std::ofstream(path, std::ios::binary) << b;
+}
+
+// With no file handle left, the files the kit asks for are there but cannot
+// be opened: none is named missing. The want is named once for the kit and
+// the tables alike, by the first file it stops; each file is named yet when
+// it fails once handles are free.
+TEST_F(GameFileReaderTest, FilesNotOpenedForWantOfHandlesAreNotNamedMissing) {
+    if (!InstallFont()) GTEST_SKIP() << "no system font to play the game's";
+    static int run = 0;
+    const std::string n = std::to_string(++run);
+    const std::u16string picture = u"resource\\bg\\there" + std::u16string(n.begin(), n.end()) + u".png";
+    const std::u16string absent = u"resource\\bg\\absent" + std::u16string(n.begin(), n.end()) + u".png";
+    const std::u16string sound = u"se\\there" + std::u16string(n.begin(), n.end()) + u".wav";
+    const std::u16string font = u"font\\there" + std::u16string(n.begin(), n.end()) + u".ttf";
+    const std::u16string tableFirst = u"Data\\gadget\\First" + std::u16string(n.begin(), n.end()) + u".txt";
+    const std::u16string tableLater = u"Data\\gadget\\Later" + std::u16string(n.begin(), n.end()) + u".txt";
+    WriteSolid("resource/bg/there" + n + ".png", 4, 4, Argb(10, 20, 30));
+    WriteSilentWav("se/there" + n + ".wav");
+    fs::create_directories("Data/gadget");
+    fs::copy_file("font/SourceHanSans-Medium.otf", "font/there" + n + ".ttf");
+    std::int32_t language = 1;
+    const auto loadTable = [this, &language](const std::u16string& path) {
+        ManagerGadgetData::LoadTownPlace(data_->TownPlace, path.c_str(), &language);
+    };
+    // Each kind loaded once with handles to spare: the sanitizer's first
+    // check of a call's object type needs handles of its own.
+    const KitImageHandle warm = KitLoadImageFile(picture.c_str(), 0);
+    ASSERT_GE(warm, 0);
+    KitReleaseHandle(warm, 0);
+    const KitSoundHandle warmSound = KitLoadSoundFile(sound.c_str());
+    ASSERT_GE(warmSound, 0);
+    KitReleaseHandle(warmSound, 0);
+    ASSERT_EQ(KitRegisterFontFile(u"font\\SourceHanSans-Medium.otf"), 0);
+    std::ofstream("Data/gadget/TownPlace.txt", std::ios::binary) << "\r\n";
+    loadTable(u"Data\\gadget\\TownPlace.txt");
+
+    ::testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        KitDecodeSoundFileAhead(sound.c_str());   // left to its load, which names what fails
+        EXPECT_EQ(KitLoadImageFile(picture.c_str(), 0), -1);
+        loadTable(tableFirst);
+        EXPECT_EQ(KitLoadSoundFile(sound.c_str()), -1);
+        EXPECT_EQ(KitRegisterFontFile(font.c_str()), -1);
+        EXPECT_EQ(KitLoadImageFile(absent.c_str(), 0), -1);
+    }
+    const std::string oneWant = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    const KitImageHandle loaded = KitLoadImageFile(picture.c_str(), 0);
+    const KitSoundHandle played = KitLoadSoundFile(sound.c_str());
+    const int registered = KitRegisterFontFile(font.c_str());
+    EXPECT_EQ(KitLoadImageFile(absent.c_str(), 0), -1);
+    const std::string after = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;   // a want of its own, named by the table it stops first
+        loadTable(tableLater);
+        EXPECT_EQ(KitLoadImageFile(picture.c_str(), 0), -1);
+    }
+    const std::string tableFirstWant = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(oneWant, "not opened: resource\\bg\\there" + n +
+                           ".png (out of file handles; the game goes on without it)\n");
+    EXPECT_EQ(tableFirstWant, "not opened: Data\\gadget\\Later" + n +
+                                  ".txt (out of file handles; its table stays empty)\n");
+    EXPECT_GE(loaded, 0);
+    EXPECT_GE(played, 0);
+    EXPECT_EQ(registered, 0);
+    EXPECT_EQ(after, "kit: picture not found: resource\\bg\\absent" + n + ".png\n");
+    KitReleaseHandle(loaded, 0);
+    KitReleaseHandle(played, 0);
 }
 
 }  // namespace

@@ -94,6 +94,23 @@ bool LockFileHeld(const char* path) {
     return held;
 }
 
+// Runs `copy` in a child process as a plain user, as a player runs the game
+// (as root every file opens for writing); its exit status, or
+// kCannotDropRoot.
+constexpr int kCannotDropRoot = 2;
+int ExitStatusAsPlainUser(const std::function<int()>& copy) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(kCannotDropRoot);
+        ::_exit(copy());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class SaveFileTest : public TempDirTest {
 protected:
     std::unique_ptr<ManagerFile> files = std::make_unique<ManagerFile>();
@@ -493,6 +510,76 @@ TEST_F(SaveFileTest, ASaveWaitsForTheFolderBrieflyNotForGood) {
     ManagerFile::ReleaseSaveFolder();
 }
 
+// The folder kept by another process when this copy starts (a copy in the
+// middle of a save, or any tool) says nothing of another copy running: this
+// copy says what keeps it and takes save.lock at its next save, unless
+// another copy holds save.lock then.
+TEST_F(SaveFileTest, AFolderKeptAtStartIsTakenAtTheNextSave) {
+    for (const bool otherCopy : {false, true}) {
+        SCOPED_TRACE(otherCopy ? "another copy holds save.lock" : "save.lock is free");
+        fs::remove_all("save");
+        fs::create_directories("save");
+        std::unique_ptr<OtherCopysLock> other;
+        if (otherCopy) {
+            other = std::make_unique<OtherCopysLock>("save/save.lock");
+            ASSERT_TRUE(other->Held());
+        }
+        const int folder = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        ::testing::internal::CaptureStderr();
+        const bool heldAtStart = ManagerFile::HoldSaveFolder();
+        const bool savedWhileKept = files->SaveSlot(1);
+        ::close(folder);
+        const bool saved = files->SaveSlot(2);
+        const bool autosaved = files->AutoSave();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(heldAtStart);
+        EXPECT_FALSE(savedWhileKept);
+        EXPECT_FALSE(fs::exists("save/save1.dat"));
+        EXPECT_EQ(TimesSaid(err, "is kept locked by another process; taken at this copy's next save"), 1) << err;
+        EXPECT_EQ(TimesSaid(err, "is kept locked by another process; not saved"), 1) << err;
+        if (!otherCopy) {
+            EXPECT_TRUE(saved && autosaved) << err;
+            EXPECT_EQ(ReadFile("save/save2.dat").size(), 201634u);
+            EXPECT_EQ(ReadFile("save/save15.dat").size(), 201634u);
+            EXPECT_TRUE(LockFileHeld("save/save.lock")) << "taken at the save";
+            EXPECT_EQ(TimesSaid(err, "another copy"), 0) << err;
+            EXPECT_EQ(TimesSaid(err, "will not save"), 0) << err;
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_FALSE(autosaved);
+            EXPECT_FALSE(fs::exists("save/save2.dat"));
+            EXPECT_FALSE(fs::exists("save/save0.dat"));
+            EXPECT_FALSE(fs::exists("save/save15.dat"));
+            EXPECT_EQ(TimesSaid(err, "another copy of the game is using the save folder"), 1) << err;
+            EXPECT_EQ(TimesSaid(err, "this copy will not save"), 1) << err;
+        }
+        other.reset();
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
+// A save folder this copy may not write in: save.lock cannot be made there,
+// and the line says why rather than that the lock is missing.
+TEST_F(SaveFileTest, ALockThatCannotBeMadeSaysWhy) {
+    fs::create_directories("save");
+    ASSERT_EQ(::chmod("save", 0555), 0);
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ::testing::internal::CaptureStderr();
+    const int status = ExitStatusAsPlainUser([] {
+        const bool held = ManagerFile::HoldSaveFolder();
+        ManagerFile::ReleaseSaveFolder();
+        return held ? 1 : 0;
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (status == kCannotDropRoot) GTEST_SKIP() << "root, and cannot run as a plain user";
+    EXPECT_EQ(status, 0) << "held a folder it may not write in";
+    EXPECT_EQ(TimesSaid(err, "save.lock: Permission denied; this copy will not save"), 1) << err;
+    EXPECT_EQ(TimesSaid(err, "No such file"), 0) << err;
+    EXPECT_FALSE(fs::exists("save/save.lock"));
+}
+
 // A lock file this copy may not open for writing (another user's, or made
 // read-only) is locked through a read-only descriptor: the copy holds the
 // folder and saves. As root every file opens for writing, so the copy runs
@@ -502,26 +589,20 @@ TEST_F(SaveFileTest, ALockThisCopyMayNotWriteIsHeldReadOnly) {
     ASSERT_EQ(::chmod("save/save.lock", 0444), 0);
     ASSERT_EQ(::chmod("save", 0777), 0);
     ASSERT_EQ(::chmod(".", 0755), 0);
-    enum : int { kHeldAndSaved = 0, kCannotDropRoot = 2, kNotHeld = 3, kNotSaved = 4, kWritable = 5 };
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(kCannotDropRoot);
+    enum : int { kHeldAndSaved = 0, kNotHeld = 3, kNotSaved = 4, kWritable = 5 };
+    const int status = ExitStatusAsPlainUser([] {
         const int rw = ::open("save/save.lock", O_RDWR | O_CLOEXEC);
-        if (rw >= 0) ::_exit(kWritable);
+        if (rw >= 0) return int{kWritable};
         const bool held = ManagerFile::HoldSaveFolder() && LockFileHeld("save/save.lock");
         auto mine = std::make_unique<ManagerFile>();
         const bool saved = mine->SaveSlot(1);
         ManagerFile::ReleaseSaveFolder();
-        ::_exit(!held ? kNotHeld : !saved ? kNotSaved : kHeldAndSaved);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "root, and cannot run as a plain user";
-    ASSERT_NE(WEXITSTATUS(status), kWritable) << "the lock opened for writing; nothing tested";
-    EXPECT_EQ(WEXITSTATUS(status), kHeldAndSaved) << "3: the lock was not held, 4: the save failed";
+        return int{!held ? kNotHeld : !saved ? kNotSaved : kHeldAndSaved};
+    });
+    ASSERT_GE(status, 0) << "the copy did not end by itself";
+    if (status == kCannotDropRoot) GTEST_SKIP() << "root, and cannot run as a plain user";
+    ASSERT_NE(status, kWritable) << "the lock opened for writing; nothing tested";
+    EXPECT_EQ(status, kHeldAndSaved) << "3: the lock was not held, 4: the save failed";
     EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
 }
 

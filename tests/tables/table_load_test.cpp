@@ -575,4 +575,35 @@ TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
                   line("not opened", 4, "out of file handles; "));
 }
 
+// Short of handles, one open gets through as another file closes, and the
+// next is refused again: the same want, not named anew.
+TEST_F(TableLoadTest, AHandleFreedForAMomentEndsNoWant) {
+    static int run = 0;
+    ++run;
+    const auto path = [](int n) {
+        std::u16string text;
+        for (char ch : "Data\\gadget\\Refused" + std::to_string(run) + "_" + std::to_string(n) + ".txt")
+            text += static_cast<char16_t>(ch);
+        return text;
+    };
+    const auto load = [&](int n) { ManagerGadgetData::LoadTownPlace(data_->TownPlace, path(n), &language_); };
+    folder_.WriteTable("TownPlace", u"\r\n");
+    ManagerGadgetData::LoadTownPlace(data_->TownPlace, u"Data\\gadget\\TownPlace.txt", &language_);
+    const int closing = ::dup(0);   // another file, closed while handles are short
+    ASSERT_GE(closing, 0);
+    testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        load(0);
+        ::close(closing);
+        const FileHandle held = FileLayer::Open(u"Data\\gadget\\TownPlace.txt");
+        EXPECT_NE(held, 0) << "the handle let go was not had";
+        load(1);
+        FileLayer::Close(held);
+    }
+    std::string first = "not opened: ";
+    for (char16_t u : path(0)) first += static_cast<char>(u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), first + " (out of file handles; its table stays empty)\n");
+}
+
 }  // namespace

@@ -3,14 +3,34 @@
 #include "kit/kit.h"
 #include "kit/sound/sound_internal.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// While set, the decoders' Ogg buffer cannot be had, as when memory runs
+// out under them: libogg gives them null, which they pass on unchecked.
+std::atomic<bool> oggBufferFails = false;
+
+}  // namespace
+
+// Stands in for libogg's: the decoders' libraries reach it through this
+// program's symbols first.
+extern "C" char* ogg_sync_buffer(ogg_sync_state* oy, long size) {
+    using Real = char* (*)(ogg_sync_state*, long);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "ogg_sync_buffer"));
+    if (oggBufferFails || real == nullptr) return nullptr;
+    return real(oy, size);
+}
 
 namespace {
 
@@ -72,6 +92,41 @@ TEST_F(SoundApi, LoadsByContentAndRefusesBadFiles) {
         }
     }
     EXPECT_FALSE(kit::sound::UsingAudioDevice());
+}
+
+// A decoder's buffer not had for want of memory: the sound is named not
+// loaded for that, whole or streamed, Vorbis or Opus, and the game goes on.
+TEST_F(SoundApi, ASoundWhoseDecoderRunsOutOfMemoryIsNamedNotLoaded) {
+    // A sound is named once a process: new names each time the test runs.
+    static int run = 0;
+    const std::string n = std::to_string(++run);
+    const struct {
+        const char* fixture;
+        std::string path;
+    } cases[] = {{"sound_loop_vorbis.ogg", "bgm\\short" + n + ".ogg"},
+                 {"sound_long_vorbis.ogg", "bgm\\streamed" + n + ".ogg"},
+                 {"sound_tone_opus.ogg", "se\\opus" + n + ".ogg"}};
+    std::map<std::u16string, std::vector<std::uint8_t>> files;
+    for (const auto& c : cases) files[std::u16string(c.path.begin(), c.path.end())] = ReadFixture(c.fixture);
+    KitSetFileReader([files](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
+        const auto it = files.find(path);
+        if (it == files.end()) return 0;
+        out = it->second;
+        return 1;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::u16string path(c.path.begin(), c.path.end());
+        ::testing::internal::CaptureStderr();
+        oggBufferFails = true;
+        const int h = KitLoadSoundFile(path.c_str());
+        oggBufferFails = false;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "kit: sound \"" + c.path + "\" not loaded: not enough memory\n");
+        EXPECT_EQ(h, -1);
+        const int later = KitLoadSoundFile(path.c_str());
+        EXPECT_GT(later, 0) << "loaded once memory is had";
+    }
 }
 
 TEST_F(SoundApi, OneShotMovesWithTheClockAndEnds) {

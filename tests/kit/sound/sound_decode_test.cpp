@@ -1,11 +1,14 @@
 #include "kit/sound/audio_decode.h"
+#include "kit/sound/ogg_memory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +218,34 @@ TEST(SoundDecode, RefusesDamagedFiles) {
         EXPECT_FALSE(DecodeAudio(bad[i].data(), bad[i].size(), out, error)) << "case " << i;
         EXPECT_FALSE(error.empty()) << "case " << i;
     }
+}
+
+// The decoders hand their read callback the buffer they allocated without
+// checking it: a null one is refused as a read error, nothing copied, and
+// marked as a want of memory.
+TEST(SoundDecode, TheReadCallbacksRefuseANullBuffer) {
+    const std::vector<std::uint8_t> bytes = ReadFixture("sound_loop_vorbis.ogg");
+    ASSERT_FALSE(bytes.empty());
+    kit::audio::MemoryReader vorbis{bytes.data(), bytes.size(), 0};
+    errno = 0;
+    EXPECT_EQ(kit::audio::MemoryCallbacks().read_func(nullptr, 1, 4096, &vorbis), 0u);
+    EXPECT_NE(errno, 0) << "vorbisfile takes 0 without errno as the end of the file";
+    EXPECT_EQ(vorbis.pos, 0u);
+    EXPECT_TRUE(vorbis.outOfMemory);
+    EXPECT_THROW(kit::audio::ThrowIfReadOutOfMemory(vorbis), std::bad_alloc);
+
+    kit::audio::MemoryReader opus{bytes.data(), bytes.size(), 0};
+    EXPECT_LT(kit::audio::OpusMemoryCallbacks().read(&opus, nullptr, 4096), 0);
+    EXPECT_EQ(opus.pos, 0u);
+    EXPECT_TRUE(opus.outOfMemory);
+
+    // A buffer had reads as before.
+    kit::audio::MemoryReader good{bytes.data(), bytes.size(), 0};
+    unsigned char head[4] = {};
+    EXPECT_EQ(kit::audio::OpusMemoryCallbacks().read(&good, head, 4), 4);
+    EXPECT_EQ(std::memcmp(head, "OggS", 4), 0);
+    EXPECT_FALSE(good.outOfMemory);
+    EXPECT_NO_THROW(kit::audio::ThrowIfReadOutOfMemory(good));
 }
 
 // A sound is held at the mix rate: its length there is what is capped
