@@ -50,10 +50,10 @@ TEST(KitGpuText, GlyphsDrawnAsOneMatchACopyAGlyph) {
     test_display::VirtualDisplay display;
     if (!UseVirtualDisplay(display)) GTEST_SKIP() << "no virtual display (install xvfb to run this test)";
     static GpuFonts fonts;
-    struct Case {
+    struct TextCase {
         int mode, param, color, edge;
     };
-    const Case cases[] = {{KitBlendNone, 255, 0xFFFFFF, -1},         {KitBlendNone, 255, 0xFFFFFF, 0x000000},
+    const TextCase cases[] = {{KitBlendNone, 255, 0xFFFFFF, -1},         {KitBlendNone, 255, 0xFFFFFF, 0x000000},
                           {KitBlendAlpha, 255, 0xFFE080, 0x202060},  {KitBlendAlpha, 128, 0xFFFFFF, -1},
                           {KitBlendAlpha, 1, 0x40C0FF, 0xFF0000},    {KitBlendAlpha, 254, 0x000000, 0xFFFFFF},
                           {KitBlendAlpha, 77, 0x13579B, 0xF0E0D0},   {KitBlendAdd, 255, 0xFFFFFF, -1},
@@ -68,7 +68,7 @@ TEST(KitGpuText, GlyphsDrawnAsOneMatchACopyAGlyph) {
             KitClearDrawTarget(nullptr);
             KitDrawImage(0, 0, p.sky, 0);
             int y = -12;
-            for (const Case& c : cases) {
+            for (const TextCase& c : cases) {
                 KitSetBlendMode(c.mode, c.param);
                 KitSetBrightness(90, 200, 255); // text ignores brightness
                 KitDrawText(-20, y, u"Galvorne: gold 1234 \u5B9D\u7BB1 WAVAW ffi", c.color, fonts.edged, c.edge);
