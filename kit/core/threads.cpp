@@ -91,6 +91,9 @@ void KitEndOnOutOfMemory() {
 void KitKeepWithinAddressSpace(std::uint64_t bytes) {
 #if defined(__GLIBC__)
     // Set before the first thread allocates: glibc fixes its arena count then.
+    // Nearly every allocation is the frame loop's (the other threads make a
+    // few thousand in a minute of play), so one arena is waited for a few
+    // dozen times a minute; an arena a thread would reserve 64 MB each.
     mallopt(M_ARENA_MAX, 1);
 #endif
     // Since Linux 4.7 the data limit counts every private writable mapping
