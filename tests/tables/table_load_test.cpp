@@ -539,17 +539,21 @@ TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
     }
 }
 
+// A table path of its own for each run of a test and each load in it: a
+// name met before would be a want already named.
+std::u16string RunTablePath(const char* stem, int run, int n) {
+    std::u16string text;
+    for (char ch : std::string("Data\\gadget\\") + stem + std::to_string(run) + "_" + std::to_string(n) + ".txt")
+        text += static_cast<char16_t>(ch);
+    return text;
+}
+
 // Out of file handles, the first table that cannot be opened is named and
 // the rest fail silently alike, until a handle comes free.
 TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
     static int run = 0;
     ++run;
-    const auto path = [](int n) {
-        std::u16string text;
-        for (char ch : "Data\\gadget\\Unopened" + std::to_string(run) + "_" + std::to_string(n) + ".txt")
-            text += static_cast<char16_t>(ch);
-        return text;
-    };
+    const auto path = [](int n) { return RunTablePath("Unopened", run, n); };
     const auto load = [&](int n) { ManagerGadgetData::LoadTownPlace(data_->TownPlace, path(n), &language_); };
     const auto line = [&](const char* kind, int n, const char* why) {
         std::string text = std::string(kind) + ": ";
@@ -580,12 +584,7 @@ TEST_F(TableLoadTest, AWantOfFileHandlesIsNamedOnce) {
 TEST_F(TableLoadTest, AHandleFreedForAMomentEndsNoWant) {
     static int run = 0;
     ++run;
-    const auto path = [](int n) {
-        std::u16string text;
-        for (char ch : "Data\\gadget\\Refused" + std::to_string(run) + "_" + std::to_string(n) + ".txt")
-            text += static_cast<char16_t>(ch);
-        return text;
-    };
+    const auto path = [](int n) { return RunTablePath("Refused", run, n); };
     const auto load = [&](int n) { ManagerGadgetData::LoadTownPlace(data_->TownPlace, path(n), &language_); };
     folder_.WriteTable("TownPlace", u"\r\n");
     ManagerGadgetData::LoadTownPlace(data_->TownPlace, u"Data\\gadget\\TownPlace.txt", &language_);
