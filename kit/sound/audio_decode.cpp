@@ -282,8 +282,10 @@ bool DecodeVorbis(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         }
     }
     ov_clear(&vf);
-    if (!ok) ThrowIfReadOutOfMemory(reader);
-    if (!ok) return false;
+    if (!ok) {
+        ThrowIfReadOutOfMemory(reader);
+        return false;
+    }
     out.frames = std::int64_t(out.samples.size() / 2);
     out.rate = rate;
     out.format = "vorbis";
@@ -320,8 +322,10 @@ bool DecodeOpus(const std::uint8_t* data, std::size_t size, DecodedAudio& out,
         out.samples.insert(out.samples.end(), buffer.begin(), buffer.begin() + n * 2);
     }
     op_free(of);
-    if (!ok) ThrowIfReadOutOfMemory(reader);
-    if (!ok) return false;
+    if (!ok) {
+        ThrowIfReadOutOfMemory(reader);
+        return false;
+    }
     out.frames = std::int64_t(out.samples.size() / 2);
     out.rate = 48000;   // opusfile always decodes at 48 kHz
     out.format = "opus";

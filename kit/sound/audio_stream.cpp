@@ -47,8 +47,10 @@ std::unique_ptr<AudioStream> AudioStream::Open(std::vector<std::uint8_t>& bytes,
         const OpusFileCallbacks callbacks = OpusMemoryCallbacks();
         int err = 0;
         d.opus = op_open_callbacks(&d.reader, &callbacks, nullptr, 0, &err);
-        if (!d.opus) ThrowIfReadOutOfMemory(d.reader);
-        if (!d.opus) return nullptr;
+        if (!d.opus) {
+            ThrowIfReadOutOfMemory(d.reader);
+            return nullptr;
+        }
         s->rate_ = 48000; // opusfile always decodes at 48 kHz
         d.opusBlock.resize(5760 * 2);
         total = std::min<std::int64_t>(op_pcm_total(d.opus, -1),
