@@ -49,8 +49,9 @@ bool InDamagedArchive(const char16_t* path, std::u16string* archive, bool* cutSh
 // process or the system has none left), not for want of the file.
 bool LastOpenOutOfHandles();
 // How many opens were not refused for want of a handle (any thread), those
-// under the limit the last refusal met left out: the same at two refused
-// opens means they were refused in one want of handles.
+// under the limit the last refusal met and within a second of it left out:
+// the same at two refused opens means they were refused in one want of
+// handles.
 std::uint64_t OpensGivenAHandle();
 
 int SetArchiveExtension(const char16_t* extension);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <ctime>
@@ -49,10 +50,18 @@ thread_local bool openOutOfHandles = false;
 // one refused open to the next, they were one want of handles. Short of
 // handles, threads take turns at the last few: one open gets through as
 // another's file closes, and the next is refused again. So while the limit
-// a refusal met stands, the opens given a handle are not counted; one
-// given under another limit (raised, or a test's lowered anew) is.
+// a refusal met stands, the opens given a handle soon after a refusal are
+// not counted; one given under another limit (raised, or a test's lowered
+// anew), or once no open was refused for kWantQuiet, is: that want ended.
 std::atomic<std::uint64_t> opensGivenAHandle = 0;
 std::atomic<std::uint64_t> refusedUnderLimit = 0;   // 0: none refused yet
+std::atomic<std::int64_t> lastRefusalAt = 0;        // steady clock, in ns
+constexpr std::chrono::nanoseconds kWantQuiet = std::chrono::seconds(1);
+
+std::int64_t SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::uint64_t HandleLimit() {
     rlimit limit{};
@@ -101,10 +110,13 @@ StreamHandle Open(const char16_t* path, int /*readCache*/, int /*reserved*/, int
     openOutOfHandles = false;
     const StreamHandle stream = OpenFile(path, asyncFlag);
     const std::uint64_t refusedUnder = refusedUnderLimit.load(std::memory_order_relaxed);
-    if (openOutOfHandles)
+    if (openOutOfHandles) {
         refusedUnderLimit.store(HandleLimit(), std::memory_order_relaxed);
-    else if (refusedUnder == 0 || HandleLimit() != refusedUnder)
+        lastRefusalAt.store(SteadyNow(), std::memory_order_relaxed);
+    } else if (refusedUnder == 0 || HandleLimit() != refusedUnder ||
+               SteadyNow() - lastRefusalAt.load(std::memory_order_relaxed) >= kWantQuiet.count()) {
         opensGivenAHandle.fetch_add(1, std::memory_order_relaxed);
+    }
     return stream;
 }
 

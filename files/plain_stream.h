@@ -16,8 +16,9 @@ std::size_t Peek(StreamHandle stream, const unsigned char** bytes);
 // process or the system has none left), not for want of the file.
 bool LastOpenOutOfHandles();
 // How many opens, of any thread, were not refused for want of a handle,
-// those under the limit the last refusal met left out: the same before and
-// after two refused opens means they met one want of handles.
+// those under the limit the last refusal met and within a second of it left
+// out: the same before and after two refused opens means they met one want
+// of handles.
 std::uint64_t OpensGivenAHandle();
 
 }  // namespace PlainStream

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/file_layer.h"
 #include "framework/gadget_sound.h"
@@ -12,14 +13,37 @@
 
 namespace {
 
+// A file the check could not look for: no file handle was free.
+struct Unlooked {
+    std::u16string path;
+    std::string need;   // "<table> row <id>"
+};
+
+std::vector<Unlooked>& LeftUnlooked() {
+    static std::vector<Unlooked> left;
+    return left;
+}
+
 class Finder {
 public:
     // Looks for the file once; a missing one is named with the row that needs it.
     void Need(const std::u16string& path, const char* table, int id) {
         if (!looked.insert(path).second) return;
-        if (FileLayer::FileSize(path.c_str()) >= 0) return;
-        ReportUnopenedFile(path.c_str(), std::string(table) + " row " + std::to_string(id));
+        Look(path, std::string(table) + " row " + std::to_string(id));
+    }
+    // False when the look met a want of file handles (said once a want):
+    // the file is kept to be looked for again.
+    bool Look(const std::u16string& path, const std::string& need) {
+        if (FileLayer::FileSize(path.c_str()) >= 0) return true;
+        // Asked first: naming a file may open others.
+        const bool wanted = FileLayer::LastOpenOutOfHandles();
+        ReportUnopenedFile(path.c_str(), need);
+        if (wanted) {
+            LeftUnlooked().push_back({path, need});
+            return false;
+        }
         ++missing;
+        return true;
     }
     int missing = 0;
 
@@ -32,6 +56,7 @@ std::u16string Path(const char16_t* format, int n) { return FormatText(format, {
 }  // namespace
 
 int ReportMissingGameFiles(const ManagerGadgetData& data) {
+    LeftUnlooked().clear();
     Finder find;
     for (int id = 1; id < data.Image.size(); ++id)
         if (data.Image[id].valid) find.Need(Path(u"resource\\cg\\imagearchive_%02d.png", data.Image[id].sheet), "Image", id);
@@ -78,6 +103,21 @@ int ReportMissingGameFiles(const ManagerGadgetData& data) {
     }
     for (int id = 1; id < data.Event.size(); ++id)
         if (data.Event[id].valid) find.Need(Path(u"data\\event\\%05d.txt", id / 10), "Event", id);
+    return find.missing;
+}
+
+int LookAgainForUnlookedGameFiles() {
+    std::vector<Unlooked>& left = LeftUnlooked();
+    if (left.empty()) return 0;
+    std::vector<Unlooked> now;
+    now.swap(left);
+    Finder find;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (find.Look(now[i].path, now[i].need)) continue;
+        // Still short of handles: the rest wait for a later look.
+        left.insert(left.end(), now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end());
+        break;
+    }
     return find.missing;
 }
 

@@ -7,7 +7,13 @@ class ManagerGadgetData;
 // Names each missing file on stderr ("missing: <path> (<table> row <id>)",
 // "damaged: ..." for one its archive holds but cannot give whole) and
 // returns how many were missing or damaged.
+// A file that could not be looked for, no file handle being free, is
+// looked for again by LookAgainForUnlookedGameFiles.
 int ReportMissingGameFiles(const ManagerGadgetData& data);
+// Called once a frame: the files the check left unlooked, looked for again
+// until handles are free; a missing one is named as the check names it.
+// How many of them were missing or damaged.
+int LookAgainForUnlookedGameFiles();
 
 #include <string>
 

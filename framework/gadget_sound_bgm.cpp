@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "framework/gadget_sound.h"
+#include "framework/helpers.h"
 #include "tables/manager_gadget_data.h"
 
 SoundBgmRow* GadgetSoundBgm::Row(int id) { return Bound() ? data->SoundBgm.Edit(id) : nullptr; }
@@ -21,7 +22,7 @@ void GadgetSoundBgm::Unload(SoundBgmRow& row) {
 KitSoundHandle GadgetSoundBgm::Load(int id, int) {
     SoundBgmRow* row = Row(id);
     if (!row) return -1;
-    if (row->handle == 0) row->handle = KitLoadSoundFile(FilePath(id).c_str(), 3);
+    if (row->handle == 0) row->handle = KeptLoad(KitLoadSoundFile(FilePath(id).c_str(), 3));
     return row->handle;
 }
 
@@ -39,6 +40,12 @@ void GadgetSoundBgm::Play(int id, int, bool fromStart, int loadFlag) {
     currentId = id;
     SoundBgmRow& row = *Row(id);
     if (row.handle == 0) Load(id, loadFlag);
+    if (row.handle == 0) {
+        // Not opened for want of file handles: no track is current, so the
+        // next ask for it loads it again.
+        currentId = 0;
+        return;
+    }
     if (row.handle == -1 || KitIsSoundPlaying(row.handle) == -1) {
         // Stays the current id, so asking for it again stays silent.
         row.handle = 0;

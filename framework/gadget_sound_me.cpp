@@ -1,4 +1,5 @@
 #include "framework/gadget_sound.h"
+#include "framework/helpers.h"
 #include "tables/manager_gadget_data.h"
 
 SoundMeRow* GadgetSoundMe::Row(int id) { return Bound() ? data->SoundMe.Edit(id) : nullptr; }
@@ -16,7 +17,8 @@ void GadgetSoundMe::Play(int id, int frames) {
         return;
     }
     Stop(-1);
-    row->handle = KitLoadSoundFile(SoundFilePath("resource\\me\\me%03d.ogg", id).c_str(), 3);
+    row->handle = KeptLoad(KitLoadSoundFile(SoundFilePath("resource\\me\\me%03d.ogg", id).c_str(), 3));
+    if (row->handle == 0) return;   // not opened for want of file handles: played at the next ask
     row->framesLeft = frames;
     row->playing = 1;
     row->level = 100;

@@ -1,11 +1,12 @@
 #include "framework/gadget_sound.h"
+#include "framework/helpers.h"
 #include "tables/manager_gadget_data.h"
 
 KitSoundHandle GadgetSoundSe::Load(int id) {
     SoundSeRow* row = Bound() ? data->SoundSe.Edit(id) : nullptr;
     if (!row) return -1;   // an id from a script or table outside the effect table
     if (row->handle == 0)
-        row->handle = KitLoadSoundFile(SoundFilePath("resource\\se\\se%03d.ogg", id).c_str(), 3);
+        row->handle = KeptLoad(KitLoadSoundFile(SoundFilePath("resource\\se\\se%03d.ogg", id).c_str(), 3));
     return row->handle;
 }
 
@@ -15,7 +16,8 @@ void GadgetSoundSe::Play(int id, double factor) {
     if (!Bound() || id < 1 || !data->SoundSe.Contains(id)) return;
     const KitSoundHandle handle = Load(id);
     // A file that failed to load keeps -1 and plays silently through the
-    // kit's refusal; it stays loaded (or failed) until exit.
+    // kit's refusal; it stays loaded (or failed) until exit. One not opened
+    // for want of file handles stays 0, loaded at the next play.
     setVolume(SoundSeVolume(SeLevel(), factor, data->SoundSe[id].volume), handle);
     KitStartSound(handle, 0, 1);
 }

@@ -101,6 +101,8 @@ void ReleaseImageHandle(KitImageHandle* handle) {
     *handle = 0;
 }
 
+int KeptLoad(int handle) { return handle == -1 && KitLoadWantedHandles() ? 0 : handle; }
+
 int PickRandomInt(std::vector<int>& list, bool remove) {
     if (list.empty()) return 0;
     const int n = static_cast<int>(list.size());

@@ -26,6 +26,10 @@ void Approach(double* value, double target, double divisor);
 void ApplyBlendMode(int mode, double parameter);
 void ApplyBrightness(double r, double g, double b);
 void ReleaseImageHandle(KitImageHandle* handle);
+// What a picture or sound load gave, to keep: a load failed only for want of
+// file handles says nothing of its file, so it is 0 (not loaded), asked for
+// again once handles are free; a true failure stays -1.
+int KeptLoad(int handle);
 
 int PickRandomInt(std::vector<int>& list, bool remove);
 std::u16string PickRandomText(std::vector<std::u16string>& list, bool remove);

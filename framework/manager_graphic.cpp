@@ -35,7 +35,8 @@ std::u16string EnemyPosePath(int id, int set, int pose) {
     return PathOf(u"resource\\enemy\\%03d_%02d_%02d.png", {id, set, pose});
 }
 
-KitImageHandle Load(const std::u16string& path) { return KitLoadImageFile(path.c_str(), 0); }
+// -1 for a file that failed, 0 for one not opened for want of handles.
+KitImageHandle Load(const std::u16string& path) { return KeptLoad(KitLoadImageFile(path.c_str(), 0)); }
 
 // A standing picture's sheet in the order its parts are cut: the body, then
 // base and mouth frames row by row, then the eye columns.
@@ -95,6 +96,7 @@ void ManagerGraphic::Setup(ManagerGadgetData* d) {
     textScale = 1.0;
     iconsLoaded = 0;
     for (auto& f : sheetLoaded) f = 0;
+    for (auto& f : sheetWanted) f = 0;
     for (auto& f : tileSetLoaded) f = 0;
     for (auto& f : flags) f = 0;
     ReleaseMapTipQuarter(-1);
@@ -152,8 +154,21 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     if (ids.empty()) return;
     KitSetImageLoadFlag(1);
     std::vector<KitImageHandle> cuts(parts.size(), -1);
-    KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data());
+    if (!KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data()) &&
+        KitLoadWantedHandles()) {
+        // Not read, so no result: loaded again once handles are free.
+        sheetLoaded[sheet] = 0;
+        sheetWanted[sheet] = 1;
+        return;
+    }
+    sheetWanted[sheet] = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) data->Image.Edit(ids[i])->graph = cuts[i];
+}
+
+void ManagerGraphic::RetryLoadsWanted() {
+    if (fontsWanted) MakeFonts();
+    for (int sheet = 0; sheet < kSheets; ++sheet)
+        if (sheetWanted[sheet]) LoadCgSheet(sheet);
 }
 
 bool ManagerGraphic::LoadCgSheetPiece(int sheet, int* next, std::size_t pixels) {
@@ -173,7 +188,13 @@ bool ManagerGraphic::LoadCgSheetPiece(int sheet, int* next, std::size_t pixels) 
     }
     KitSetImageLoadFlag(1);
     std::vector<KitImageHandle> cuts(end - begin, -1);
-    KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data() + begin, static_cast<int>(end - begin), cuts.data());
+    if (!KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data() + begin, static_cast<int>(end - begin),
+                           cuts.data()) &&
+        KitLoadWantedHandles()) {
+        // Not read: the rows left are cut by the load, once handles are free.
+        sheetWanted[sheet] = 1;
+        return true;
+    }
     for (std::size_t i = begin; i < end; ++i) data->Image.Edit(ids[i])->graph = cuts[i - begin];
     *next = ids[end - 1] + 1;
     return false;
@@ -219,22 +240,29 @@ std::u16string ManagerGraphic::CgSheetPath(int sheet) {
 void ManagerGraphic::LoadIcons() {
     if (iconsLoaded || !data) return;
     iconsLoaded = 1;
-    // Only the sheets an icon is cut from: the others are no part of the
-    // game's data, and looking for them would name them as missing.
+    // Only the sheets an icon is still to be cut from: the others are no
+    // part of the game's data, and looking for them would name them as
+    // missing; those cut before a want of handles stopped the rest are kept.
     bool used[kIconSheets + 1] = {};
     for (int id = 0; id < kIconRows; ++id) {
-        const int n = data->ImageIcon[id].sheet;
-        if (n >= 1 && n <= kIconSheets) used[n] = true;
+        const ImageIconRow& row = data->ImageIcon[id];
+        if (row.sheet >= 1 && row.sheet <= kIconSheets && row.graph == 0) used[row.sheet] = true;
     }
     KitImageHandle sheets[kIconSheets + 1] = {};
-    for (int n = 1; n <= kIconSheets; ++n)
-        if (used[n]) sheets[n] = Load(PathOf(u"resource\\icon\\iconlist_%02d.png", {n}));
+    for (int n = 1; n <= kIconSheets; ++n) {
+        if (!used[n]) continue;
+        sheets[n] = Load(PathOf(u"resource\\icon\\iconlist_%02d.png", {n}));
+        // Not read: its icons are cut at a later call, once handles are free.
+        if (sheets[n] == 0) iconsLoaded = 0;
+    }
     for (int id = 0; id < kIconRows; ++id) {
         ImageIconRow* row = data->ImageIcon.Edit(id);
         const int n = row->sheet;
-        row->graph = (n >= 1 && n <= kIconSheets)
-                         ? Cut(row->sourceX, row->sourceY, row->width, row->height, sheets[n])
-                         : -1;
+        if (n < 1 || n > kIconSheets) {
+            row->graph = -1;
+        } else if (used[n] && sheets[n] != 0) {
+            row->graph = Cut(row->sourceX, row->sourceY, row->width, row->height, sheets[n]);
+        }
     }
     for (int n = 1; n <= kIconSheets; ++n) ReleaseImageHandle(&sheets[n]);
 }
@@ -268,14 +296,14 @@ void ManagerGraphic::DrawBackground(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     LoadBackground(id);
     const KitImageHandle h = data->ImageBackground[id].graph;
-    if (h != -1) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
+    if (h > 0) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
 }
 
 void ManagerGraphic::DrawBackgroundF(int id) {
     if (!data || id < 1 || id >= kBackgrounds) return;
     LoadBackgroundF(id);
     const KitImageHandle h = data->ImageBackground[id].graphF;
-    if (h != -1) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
+    if (h > 0) KitDrawImageStretched(0, 0, 1280, 720, h, 0);
 }
 
 void ManagerGraphic::MakeTatieSheet(int chara) {
@@ -283,6 +311,7 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
     const ImageCharaTatieRow& row = data->ImageCharaTatie[chara];
     if (row.custom) {
         slot.body = Load(TatieCustomPath(row));
+        if (slot.body == 0) return;   // not read for want of handles: asked again
         slot.altLoaded = 1;
     } else {
         const int w = row.partWidth, h = row.partHeight;
@@ -302,8 +331,10 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
         }
         for (int e = 0; e < 24; ++e) into.push_back(&slot.eyes[e]);
         std::vector<KitImageHandle> cuts(parts.size(), -1);
-        KitLoadImageParts(TatiePath(chara).c_str(), parts.data(),
-                          static_cast<int>(parts.size()), cuts.data());
+        if (!KitLoadImageParts(TatiePath(chara).c_str(), parts.data(), static_cast<int>(parts.size()),
+                               cuts.data()) &&
+            KitLoadWantedHandles())
+            return;   // not read: asked again, by the next draw or the asked makes
         for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
         // The second body is begun the frame after: decoded alongside, it
         // would land on the frame that makes the parts above.
@@ -323,6 +354,7 @@ void ManagerGraphic::MakeTatieAlt(int chara) {
     const KitImagePart whole{0, 0, kBodyWidth, kBodyHeight};
     KitImageHandle alt = -1;
     if (KitLoadImageParts(TatieAltPath(chara).c_str(), &whole, 1, &alt)) slot.bodyAlt = alt;
+    else if (KitLoadWantedHandles()) return;   // not read: made again later
     slot.altLoaded = 1;
 }
 
@@ -349,6 +381,7 @@ void ManagerGraphic::AskCharaTatie(int chara) {
 
 void ManagerGraphic::MakeAskedPictures() {
     if (!data) return;
+    RetryLoadsWanted();
     for (int left = kEnemyFilesAFrame; frames >= enemyMakeAt && left > 0 && !enemiesAsked.empty();)
         left -= MakeEnemyFiles(enemiesAsked.front(), left);
     if (MakeAskedFile() || oneOffsAsked.empty() || frames < oneOffAt) return;
@@ -454,7 +487,7 @@ KitImageHandle ManagerGraphic::GetCharaPortrait(const ManagerGadgetData& tables,
     const std::u16string path = row.custom ? PathOf(u"custom\\chara_s\\%03d.jpg", {row.customNumber})
                                            : PathOf(u"resource\\chara_s\\i%03d_%02d.png", {portraitIndex, 1});
     h = KitLoadImageFile(path.c_str(), 0);
-    if (h <= 0) h = -1;
+    if (h <= 0) h = KeptLoad(-1);
     return h;
 }
 
@@ -469,10 +502,13 @@ void ManagerGraphic::LoadEnemyGraph(int id) {
 int ManagerGraphic::MakeEnemyFiles(int id, int limit) {
     EnemySlot& slot = enemySlots[id];
     int made = 0;
+    // A file not read for want of handles ends this make: the set stays
+    // asked for, and its files not made are made on a later frame.
     if (slot.shadow == 0) {
         if (made == limit) return made;
         slot.shadow = Load(EnemyShadowPath(id));
         ++made;
+        if (slot.shadow == 0) return WantedEnemyFiles(id, limit);
     }
     const ImageEnemyRow& row = data->ImageEnemy[id];
     const std::uint8_t poses[6] = {row.pose1, row.pose2, row.pose3, row.pose4, row.pose5, row.pose6};
@@ -483,6 +519,7 @@ int ManagerGraphic::MakeEnemyFiles(int id, int limit) {
             if (made == limit) return made;
             h = Load(EnemyPosePath(id, s, k));
             ++made;
+            if (h == 0) return WantedEnemyFiles(id, limit);
             int w = 0, ht = 0;
             if (h != -1 && KitQueryImageSize(h, &w, &ht) == 0) {
                 slot.width = w;
@@ -493,6 +530,11 @@ int ManagerGraphic::MakeEnemyFiles(int id, int limit) {
     slot.loaded = 1;
     std::erase(enemiesAsked, id);
     return made;
+}
+
+int ManagerGraphic::WantedEnemyFiles(int id, int limit) {
+    if (std::find(enemiesAsked.begin(), enemiesAsked.end(), id) == enemiesAsked.end()) enemiesAsked.push_back(id);
+    return limit;
 }
 
 void ManagerGraphic::LoadEnemyGraphForIndivid(int n) {
@@ -565,7 +607,7 @@ KitScreenHandle ManagerGraphic::GetWorkScreen(int slot) {
 void ManagerGraphic::LoadStill(int still) {
     ImageStillDetailRow* row = data ? data->ImageStillDetail.Edit(still) : nullptr;
     if (row == nullptr || row->graph != 0) return;
-    row->graph = KitLoadImageFile(row->path.c_str());
+    row->graph = KeptLoad(KitLoadImageFile(row->path.c_str()));
 }
 
 void ManagerGraphic::DrawStill(int still, int unused, int grow, KitImageHandle override, bool mosaic) {
@@ -573,7 +615,7 @@ void ManagerGraphic::DrawStill(int still, int unused, int grow, KitImageHandle o
     if (still == 0 || still == -1 || !data || !data->ImageStillDetail.Contains(still)) return;
     LoadStill(still);
     const KitImageHandle handle = data->ImageStillDetail[still].graph;
-    if (handle == -1) return;
+    if (handle == -1 || handle == 0) return;
     const KitImageHandle picture = override != 0 ? override : handle;
     if (!mosaic) {
         KitDrawImageStretched(0, 0, 1280 + grow / 2, 720 + grow, picture, 1);
@@ -595,6 +637,7 @@ void ManagerGraphic::UnloadCgSheet(int sheet) {
         for (ImageRow& row : data->Image)
             if (row.sheet == s) ReleaseImageHandle(&row.graph);
         sheetLoaded[s] = 0;
+        sheetWanted[s] = 0;
     }
 }
 
@@ -663,6 +706,7 @@ void ManagerGraphic::ReleaseMapTips() {
     ReleaseImageHandle(&mapTips.stairsDown);
     ReleaseImageHandle(&mapTips.sheet);
     mapTips.loaded = 0;
+    mapTips.wanted = 0;
     mapTips.design = -1;
 }
 

@@ -22,6 +22,7 @@ struct MapTipSet {
     MapTipPieces wallPieces = {};
     MapTipPieces corridorPieces = {};
     std::uint8_t loaded = 0;
+    std::uint8_t wanted = 0;   // the sheet was not opened for want of file handles
     KitImageHandle stairsUp = 0, stairsDown = 0;
     // The sheet the pieces are cut from, kept: on a GPU the pieces are
     // drawn from its texture, one draw for a run of pieces.
@@ -153,6 +154,10 @@ public:
     // thread has decoded it by then. A file not decoded yet is waited for,
     // whatever the thread did.
     void MakeAskedPictures();
+    // Called by MakeAskedPictures: loads again the sheets and the font file
+    // whose load met a want of file handles (scenes load their sheets only
+    // as they open, the fonts are made once at start-up).
+    void RetryLoadsWanted();
     // A one-off make the first frame of a scene about to open would do
     // (readying a picture, a capture screen): made by MakeAskedPictures one
     // a frame, on the frames it makes no file, in the order asked, from
@@ -325,6 +330,8 @@ public:
     double textScale = 1.0;
     std::uint8_t iconsLoaded = 0;
     std::uint8_t sheetLoaded[kSheets] = {};
+    std::uint8_t sheetWanted[kSheets] = {};   // its file not opened for want of handles
+    std::uint8_t fontsWanted = 0;             // the same for the font file
     std::uint8_t tileSetLoaded[6] = {};
     FaceCacheEntry faceCache[500];
     KitImageHandle charaPortraits[kCharaPortraits] = {};   // by portrait index; -1 failed
@@ -352,6 +359,8 @@ public:
 private:
     // The image rows cut from a sheet that have no picture yet, and their parts.
     void CgSheetRows(int sheet, std::vector<int>& ids, std::vector<KitImagePart>& parts) const;
+    // The font file registered and every row's fonts made (CreateFonts).
+    void MakeFonts();
     void DrawBackgroundHandle(int* handle, const char16_t* format, int id);
     // A standing picture's two files, each made into its pictures on its own.
     void MakeTatieSheet(int chara);
@@ -362,4 +371,7 @@ private:
     // Makes up to limit files of enemy picture set id not made yet, in the
     // order a whole load makes them; how many it made.
     int MakeEnemyFiles(int id, int limit);
+    // A file of set id not read for want of handles: the set stays asked for,
+    // and the frame's makes end (limit returned).
+    int WantedEnemyFiles(int id, int limit);
 };

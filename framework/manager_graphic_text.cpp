@@ -26,8 +26,15 @@ int DecimalDigits(int m) {
 }  // namespace
 
 void ManagerGraphic::CreateFonts() {
-    KitRegisterFontFile(kFontFile);
-    if (data) {
+    MakeFonts();
+    textColour = KitMakeColor(255, 255, 255);
+}
+
+void ManagerGraphic::MakeFonts() {
+    // A font file not opened for want of file handles: the fonts are made
+    // once handles are free (RetryLoadsWanted), not left unmade for good.
+    fontsWanted = KitRegisterFontFile(kFontFile) != 0 && KitLoadWantedHandles() ? 1 : 0;
+    if (data && !fontsWanted) {
         for (int j = 0; j < data->Font.size(); ++j) {
             FontRow* row = data->Font.Edit(j);
             const int size = row->size;
@@ -37,7 +44,6 @@ void ManagerGraphic::CreateFonts() {
             row->fontJapanese = KitCreateFont(FaceOf(*row, 0), size - 2, 8, kDefaultEdge);
         }
     }
-    textColour = KitMakeColor(255, 255, 255);
 }
 
 const char16_t* ManagerGraphic::FaceOf(const FontRow& row, int language) {
@@ -106,7 +112,8 @@ int ManagerGraphic::DrawString(int fontRow, const std::u16string& text, bool dra
 void ManagerGraphic::LoadNumberFont(int row) {
     FontNumberRow* r = data ? data->FontNumber.Edit(row) : nullptr;
     if (!r || !r->valid || r->loaded) return;
-    KitImageHandle sheet = KitLoadImageFile(FormatText(u"font\\image_number_%02d.png", {row}).c_str(), 0);
+    KitImageHandle sheet = KeptLoad(KitLoadImageFile(FormatText(u"font\\image_number_%02d.png", {row}).c_str(), 0));
+    if (sheet == 0) return;   // not read for want of handles: the next draw asks again
     for (int i = 0; i < 10; ++i) {
         r->digits[static_cast<std::size_t>(i)] =
             sheet > 0 ? KitCreateSubImage(i * r->digitWidth, 0, r->digitWidth, r->digitHeight, sheet) : -1;

@@ -326,6 +326,7 @@ int GameMain() {
             }
         }
 
+        LookAgainForUnlookedGameFiles();
         g_sceneSet.Frame();
         g_sceneSet.sceneGadget.fps.Update();
         g_gadgetSet.controller.Poll();

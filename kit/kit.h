@@ -314,6 +314,11 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std:
 bool KitReadFileBytesAhead(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most);
 // True on a thread while the reader serves a read ahead.
 bool KitReadingAhead();
+// True when the last picture, sound or font file load of this thread
+// (KitLoadImageFile, KitLoadImageParts, KitLoadSoundFile, KitRegisterFontFile)
+// failed only because no file handle was free to open its file: nothing is
+// known of the file, so what keeps loads asks for it again.
+bool KitLoadWantedHandles();
 
 // ---- Headless mode, for tests and the replay driver ----
 struct KitHeadlessOptions {

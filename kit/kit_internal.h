@@ -120,6 +120,11 @@ bool IsStarted();
 // Headless on the software renderer, with the window copy turned off.
 bool SkipsWindowCopy();
 
+// ---- File loads ----
+// A load of a picture, sound or font file begins: KitLoadWantedHandles is
+// false until the read it makes meets a want of file handles.
+void BeginFileLoad();
+
 // ---- Text helpers ----
 std::string Utf16ToUtf8(const char16_t* text);
 std::string Utf16ToUtf8(const std::u16string& text);

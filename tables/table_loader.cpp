@@ -284,11 +284,12 @@ void ReportUnopenedFile(const char16_t* path, std::string_view need) {
     if (FileLayer::LastOpenOutOfHandles()) {
         if (quietTableReports > 0) return;
         // One file named for a want of handles: every open after it fails
-        // alike until a handle comes free.
+        // alike until a handle comes free. Each want is named, even by the
+        // file that named the last one.
         static std::atomic<std::uint64_t> namedAt = UINT64_MAX;
         const std::uint64_t given = FileLayer::OpensGivenAHandle();
         if (namedAt.exchange(given) == given) return;
-        ReportOnce("not opened: ", ToUtf8(path) + " (out of file handles; " + std::string(need) + ")");
+        WriteTableLog("not opened: " + ToUtf8(path) + " (out of file handles; " + std::string(need) + ")\n");
         return;
     }
     std::u16string archive;

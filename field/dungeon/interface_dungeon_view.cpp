@@ -148,6 +148,8 @@ void InterfaceDungeon::DrawDungeonMap() {
     ManagerGraphic& g = *context.graphic;
     DungeonFloor& f = Floor();
     MapObject& p = *f.player;
+    // A tile sheet not opened for want of file handles is loaded again.
+    if (g.mapTips.wanted) MapTips::Load(g, *context.data, g.mapTips.design);
     g.DrawBackground(g.mapTips.background == 0 ? kWaitingBackground : g.mapTips.background);
     scrollX = p.px - 500.0;
     scrollY = p.py - 300.0;
@@ -298,7 +300,8 @@ KitImageHandle InterfaceDungeon::CharaDotPiece(int sprite, int direction, int fr
         const std::u16string path = FormatText(u"resource\\charadot\\dot%03d.png", {sprite});
         KitImageHandle sheet = KitLoadImageFile(path.c_str(), 0);
         if (sheet <= 0) {
-            entry.frames[0] = -1;   // tried once
+            // Tried once; a file not opened for want of handles is tried again.
+            entry.frames[0] = KeptLoad(-1);
             return 0;
         }
         for (int d = 0; d < 4; ++d) {

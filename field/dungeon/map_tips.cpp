@@ -53,13 +53,16 @@ bool Load(ManagerGraphic& graphic, ManagerGadgetData& data, int design) {
         return false;
     }
     const std::u16string path = FormatText(u"resource\\maptip_t\\map_%02d.png", {row.sheet});
-    KitImageHandle sheet = KitLoadImageFile(path.c_str(), 0);
+    KitImageHandle sheet = KeptLoad(KitLoadImageFile(path.c_str(), 0));
     set.design = design;
     set.corridorLayer = row.solidPassages;
     set.keepCorridors = row.keepPassages;
     set.overlay = row.overlay;
     set.wallShift = row.wallStyle;
     set.background = row.background == 0 ? 7 : row.background;
+    // Not opened for want of file handles: loaded again as the floor draws.
+    set.wanted = sheet == 0 ? 1 : 0;
+    if (set.wanted) return false;
     if (sheet <= 0) {
         std::fprintf(stderr, "dungeon: tile sheet %d of map design %d cannot be loaded\n", row.sheet, design);
         return false;

@@ -15,6 +15,8 @@ KitFileReader& Reader() {
 }
 
 thread_local bool readingAhead = false;
+// The last read of this thread was refused a file handle.
+thread_local bool readWantedHandles = false;
 
 int ReadPlainFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t most) {
     std::string p = Utf16ToUtf8(path);
@@ -32,6 +34,9 @@ int ReadPlainFile(const char16_t* path, std::vector<std::uint8_t>& out, std::uin
 }
 
 } // namespace
+
+void BeginFileLoad() { readWantedHandles = false; }
+
 } // namespace kit
 
 using namespace kit;
@@ -50,10 +55,12 @@ bool KitReadFileBytes(const char16_t* path, std::vector<std::uint8_t>& out, std:
         r = Reader() ? Reader()(path, out, most) : ReadPlainFile(path, out, most);
     } catch (const std::bad_alloc&) {
         out = {};
+        readWantedHandles = false;
         if (fault) *fault = KitFileFault::OutOfMemory;
         return false;
     }
     if (r != 1) out = {};
+    readWantedHandles = r == KitFileNoHandles;
     if (fault) {
         *fault = r == 1                  ? KitFileFault::None
                  : r == KitFileRefused   ? KitFileFault::Refused
@@ -72,3 +79,5 @@ bool KitReadFileBytesAhead(const char16_t* path, std::vector<std::uint8_t>& out,
 }
 
 bool KitReadingAhead() { return readingAhead; }
+
+bool KitLoadWantedHandles() { return readWantedHandles; }

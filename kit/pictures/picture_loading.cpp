@@ -393,6 +393,7 @@ std::size_t PixelsDecodedAheadHeld() {
 using namespace kit;
 
 KitImageHandle KitLoadImageFile(const char16_t* path, int) {
+    BeginFileLoad();
     if (!IsStarted() || !path) return -1;
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
@@ -402,6 +403,7 @@ KitImageHandle KitLoadImageFile(const char16_t* path, int) {
 
 int KitLoadImageParts(const char16_t* path, const KitImagePart* parts, int count, KitImageHandle* out) {
     for (int i = 0; i < count; ++i) out[i] = -1;
+    BeginFileLoad();
     if (!IsStarted() || !path) return 0;
     std::vector<std::vector<std::uint32_t>> cuts;
     std::vector<PixelsLook> looks;

@@ -349,6 +349,7 @@ void KeepStreamsAhead() {
 using namespace kit;
 
 KitSoundHandle KitLoadSoundFile(const char16_t* path, int buffers) {
+    BeginFileLoad();
     std::unique_ptr<SoundState> ahead;
     if (path) {
         SoundsAhead& decoded = DecodedAhead();

@@ -37,6 +37,7 @@ using namespace kit::text;
 constexpr std::uint64_t kMostFontFileBytes = std::uint64_t{256} << 20;
 
 int KitRegisterFontFile(const char16_t* path) {
+    BeginFileLoad();
     std::string label = path ? Utf16ToUtf8(path) : std::string("(null)");
     // A file read ahead (while the logo plays) is not read again.
     if (path && IsFontFileRegistered(label)) return 0;

@@ -2,6 +2,8 @@
 // point to at start-up, and the rows the game asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,6 +57,51 @@ TEST_F(DataCheckTest, EachMissingFileIsNamedOnceWithTheRowThatNeedsIt) {
     testing::internal::CaptureStderr();
     ReportMissingGameFiles(*data);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A check that meets a want of file handles names the want, not the files
+// it could not look for: they are looked for again once handles are free,
+// and one missing is named then as the check names it.
+TEST_F(DataCheckTest, FilesNotLookedForForWantOfHandlesAreLookedForOnceHandlesAreFree) {
+    // A file is named missing once a process: sheets of their own each run.
+    static int run = 0;
+    const int there = 50 + 2 * (++run % 25), gone = there + 1;
+    const auto sheetPath = [](int sheet) {
+        char path[64];
+        std::snprintf(path, sizeof path, "resource/cg/imagearchive_%02d.png", sheet);
+        return std::string(path);
+    };
+    auto data = std::make_unique<ManagerGadgetData>();
+    for (const auto& [id, sheet] : {std::pair{11, there}, std::pair{12, gone}}) {
+        ImageRow* row = data->Image.Edit(id);
+        row->valid = 1;
+        row->sheet = sheet;
+    }
+    WriteFile(sheetPath(there), "x");
+    ASSERT_EQ(FileLayer::FileSize(FromUtf8(sheetPath(there)).c_str()), 1);   // handles to spare before
+
+    testing::internal::CaptureStderr();
+    int missing = -1, missingStill = -1;
+    {
+        NoFreeHandles none;
+        missing = ReportMissingGameFiles(*data);
+        missingStill = LookAgainForUnlookedGameFiles();
+    }
+    const std::string during = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    const int missingAfter = LookAgainForUnlookedGameFiles();
+    const int missingLater = LookAgainForUnlookedGameFiles();
+    const std::string after = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(missingStill, 0);
+    EXPECT_EQ(Count(during, "not opened: "), 1) << during;
+    EXPECT_EQ(Count(during, "missing: "), 0) << during;
+    EXPECT_EQ(missingAfter, 1);
+    EXPECT_EQ(missingLater, 0);
+    std::string named = sheetPath(gone);
+    std::replace(named.begin(), named.end(), '/', '\\');
+    EXPECT_EQ(after, "missing: " + named + " (Image row 12)\n");
 }
 
 TEST_F(DataCheckTest, GatherableMaterialsNeedTheirFirstFindVoices) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "framework/manager_file.h"
+#include "framework/sound_set.h"
 #include "framework/spine.h"
 #include "tests/common/no_free_handles.h"
 #include "tests/framework/graphic_fixture.h"
@@ -166,6 +168,81 @@ TEST_F(GameFileReaderTest, FilesNotOpenedForWantOfHandlesAreNotNamedMissing) {
     EXPECT_EQ(after, "kit: picture not found: resource\\bg\\absent" + n + ".png\n");
     KitReleaseHandle(loaded, 0);
     KitReleaseHandle(played, 0);
+}
+
+// A picture, sound or font file not opened for want of file handles is no
+// result: what keeps it is left as if it was never asked for, so the next
+// draw or play loads it once the limit is raised. A file truly missing that
+// was first asked for during the want is named then.
+TEST_F(GameFileReaderTest, FilesNotOpenedForWantOfHandlesAreLoadedOnceHandlesAreFree) {
+    if (!InstallFont()) GTEST_SKIP() << "no system font to play the game's";
+    // A picture is named missing once a process: a face of its own each run.
+    static int run = 0;
+    const int chara = 100 + ++run % 300;
+    char face[64], missingFace[64];
+    std::snprintf(face, sizeof face, "resource/chara_f/i%03d_01.png", chara);
+    std::snprintf(missingFace, sizeof missingFace, "resource\\chara_f\\i%03d_02.png", chara);
+    WriteSolid(face, 4, 4, Argb(200, 10, 10));
+    Image(1, 5, 0, 0, 4, 4);
+    WriteSolid("resource/cg/imagearchive_05.png", 8, 8, Argb(10, 200, 10));
+    NumberFont(1, 3, 5, 3);
+    ImageIconRow& icon = *data_->ImageIcon.Edit(3);
+    icon.valid = 1;
+    icon.sheet = 1;
+    icon.width = icon.height = 4;
+    WriteSolid("resource/icon/iconlist_01.png", 8, 8, Argb(10, 10, 200));
+    data_->SoundSe.Edit(1)->valid = 1;
+    data_->SoundSe.Edit(1)->volume = 100;
+    WriteSilentWav("resource/se/se001.ogg");
+    WriteSilentWav("resource/se/warm.wav");
+    // Each kind loaded once with handles to spare: the sanitizer's first
+    // check of a call's object type needs handles of its own.
+    const KitImageHandle warm = KitLoadImageFile(u"resource\\icon\\iconlist_01.png", 0);
+    ASSERT_GT(warm, 0);
+    KitReleaseHandle(warm, 0);
+    const KitSoundHandle warmSound = KitLoadSoundFile(u"resource\\se\\warm.wav");
+    ASSERT_GT(warmSound, 0);
+    KitReleaseHandle(warmSound, 0);
+    const auto file = std::make_unique<ManagerFile>();
+    const auto sound = std::make_unique<SoundSet>();
+    sound->Setup(file.get(), data_.get());
+    const auto textWidth = [this] { return graphic_->DrawString(0, u"Ab", false, false); };
+
+    ::testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        SetupGraphic();   // the fonts first, then the start sheet's rows
+        graphic_->LoadCgSheet(5);
+        EXPECT_EQ(graphic_->GetCharaFace(chara, 1), 0);
+        EXPECT_EQ(graphic_->GetCharaFace(chara, 2), 0);
+        graphic_->LoadNumberFont(1);
+        graphic_->LoadIcons();
+        sound->se.Play(1, 1.0);
+        graphic_->MakeAskedPictures();   // asked again, still short of handles
+        EXPECT_EQ(textWidth(), 0);
+        EXPECT_EQ(data_->Image[1].graph, 0);
+        EXPECT_EQ(data_->FontNumber[1].loaded, 0);
+        EXPECT_EQ(data_->ImageIcon[3].graph, 0);
+        EXPECT_EQ(data_->SoundSe[1].handle, 0);
+    }
+    const std::string during = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    graphic_->MakeAskedPictures();
+    EXPECT_GT(textWidth(), 0);
+    EXPECT_GT(data_->Image[1].graph, 0);
+    EXPECT_GT(graphic_->GetCharaFace(chara, 1), 0);
+    EXPECT_EQ(graphic_->GetCharaFace(chara, 2), -1);
+    graphic_->LoadNumberFont(1);
+    EXPECT_EQ(data_->FontNumber[1].loaded, 1);
+    EXPECT_GT(data_->FontNumber[1].digits[7], 0);
+    graphic_->LoadIcons();
+    EXPECT_GT(data_->ImageIcon[3].graph, 0);
+    sound->se.Play(1, 1.0);
+    EXPECT_GT(data_->SoundSe[1].handle, 0);
+    const std::string after = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(during, "not opened: font\\SourceHanSans-Medium.otf (out of file handles; the game goes on without it)\n");
+    EXPECT_EQ(after, std::string("kit: picture not found: ") + missingFace + "\n");
 }
 
 }  // namespace

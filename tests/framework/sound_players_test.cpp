@@ -72,12 +72,13 @@ protected:
         files_[u"resource\\se\\se001.ogg"] = MakeWav(2 * kRate);
         files_[u"voice\\event\\vo00001_0001.wav"] = MakeWav(2 * kRate);
         files_[u"voice\\event\\vo00001_0002.wav"] = MakeWav(2 * kRate);
-        KitSetFileReader([this](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) {
+        KitSetFileReader([this](const char16_t* path, std::vector<std::uint8_t>& out, std::uint64_t) -> int {
             reads_.push_back(path);
+            if (noHandles_) return KitFileNoHandles;
             auto it = files_.find(path);
-            if (it == files_.end()) return false;
+            if (it == files_.end()) return 0;
             out = it->second;
-            return true;
+            return 1;
         });
 
         file_ = std::make_unique<ManagerFile>();
@@ -136,6 +137,7 @@ protected:
 
     std::map<std::u16string, std::vector<std::uint8_t>> files_;
     std::vector<std::u16string> reads_;
+    bool noHandles_ = false;   // every file refused, for want of file handles
     std::unique_ptr<ManagerFile> file_;
     std::unique_ptr<ManagerGadgetData> data_;
     SoundSet sound_;
@@ -291,6 +293,29 @@ TEST_F(SoundPlayers, MissingMusicFileStaysSilent) {
     EXPECT_TRUE(reads_.empty());
     sound_.bgm.Play(2);
     EXPECT_EQ(KitIsSoundPlaying(Bgm(2).handle), 1);
+}
+
+// A file not opened for want of handles is no result: music, jingles and
+// effects asked for meanwhile are loaded and played at their next ask.
+TEST_F(SoundPlayers, SoundsNotOpenedForWantOfHandlesPlayAtTheirNextAsk) {
+    sound_.bgm.Play(1);
+    noHandles_ = true;
+    sound_.bgm.Play(2);
+    sound_.me.Play(1, 30);
+    sound_.se.Play(1, 1.0);
+    EXPECT_EQ(Bgm(1).playing, 0);   // the old track fades as before
+    EXPECT_EQ(Bgm(2).handle, 0);
+    EXPECT_EQ(Me(1).handle, 0);
+    EXPECT_EQ(data_->SoundSe[1].handle, 0);
+    Frames(1);
+    noHandles_ = false;
+    sound_.bgm.Play(2);
+    sound_.me.Play(1, 30);
+    sound_.se.Play(1, 1.0);
+    EXPECT_EQ(sound_.bgm.currentId, 2);
+    EXPECT_EQ(KitIsSoundPlaying(Bgm(2).handle), 1);
+    EXPECT_EQ(KitIsSoundPlaying(Me(1).handle), 1);
+    EXPECT_EQ(KitIsSoundPlaying(data_->SoundSe[1].handle), 1);
 }
 
 TEST_F(SoundPlayers, LoopStartFromTheTable) {

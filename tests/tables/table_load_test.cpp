@@ -1,11 +1,13 @@
 // Loading the tables from "Data\gadget" through the file layer.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -540,7 +542,7 @@ TEST_F(TableLoadTest, AnUnreadableArchiveIsNamedDamagedOnce) {
 }
 
 // A table path of its own for each run of a test and each load in it: a
-// name met before would be a want already named.
+// name met before may have been named already.
 std::u16string RunTablePath(const char* stem, int run, int n) {
     std::u16string text;
     for (char ch : std::string("Data\\gadget\\") + stem + std::to_string(run) + "_" + std::to_string(n) + ".txt")
@@ -603,6 +605,35 @@ TEST_F(TableLoadTest, AHandleFreedForAMomentEndsNoWant) {
     std::string first = "not opened: ";
     for (char16_t u : path(0)) first += static_cast<char>(u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), first + " (out of file handles; its table stays empty)\n");
+}
+
+// A want that ended, its handles free again for a while, and came back under
+// the same limit is a want of its own: named again, by the same file too.
+TEST_F(TableLoadTest, AWantThatEndedIsNamedAgainUnderTheSameLimit) {
+    static int run = 0;
+    ++run;
+    const std::u16string refused = RunTablePath("Again", run, 0);
+    const auto load = [&] { ManagerGadgetData::LoadTownPlace(data_->TownPlace, refused.c_str(), &language_); };
+    folder_.WriteTable("TownPlace", u"\r\n");
+    ManagerGadgetData::LoadTownPlace(data_->TownPlace, u"Data\\gadget\\TownPlace.txt", &language_);
+    const int closing = ::dup(0);   // the handle that comes free
+    ASSERT_GE(closing, 0);
+    testing::internal::CaptureStderr();
+    {
+        NoFreeHandles none;
+        load();
+        ::close(closing);
+        // Longer than threads taking turns at the last handles ever wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const FileHandle held = FileLayer::Open(u"Data\\gadget\\TownPlace.txt");
+        EXPECT_NE(held, 0) << "the handle let go was not had";
+        load();
+        FileLayer::Close(held);
+    }
+    std::string line = "not opened: ";
+    for (char16_t u : refused) line += static_cast<char>(u);
+    line += " (out of file handles; its table stays empty)\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
 }
 
 }  // namespace

@@ -73,4 +73,23 @@ TEST_F(MapTipsTest, AMissingSheetOrRowIsRefused) {
     EXPECT_EQ(graphic_->mapTips.loaded, 0);
 }
 
+// A sheet not opened for want of file handles is no refusal: the set stays
+// asked for (the floor's draw loads it again), unnamed, and loads once
+// handles are free.
+TEST_F(MapTipsTest, ASheetNotOpenedForWantOfHandlesLoadsAtTheNextAsk) {
+    SetupGraphic();
+    WriteSolid("resource/maptip_t/map_04.png", 216, 192, Argb(1, 2, 3));
+    Design(3, 4, 0);
+    KitSetFileReader([](const char16_t*, std::vector<std::uint8_t>&, std::uint64_t) { return KitFileNoHandles; });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MapTips::Load(*graphic_, *data_, 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(graphic_->mapTips.loaded, 0);
+    EXPECT_EQ(graphic_->mapTips.wanted, 1);
+    KitSetFileReader(nullptr);
+    ASSERT_TRUE(MapTips::Load(*graphic_, *data_, graphic_->mapTips.design));
+    EXPECT_EQ(graphic_->mapTips.wanted, 0);
+    EXPECT_EQ(Width(graphic_->mapTips.floorPieces[0]), 24024);
+}
+
 }  // namespace
