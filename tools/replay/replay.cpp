@@ -10,9 +10,15 @@
 //   at F shot FILE.png     save frame F as presented
 //   at F quit              close the window
 //   at F event N           start event N (for tests; no road of play needed)
+//   at F handles none|back no file handle left to open (the soft limit
+//                          lowered to the lowest free one), or the limit
+//                          the run began with again
 //
 // Frames count every presented picture from 0, the logo's included. Each
 // frame takes 17 ms of a virtual clock. The run ends after the last line.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -28,7 +34,7 @@
 namespace {
 
 struct Action {
-    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit, Event, Open } kind;
+    enum Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Wheel, Shot, Quit, Event, Open, Handles } kind;
     int a = 0, b = 0;
     std::string file;
     int line = 0;
@@ -115,6 +121,9 @@ int main(int argc, char** argv) {
             // Opens a scene by id, as a menu not built yet would.
             act.kind = Action::Open;
             ok = ParseInt(w[3], &act.a) && act.a >= 0 && act.a < 100;
+        } else if (cmd == "handles" && w.size() == 4 && (w[3] == "none" || w[3] == "back")) {
+            act.kind = Action::Handles;
+            act.a = w[3] == "none" ? 1 : 0;
         } else if (cmd == "quit" && w.size() == 3) {
             act.kind = Action::Quit;
         } else {
@@ -131,6 +140,19 @@ int main(int argc, char** argv) {
     // Shots and the hook read the back screen; the dummy window shows nothing.
     options.copyToWindow = false;
     KitEnableHeadless(options);
+
+    rlimit startLimit{};
+    ::getrlimit(RLIMIT_NOFILE, &startLimit);
+    const auto setHandles = [&startLimit](bool none) {
+        rlimit limit = startLimit;
+        if (none) {
+            const int next = ::dup(0);
+            if (next < 0) return;
+            ::close(next);
+            limit.rlim_cur = static_cast<rlim_t>(next);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
 
     bool shotFailed = false;
     int framesSeen = 0;
@@ -151,6 +173,7 @@ int main(int argc, char** argv) {
                 case Action::Quit: KitInjectQuit(); break;
                 case Action::Event: g_managerEvent.StartEvent(act.a, true, true, false); break;
                 case Action::Open: g_sceneSet.param.records[act.a].openRequest = 1; break;
+                case Action::Handles: setHandles(act.a != 0); break;
                 case Action::Shot:
                     if (!KitSaveBackScreenPng(act.file)) {
                         std::fprintf(stderr, "galvorne-replay: line %d: cannot write %s\n", act.line,
