@@ -375,23 +375,6 @@ bool MayWriteFolder() {
     return TakeFolderLock("not saved");
 }
 
-// A save's start: this copy's turn on the folder, kept by the caller to the
-// save's end, then the check of the lock, or its taking when it is pending.
-// A process that never took the lock (tests and tools) takes no turn either.
-bool StartSave(FolderTurn& turn) {
-    if (g_folderRefused) return false;
-    if (g_folderLock < 0 && !g_folderPending) return true;
-    if (!turn.Take()) {
-        std::fprintf(stderr, "save: %s; not saved\n", turn.Why().c_str());
-        return false;
-    }
-    return g_folderPending ? TakeFolderLock("not saved") : MayWriteFolder();
-}
-
-// Tests only: called inside a save after each slot it moves or writes
-// ahead of another.
-void (*g_saveStep)(int slot) = nullptr;
-
 // Damaged copies kept aside for one file at most; past that the file stays.
 constexpr int kMaxDamagedCopies = 999;
 
@@ -410,6 +393,57 @@ std::string KeepDamagedAside(const std::string& real) {
     errno = EEXIST;
     return {};
 }
+
+// The system file read as damaged (or unreadable) and still in place: the
+// folder was kept by another process at start, or the move failed. No save
+// writes savesys.dat over it: the save that takes a pending folder and each
+// system save try the move first. The errno of the failure last said: a
+// failure alike is not said again.
+bool g_systemDamagedInPlace = false;
+int g_systemAsideErr = 0;
+
+// Keeps the damaged system file aside, in a turn on the folder. True once
+// nothing damaged is left in place (kept aside now or before, or gone).
+bool KeepSystemFileAside() {
+    if (!g_systemDamagedInPlace) return true;
+    std::string real;
+    if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) == GamePath::Result::Found) {
+        const std::string aside = KeepDamagedAside(real);
+        if (aside.empty()) {
+            const int err = errno;
+            if (err != g_systemAsideErr)
+                Report("damaged and cannot be kept aside; not overwritten:", real, err);
+            g_systemAsideErr = err;
+            return false;
+        }
+        std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n", real.c_str(), aside.c_str());
+    }
+    g_systemDamagedInPlace = false;
+    g_systemAsideErr = 0;
+    return true;
+}
+
+// A save's start: this copy's turn on the folder, kept by the caller to the
+// save's end, then the check of the lock, or its taking when it is pending.
+// A process that never took the lock (tests and tools) takes no turn either.
+bool StartSave(FolderTurn& turn) {
+    if (g_folderRefused) return false;
+    if (g_folderLock < 0 && !g_folderPending) return true;
+    if (!turn.Take()) {
+        std::fprintf(stderr, "save: %s; not saved\n", turn.Why().c_str());
+        return false;
+    }
+    if (!g_folderPending) return MayWriteFolder();
+    if (!TakeFolderLock("not saved")) return false;
+    // The first save to have the folder: a system file found damaged while
+    // it was kept goes aside before anything is written in it.
+    KeepSystemFileAside();
+    return true;
+}
+
+// Tests only: called inside a save after each slot it moves or writes
+// ahead of another.
+void (*g_saveStep)(int slot) = nullptr;
 
 }  // namespace
 
@@ -541,6 +575,8 @@ void SystemSave::SetSystemDefaults2() {
 }
 
 bool SystemSave::SaveSystem() const {
+    FolderTurn turn;
+    if (!StartSave(turn) || !KeepSystemFileAside()) return false;
     return ManagerFile::WriteSaveFile(kSaveFolder, kSystemFile, this, sizeof *this, SaveFileTag);
 }
 
@@ -573,33 +609,21 @@ bool SystemSave::DefaultOptionsOutOfRange() {
 bool SystemSave::LoadSystem() {
     const SaveReadResult r =
         ManagerFile::ReadSaveFileDetailed(this, kSaveFolder, kSystemFile, sizeof *this, SaveFileTag);
+    // Cross-game progress lives here: a damaged file is never overwritten
+    // unseen. It goes aside at the first save that has the folder: the one
+    // below, or a later one while another process keeps the folder.
+    g_systemDamagedInPlace = r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable;
+    g_systemAsideErr = 0;
     if (r == SaveReadResult::Ok) {
         if (DefaultOptionsOutOfRange()) SaveSystem();
         return true;
     }
     bool keepOld = false;
-    FolderTurn turn;
     if (r == SaveReadResult::NotOpened) {
         // Not read, so not damaged: writing this copy's defaults over it
         // would lose the progress it holds.
         RefuseSaving(Utf8(JoinPath(kSaveFolder, kSystemFile)) + " cannot be opened (out of file handles)");
         keepOld = true;
-    } else if (r == SaveReadResult::Damaged || r == SaveReadResult::Unreadable) {
-        // Cross-game progress lives here: never overwrite it unseen.
-        std::string real;
-        if (!StartSave(turn)) {
-            keepOld = true;
-        } else if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) ==
-                   GamePath::Result::Found) {
-            const std::string aside = KeepDamagedAside(real);
-            if (!aside.empty()) {
-                std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n",
-                             real.c_str(), aside.c_str());
-            } else {
-                Report("damaged and cannot be kept aside; not overwritten:", real, errno);
-                keepOld = true;
-            }
-        }
     }
     ClearSystemSave();
     SetSystemDefaults();
@@ -759,6 +783,8 @@ void ManagerFile::ReleaseSaveFolder() {
     g_folderLock = -1;
     g_folderRefused = false;
     g_folderPending = false;
+    g_systemDamagedInPlace = false;
+    g_systemAsideErr = 0;
     if (g_turnFd >= 0) ::close(g_turnFd);
     g_turnFd = -1;
     g_turnDepth = 0;

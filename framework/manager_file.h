@@ -88,7 +88,8 @@ public:
     // fails). False too when another process keeps the folder itself past
     // the wait: stderr says so, and the lock is taken at the next save.
     // ReleaseSaveFolder also lets go of a save's lock on the folder that a
-    // process forked in the middle of it inherited.
+    // process forked in the middle of it inherited, and forgets a damaged
+    // system file not yet kept aside (the next copy finds it again).
     static bool HoldSaveFolder();
     static void ReleaseSaveFolder();
 

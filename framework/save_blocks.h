@@ -205,12 +205,16 @@ struct SystemSave {
     void ClearSystemSave();
     void SetSystemDefaults();
     void SetSystemDefaults2();
-    // Writes "save\savesys.dat"; false when it was not written.
+    // Writes "save\savesys.dat"; false when it was not written. Never over
+    // a file LoadSystem found damaged that could not be kept aside yet: each
+    // call tries again first.
     bool SaveSystem() const;
     // Reads "save\savesys.dat". Absent: defaults, written at once. Damaged:
     // the file is kept aside under the first free name of "savesys.dat.bad",
     // "savesys.dat.bad2", "savesys.dat.bad3", ... (no damaged copy is ever
-    // overwritten), then defaults as above.
+    // overwritten), then defaults as above. While another process keeps the
+    // folder, it is kept aside at the first save that has it, before
+    // anything is written there.
     // False when the file could not be read. Options with a fixed range
     // (language, volumes, pad buttons, battle speed) read outside it take
     // their default, and the file is written back.

@@ -113,6 +113,17 @@ int ExitStatusAsPlainUser(const std::function<int()>& copy) {
 
 class SaveFileTest : public TempDirTest {
 protected:
+    // savesys.dat holding progress, then one data byte of it damaged on
+    // disk (its digest fails); the damaged bytes, empty when not written.
+    std::string WriteDamagedSystemFile() {
+        files->systemSave.eventSeen[42] = 1;
+        if (!files->SaveSystem()) return {};
+        std::string bad = ReadFile("save/savesys.dat");
+        bad[82 + 48884 + 42] = 0;
+        WriteFile("save/savesys.dat", bad);
+        return bad;
+    }
+
     std::unique_ptr<ManagerFile> files = std::make_unique<ManagerFile>();
 };
 
@@ -626,11 +637,8 @@ TEST_F(SaveFileTest, FirstStartWritesTheDefaults) {
 }
 
 TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
-    files->systemSave.eventSeen[42] = 1;
-    ASSERT_TRUE(files->SaveSystem());
-    std::string bad = ReadFile("save/savesys.dat");
-    bad[82 + 48884 + 42] = 0;   // progress damaged on disk
-    WriteFile("save/savesys.dat", bad);
+    const std::string bad = WriteDamagedSystemFile();
+    ASSERT_FALSE(bad.empty());
 
     auto next = std::make_unique<ManagerFile>();
     EXPECT_FALSE(next->LoadSystem());
@@ -638,6 +646,107 @@ TEST_F(SaveFileTest, DamagedSystemFileIsKeptAside) {
     EXPECT_EQ(next->systemSave.language(), 1);
     auto third = std::make_unique<ManagerFile>();
     EXPECT_TRUE(third->LoadSystem()) << "fresh defaults were written";
+}
+
+// A damaged system file found while another process keeps the folder at
+// start cannot be kept aside then. The first save that has the folder,
+// whichever it is, keeps it aside with its line before it writes; the
+// system file written later holds the defaults, and stays where it is.
+TEST_F(SaveFileTest, ADamagedSystemFileFoundWhileTheFolderIsKeptGoesAsideAtTheFirstSave) {
+    struct Case {
+        const char* what;
+        bool (*save)(ManagerFile& game);
+    };
+    const Case cases[] = {
+        {"a system save", [](ManagerFile& game) { return game.SaveSystem(); }},
+        {"a slot save", [](ManagerFile& game) { return game.SaveSlot(2); }},
+        {"the player's save", [](ManagerFile& game) { return game.SaveSlotAndLatest(2); }},
+        {"an autosave", [](ManagerFile& game) { return game.AutoSave(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        const std::string bad = WriteDamagedSystemFile();
+        ASSERT_FALSE(bad.empty());
+        const int folder = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        auto game = std::make_unique<ManagerFile>();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ManagerFile::HoldSaveFolder());
+        EXPECT_FALSE(game->LoadSystem());
+        ::close(folder);
+        const bool saved = c.save(*game);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(saved) << err;
+        EXPECT_TRUE(ReadFile("save/savesys.dat.bad") == bad) << "the damaged file is not kept aside";
+        EXPECT_EQ(TimesSaid(err, "save/savesys.dat is damaged; kept as save/savesys.dat.bad, options reset"), 1)
+            << err;
+        EXPECT_TRUE(game->SaveSystem());
+        auto back = std::make_unique<SystemSave>();
+        ASSERT_TRUE(ManagerFile::ReadSaveFile(back.get(), u"save", u"savesys.dat", sizeof(SystemSave), SaveFileTag));
+        EXPECT_EQ(back->eventSeen[42], 0) << "the defaults";
+        EXPECT_EQ(back->language(), 1);
+        EXPECT_FALSE(fs::exists("save/savesys.dat.bad2")) << "the fresh file kept aside as well";
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
+// A damaged system file that cannot be kept aside (every name from
+// savesys.dat.bad to savesys.dat.bad999 taken), found with the folder free
+// or kept at start: no later system save writes over it, the line saying so
+// comes once, and slot saves go on. A later system save tries again: once a
+// name is free the file is kept there and the system file written.
+TEST_F(SaveFileTest, ADamagedSystemFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    for (const bool keptAtStart : {false, true}) {
+        SCOPED_TRACE(keptAtStart ? "the folder kept at start" : "the folder free at start");
+        fs::remove_all("save");
+        const std::string bad = WriteDamagedSystemFile();
+        ASSERT_FALSE(bad.empty());
+        WriteFile("save/savesys.dat.bad", "earlier");
+        for (int n = 2; n <= 999; ++n) WriteFile("save/savesys.dat.bad" + std::to_string(n), "earlier");
+        const int folder = keptAtStart ? ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (keptAtStart) {
+            ASSERT_GE(folder, 0);
+            ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        }
+        auto game = std::make_unique<ManagerFile>();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ManagerFile::HoldSaveFolder(), !keptAtStart);
+        EXPECT_FALSE(game->LoadSystem());
+        if (folder >= 0) ::close(folder);
+        const bool slotSaved = game->SaveSlot(1);
+        game->systemSave.mute() = 1;   // as F6 does
+        const bool systemSaved = game->SaveSystem();
+        const bool savedAgain = game->SaveSystem();
+        const bool autosaved = game->AutoSave();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ReadFile("save/savesys.dat") == bad) << "written over";
+        EXPECT_FALSE(systemSaved);
+        EXPECT_FALSE(savedAgain);
+        EXPECT_FALSE(autosaved) << "its system file was not written";
+        EXPECT_TRUE(slotSaved) << err;
+        EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
+        EXPECT_EQ(ReadFile("save/save15.dat").size(), 201634u) << "the autosave's slots";
+        EXPECT_EQ(ReadFile("save/savesys.dat.bad999"), "earlier");
+        EXPECT_EQ(
+            TimesSaid(err, "damaged and cannot be kept aside; not overwritten: save/savesys.dat: File exists"), 1)
+            << err;
+        EXPECT_EQ(TimesSaid(err, "is damaged; kept as"), 0) << err;
+
+        fs::remove("save/savesys.dat.bad500");
+        ::testing::internal::CaptureStderr();
+        const bool savedOnceFree = game->SaveSystem();
+        const std::string later = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(savedOnceFree) << later;
+        EXPECT_TRUE(ReadFile("save/savesys.dat.bad500") == bad);
+        EXPECT_EQ(TimesSaid(later, "save/savesys.dat is damaged; kept as save/savesys.dat.bad500, options reset"), 1)
+            << later;
+        auto back = std::make_unique<SystemSave>();
+        ASSERT_TRUE(ManagerFile::ReadSaveFile(back.get(), u"save", u"savesys.dat", sizeof(SystemSave), SaveFileTag));
+        EXPECT_EQ(back->mute(), 1) << "this copy's options";
+        ManagerFile::ReleaseSaveFolder();
+    }
 }
 
 // A save file that cannot be opened for want of file handles says nothing
