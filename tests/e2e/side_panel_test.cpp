@@ -89,10 +89,9 @@ TEST(SampleDataLayout, TheRostersStatusTagsClearTheLevelTheNameAndTheBar) {
     const Rect bar{barX, barY, barX + kBarWidth, barY + kBarHeight};
     const int slotY = g_managerGraphic.PlaceChildY(321, 0, -1), slotStep = g_managerGadgetData.DesignScreenChild[321].stepY;
     const std::u16string name = MemberName(m);
-    for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
+    for (const auto& [language, tag] : kFourLanguages) {
         SCOPED_TRACE(tag);
-        System().options[SystemSave::kOptionLanguage] = language;
-        g_managerGraphic.language = language;
+        SetGameLanguage(language);
         std::vector<KitTextExtent> drawn;
         KitSetTextWatch([&drawn](const KitTextExtent& e) {
             if (e.target == KitBackScreen) drawn.push_back(e);
