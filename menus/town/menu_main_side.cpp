@@ -1,7 +1,6 @@
 #include "menus/town/menu_main_side.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 #include "field/party/player_fields.h"
@@ -24,9 +23,6 @@ constexpr int kStepFrames = 20;
 constexpr int kNoticeSound = 61;
 constexpr int kGinouRows = 10;
 constexpr int kFamilyLimit = 10;
-constexpr int kTextGap = 4;   // between a slot's texts and what stands right of them
-// A slot's captions and names, 26 pixels, then 22, 20 and 16 where the room is short.
-constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8};
 constexpr int kStatusShown = 6, kStatusColumns = 3, kStatusStepFrames = 60;
 // The link sign stands just before the name.
 const std::u16string kLinkSign = u"\u221E";
@@ -315,9 +311,9 @@ void MenuMainSide::DrawPortrait(int i, const PlayerChara& m) {
     KitDrawImagePartStretched(right - kFaceSide, top, right, top + kFaceSide, 0, 0, side, side, portrait, 1);
 }
 
-// A slot's caption or name, in the slot left of the position button a focused
-// slot shows at its right end, and left of the face where the slot has one; a
-// smaller font where the room is short.
+// A slot's caption or name: left of the position button, which a focused slot
+// shows just left of the face, level with its top, and left of the face where
+// the slot has one; in a smaller font where the room is short.
 void MenuMainSide::DrawSlotText(int i, int child, const std::u16string& text, KitColor colour, bool face) {
     ManagerGraphic& graphic = *context.graphic;
     const int slotX = graphic.PlaceChildX(321, 0, -1), slotY = graphic.PlaceChildY(321, i, -1);

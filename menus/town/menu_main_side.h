@@ -3,6 +3,7 @@
 // creation of a new member, one step per replayed Decide.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "framework/ui_button.h"
@@ -16,6 +17,12 @@ public:
     // corner its origin. The HP gauge under the level and name.
     static constexpr int kFaceRight = 276, kFaceTop = 2, kFaceSide = 56;
     static constexpr int kGaugeWidth = 230, kGaugeHeight = 6;
+    // Between a slot's texts and what stands right of them.
+    static constexpr int kTextGap = 4;
+    // A slot's captions and names in the Font rows of 26 pixels, then 22, 20,
+    // 16 and 14 where the room is short: a full name of wide characters needs
+    // the last beside the position button.
+    static constexpr std::initializer_list<int> kSlotFonts = {3, 5, 2, 8, 0};
     static constexpr int kSlotsAPage = 8;
     // The panel picture: the slots show inside its opaque pixels only.
     static constexpr int kMaskImage = 894;

@@ -167,10 +167,9 @@ TEST_F(BattleDraw, TheBattleOpensSlidesInAndIsWonByMouse) {
     const ManagerGadgetData& data = g_managerGadgetData;
     const DesignScreenChildRow& cell = data.DesignScreenChild[564];
     const int listTop = data.DesignScreenChild[565].y;   // the panel's texts stand above the enemy list
-    for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
+    for (const auto& [language, tag] : sample_game::kFourLanguages) {
         SCOPED_TRACE(tag);
-        sample_game::System().options[SystemSave::kOptionLanguage] = language;
-        g_managerGraphic.language = language;
+        sample_game::SetGameLanguage(language);
         // The names as the battle's set-up gives them in this language.
         for (BattleUnit& unit : Battle().enemyUnits) unit.name = data.UnitEnemyIndivid[unit.enemyRow].GetText2();
         std::vector<KitTextExtent> drawn;

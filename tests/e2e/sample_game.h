@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field/dungeon/dungeon_floor.h"
@@ -28,6 +29,15 @@
 namespace sample_game {
 
 inline SystemSave& System() { return g_managerFile.systemSave; }
+
+// The four languages: the option's value and a tag to name it by.
+inline constexpr std::pair<int, const char*> kFourLanguages[] = {{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}};
+
+// Texts are drawn and measured in the language from now on, as the options set it.
+inline void SetGameLanguage(int language) {
+    System().options[SystemSave::kOptionLanguage] = language;
+    g_managerGraphic.language = language;
+}
 
 inline void StartGame() {
     KitSetFileReader(ReadGameFile);

@@ -16,13 +16,6 @@ namespace {
 
 using namespace sample_game;
 
-constexpr std::pair<int, const char*> kLanguages[] = {{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}};
-
-void SetLanguage(int language) {
-    System().options[SystemSave::kOptionLanguage] = language;
-    g_managerGraphic.language = language;
-}
-
 // The first and one past the last row between y1 and y2 where two pictures
 // differ inside x1..x2; {y2, y2} when they do not.
 std::pair<int, int> ChangedRows(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x1,
@@ -57,9 +50,9 @@ TEST(SampleDataLayout, TheEnemyLibrarysNamesSitInTheMiddleOfTheirRows) {
     const int bottom = top + data.Image[data.DesignScreenChild[kRow].image].height;
     const int left = g_managerGraphic.PlaceChildX(kLabel, 0, -1), right = g_managerGraphic.PlaceChildX(kCount, 0, -1);
     MenuRow& entry = list.entries[0];
-    for (const auto& [language, tag] : kLanguages) {
+    for (const auto& [language, tag] : kFourLanguages) {
         SCOPED_TRACE(tag);
-        SetLanguage(language);
+        SetGameLanguage(language);
         entry.label.clear();
         const std::vector<std::uint32_t> bare = RunFrames(2);
         entry.label = data.UnitEnemyIndivid[entry.index].GetText2();
@@ -103,9 +96,9 @@ TEST(SampleDataLayout, TheWorkshopsStatCellsShowMarksNotWords) {
     KitInjectMouseMove((cells[0].x1 + cells[0].x2) / 2, (cells[0].y1 + cells[0].y2) / 2);
     PumpedSteps(3);
     const int firstStat = g_sceneSet.main.itemList.lastEquipKind == 1 ? 1 : 2;
-    for (const auto& [language, tag] : kLanguages) {
+    for (const auto& [language, tag] : kFourLanguages) {
         SCOPED_TRACE(tag);
-        SetLanguage(language);
+        SetGameLanguage(language);
         std::vector<KitTextExtent> drawn;
         KitSetTextWatch([&drawn](const KitTextExtent& e) {
             if (e.target == KitBackScreen) drawn.push_back(e);

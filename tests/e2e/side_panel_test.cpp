@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "field/party/player_fields.h"
 #include "framework/globals.h"
+#include "menus/dialogs/scene_dialog_input_name.h"
 #include "menus/town/menu_main_side.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/sample_game.h"
@@ -19,6 +23,17 @@ namespace {
 using namespace sample_game;
 
 constexpr int kPoison = 63;
+
+// Names as long as the name entry takes, of the widest characters: wide
+// ones, and the widest Latin letters.
+const std::u16string kFullNames[] = {u"\u5C71\u7530\u592A\u90CE\u82B1\u5B50\u6708", u"WWWWWWW", u"MMMMMMM"};
+
+// Where a slot's texts must end: the left edge of the position button a
+// focused slot shows, or of the face, whichever comes first.
+int SlotTextsEnd() {
+    const int face = g_managerGraphic.PlaceChildX(321, 0, -1) + MenuMainSide::kFaceRight - MenuMainSide::kFaceSide;
+    return std::min(g_managerGraphic.PlaceChildX(711, 0, -1), face);
+}
 
 // Bright pixels of the status column (x 1000..1130) between two heights; the
 // "Locked" of the third slot is grey and does not count.
@@ -89,10 +104,9 @@ TEST(SampleDataLayout, TheRostersStatusTagsClearTheLevelTheNameAndTheBar) {
     const Rect bar{barX, barY, barX + kBarWidth, barY + kBarHeight};
     const int slotY = g_managerGraphic.PlaceChildY(321, 0, -1), slotStep = g_managerGadgetData.DesignScreenChild[321].stepY;
     const std::u16string name = MemberName(m);
-    for (const auto& [language, tag] : {std::pair{0, "ja"}, {1, "en"}, {2, "zh-Hant"}, {3, "zh-Hans"}}) {
+    for (const auto& [language, tag] : kFourLanguages) {
         SCOPED_TRACE(tag);
-        System().options[SystemSave::kOptionLanguage] = language;
-        g_managerGraphic.language = language;
+        SetGameLanguage(language);
         std::vector<KitTextExtent> drawn;
         KitSetTextWatch([&drawn](const KitTextExtent& e) {
             if (e.target == KitBackScreen) drawn.push_back(e);
@@ -144,6 +158,83 @@ TEST(SampleDataLayout, TheRostersHpBarsClearTheFaces) {
             const bool meet = barX < faceX + MenuMainSide::kFaceSide && faceX < barX + MenuMainSide::kGaugeWidth &&
                               barY < faceY + MenuMainSide::kFaceSide && faceY < barY + MenuMainSide::kGaugeHeight;
             EXPECT_FALSE(meet) << "the bar from y " << barY << " meets the face of slot " << j << " from y " << faceY;
+        }
+    }
+}
+
+// A member's name (DesignScreenChild 324) as long as the name entry takes,
+// at the smallest of the slot's fonts, fits between its start and the
+// position button (711) or the face, with the slot's gap before them, in
+// every language's font.
+TEST(SampleDataLayout, AFullNameFitsLeftOfThePositionButtonAndTheFace) {
+    HeadlessGame game;
+    game.Start();
+    const int room = SlotTextsEnd() - MenuMainSide::kTextGap - g_managerGraphic.PlaceChildX(324, 0, -1);
+    for (const auto& [language, tag] : kFourLanguages) {
+        SetGameLanguage(language);
+        for (const std::u16string& name : kFullNames) {
+            ASSERT_EQ(name.size(), static_cast<std::size_t>(SceneDialogInputName::kEntryMaxChars));
+            int width = 0;
+            for (int font : MenuMainSide::kSlotFonts) {
+                const int w = g_managerGraphic.DrawText(font, name, false, 0);
+                ASSERT_GT(w, 0) << tag << " font " << font;
+                width = width == 0 ? w : std::min(width, w);
+            }
+            EXPECT_LE(width, room) << tag << ": a full name " << width << " wide in " << room;
+        }
+    }
+}
+
+// A full name drawn as the player sees it, the slot hovered and then its
+// position button: inside the slot's text box, ending left of the button
+// and the face, in every language.
+TEST(SidePanel, AFullNameEndsLeftOfThePositionButtonAndTheFace) {
+    HeadlessGame game;
+    game.Start();
+    WriteSampleGame();
+    Player& p = g_managerFile.player;
+    StatusValue(p.roster[0], kStatusHp, StatusField::Current) = 9999;
+    KitInjectMouseMove(640, 700);
+    EnterTheTown(150);
+    (void)RunFrames(60);   // the shown HP comes up: the name shows
+    MenuMainSide& side = g_sceneSet.main.side;
+    const int end = SlotTextsEnd();
+    const int buttonX = g_managerGraphic.PlaceChildX(711, 0, -1), buttonY = g_managerGraphic.PlaceChildY(711, 0, -1);
+    const int slotY = g_managerGraphic.PlaceChildY(321, 0, -1);
+    const int slotStep = g_managerGadgetData.DesignScreenChild[321].stepY;
+    const char* folder = std::getenv("GALVORNE_SHOTS");
+    for (const std::u16string& name : kFullNames) {
+        SceneDialogInputName::NameMember(p, 0, name);
+        for (const auto& [language, tag] : kFourLanguages) {
+            SetGameLanguage(language);
+            // The pointer on the slot's status row, then on the button's middle.
+            for (const auto& [x, y, onButton] : {std::tuple{1100, 60, false}, {buttonX + 14, buttonY + 14, true}}) {
+                SCOPED_TRACE(std::string(tag) + (onButton ? ", the button hovered" : ", the slot hovered"));
+                KitInjectMouseMove(x, y);
+                StepFrames(folder ? 25 : 3);   // a shot waits out the hover's ripple
+                std::vector<KitTextExtent> drawn;
+                KitSetTextWatch([&drawn](const KitTextExtent& e) {
+                    if (e.target == KitBackScreen) drawn.push_back(e);
+                });
+                StepFrames(1);
+                KitSetTextWatch(nullptr);
+                if (folder)
+                    KitSaveBackScreenPng(std::string(folder) + "/side_full_name_" + std::to_string(&name - kFullNames) +
+                                         "_" + tag + (onButton ? "_button" : "_slot") + ".png");
+                ASSERT_TRUE(side.slotButtons[0].focused);
+                ASSERT_EQ(side.positionButtons[0].focused != 0, onButton);
+                const auto shown = std::find_if(drawn.begin(), drawn.end(), [&](const KitTextExtent& e) {
+                    return e.text == name && e.y >= slotY && e.y < slotY + slotStep;
+                });
+                ASSERT_NE(shown, drawn.end()) << "the name is drawn";
+                EXPECT_LE(shown->x + shown->width, end) << "the name from x " << shown->x << ", " << shown->width << " wide";
+                EXPECT_TRUE(shown->boxWidth > 0 && shown->x >= shown->boxX &&
+                            shown->x + shown->width <= shown->boxX + shown->boxWidth &&
+                            shown->y >= shown->boxY && shown->y + shown->height <= shown->boxY + shown->boxHeight)
+                    << "the name at " << shown->x << "," << shown->y << " size " << shown->width << "x" << shown->height
+                    << " in its box at " << shown->boxX << "," << shown->boxY << " size " << shown->boxWidth << "x"
+                    << shown->boxHeight;
+            }
         }
     }
 }
