@@ -10,51 +10,23 @@
 
 #include "framework/save_blocks.h"
 #include "kit/kit.h"
+#include "tests/e2e/new_game_road.h"
 #include "tests/e2e/replay_runner.h"
 #include "tests/e2e/save_bytes.h"
 
 namespace {
 
+using namespace new_game_road;
 using save_bytes::Block;
 using save_bytes::IntAt;
 
 constexpr int kSavedFunds = 106;  // Player 188,248
-
-struct Script {
-    std::string text;
-    Script& Tap(int frame, int key) {
-        text += "at " + std::to_string(frame) + " key down " + std::to_string(key) + "\n";
-        text += "at " + std::to_string(frame + 2) + " key up " + std::to_string(key) + "\n";
-        return *this;
-    }
-    Script& At(int frame, const std::string& what) {
-        text += "at " + std::to_string(frame) + " " + what + "\n";
-        return *this;
-    }
-};
-
-constexpr int kReturn = 28, kEscape = 1, kUp = 200, kDown = 208, kRight = 205, kCancel = 45;
 
 std::uint32_t PixelAt(const std::filesystem::path& png, int x, int y) {
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
     if (!KitReadPngFile(png.string(), &w, &h, pixels) || x >= w || y >= h) return 0;
     return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
-}
-
-// The title: skip its opening, ask its menu, take "new game". The
-// prologue's lines read on with Return, the pointer on the talk window, as a
-// player does; after its seven lines it ends in a choice: the first answer,
-// then the answer's line read on, into the town, shot at frame 1480.
-Script NewGameIntoTown(const std::string& prologueShot = "") {
-    Script s;
-    s.Tap(161, kReturn).Tap(176, kReturn).Tap(206, kDown).Tap(220, kReturn);
-    if (!prologueShot.empty()) s.At(300, "shot " + prologueShot);
-    s.At(310, "mouse 640 650");
-    for (int frame = 400; frame <= 900; frame += 100) s.Tap(frame, kReturn);
-    s.Tap(1200, kDown).Tap(1215, kReturn).Tap(1300, kReturn);
-    s.At(1480, "shot town.png");
-    return s;
 }
 
 TEST(NewGameReplay, NewGamePrologueTownSaveRestartLoadGivesTheSameGame) {
@@ -136,24 +108,6 @@ TEST(NewGameReplay, OptionsChangedAreKeptAcrossARestart) {
     for (int x : {600, 720}) EXPECT_EQ(PixelAt(r.folder / "again.png", x, 200), PixelAt(r.folder / "options.png", x, 200)) << x;
     EXPECT_NE(PixelAt(r.folder / "again.png", 600, 200), PixelAt(r.folder / "again.png", 720, 200));
     EXPECT_EQ(PixelAt(r.folder / "again.png", 700, 498), PixelAt(r.folder / "options.png", 700, 498));
-}
-
-// No file handle left for a while as the game starts (the logo, the tables
-// read) and again over the title and the prologue's start: every picture,
-// font and sound not opened meanwhile is loaded once handles are free, so
-// the town is drawn as on a road with handles to spare.
-TEST(NewGameReplay, PicturesNotOpenedForWantOfHandlesAreBackInTheTown) {
-    ReplayFolder spare, short_;
-    const ReplayResult plain = spare.Run(NewGameIntoTown().At(1490, "quit").text);
-    ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    Script s = NewGameIntoTown();
-    s.At(40, "handles none").At(140, "handles back").At(160, "handles none").At(300, "handles back");
-    const ReplayResult r = short_.Run(s.At(1490, "quit").text);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("not opened: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("missing: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.ReadFile("town.png") == plain.ReadFile("town.png"));
 }
 
 }  // namespace

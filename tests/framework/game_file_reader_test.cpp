@@ -206,6 +206,7 @@ TEST_F(GameFileReaderTest, FilesNotOpenedForWantOfHandlesAreLoadedOnceHandlesAre
     const auto file = std::make_unique<ManagerFile>();
     const auto sound = std::make_unique<SoundSet>();
     sound->Setup(file.get(), data_.get());
+    sound->se.Play(0, 1.0);   // the effect player's first call, checked with handles to spare
     const auto textWidth = [this] { return graphic_->DrawString(0, u"Ab", false, false); };
 
     ::testing::internal::CaptureStderr();
