@@ -191,7 +191,8 @@ public:
     KitImageHandle GetCharaFace(int chara, int variant);
     // The small member portrait of the town's member dialogs, loaded once per
     // index, failures included; -1 for an index outside 0..499 or a picture
-    // that could not be loaded. Reads the tables it is given.
+    // that could not be loaded, 0 for one not opened for want of file handles
+    // (asked again at the next call). Reads the tables it is given.
     KitImageHandle GetCharaPortrait(const ManagerGadgetData& tables, int portraitIndex);
     void LoadEnemyGraph(int id);
     // The picture set of UnitEnemyIndivid row n; nothing for a row that is
@@ -220,7 +221,8 @@ public:
     // (0: nothing yet) and go back to 0 when the screens are let go.
     static constexpr int kWorkScreens = 2;
     KitScreenHandle GetWorkScreen(int slot = 0);
-    // Event stills (ImageStillDetail rows): loaded once; a failed load stays -1.
+    // Event stills (ImageStillDetail rows): loaded once; a failed load stays
+    // -1, one not opened for want of file handles 0 (loaded at its next draw).
     void LoadStill(int still);
     // Over the whole screen, or as 64-pixel blocks with the mosaic option.
     void DrawStill(int still, int unused, int grow, KitImageHandle override, bool mosaic);
