@@ -51,6 +51,13 @@ std::vector<KitImagePart> TatieSheetParts(int w, int h) {
     return parts;
 }
 
+// Cuts a file's parts into out; true when the file was not opened for want of
+// file handles: nothing is known of it, and its parts are asked for again.
+bool PartsWantedHandles(const std::u16string& path, const KitImagePart* parts, std::size_t count,
+                        KitImageHandle* out) {
+    return !KitLoadImageParts(path.c_str(), parts, static_cast<int>(count), out) && KitLoadWantedHandles();
+}
+
 // A cut from a sheet that failed to load is a failed picture too.
 KitImageHandle Cut(int x, int y, int w, int h, KitImageHandle sheet) {
     if (sheet == -1 || sheet == 0) return -1;
@@ -154,8 +161,7 @@ void ManagerGraphic::LoadCgSheet(int sheet) {
     if (ids.empty()) return;
     KitSetImageLoadFlag(1);
     std::vector<KitImageHandle> cuts(parts.size(), -1);
-    if (!KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data(), static_cast<int>(parts.size()), cuts.data()) &&
-        KitLoadWantedHandles()) {
+    if (PartsWantedHandles(CgSheetPath(sheet), parts.data(), parts.size(), cuts.data())) {
         // Not read, so no result: loaded again once handles are free.
         sheetLoaded[sheet] = 0;
         sheetWanted[sheet] = 1;
@@ -188,9 +194,7 @@ bool ManagerGraphic::LoadCgSheetPiece(int sheet, int* next, std::size_t pixels) 
     }
     KitSetImageLoadFlag(1);
     std::vector<KitImageHandle> cuts(end - begin, -1);
-    if (!KitLoadImageParts(CgSheetPath(sheet).c_str(), parts.data() + begin, static_cast<int>(end - begin),
-                           cuts.data()) &&
-        KitLoadWantedHandles()) {
+    if (PartsWantedHandles(CgSheetPath(sheet), parts.data() + begin, end - begin, cuts.data())) {
         // Not read: the rows left are cut by the load, once handles are free.
         sheetWanted[sheet] = 1;
         return true;
@@ -331,10 +335,8 @@ void ManagerGraphic::MakeTatieSheet(int chara) {
         }
         for (int e = 0; e < 24; ++e) into.push_back(&slot.eyes[e]);
         std::vector<KitImageHandle> cuts(parts.size(), -1);
-        if (!KitLoadImageParts(TatiePath(chara).c_str(), parts.data(), static_cast<int>(parts.size()),
-                               cuts.data()) &&
-            KitLoadWantedHandles())
-            return;   // not read: asked again, by the next draw or the asked makes
+        if (PartsWantedHandles(TatiePath(chara), parts.data(), parts.size(), cuts.data()))
+            return;   // asked again, by the next draw or the asked makes
         for (std::size_t i = 0; i < cuts.size(); ++i) *into[i] = cuts[i];
         // The second body is begun the frame after: decoded alongside, it
         // would land on the frame that makes the parts above.
@@ -615,7 +617,7 @@ void ManagerGraphic::DrawStill(int still, int unused, int grow, KitImageHandle o
     if (still == 0 || still == -1 || !data || !data->ImageStillDetail.Contains(still)) return;
     LoadStill(still);
     const KitImageHandle handle = data->ImageStillDetail[still].graph;
-    if (handle == -1 || handle == 0) return;
+    if (handle <= 0) return;
     const KitImageHandle picture = override != 0 ? override : handle;
     if (!mosaic) {
         KitDrawImageStretched(0, 0, 1280 + grow / 2, 720 + grow, picture, 1);
