@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -136,6 +138,111 @@ bool RenameIfPresent(const std::u16string& from, const std::u16string& to) {
     if (::rename(realFrom.c_str(), realTo.c_str()) == 0 || errno == ENOENT) return true;
     Report("cannot rename", realFrom, errno);
     return false;
+}
+
+// What was last known of a save file: whether it was there, its size, the
+// file itself (device, inode, modification time) and, when it was read or
+// written whole, the digest of all its bytes. The same bytes put back count
+// as the same file: nothing written there would be lost.
+struct FileSeen {
+    bool present = false;
+    std::uint64_t size = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    bool digested = false;
+    std::array<std::uint8_t, 32> digest{};
+
+    void Stat(const struct stat& st) {
+        present = true;
+        size = static_cast<std::uint64_t>(st.st_size);
+        dev = st.st_dev;
+        ino = st.st_ino;
+        mtime = st.st_mtim;
+    }
+    void Digest(std::initializer_list<std::span<const std::uint8_t>> parts) {
+        GflSHA256 sha;
+        for (std::span<const std::uint8_t> part : parts)
+            sha.Update(part.data(), static_cast<std::uint32_t>(part.size()));
+        sha.Final();
+        sha.Digest(digest.data());
+        digested = true;
+    }
+    bool Same(const FileSeen& other) const {
+        if (present != other.present) return false;
+        if (!present) return true;
+        if (size != other.size) return false;
+        if (digested && other.digested) return digest == other.digest;
+        return dev == other.dev && ino == other.ino && mtime.tv_sec == other.mtime.tv_sec &&
+               mtime.tv_nsec == other.mtime.tv_nsec;
+    }
+};
+
+SaveReadResult ReadSaveFileSeen(void* dest, const char16_t* folder, const char16_t* name, std::uint32_t size,
+                                const char16_t* tag, FileSeen* seen) {
+    if (seen != nullptr) *seen = FileSeen{};
+    if (dest == nullptr || size == 0) return SaveReadResult::Unreadable;
+    auto* out = static_cast<std::uint8_t*>(dest);
+    out[0] = 1;
+    if (folder == nullptr || name == nullptr || tag == nullptr) return SaveReadResult::Unreadable;
+    std::string real;
+    const GamePath::Result where = GamePath::ForReading(JoinPath(folder, name), real);
+    if (where == GamePath::Result::Missing) return SaveReadResult::Absent;
+    if (seen != nullptr) seen->present = true;
+    if (where != GamePath::Result::Found) return SaveReadResult::Unreadable;
+
+    const std::u16string_view tagText(tag);
+    const std::vector<std::uint8_t> tagBytes = Utf16LePrefix(tagText, tagText.size());
+    const std::size_t headSize = tagBytes.size() + 4 + kSaveDigestBytes + 4;
+    const std::size_t total = headSize + size;
+
+    // Without blocking, so that a FIFO in the folder is refused below rather
+    // than waited on for good.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            if (seen != nullptr) seen->present = false;
+            return SaveReadResult::Absent;
+        }
+        if (seen != nullptr && ::lstat(real.c_str(), &st) == 0) seen->Stat(st);
+        return err == EMFILE || err == ENFILE ? SaveReadResult::NotOpened : SaveReadResult::Unreadable;
+    }
+    std::vector<std::uint8_t> file;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (statted && seen != nullptr) seen->Stat(st);
+    if (!statted || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return SaveReadResult::Unreadable;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) != total) {
+        ::close(fd);
+        return SaveReadResult::Damaged;
+    }
+    file.resize(total);
+    const bool ok = ReadAll(fd, file.data(), total);
+    ::close(fd);
+    if (!ok) return SaveReadResult::Unreadable;
+    if (seen != nullptr) seen->Digest({{file.data(), file.size()}});
+
+    const std::uint8_t* p = file.data();
+    if (std::memcmp(p, tagBytes.data(), tagBytes.size()) != 0) return SaveReadResult::Damaged;
+    p += tagBytes.size();
+    if (GetU32(p) != kSaveDigestChars) return SaveReadResult::Damaged;
+    p += 4;
+    const std::uint8_t* storedDigest = p;
+    p += kSaveDigestBytes;
+    if (GetU32(p) != size) return SaveReadResult::Damaged;
+    p += 4;
+    const std::vector<std::uint8_t> expected =
+        Utf16LePrefix(Sha256Hex(p, size), kSaveDigestBytes);
+    if (std::memcmp(storedDigest, expected.data(), kSaveDigestBytes) != 0)
+        return SaveReadResult::Damaged;
+
+    std::memcpy(out, p, size);
+    out[0] = 0;
+    return SaveReadResult::Ok;
 }
 
 // A save is written to "<target>.tmp<pid>-<n>" and renamed over its target.
@@ -321,6 +428,33 @@ bool RefuseSaving(const std::string& why) {
     return false;
 }
 
+// savesys.dat as this copy last read it (at start), wrote it, or moved it
+// aside. Checked whenever this copy takes save.lock after having read the
+// folder: another copy may have held the folder and saved in the meantime.
+bool g_systemKnown = false;
+FileSeen g_systemSeen;
+
+FileSeen SystemFileNow() {
+    FileSeen now;
+    const auto scratch = std::make_unique<SystemSave>();
+    ReadSaveFileSeen(scratch.get(), kSaveFolder, kSystemFile, sizeof(SystemSave), SaveFileTag, &now);
+    return now;
+}
+
+// Whether savesys.dat is as this copy knows it (or this copy never looked).
+bool SystemFileAsKnown() { return !g_systemKnown || SystemFileNow().Same(g_systemSeen); }
+
+// Another copy saved in the folder while this copy waited for it: whatever
+// this copy would write now is older than what stands there. Lets go of
+// save.lock too, so that a copy started later may save.
+bool RefuseSavingAfterAnotherCopy() {
+    if (g_folderLock >= 0) ::close(g_folderLock);
+    g_folderLock = -1;
+    std::string dir;
+    if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found) dir = "save";
+    return RefuseSaving("another copy of the game saved in the save folder " + dir + " meanwhile");
+}
+
 // Takes the save folder's lock, in a turn on the folder. False when another
 // copy holds it or it cannot be had at all: saving without it would let two
 // copies rotate one history twice. False, pending, when the folder is kept
@@ -349,6 +483,10 @@ bool TakeFolderLock(const char* later) {
         ::close(fd);
         if (err == EWOULDBLOCK) return RefuseSaving("another copy of the game is using the save folder " + dir);
         return RefuseSaving("cannot lock " + lock + ": " + std::strerror(err));
+    }
+    if (!SystemFileAsKnown()) {
+        ::close(fd);
+        return RefuseSavingAfterAnotherCopy();
     }
     ::fstat(fd, &g_lockFile);
     g_folderLock = fd;
@@ -404,10 +542,13 @@ int g_systemAsideErr = 0;
 
 // Keeps the damaged system file aside, in a turn on the folder. True once
 // nothing damaged is left in place (kept aside now or before, or gone).
+// Only the very file found damaged goes aside: any other in its place was
+// written meanwhile, and this copy then saves nothing.
 bool KeepSystemFileAside() {
     if (!g_systemDamagedInPlace) return true;
     std::string real;
     if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) == GamePath::Result::Found) {
+        if (!SystemFileAsKnown()) return RefuseSavingAfterAnotherCopy();
         const std::string aside = KeepDamagedAside(real);
         if (aside.empty()) {
             const int err = errno;
@@ -417,6 +558,7 @@ bool KeepSystemFileAside() {
             return false;
         }
         std::fprintf(stderr, "save: %s is damaged; kept as %s, options reset\n", real.c_str(), aside.c_str());
+        g_systemSeen = FileSeen{};
     }
     g_systemDamagedInPlace = false;
     g_systemAsideErr = 0;
@@ -444,6 +586,75 @@ bool StartSave(FolderTurn& turn) {
 // Tests only: called inside a save after each slot it moves or writes
 // ahead of another.
 void (*g_saveStep)(int slot) = nullptr;
+
+// The one writer of save files; `seen`, when given, is what was written
+// (left as it was when nothing was).
+bool WriteSaveFileSeen(const char16_t* folder, const char16_t* name, const void* data, std::uint32_t size,
+                       const char16_t* tag, FileSeen* seen) {
+    if (folder == nullptr || name == nullptr || tag == nullptr || (data == nullptr && size != 0))
+        return false;
+    std::string dir, target;
+    if (GamePath::ForWriting(folder, dir) != GamePath::Result::Found ||
+        GamePath::ForWriting(JoinPath(folder, name), target) != GamePath::Result::Found) {
+        std::fprintf(stderr, "save: refused path %s\n", Utf8(JoinPath(folder, name)).c_str());
+        return false;
+    }
+    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        Report("cannot create folder", dir, errno);
+        return false;
+    }
+    FolderTurn turn;
+    if (!StartSave(turn)) return false;
+    const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
+    // A name no other writer uses, this process's or another copy's: two
+    // saves at once never write into one file.
+    static unsigned writeCount = 0;
+    constexpr int kTries = 4;
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kTries; ++tries) {
+        temp = target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            Report("cannot create", temp, errno);
+            return false;
+        }
+        if (LockNewTemp(fd)) break;
+        ::close(fd);   // removed as litter before it was locked: another name
+        fd = -1;
+    }
+    if (fd < 0) {
+        Report("cannot keep a temporary file for", target, EAGAIN);
+        return false;
+    }
+    // Renamed before it is closed, so that it is never unlocked under its
+    // temporary name. Once synced, a close cannot lose the data.
+    const bool ok = WriteAll(fd, head.data(), head.size()) &&
+                    WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0 &&
+                    ::rename(temp.c_str(), target.c_str()) == 0;
+    const int err = errno;
+    if (!ok) ::unlink(temp.c_str());
+    if (ok && seen != nullptr) {
+        struct stat st;
+        *seen = FileSeen{};
+        seen->present = true;
+        seen->size = head.size() + size;
+        if (::fstat(fd, &st) == 0) seen->Stat(st);
+        seen->Digest({{head.data(), head.size()}, {static_cast<const std::uint8_t*>(data), size}});
+    }
+    ::close(fd);
+    if (!ok) {
+        Report("cannot write", target, err);
+        return false;
+    }
+    // Make the rename itself durable; the data is already safe on disk.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -577,7 +788,7 @@ void SystemSave::SetSystemDefaults2() {
 bool SystemSave::SaveSystem() const {
     FolderTurn turn;
     if (!StartSave(turn) || !KeepSystemFileAside()) return false;
-    return ManagerFile::WriteSaveFile(kSaveFolder, kSystemFile, this, sizeof *this, SaveFileTag);
+    return WriteSaveFileSeen(kSaveFolder, kSystemFile, this, sizeof *this, SaveFileTag, &g_systemSeen);
 }
 
 bool SystemSave::DefaultOptionsOutOfRange() {
@@ -608,7 +819,8 @@ bool SystemSave::DefaultOptionsOutOfRange() {
 
 bool SystemSave::LoadSystem() {
     const SaveReadResult r =
-        ManagerFile::ReadSaveFileDetailed(this, kSaveFolder, kSystemFile, sizeof *this, SaveFileTag);
+        ReadSaveFileSeen(this, kSaveFolder, kSystemFile, sizeof *this, SaveFileTag, &g_systemSeen);
+    g_systemKnown = true;
     // Cross-game progress lives here: a damaged file is never overwritten
     // unseen. It goes aside at the first save that has the folder: the one
     // below, or a later one while another process keeps the folder.
@@ -649,119 +861,13 @@ ManagerFile::ManagerFile() {
 
 bool ManagerFile::WriteSaveFile(const char16_t* folder, const char16_t* name, const void* data,
                                 std::uint32_t size, const char16_t* tag) {
-    if (folder == nullptr || name == nullptr || tag == nullptr || (data == nullptr && size != 0))
-        return false;
-    std::string dir, target;
-    if (GamePath::ForWriting(folder, dir) != GamePath::Result::Found ||
-        GamePath::ForWriting(JoinPath(folder, name), target) != GamePath::Result::Found) {
-        std::fprintf(stderr, "save: refused path %s\n", Utf8(JoinPath(folder, name)).c_str());
-        return false;
-    }
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        Report("cannot create folder", dir, errno);
-        return false;
-    }
-    FolderTurn turn;
-    if (!StartSave(turn)) return false;
-    const std::vector<std::uint8_t> head = MakeHeader(data, size, tag);
-    // A name no other writer uses, this process's or another copy's: two
-    // saves at once never write into one file.
-    static unsigned writeCount = 0;
-    constexpr int kTries = 4;
-    std::string temp;
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < kTries; ++tries) {
-        temp = target + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++writeCount);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            Report("cannot create", temp, errno);
-            return false;
-        }
-        if (LockNewTemp(fd)) break;
-        ::close(fd);   // removed as litter before it was locked: another name
-        fd = -1;
-    }
-    if (fd < 0) {
-        Report("cannot keep a temporary file for", target, EAGAIN);
-        return false;
-    }
-    // Renamed before it is closed, so that it is never unlocked under its
-    // temporary name. Once synced, a close cannot lose the data.
-    const bool ok = WriteAll(fd, head.data(), head.size()) &&
-                    WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0 &&
-                    ::rename(temp.c_str(), target.c_str()) == 0;
-    const int err = errno;
-    if (!ok) ::unlink(temp.c_str());
-    ::close(fd);
-    if (!ok) {
-        Report("cannot write", target, err);
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe on disk.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return WriteSaveFileSeen(folder, name, data, size, tag, nullptr);
 }
 
 SaveReadResult ManagerFile::ReadSaveFileDetailed(void* dest, const char16_t* folder,
                                                  const char16_t* name, std::uint32_t size,
                                                  const char16_t* tag) {
-    if (dest == nullptr || size == 0) return SaveReadResult::Unreadable;
-    auto* out = static_cast<std::uint8_t*>(dest);
-    out[0] = 1;
-    if (folder == nullptr || name == nullptr || tag == nullptr) return SaveReadResult::Unreadable;
-    std::string real;
-    const GamePath::Result where = GamePath::ForReading(JoinPath(folder, name), real);
-    if (where == GamePath::Result::Missing) return SaveReadResult::Absent;
-    if (where != GamePath::Result::Found) return SaveReadResult::Unreadable;
-
-    const std::u16string_view tagText(tag);
-    const std::vector<std::uint8_t> tagBytes = Utf16LePrefix(tagText, tagText.size());
-    const std::size_t headSize = tagBytes.size() + 4 + kSaveDigestBytes + 4;
-    const std::size_t total = headSize + size;
-
-    // Without blocking, so that a FIFO in the folder is refused below rather
-    // than waited on for good.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return SaveReadResult::Absent;
-        return errno == EMFILE || errno == ENFILE ? SaveReadResult::NotOpened : SaveReadResult::Unreadable;
-    }
-    struct stat st;
-    std::vector<std::uint8_t> file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return SaveReadResult::Unreadable;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) != total) {
-        ::close(fd);
-        return SaveReadResult::Damaged;
-    }
-    file.resize(total);
-    const bool ok = ReadAll(fd, file.data(), total);
-    ::close(fd);
-    if (!ok) return SaveReadResult::Unreadable;
-
-    const std::uint8_t* p = file.data();
-    if (std::memcmp(p, tagBytes.data(), tagBytes.size()) != 0) return SaveReadResult::Damaged;
-    p += tagBytes.size();
-    if (GetU32(p) != kSaveDigestChars) return SaveReadResult::Damaged;
-    p += 4;
-    const std::uint8_t* storedDigest = p;
-    p += kSaveDigestBytes;
-    if (GetU32(p) != size) return SaveReadResult::Damaged;
-    p += 4;
-    const std::vector<std::uint8_t> expected =
-        Utf16LePrefix(Sha256Hex(p, size), kSaveDigestBytes);
-    if (std::memcmp(storedDigest, expected.data(), kSaveDigestBytes) != 0)
-        return SaveReadResult::Damaged;
-
-    std::memcpy(out, p, size);
-    out[0] = 0;
-    return SaveReadResult::Ok;
+    return ReadSaveFileSeen(dest, folder, name, size, tag, nullptr);
 }
 
 bool ManagerFile::ReadSaveFile(void* dest, const char16_t* folder, const char16_t* name,
@@ -774,6 +880,8 @@ bool ManagerFile::HoldSaveFolder() {
         FolderTurn turn;
         return StartSave(turn);
     }
+    // A copy's start: it has read nothing of the folder yet.
+    if (!g_folderPending && !g_folderRefused) g_systemKnown = false;
     g_folderRefused = false;
     return TakeFolderLock("taken at this copy's next save");
 }
@@ -785,6 +893,7 @@ void ManagerFile::ReleaseSaveFolder() {
     g_folderPending = false;
     g_systemDamagedInPlace = false;
     g_systemAsideErr = 0;
+    g_systemKnown = false;
     if (g_turnFd >= 0) ::close(g_turnFd);
     g_turnFd = -1;
     g_turnDepth = 0;

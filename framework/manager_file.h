@@ -87,9 +87,14 @@ public:
     // moves nothing in the folder (stderr says why once; each attempt then
     // fails). False too when another process keeps the folder itself past
     // the wait: stderr says so, and the lock is taken at the next save.
+    // A lock taken after LoadSystem (at that save, or again after its name
+    // was removed or replaced) stands only while savesys.dat is the file
+    // this copy read or last wrote: else another copy saved meanwhile, and
+    // this copy lets go of the lock and saves nothing, as when refused.
     // ReleaseSaveFolder also lets go of a save's lock on the folder that a
     // process forked in the middle of it inherited, and forgets a damaged
-    // system file not yet kept aside (the next copy finds it again).
+    // system file not yet kept aside (the next copy finds it again) and what
+    // this copy knew of savesys.dat.
     static bool HoldSaveFolder();
     static void ReleaseSaveFolder();
 

@@ -207,7 +207,8 @@ struct SystemSave {
     void SetSystemDefaults2();
     // Writes "save\savesys.dat"; false when it was not written. Never over
     // a file LoadSystem found damaged that could not be kept aside yet: each
-    // call tries again first.
+    // call tries again first, and only the very file found damaged goes
+    // aside (any other there was written meanwhile: this copy stops saving).
     bool SaveSystem() const;
     // Reads "save\savesys.dat". Absent: defaults, written at once. Damaged:
     // the file is kept aside under the first free name of "savesys.dat.bad",

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -747,6 +748,150 @@ TEST_F(SaveFileTest, ADamagedSystemFileThatCannotBeKeptAsideIsNeverWrittenOver) 
         EXPECT_EQ(back->mute(), 1) << "this copy's options";
         ManagerFile::ReleaseSaveFolder();
     }
+}
+
+// Another copy of the game, run whole in a child process while this one
+// lives: it takes the folder, reads the system file, plays (sees event 7),
+// saves and quits. True when it saved.
+bool AnotherCopySavesAndQuits() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ManagerFile::ReleaseSaveFolder();   // nothing of this copy's hold is its own
+        bool saved = ManagerFile::HoldSaveFolder();
+        auto game = std::make_unique<ManagerFile>();
+        game->LoadSystem();
+        game->systemSave.eventSeen[7] = 1;
+        saved = game->SaveSystem() && saved;
+        ManagerFile::ReleaseSaveFolder();
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Every file of the save folder but the lock, with its bytes.
+std::map<std::string, std::string> SaveFolderFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator("save")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "save.lock") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// This copy starts while it cannot take the folder at once (another
+// process keeps it, or its save.lock is removed while it runs, so that a
+// copy started since may take a new one), and something happens to the
+// system file before this copy next has the folder. When another process
+// wrote, made or removed it meanwhile, this copy writes, renames and moves
+// nothing in the folder from then on, says so once and lets go of
+// save.lock; the same bytes put back leave it saving.
+TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSave) {
+    enum class Start { Good, Absent, Damaged };
+    struct Case {
+        const char* what;
+        Start start;
+        bool keptAtStart;   // false: save.lock removed once this copy runs
+        std::function<bool()> meanwhile;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another copy saved", Start::Good, true, AnotherCopySavesAndQuits, true},
+        {"another copy saved the first system file", Start::Absent, true, AnotherCopySavesAndQuits, true},
+        {"another copy kept the damaged file aside and saved", Start::Damaged, true, AnotherCopySavesAndQuits,
+         true},
+        {"the system file removed", Start::Good, true, [] { return fs::remove("save/savesys.dat"); }, true},
+        {"another copy took the new lock, saved and quit", Start::Good, false, AnotherCopySavesAndQuits, true},
+        {"the same bytes put back",
+         Start::Good, true,
+         [] {
+             const std::string same = ReadFile("save/savesys.dat");
+             fs::remove("save/savesys.dat");
+             WriteFile("save/savesys.dat", same);
+             return true;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        fs::create_directories("save");
+        if (c.start == Start::Good) {
+            files->systemSave.eventSeen[42] = 1;
+            ASSERT_TRUE(files->SaveSystem());
+        } else if (c.start == Start::Damaged) {
+            ASSERT_FALSE(WriteDamagedSystemFile().empty());
+        }
+        const int folder = c.keptAtStart ? ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (c.keptAtStart) {
+            ASSERT_GE(folder, 0);
+            ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+        }
+        auto game = std::make_unique<ManagerFile>();
+        EXPECT_EQ(ManagerFile::HoldSaveFolder(), !c.keptAtStart);
+        game->LoadSystem();
+        if (c.keptAtStart) ::close(folder);
+        else fs::remove("save/save.lock");
+        ASSERT_TRUE(c.meanwhile());
+        const std::map<std::string, std::string> before = SaveFolderFiles();
+
+        ::testing::internal::CaptureStderr();
+        const bool slotSaved = game->SaveSlot(1);
+        game->systemSave.mute() = 1;   // as F6 does
+        const bool systemSaved = game->SaveSystem();
+        const bool autosaved = game->AutoSave();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.refused) {
+            EXPECT_FALSE(slotSaved);
+            EXPECT_FALSE(systemSaved);
+            EXPECT_FALSE(autosaved);
+            EXPECT_TRUE(SaveFolderFiles() == before) << "the folder was written";
+            EXPECT_EQ(TimesSaid(err, "another copy of the game saved in the save folder save meanwhile; "
+                                     "this copy will not save"),
+                      1)
+                << err;
+            EXPECT_EQ(TimesSaid(err, "options reset"), 0) << err;
+            EXPECT_FALSE(LockFileHeld("save/save.lock")) << "a refused copy keeps others from saving";
+        } else {
+            EXPECT_TRUE(slotSaved && systemSaved && autosaved) << err;
+            EXPECT_EQ(ReadFile("save/save1.dat").size(), 201634u);
+            auto back = std::make_unique<SystemSave>();
+            ASSERT_TRUE(
+                ManagerFile::ReadSaveFile(back.get(), u"save", u"savesys.dat", sizeof(SystemSave), SaveFileTag));
+            EXPECT_EQ(back->mute(), 1) << "this copy's options";
+            EXPECT_EQ(TimesSaid(err, "meanwhile"), 0) << err;
+        }
+        ManagerFile::ReleaseSaveFolder();
+    }
+}
+
+// A damaged system file that could not go aside, replaced while this copy
+// holds the folder (a backup put back by hand): the file now in place is
+// not the one found damaged, so it is neither moved aside nor written over.
+TEST_F(SaveFileTest, OnlyTheFileFoundDamagedIsKeptAside) {
+    ASSERT_FALSE(WriteDamagedSystemFile().empty());
+    WriteFile("save/savesys.dat.bad", "earlier");
+    for (int n = 2; n <= 999; ++n) WriteFile("save/savesys.dat.bad" + std::to_string(n), "earlier");
+    ASSERT_TRUE(ManagerFile::HoldSaveFolder());
+    auto game = std::make_unique<ManagerFile>();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(game->LoadSystem());
+    auto backup = std::make_unique<SystemSave>();
+    backup->ClearSystemSave();
+    backup->eventSeen[9] = 1;
+    ASSERT_TRUE(ManagerFile::WriteSaveFile(u"save", u"savesys.dat", backup.get(), sizeof(SystemSave), SaveFileTag));
+    const std::string good = ReadFile("save/savesys.dat");
+    fs::remove("save/savesys.dat.bad500");
+    const bool systemSaved = game->SaveSystem();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(systemSaved);
+    EXPECT_TRUE(ReadFile("save/savesys.dat") == good) << "written over";
+    EXPECT_FALSE(fs::exists("save/savesys.dat.bad500")) << "moved aside as damaged";
+    EXPECT_EQ(TimesSaid(err, "another copy of the game saved in the save folder save meanwhile"), 1) << err;
+    EXPECT_EQ(TimesSaid(err, "is damaged; kept as"), 0) << err;
+    ManagerFile::ReleaseSaveFolder();
 }
 
 // A save file that cannot be opened for want of file handles says nothing
