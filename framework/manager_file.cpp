@@ -442,7 +442,17 @@ FileSeen SystemFileNow() {
 }
 
 // Whether savesys.dat is as this copy knows it (or this copy never looked).
-bool SystemFileAsKnown() { return !g_systemKnown || SystemFileNow().Same(g_systemSeen); }
+// A file now gone passes: another copy's save renames a whole file into
+// place and never leaves the name empty, so a gone file (the player cleared
+// the saves, or the whole folder) was written by no one; it is known gone
+// from then on, so one that appears later is another copy's.
+bool SystemFileAsKnown() {
+    if (!g_systemKnown) return true;
+    const FileSeen now = SystemFileNow();
+    if (now.present) return now.Same(g_systemSeen);
+    g_systemSeen = now;
+    return true;
+}
 
 // Another copy saved in the folder while this copy waited for it: whatever
 // this copy would write now is older than what stands there. Lets go of

@@ -94,9 +94,11 @@ void KitEndOnOutOfMemory();
 // Called before any thread starts. Ends the process the same way when the
 // address space the system allows it (`ulimit -v`, or the data limit) is
 // below `bytes`: some libraries the kit uses (libvorbis) do not check their
-// own allocations and would crash short of memory instead of failing. And
-// keeps the process's threads on one malloc arena: each arena of its own
-// reserves 64 MB of address space, which would take from that budget.
+// own allocations and would crash short of memory instead of failing. Under
+// such a limit, caps glibc's malloc arenas at those whose 64 MB reservations
+// fit above `bytes` (one arena where none does): `bytes` is measured on one.
+// With no limit, glibc's arenas stay as they are: one arena shared by every
+// thread slows the frame on some machines.
 void KitKeepWithinAddressSpace(std::uint64_t bytes);
 
 // ---- Clock and random numbers ----

@@ -59,10 +59,10 @@ start sanitized cmake --build build-asan -j"$jobs"
 # the sanitizers do not see into; the GPU mask's, draw queue's and text's tests
 # draw there too. The display's own libraries, and the bus library SDL asks when
 # no display answers, keep blocks to the end that the leak check would name.
-# The heap's settings are glibc's, which the sanitizers replace. The road
-# played short of file handles would leave the sanitizers' own checks none to
-# open. Every other test runs sanitized.
-optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|ShortOfHandlesRoad|^KitHeap$|^KitGpu(Mask|Draw|Captures|Text)$|^KitWindow$'
+# The heap's settings and arenas are glibc's, which the sanitizers replace.
+# The road played short of file handles would leave the sanitizers' own
+# checks none to open. Every other test runs sanitized.
+optimized='RoadReplayTwice|RoadReplay\..*/(English|SimplifiedChinese|TraditionalChinese)|AcceleratedRoad|ShortOfHandlesRoad|^KitHeap$|^KitArenas$|^KitGpu(Mask|Draw|Captures|Text)$|^KitWindow$'
 ctest --test-dir build --output-on-failure -j"$jobs" -R "$optimized"
 finish sanitized
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -E "$optimized"

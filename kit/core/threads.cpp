@@ -3,6 +3,7 @@
 #include "kit/kit_internal.h"
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,6 +60,27 @@ std::terminate_handler g_before = nullptr;
     std::abort();
 }
 
+// Under an address-space limit, `spare` above what the game needs: glibc
+// gives each thread that allocates an arena of its own, up to eight a core,
+// and each reserves 64 MB of address space, while the game's need is
+// measured on one arena. So each further arena must fit in the spare. Set
+// before any thread allocates: glibc fixes its arena count then.
+void KeepArenasWithin(std::uint64_t spare) {
+#if defined(__GLIBC__)
+    constexpr std::uint64_t kArenaReserve = std::uint64_t{64} << 20;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    // Whichever count glibc takes: the cores this process may run on, or all.
+    long cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    cores = std::max({cores, ::sysconf(_SC_NPROCESSORS_ONLN), 1L});
+    const std::uint64_t glibcMost = 8 * static_cast<std::uint64_t>(cores);
+    const std::uint64_t fit = 1 + spare / kArenaReserve;
+    if (fit < glibcMost) mallopt(M_ARENA_MAX, static_cast<int>(fit));
+#else
+    (void)spare;
+#endif
+}
+
 } // namespace
 
 void NameThreadWork(const char* doing) { t_doing = doing; }
@@ -89,13 +111,6 @@ void KitEndOnOutOfMemory() {
 }
 
 void KitKeepWithinAddressSpace(std::uint64_t bytes) {
-#if defined(__GLIBC__)
-    // Set before the first thread allocates: glibc fixes its arena count then.
-    // Nearly every allocation is the frame loop's (the other threads make a
-    // few thousand in a minute of play), so one arena is waited for a few
-    // dozen times a minute; an arena a thread would reserve 64 MB each.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     // Since Linux 4.7 the data limit counts every private writable mapping
     // too: the lower of the two is what the process can have.
     std::uint64_t allowed = RLIM_INFINITY;
@@ -105,7 +120,11 @@ void KitKeepWithinAddressSpace(std::uint64_t bytes) {
         if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < allowed)
             allowed = limit.rlim_cur, which = name;
     }
-    if (allowed >= bytes) return;
+    if (allowed == RLIM_INFINITY) return;   // glibc's arenas, as they are
+    if (allowed >= bytes) {
+        kit::KeepArenasWithin(allowed - bytes);
+        return;
+    }
     constexpr std::uint64_t kMb = 1 << 20;
     char line[200];
     std::snprintf(line, sizeof line,

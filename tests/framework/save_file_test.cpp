@@ -785,9 +785,10 @@ std::map<std::string, std::string> SaveFolderFiles() {
 // process keeps it, or its save.lock is removed while it runs, so that a
 // copy started since may take a new one), and something happens to the
 // system file before this copy next has the folder. When another process
-// wrote, made or removed it meanwhile, this copy writes, renames and moves
-// nothing in the folder from then on, says so once and lets go of
-// save.lock; the same bytes put back leave it saving.
+// wrote or made it meanwhile, this copy writes, renames and moves nothing in
+// the folder from then on, says so once and lets go of save.lock. The same
+// bytes put back, or the file or the whole folder removed (the player
+// clearing the saves), leave it saving, with the lock taken again.
 TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSave) {
     enum class Start { Good, Absent, Damaged };
     struct Case {
@@ -802,7 +803,10 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
         {"another copy saved the first system file", Start::Absent, true, AnotherCopySavesAndQuits, true},
         {"another copy kept the damaged file aside and saved", Start::Damaged, true, AnotherCopySavesAndQuits,
          true},
-        {"the system file removed", Start::Good, true, [] { return fs::remove("save/savesys.dat"); }, true},
+        {"the system file removed", Start::Good, true, [] { return fs::remove("save/savesys.dat"); }, false},
+        {"the save folder removed", Start::Good, false, [] { return fs::remove_all("save") > 0; }, false},
+        {"the damaged system file removed", Start::Damaged, true, [] { return fs::remove("save/savesys.dat"); },
+         false},
         {"another copy took the new lock, saved and quit", Start::Good, false, AnotherCopySavesAndQuits, true},
         {"the same bytes put back",
          Start::Good, true,
@@ -835,7 +839,8 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
         if (c.keptAtStart) ::close(folder);
         else fs::remove("save/save.lock");
         ASSERT_TRUE(c.meanwhile());
-        const std::map<std::string, std::string> before = SaveFolderFiles();
+        const std::map<std::string, std::string> before =
+            c.refused ? SaveFolderFiles() : std::map<std::string, std::string>{};
 
         ::testing::internal::CaptureStderr();
         const bool slotSaved = game->SaveSlot(1);
@@ -862,6 +867,7 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
                 ManagerFile::ReadSaveFile(back.get(), u"save", u"savesys.dat", sizeof(SystemSave), SaveFileTag));
             EXPECT_EQ(back->mute(), 1) << "this copy's options";
             EXPECT_EQ(TimesSaid(err, "meanwhile"), 0) << err;
+            EXPECT_TRUE(LockFileHeld("save/save.lock")) << "the lock not taken again";
         }
         ManagerFile::ReleaseSaveFolder();
     }
