@@ -3,7 +3,6 @@
 #include "kit/kit_internal.h"
 
 #include <malloc.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,11 +67,9 @@ std::terminate_handler g_before = nullptr;
 void KeepArenasWithin(std::uint64_t spare) {
 #if defined(__GLIBC__)
     constexpr std::uint64_t kArenaReserve = std::uint64_t{64} << 20;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    // Whichever count glibc takes: the cores this process may run on, or all.
-    long cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    cores = std::max({cores, ::sysconf(_SC_NPROCESSORS_ONLN), 1L});
+    // glibc counts the cores this process may run on, or (older ones) all
+    // online: all is never fewer, so no more arenas than fit are allowed.
+    const long cores = std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L);
     const std::uint64_t glibcMost = 8 * static_cast<std::uint64_t>(cores);
     const std::uint64_t fit = 1 + spare / kArenaReserve;
     if (fit < glibcMost) mallopt(M_ARENA_MAX, static_cast<int>(fit));
