@@ -454,15 +454,17 @@ bool SystemFileAsKnown() {
     return true;
 }
 
-// Another copy saved in the folder while this copy waited for it: whatever
-// this copy would write now is older than what stands there. Lets go of
-// save.lock too, so that a copy started later may save.
-bool RefuseSavingAfterAnotherCopy() {
+// savesys.dat changed while this copy did not hold the folder: another copy
+// saved, or the files were put back or replaced. Either way what stands
+// there is not what this copy knows, so it writes nothing over it. Lets go
+// of save.lock too, so that a copy started later may save.
+bool RefuseSavingOnAChangedSystemFile() {
     if (g_folderLock >= 0) ::close(g_folderLock);
     g_folderLock = -1;
     std::string dir;
     if (GamePath::ForWriting(kSaveFolder, dir) != GamePath::Result::Found) dir = "save";
-    return RefuseSaving("another copy of the game saved in the save folder " + dir + " meanwhile");
+    return RefuseSaving("savesys.dat in the save folder " + dir +
+                        " changed while this copy ran (another copy saved, or the files were put back or replaced)");
 }
 
 // Takes the save folder's lock, in a turn on the folder. False when another
@@ -496,7 +498,7 @@ bool TakeFolderLock(const char* later) {
     }
     if (!SystemFileAsKnown()) {
         ::close(fd);
-        return RefuseSavingAfterAnotherCopy();
+        return RefuseSavingOnAChangedSystemFile();
     }
     ::fstat(fd, &g_lockFile);
     g_folderLock = fd;
@@ -558,7 +560,7 @@ bool KeepSystemFileAside() {
     if (!g_systemDamagedInPlace) return true;
     std::string real;
     if (GamePath::ForReading(JoinPath(kSaveFolder, kSystemFile), real) == GamePath::Result::Found) {
-        if (!SystemFileAsKnown()) return RefuseSavingAfterAnotherCopy();
+        if (!SystemFileAsKnown()) return RefuseSavingOnAChangedSystemFile();
         const std::string aside = KeepDamagedAside(real);
         if (aside.empty()) {
             const int err = errno;

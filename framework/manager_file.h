@@ -88,9 +88,10 @@ public:
     // fails). False too when another process keeps the folder itself past
     // the wait: stderr says so, and the lock is taken at the next save.
     // A lock taken after LoadSystem (at that save, or again after its name
-    // was removed or replaced) stands only while savesys.dat is the file
-    // this copy read or last wrote: else another copy saved meanwhile, and
-    // this copy lets go of the lock and saves nothing, as when refused.
+    // was removed or replaced) stands unless savesys.dat changed, or appeared
+    // where this copy found none (another copy saved, or the files were put
+    // back): this copy then lets go of the lock and saves nothing, as when
+    // refused. A savesys.dat removed, or the whole folder, lets it save.
     // ReleaseSaveFolder also lets go of a save's lock on the folder that a
     // process forked in the middle of it inherited, and forgets a damaged
     // system file not yet kept aside (the next copy finds it again) and what

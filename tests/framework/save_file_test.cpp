@@ -769,6 +769,11 @@ bool AnotherCopySavesAndQuits() {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The one line of a copy that finds savesys.dat changed under it.
+const std::string kChangedLine =
+    "save: savesys.dat in the save folder save changed while this copy ran (another copy saved, or the "
+    "files were put back or replaced); this copy will not save\n";
+
 // Every file of the save folder but the lock, with its bytes.
 std::map<std::string, std::string> SaveFolderFiles() {
     std::map<std::string, std::string> files;
@@ -785,10 +790,11 @@ std::map<std::string, std::string> SaveFolderFiles() {
 // process keeps it, or its save.lock is removed while it runs, so that a
 // copy started since may take a new one), and something happens to the
 // system file before this copy next has the folder. When another process
-// wrote or made it meanwhile, this copy writes, renames and moves nothing in
-// the folder from then on, says so once and lets go of save.lock. The same
-// bytes put back, or the file or the whole folder removed (the player
-// clearing the saves), leave it saving, with the lock taken again.
+// wrote or made it meanwhile, or an older or empty file was put in its
+// place, this copy writes, renames and moves nothing in the folder from
+// then on, says so once and lets go of save.lock. The same bytes put back,
+// or the file or the whole folder removed (the player clearing the saves),
+// leave it saving, with the lock taken again.
 TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSave) {
     enum class Start { Good, Absent, Damaged };
     struct Case {
@@ -798,6 +804,14 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
         std::function<bool()> meanwhile;
         bool refused;
     };
+    // A system file as a backup made before this copy's last save holds it.
+    fs::remove_all("save");
+    fs::create_directories("save");
+    auto backup = std::make_unique<SystemSave>();
+    backup->ClearSystemSave();
+    backup->eventSeen[7] = 1;
+    ASSERT_TRUE(ManagerFile::WriteSaveFile(u"save", u"savesys.dat", backup.get(), sizeof(SystemSave), SaveFileTag));
+    const std::string older = ReadFile("save/savesys.dat");
     const Case cases[] = {
         {"another copy saved", Start::Good, true, AnotherCopySavesAndQuits, true},
         {"another copy saved the first system file", Start::Absent, true, AnotherCopySavesAndQuits, true},
@@ -808,6 +822,20 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
         {"the damaged system file removed", Start::Damaged, true, [] { return fs::remove("save/savesys.dat"); },
          false},
         {"another copy took the new lock, saved and quit", Start::Good, false, AnotherCopySavesAndQuits, true},
+        {"an older save folder put back", Start::Good, false,
+         [&older] {
+             fs::remove_all("save");
+             fs::create_directories("save");
+             WriteFile("save/savesys.dat", older);
+             return true;
+         },
+         true},
+        {"an empty system file put in place", Start::Good, true,
+         [] {
+             WriteFile("save/savesys.dat", "");
+             return true;
+         },
+         true},
         {"the same bytes put back",
          Start::Good, true,
          [] {
@@ -853,10 +881,8 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
             EXPECT_FALSE(systemSaved);
             EXPECT_FALSE(autosaved);
             EXPECT_TRUE(SaveFolderFiles() == before) << "the folder was written";
-            EXPECT_EQ(TimesSaid(err, "another copy of the game saved in the save folder save meanwhile; "
-                                     "this copy will not save"),
-                      1)
-                << err;
+            EXPECT_EQ(TimesSaid(err, kChangedLine), 1) << err;
+            EXPECT_EQ(TimesSaid(err, "another copy of the game"), 0) << "names a copy that may never have run";
             EXPECT_EQ(TimesSaid(err, "options reset"), 0) << err;
             EXPECT_FALSE(LockFileHeld("save/save.lock")) << "a refused copy keeps others from saving";
         } else {
@@ -866,7 +892,7 @@ TEST_F(SaveFileTest, ACopyThatTakesTheFolderLateWritesNothingOverAnotherCopysSav
             ASSERT_TRUE(
                 ManagerFile::ReadSaveFile(back.get(), u"save", u"savesys.dat", sizeof(SystemSave), SaveFileTag));
             EXPECT_EQ(back->mute(), 1) << "this copy's options";
-            EXPECT_EQ(TimesSaid(err, "meanwhile"), 0) << err;
+            EXPECT_EQ(TimesSaid(err, "changed while this copy ran"), 0) << err;
             EXPECT_TRUE(LockFileHeld("save/save.lock")) << "the lock not taken again";
         }
         ManagerFile::ReleaseSaveFolder();
@@ -895,7 +921,7 @@ TEST_F(SaveFileTest, OnlyTheFileFoundDamagedIsKeptAside) {
     EXPECT_FALSE(systemSaved);
     EXPECT_TRUE(ReadFile("save/savesys.dat") == good) << "written over";
     EXPECT_FALSE(fs::exists("save/savesys.dat.bad500")) << "moved aside as damaged";
-    EXPECT_EQ(TimesSaid(err, "another copy of the game saved in the save folder save meanwhile"), 1) << err;
+    EXPECT_EQ(TimesSaid(err, kChangedLine), 1) << err;
     EXPECT_EQ(TimesSaid(err, "is damaged; kept as"), 0) << err;
     ManagerFile::ReleaseSaveFolder();
 }
