@@ -454,10 +454,9 @@ bool SystemFileAsKnown() {
     return true;
 }
 
-// savesys.dat changed while this copy did not hold the folder: another copy
-// saved, or the files were put back or replaced. Either way what stands
-// there is not what this copy knows, so it writes nothing over it. Lets go
-// of save.lock too, so that a copy started later may save.
+// savesys.dat is not the file this copy knows: another copy saved, or the
+// files were put back or replaced. This copy writes nothing over it, and
+// lets go of save.lock so that a copy started later may save.
 bool RefuseSavingOnAChangedSystemFile() {
     if (g_folderLock >= 0) ::close(g_folderLock);
     g_folderLock = -1;
